@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <QSemaphore>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "SimTestBootloader.h"
@@ -12,6 +16,7 @@
 #include "firmware/device/BaseDevice.h"
 #include "firmware/device/Locker.h"
 #include "firmware/device/TovrekDevice.h"
+#include "firmware/filehandler/MultiInOneSplit.h"
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
 #include "rdm/transport/RDM_USB_Communication.h"
@@ -115,6 +120,52 @@ private:
                 n += r.kind == SimulatedCable::Open ? 1 : 0;
             return n;
         }
+    };
+
+    // Input of a given size made up as it is read: filler that never forms a marker,
+    // with markers at the offsets asked for. It counts the largest read it was asked for.
+    class GeneratedInput : public QIODevice
+    {
+    public:
+        GeneratedInput(qint64 size, QList<qint64> markers) : m_size(size), m_markers(std::move(markers))
+        {
+            open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        }
+        qint64 size() const override { return m_size; }
+        bool isSequential() const override { return false; }
+        qint64 largestRead() const { return m_largestRead; }
+        QByteArray bytesOf(qint64 from, qint64 to) const
+        {
+            QByteArray out(qsizetype(to - from), Qt::Uninitialized);
+            fill(out.data(), from, to - from);
+            return out;
+        }
+
+    protected:
+        qint64 readData(char *data, qint64 maxlen) override
+        {
+            m_largestRead = std::max(m_largestRead, maxlen);
+            const qint64 n = std::min(maxlen, m_size - pos());
+            if (n <= 0)
+                return 0;
+            fill(data, pos(), n);
+            return n;
+        }
+        qint64 writeData(const char *, qint64) override { return -1; }
+
+    private:
+        void fill(char *data, qint64 from, qint64 n) const
+        {
+            for (qint64 i = 0; i < n; ++i)
+                data[i] = char('a' + (from + i) % 7);
+            const QByteArray mark = MultiInOneSplit::marker();
+            for (qint64 at : m_markers)
+                for (qint64 i = std::max(at, from); i < std::min(at + mark.size(), from + n); ++i)
+                    data[i - from] = mark.at(i - at);
+        }
+        qint64 m_size;
+        QList<qint64> m_markers;
+        qint64 m_largestRead = 0;
     };
 
     static QByteArray bytes(int n, int seed)
@@ -376,7 +427,7 @@ private slots:
         rig.statuses.clear();
         rig.packageFiles = {{"Y.REZ", QByteArray("no marker here")}};
         rig.controller->updateFirmware("REZ", rel, Enums::LOCAL);
-        QCOMPARE(rig.statuses, QList<int>{8});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statuses, QList<int>{8}, 30000);
         QVERIFY(rig.comm->isPresencePollActive());
 
         // Two listed files are not split.
@@ -624,6 +675,92 @@ private slots:
         QFile s(base + "/" + name);
         QVERIFY(s.open(QIODevice::ReadOnly));
         QCOMPARE(s.readAll(), source);
+    }
+
+    // The split reads its input in pieces: memory stays the same whatever the file's
+    // size, and a marker cut by the end of a piece is still found. The parts are the
+    // input's bytes from each marker to the next.
+    void splitReadsInPieces_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("markers");
+        QTest::addColumn<qint64>("readSize");
+        const qint64 piece = MultiInOneSplit::kReadSize;
+        QTest::newRow("eight pieces of input") << 8 * piece << QList<qint64>{5, piece - 7, 3 * piece + 1, 8 * piece - 16}
+                                               << piece;
+        for (qint64 readSize : {1, 7, 15, 16, 17, 40})
+            QTest::addRow("pieces of %lld", readSize)
+                << qint64(200) << QList<qint64>{0, 16, 33, 49, 95, 184} << readSize;
+        QTest::newRow("marker cut at the end") << qint64(100) << QList<qint64>{10} << qint64(16);
+    }
+    void splitReadsInPieces()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, markers);
+        QFETCH(qint64, readSize);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("X.REZ");
+        {
+            GeneratedInput input(size, markers);
+            const std::optional<QList<qint64>> found = MultiInOneSplit::markerOffsets(input, nullptr, readSize);
+            QVERIFY(found);
+            QCOMPARE(*found, markers);
+        }
+        GeneratedInput input(size, markers);
+        const QStringList parts = MultiInOneSplit::split(input, file, nullptr, readSize);
+        QVERIFY(input.largestRead() <= readSize);
+        QCOMPARE(parts.size(), markers.size());
+        for (int i = 0; i < parts.size(); ++i) {
+            QCOMPARE(parts[i], MultiInOneSplit::partName(file, i));
+            QFile part(parts[i]);
+            QVERIFY(part.open(QIODevice::ReadOnly));
+            QCOMPARE(part.readAll(), input.bytesOf(markers[i], i + 1 < markers.size() ? markers[i + 1] : size));
+        }
+    }
+
+    // A large multi-fixture file takes a while to split: the window goes on with its
+    // events meanwhile. A cancel then waits for the split, sends nothing and leaves no
+    // part behind, whether or not the split saw the cancel before it wrote its parts.
+    void splitLeavesTheWindowLive_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("splitSeesTheCancel");
+        QTest::newRow("split runs") << false << true;
+        QTest::newRow("cancel seen by the split") << true << true;
+        QTest::newRow("cancel after the parts were written") << true << false;
+    }
+    void splitLeavesTheWindowLive()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, splitSeesTheCancel);
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        const QByteArray m("LightingDesigner");
+        const QByteArray p0 = m + bytes(20, 1), p1 = m + bytes(30, 2);
+        rig.packageFiles = {{"X.REZ", p0 + p1}};
+        // The window's event loop opens the gate; a split that held that thread up
+        // would never see it open.
+        QSemaphore gate;
+        std::atomic<bool> eventsRanDuringTheSplit{false};
+        rig.controller->setMultiInOneSplitter(
+            [&](const QString &file, const std::atomic<bool> &stop) {
+                eventsRanDuringTheSplit = gate.tryAcquire(1, 60000);
+                return MultiInOneSplit::split(file, splitSeesTheCancel ? &stop : nullptr);
+            });
+        QTimer::singleShot(0, rig.controller.get(), [&] {
+            if (cancel)
+                rig.controller->deleteDevice();
+            gate.release();
+        });
+        QVERIFY(rig.controller->updateFirmware("REZ", rel, Enums::LOCAL));
+        QVERIFY(rig.waitIdle());
+        QVERIFY(eventsRanDuringTheSplit);
+        QCOMPARE(rig.statuses, cancel ? QList<int>{} : QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles(), cancel ? QList<QByteArray>{} : (QList<QByteArray>{p0, p1}));
+        QCOMPARE(QDir(folder).entryList({"X-*"}, QDir::Files), QStringList{});
+        QVERIFY(QFile::exists(folder + "/X.REZ"));
+        QVERIFY(rig.comm->isPresencePollActive());
     }
 
     // A multi-fixture file carries a few fixtures' firmware. A small file of nothing

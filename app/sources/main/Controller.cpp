@@ -3,6 +3,7 @@
 #include "library/models/FirmwareListSources.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,12 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
         m_extractFiles = [this](const QString &packagePath, const QString &folder) {
             return m_importer->extractFiles(packagePath, folder);
         };
+    // A multi-fixture file may be large: its split runs on a worker, the window stays live.
+    m_splitMultiInOne = [](const QString &file, const std::atomic<bool> &stop) {
+        return MultiInOneSplit::split(file, &stop);
+    };
+    m_splitWatcher = new QFutureWatcher<QStringList>(this);
+    connect(m_splitWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onMultiInOneSplit);
 
     libraryEnvironment();
     m_locker = new Locker;
@@ -185,6 +192,17 @@ void Controller::releaseCableRoad()
 {
     if (!m_locker)
         return;
+    // A split still running ends at its next piece; parts it wrote that no upload
+    // will take are removed.
+    m_splitStop = true;
+    if (m_splitWatcher && (m_road == CableRoad::Splitting || m_road == CableRoad::Cancelling) &&
+        m_firmwareFiles.isEmpty()) {
+        m_splitWatcher->disconnect(this);
+        m_splitWatcher->waitForFinished();
+        for (const QString &part : m_splitWatcher->result())
+            QFile::remove(part);
+        m_road = CableRoad::Idle;
+    }
     // A worker in its upload ends at its next check; then it is joined when its
     // device goes, before the Locker it reads.
     m_locker->setExit(true);
@@ -207,7 +225,7 @@ void Controller::sendStatus(int status)
     // while discovery or a table read ran): the firmware page would show it as an
     // update that failed. The cable's presence, which that failure also re-read,
     // reaches the pages as 0 or 1.
-    if (status == BaseDevice::UpdateFailed && m_road == CableRoad::Idle) {
+    if (status == BaseDevice::UpdateFailed && (m_road == CableRoad::Idle || m_road == CableRoad::Splitting)) {
         LOG_INFO(QStringLiteral("A failed cable transfer outside an upload is no update outcome; not relayed"));
         return;
     }
@@ -691,8 +709,24 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
             }
         }
     }
-    if (deviceType == QLatin1String("REZ") && files.size() == 1)
-        files = reparseMultiInOneFile(files.first());
+    m_uploadFailureSeen = false;
+    m_bootDataAsked = false;
+    if (deviceType == QLatin1String("REZ") && files.size() == 1) {
+        // The road goes on when the split has ended (onMultiInOneSplit).
+        m_road = CableRoad::Splitting;
+        m_splitStop = false;
+        const QString file = files.first();
+        m_splitWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                    [split = m_splitMultiInOne, file, stop = &m_splitStop] {
+                                                        return split(file, *stop);
+                                                    }));
+        return true;
+    }
+    return prepareUpload(files);
+}
+
+bool Controller::prepareUpload(const QStringList &files)
+{
     if (files.isEmpty()) {
         // Reported every time; the poll was never paused and no device is touched.
         emit deviceStatus(BaseDevice::ForceSyncError);
@@ -700,11 +734,35 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
     }
     m_firmwareFiles = files;
     m_road = CableRoad::Preparing;
-    m_uploadFailureSeen = false;
-    m_bootDataAsked = false;
     m_cable->pauseTimer(true);
     m_device->init();
     return true;
+}
+
+void Controller::onMultiInOneSplit()
+{
+    const QStringList parts = m_splitWatcher->result();
+    if (m_road == CableRoad::Cancelling) {
+        LOG_INFO(QStringLiteral("Split of a cancelled update ended; its parts are removed"));
+        for (const QString &part : parts)
+            QFile::remove(part);
+        m_road = CableRoad::Idle;
+        startPendingUpdate();
+        return;
+    }
+    if (m_road != CableRoad::Splitting)
+        return;
+    m_road = CableRoad::Idle;
+    prepareUpload(parts);
+}
+
+void Controller::startPendingUpdate()
+{
+    if (!m_pendingUpdate)
+        return;
+    const PendingUpdate next = *m_pendingUpdate;
+    m_pendingUpdate.reset();
+    updateFirmware(next.deviceType, next.filePath, next.fileSource);
 }
 
 void Controller::onDevInitialized()
@@ -741,7 +799,7 @@ void Controller::setBootMode(int value)
 
 bool Controller::bootModeUpdateFirmware()
 {
-    if (m_road == CableRoad::Preparing && m_device && m_bootMode) {
+    if ((m_road == CableRoad::Splitting || m_road == CableRoad::Preparing) && m_device && m_bootMode) {
         m_bootDataAsked = true;
         return true;
     }
@@ -771,6 +829,9 @@ void Controller::deleteDevice()
         deleteREZFiles();
         m_road = CableRoad::Idle;
         m_bootDataAsked = false;
+    } else if (m_road == CableRoad::Splitting) {
+        m_splitStop = true;
+        m_road = CableRoad::Cancelling; // ends with the split's end
     } else if (m_road == CableRoad::Uploading) {
         m_road = CableRoad::Cancelling; // ends with the device's end report
     }
@@ -800,11 +861,7 @@ void Controller::onUploadEnded(int outcome)
             emit deviceStatus(BaseDevice::UpdateFailed); // also a stop the user did not ask for
     }
     m_uploadFailureSeen = false;
-    if (m_pendingUpdate) {
-        const PendingUpdate next = *m_pendingUpdate;
-        m_pendingUpdate.reset();
-        updateFirmware(next.deviceType, next.filePath, next.fileSource);
-    }
+    startPendingUpdate();
 }
 
 void Controller::endUploadRoad()
@@ -830,58 +887,21 @@ void Controller::setAlternateSettings(int value)
 
 QList<QByteArray> Controller::multiInOneParts(const QByteArray &bytes)
 {
-    static const QByteArray marker("LightingDesigner");
-    QList<qsizetype> hits;
-    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + marker.size())) {
-        if (hits.size() == kMaxMultiInOneParts) {
-            LOG_ERROR(QStringLiteral("File error"),
-                      QStringLiteral("more than %1 parts in a multi-fixture file").arg(kMaxMultiInOneParts));
-            return {};
-        }
-        hits.append(at);
-    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<QList<qint64>> hits = MultiInOneSplit::markerOffsets(buffer);
     QList<QByteArray> parts;
-    for (int i = 0; i < hits.size(); ++i) {
-        const qsizetype end = i + 1 < hits.size() ? hits.at(i + 1) : bytes.size();
-        parts.append(bytes.mid(hits.at(i), end - hits.at(i)));
+    for (int i = 0; hits && i < hits->size(); ++i) {
+        const qint64 end = i + 1 < hits->size() ? hits->at(i + 1) : bytes.size();
+        parts.append(bytes.mid(hits->at(i), end - hits->at(i)));
     }
     return parts;
 }
 
 QStringList Controller::reparseMultiInOneFile(QString file)
 {
-    constexpr qint64 kMaxSize = 256 * 1024 * 1024;
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxSize) {
-        LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), source.errorString(), file);
-        return {};
-    }
-    const QList<QByteArray> contents = multiInOneParts(source.readAll());
-    source.close();
-    // Parts are named from the file name's own extension, in any case; a part is
-    // never the source itself.
-    const QFileInfo info(file);
-    const QString suffix = info.suffix();
-    const QString base = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
-    QStringList parts;
-    for (int i = 0; i < contents.size(); ++i) {
-        const QString name = info.absolutePath() + QLatin1Char('/') + base + QLatin1Char('-') + QString::number(i) +
-                             (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        QSaveFile part(name);
-        QString why;
-        bool written = part.open(QIODevice::WriteOnly) && part.write(contents.at(i)) == contents.at(i).size();
-        if (!written) {
-            why = part.errorString();
-            part.cancelWriting();
-        }
-        written = written && SaveFileCommit::commit(part, &why);
-        if (!written) {
-            LOG_ERROR(QStringLiteral("Export CSV File Open Failed "), why, name);
-            return {};
-        }
-        parts.append(name);
-    }
-    return parts;
+    return MultiInOneSplit::split(file);
 }
 
 // ---- firmware upload over RDM ----------------------------------------------------

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "firmware/device/DeviceFactory.h"
+#include "firmware/filehandler/MultiInOneSplit.h"
 #include "utility/Enums.h"
 #include "library/FirmwareSearchEngine.h"
 #include "library/FixtureSearchEngine.h"
@@ -238,13 +239,19 @@ public:
     Q_INVOKABLE void setAlternateSettings(int value);
     // Splits a file holding several fixtures' firmware at its "LightingDesigner"
     // markers into parts named after it ("X.REZ" -> "X-0.REZ", ...); empty on failure.
+    // Runs where it is called; the update road runs it on a worker.
     Q_INVOKABLE QStringList reparseMultiInOneFile(QString file);
-    // The parts of a multi-fixture file: from each "LightingDesigner" marker to the
-    // next (the last to the end); bytes before the first marker belong to none. None
-    // for a file of more than kMaxMultiInOneParts markers: a file carries a few
-    // fixtures' firmware, and each part becomes a file of the package's folder.
-    static constexpr int kMaxMultiInOneParts = 256;
+    // The parts of a multi-fixture file already in memory: from each
+    // "LightingDesigner" marker to the next (the last to the end); bytes before the
+    // first marker belong to none. None for a file of more than kMaxMultiInOneParts
+    // markers: a file carries a few fixtures' firmware, and each part becomes a file
+    // of the package's folder.
+    static constexpr int kMaxMultiInOneParts = MultiInOneSplit::kMaxParts;
     static QList<QByteArray> multiInOneParts(const QByteArray &bytes);
+    // The split the update road runs on a worker (file, stop flag -> part paths);
+    // tests hand in one that shows what the GUI thread does meanwhile.
+    using MultiInOneSplitter = std::function<QStringList(const QString &file, const std::atomic<bool> &stop)>;
+    void setMultiInOneSplitter(MultiInOneSplitter splitter) { m_splitMultiInOne = std::move(splitter); }
     // 0 for a total of 0 or less; 64-bit; 0 to 100.
     static int uploadPercent(qint64 total, qint64 current);
 
@@ -269,7 +276,10 @@ private:
     Controller();
 
     // --- Cable road state
-    enum class CableRoad { Idle, Preparing, Uploading, Cancelling };
+    // Splitting: a multi-fixture file is being split on a worker; nothing touched the
+    // cable or the presence poll yet. A cancel then waits (Cancelling) for the split
+    // to end and removes its parts.
+    enum class CableRoad { Idle, Splitting, Preparing, Uploading, Cancelling };
     struct PendingUpdate
     {
         QString deviceType;
@@ -278,6 +288,10 @@ private:
     };
     bool selectDevice(const QString &deviceType);
     void endUploadRoad();
+    // The road's step after the file list is known: pause the poll and ready the device.
+    bool prepareUpload(const QStringList &files);
+    void onMultiInOneSplit();
+    void startPendingUpdate();
 
     Communication *m_cable = nullptr;
     PackageExtractor m_extractFiles;
@@ -288,6 +302,10 @@ private:
     // The user confirmed boot mode before the device was ready.
     bool m_bootDataAsked = false;
     std::optional<PendingUpdate> m_pendingUpdate;
+    MultiInOneSplitter m_splitMultiInOne;
+    QFutureWatcher<QStringList> *m_splitWatcher = nullptr;
+    // Raised by a cancel and by the program's end: the split ends at its next piece.
+    std::atomic<bool> m_splitStop{false};
     std::shared_ptr<BaseDevice> m_device;
     DeviceFactory *m_deviceFactory = nullptr;
     Locker *m_locker = nullptr;
