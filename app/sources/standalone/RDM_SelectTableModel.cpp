@@ -72,6 +72,14 @@ T lockedCopy(Mutex &mutex, const T &guarded)
     QMutexLocker lock(&mutex);
     return guarded;
 }
+
+// One sentence of a failure text with the fixtures' names at its last place marker;
+// nothing when no fixture is named.
+void appendFailure(QStringList &sentences, const QString &text, const QStringList &named)
+{
+    if (!named.isEmpty())
+        sentences.append(text.arg(named.join(QStringLiteral(", "))));
+}
 } // namespace RDM_SelectTableModelDetail
 
 using namespace RDM_SelectTableModelDetail;
@@ -1975,15 +1983,10 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             notErased.append(StandAlone_Commands::fixtureText(r));
         }
     }
-    const QString separator = QStringLiteral(", ");
     QStringList sentences;
-    if (!notErased.isEmpty())
-        sentences.append(QStringLiteral("Scene(s) could not be erased in fixture(s) %1.").arg(notErased.join(separator)));
-    if (!notIndividual.isEmpty())
-        sentences.append(
-            QStringLiteral("Individual could not be set in fixture(s) %1.").arg(notIndividual.join(separator)));
-    if (!notBlackedOut.isEmpty())
-        sentences.append(QStringLiteral("Blackout could not be set in fixture(s) %1.").arg(notBlackedOut.join(separator)));
+    appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), notErased);
+    appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), notIndividual);
+    appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
     if (!sentences.isEmpty()) {
         const QString failure = sentences.join(QLatin1Char(' '));
         LOG_WARN("Erase:", failure);
@@ -2131,21 +2134,15 @@ bool RDM_SelectTableModel::setStandAlone(const RDM_ConfigParameters &record)
 
 QString RDM_SelectTableModel::SceneJobFailures::text() const
 {
-    const QString separator = QStringLiteral(", ");
     QStringList sentences;
-    if (!notBlackedOut.isEmpty())
-        sentences.append(QStringLiteral("Blackout could not be set in fixture(s) %1.").arg(notBlackedOut.join(separator)));
-    if (!notStandAlone.isEmpty())
-        sentences.append(
-            QStringLiteral("Stand-Alone could not be set in fixture(s) %1.").arg(notStandAlone.join(separator)));
-    if (!limitNotSet.isEmpty())
-        sentences.append(QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.")
-                             .arg(limit)
-                             .arg(limitNotSet.join(separator)));
-    if (!outputNotRead.isEmpty())
-        sentences.append(QStringLiteral("The current output could not be read from fixture(s) %1: their first scene "
-                                        "holds no values of theirs and is not stored until you set one.")
-                             .arg(outputNotRead.join(separator)));
+    appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
+    appendFailure(sentences, QStringLiteral("Stand-Alone could not be set in fixture(s) %1."), notStandAlone);
+    appendFailure(sentences, QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.").arg(limit),
+                  limitNotSet);
+    appendFailure(sentences,
+                  QStringLiteral("The current output could not be read from fixture(s) %1: their first scene holds "
+                                 "no values of theirs and is not stored until you set one."),
+                  outputNotRead);
     return sentences.join(QLatin1Char(' '));
 }
 
