@@ -2140,8 +2140,8 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
     appendFailure(sentences, QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.").arg(limit),
                   limitNotSet);
     appendFailure(sentences,
-                  QStringLiteral("The current output could not be read from fixture(s) %1: their first scene holds "
-                                 "no values of theirs and is not stored until you set one."),
+                  QStringLiteral("The current output could not be read from fixture(s) %1: the first scene of each "
+                                 "holds no values read from it and is not stored in it until you set a value."),
                   outputNotRead);
     return sentences.join(QLatin1Char(' '));
 }
