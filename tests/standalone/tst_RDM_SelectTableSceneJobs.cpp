@@ -429,6 +429,8 @@ private slots:
                  qPrintable(failure));
         QVERIFY2(failure.contains(QString::number(faulty, 16)), qPrintable(failure));
         QVERIFY2(!failure.contains(QString::number(other, 16)), qPrintable(failure));
+        // A module is named with its sub-device, a root device without one.
+        QCOMPARE(failure.contains(QStringLiteral(" sub-device %1").arg(subA)), inEditor && subA != 0);
         // The job went on after a failure: A has its scenes (fetched: as many as the
         // editor's fixtures hold at most, 3 with B, else A's own 2).
         QCOMPARE(rig.table->sceneStore().value(QString::number(kJobsA)).value(subA).scenes.size(),
@@ -503,6 +505,188 @@ private slots:
         QVERIFY2(failure.startsWith(named), qPrintable(failure));
         QCOMPARE(failure.count(QString::number(faulty, 16)), 1);
         QVERIFY2(!failure.contains(QString::number(faultyLoaded ? kJobsB : kJobsA, 16)), qPrintable(failure));
+    }
+
+    // Create takes each fixture's first scene from what it shows now. A fixture whose
+    // output cannot be read (refused, no answer, unplugged) gets no values made up as if
+    // they were its own: it is named once the editor has opened, and its scene is marked
+    // unread (placeholders the capture does not store until the user sets a value).
+    // The other fixture's scene is its own output, unmarked.
+    void createNamesOutputNotRead_data()
+    {
+        QTest::addColumn<int>("fault"); // as Rig::fault; -1 none
+        QTest::addColumn<ushort>("subA");
+        QTest::newRow("refused") << 0 << ushort(0);
+        QTest::newRow("no answer") << 2 << ushort(0);
+        QTest::newRow("unplugged") << 3 << ushort(0);
+        QTest::newRow("refused by a sub-device") << 0 << ushort(2);
+        QTest::newRow("all read") << -1 << ushort(0);
+    }
+    void createNamesOutputNotRead()
+    {
+        QFETCH(int, fault);
+        QFETCH(ushort, subA);
+        Rig rig;
+        QVERIFY(rig.build(3, 3, 3, subA));
+        QVERIFY(rig.takeBoth());
+        QByteArray shownB = QByteArray::fromHex("01010203");
+        QVERIFY(rig.onQueue([&rig, &shownB] {
+            rig.table->setManualMode(kJobsB, uchar(shownB.size()), reinterpret_cast<uchar *>(shownB.data()));
+        }));
+        if (fault >= 0)
+            rig.fault(kJobsA, fault, RDM_Pid::MANUAL_MODE);
+        QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        rig.table->createLookClicked();
+        QVERIFY(rig.settle());
+        const QList<StandAlone_Scenes> a = rig.table->sceneStore().value(QString::number(kJobsA)).value(subA).scenes;
+        const QList<StandAlone_Scenes> b = rig.scenes(kJobsB);
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(b.size(), 1);
+        QVERIFY(!b.first().unread);
+        QCOMPARE(values(b.first()), QStringList({"258", "2", "3"})); // "Dimmer" + "Dimmer fine": 0x0102
+        QCOMPARE(a.first().unread, fault >= 0);
+        const QString notRead = QStringLiteral("The current output could not be read from fixture(s) ");
+        QStringList texts;
+        for (const QList<QVariant> &m : failed)
+            texts.append(m.at(0).toString());
+        if (fault < 0) {
+            QCOMPARE(texts, QStringList{});
+            return;
+        }
+        QCOMPARE(texts.size(), 1);
+        const QString text = texts.first();
+        QVERIFY2(text.contains(notRead + QStringLiteral("Spot 81 (") + QString::number(kJobsA, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kJobsB, 16)), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral(" sub-device %1").arg(subA)), subA != 0);
+    }
+
+    // Erase also sets the stand-alone mode Individual and the DMX lost mode Blackout. A
+    // fixture that refuses either, answers ACK and keeps its mode, does not answer or
+    // was unplugged is named with the setting it did not take, on its own sub-device;
+    // the other ticked fixture is not.
+    void eraseNamesSettingsNotTaken_data()
+    {
+        QTest::addColumn<int>("fault"); // as Rig::fault; -1 none
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<ushort>("subA");
+        QTest::addColumn<QStringList>("named");
+        const quint16 sync = RDM_Pid::STAND_ALONE_MODE;
+        const quint16 lost = RDM_Pid::DMX_LOST_MODE;
+        const QString individual = QStringLiteral("Individual could not be set in fixture(s) ");
+        const QString blackout = QStringLiteral("Blackout could not be set in fixture(s) ");
+        QTest::newRow("Individual refused") << 0 << sync << ushort(0) << QStringList{individual};
+        QTest::newRow("Individual kept") << 1 << sync << ushort(0) << QStringList{individual};
+        QTest::newRow("Individual no answer") << 2 << sync << ushort(0) << QStringList{individual};
+        QTest::newRow("Blackout refused") << 0 << lost << ushort(0) << QStringList{blackout};
+        QTest::newRow("Blackout kept") << 1 << lost << ushort(0) << QStringList{blackout};
+        QTest::newRow("Blackout kept by a sub-device") << 1 << lost << ushort(1) << QStringList{blackout};
+        QTest::newRow("unplugged") << 3 << quint16(0) << ushort(0) << QStringList{individual, blackout};
+        QTest::newRow("all taken") << -1 << quint16(0) << ushort(0) << QStringList{};
+    }
+    void eraseNamesSettingsNotTaken()
+    {
+        QFETCH(int, fault);
+        QFETCH(quint16, pid);
+        QFETCH(ushort, subA);
+        QFETCH(QStringList, named);
+        Rig rig;
+        QVERIFY(rig.build(3, 3, 3, subA));
+        RDM_SelectTableModel *t = rig.table.get();
+        StandAlone_EditorSeam seam;
+        seam.commands = t->standAloneCommands();
+        seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
+        t->setShowEditor(seam);
+        // Both play as Sync Host with their DMX lost mode Hold Last State.
+        rig.a->setModes(1, 1, subA);
+        rig.b->setModes(1, 1);
+        t->setData(t->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        t->setData(t->index(1, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        QVERIFY(rig.settle());
+        if (fault >= 0)
+            rig.fault(kJobsA, fault, pid);
+        QStringList texts;
+        QMutex lock;
+        QObject scope;
+        connect(t, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [&](const QString &text) {
+            QMutexLocker l(&lock);
+            texts.append(text);
+        }, Qt::DirectConnection);
+        t->eraseFixture(-1);
+        QVERIFY(rig.settle());
+        QMutexLocker l(&lock);
+        QCOMPARE(int(rig.b->state().standAloneMode), 0);
+        QCOMPARE(int(rig.b->state().dmxLostMode), 2);
+        if (named.isEmpty()) {
+            QCOMPARE(texts, QStringList{});
+            QCOMPARE(int(rig.a->state().standAloneModeOf(subA)), 0);
+            QCOMPARE(int(rig.a->state().dmxLostModeOf(subA)), 2);
+            return;
+        }
+        QCOMPARE(texts.size(), 1);
+        const QString text = texts.first();
+        for (const QString &n : std::as_const(named))
+            QVERIFY2(text.contains(n + QStringLiteral("Spot 81 (") + QString::number(kJobsA, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kJobsB, 16)), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral(" sub-device %1").arg(subA)), subA != 0);
+    }
+
+    // Unticking a fixture whose scenes the editor showed switches its manual output off,
+    // so that it plays its presets again. One that refuses, answers ACK and keeps it on,
+    // does not answer or was unplugged is named on its own sub-device.
+    void untickNamesOutputNotOff_data()
+    {
+        QTest::addColumn<int>("fault"); // as Rig::fault; -1 none
+        QTest::addColumn<ushort>("subA");
+        QTest::newRow("refused") << 0 << ushort(0);
+        QTest::newRow("kept") << 1 << ushort(0);
+        QTest::newRow("no answer") << 2 << ushort(0);
+        QTest::newRow("unplugged") << 3 << ushort(0);
+        QTest::newRow("kept by a sub-device") << 1 << ushort(1);
+        QTest::newRow("taken") << -1 << ushort(0);
+    }
+    void untickNamesOutputNotOff()
+    {
+        QFETCH(int, fault);
+        QFETCH(ushort, subA);
+        Rig rig;
+        QVERIFY(rig.build(3, 3, 3, subA));
+        QVERIFY(rig.takeBoth());
+        rig.table->createLookClicked();
+        QVERIFY(rig.settle());
+        // The editor's live output is on.
+        StandAlone_Commands *c = rig.table->standAloneCommands();
+        QVERIFY(rig.onQueue([c, subA] {
+            uchar on[4] = {1, 9, 9, 9};
+            c->setManualMode(kJobsA, 4, on, subA);
+        }));
+        QVERIFY(rig.a->state().manual);
+        if (fault >= 0)
+            rig.fault(kJobsA, fault, RDM_Pid::MANUAL_MODE);
+        QStringList texts;
+        QMutex lock;
+        QObject scope;
+        connect(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope,
+                [&](const QString &text) {
+                    QMutexLocker l(&lock);
+                    texts.append(text);
+                }, Qt::DirectConnection);
+        rig.table->valueChanged(0, 0, false);
+        QCOMPARE(rig.table->selectionCount(), 1);
+        QVERIFY(rig.settle());
+        QVERIFY(rig.settle()); // the report the untick's send queued
+        QMutexLocker l(&lock);
+        if (fault < 0) {
+            QVERIFY(!rig.a->state().manual);
+            QCOMPARE(texts, QStringList{});
+            return;
+        }
+        QCOMPARE(texts.size(), 1);
+        const QString text = texts.first();
+        QVERIFY2(text.startsWith(QStringLiteral("The manual output could not be switched off in fixture(s) Spot 81 (")
+                                 + QString::number(kJobsA, 16)),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kJobsB, 16)), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral(" sub-device %1").arg(subA)), subA != 0);
     }
 
     // Every fixture taking every step: the job tells of no failure.

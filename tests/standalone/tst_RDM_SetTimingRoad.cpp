@@ -434,6 +434,63 @@ private slots:
         QVERIFY(road.net->state().manual);
     }
 
+    // Previous and Next make each fixture a Sync Client before the step plays. One that
+    // refuses, answers ACK and stays Individual, does not answer or was unplugged does
+    // not follow the step: it is named on the page, on its own sub-device; the other
+    // fixture is not, and plays the step.
+    void previewStepFailureIsNamed_data()
+    {
+        QTest::addColumn<int>("fault"); // as Road::fault; -1 none
+        QTest::addColumn<ushort>("cableSub");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("Next, refused") << 0 << ushort(0) << true;
+        QTest::newRow("Next, kept") << 1 << ushort(0) << true;
+        QTest::newRow("Previous, no answer") << 2 << ushort(0) << false;
+        QTest::newRow("Next, unplugged") << 3 << ushort(0) << true;
+        QTest::newRow("Previous, kept by a sub-device") << 1 << ushort(2) << false;
+        QTest::newRow("Next, all taken") << -1 << ushort(0) << true;
+    }
+    void previewStepFailureIsNamed()
+    {
+        QFETCH(int, fault);
+        QFETCH(ushort, cableSub);
+        QFETCH(bool, next);
+        QList<QString> order; // outlive the road, whose editor reports into them
+        QObject receiver;
+        Road road;
+        QVERIFY(road.build({}, cableSub));
+        QVERIFY(road.settle());
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        // The cable fixture was put back to Individual meanwhile (power cycled).
+        road.cable->setModes(0, 0, cableSub);
+        if (fault >= 0)
+            road.fault(fault, kStandAloneMode);
+        road.recordShowMessages(&receiver, order);
+        if (next)
+            road.timing->goToNextPreview();
+        else
+            road.timing->goToPreviousPreview();
+        QVERIFY(road.settle());
+        // Next plays scene 2; Previous after scene 1 plays the last scene.
+        const QByteArray stepped = next ? kScene2 : QByteArray::fromHex("0003ff003200320032");
+        QTRY_COMPARE(road.net->state().playback, stepped);
+        QCOMPARE(road.net->state().standAloneMode, uint8_t(2));
+        const QString failure = QStringLiteral("Sync Client could not be set in fixture(s) ");
+        if (fault < 0) {
+            QCOMPARE(road.cable->state().standAloneModeOf(cableSub), uint8_t(2));
+            QCOMPARE(order, QList<QString>{});
+            return;
+        }
+        QTRY_VERIFY2(!Road::startingWith(order, failure).isEmpty(), qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, failure);
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QCOMPARE(named.first().contains(QStringLiteral(" sub-device %1").arg(cableSub)), cableSub != 0);
+    }
+
     // A fixture that refuses the stop's Blackout, never answers it, answers ACK and
     // keeps Stand-Alone, or was unplugged while the show ran goes on playing the show
     // once the controller is gone: it is named on the page; the other fixture, which

@@ -922,10 +922,9 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
         m_liveRefused.insert({devUID, subDev});
     }
     LOG_WARN("Live values not taken by", QString::number(devUID, 16), subDev);
-    const QString where = subDev ? QStringLiteral(" (sub-device %1)").arg(subDev) : QString();
-    emit emitFailedMessage(QStringLiteral("Fixture %1%2 did not take the scene values sent to it: it does not show "
+    emit emitFailedMessage(QStringLiteral("Fixture %1 did not take the scene values sent to it: it does not show "
                                           "what the editor shows.")
-                               .arg(fixtureName, where));
+                               .arg(fixtureName));
 }
 
 void RDM_CreateTableModel::storeCapturePreset()

@@ -1,6 +1,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "rdm/table/FilterGroupSignals.h"
 #include "rdm/table/IdentifyRequest.h"
@@ -70,6 +71,14 @@ T lockedCopy(Mutex &mutex, const T &guarded)
 {
     QMutexLocker lock(&mutex);
     return guarded;
+}
+
+// One sentence of a failure text with the fixtures' names at its last place marker;
+// nothing when no fixture is named.
+void appendFailure(QStringList &sentences, const QString &text, const QStringList &named)
+{
+    if (!named.isEmpty())
+        sentences.append(text.arg(named.join(QStringLiteral(", "))));
 }
 } // namespace RDM_SelectTableModelDetail
 
@@ -1324,15 +1333,17 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
                 setData(index(row, SelectColumns::SELECT_SELECT_ID), false, ParameterValueRole);
         }
     }
-    QList<QPair<qlonglong, ushort>> removed;
+    // Each with the name a failure gives it, taken while it is still in the list.
+    QList<std::pair<QPair<qlonglong, ushort>, QString>> removed;
     for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
         if (isRemoveAll || (e.devUID.value == devUID && (subDev == 0 || e.subDevice == subDev))) {
-            removed.append({e.devUID.value, e.subDevice});
+            removed.append({{e.devUID.value, e.subDevice}, StandAlone_Commands::fixtureText(e)});
             if (!isRemoveAll && subDev != 0)
                 break;
         }
     }
-    for (const auto &[uid, sub] : std::as_const(removed)) {
+    for (const auto &[key, name] : std::as_const(removed)) {
+        const auto [uid, sub] = key;
         // The scene editor (connected directly) takes the entry out between its own
         // begin/endRemoveRows; without one it goes here.
         emit emitExistingFixtureRemoved(uid, sub);
@@ -1341,9 +1352,20 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
         // it gets its manual output off, as leaving programming would have given it.
         if (removeNested(m_sceneStore, uidKey(uid), sub)) {
             if (!isDisconnected) {
-                runLiveJob([this, uid = uid, sub = sub] {
+                // One that keeps its manual output shows the editor's values and not its
+                // presets: it is named, as the flag read back tells. The report runs
+                // behind the offs queued with it, so that fixtures unticked together are
+                // named in one message (a later one would replace it on the page).
+                runLiveJob([this, uid = uid, sub = sub, name = name] {
                     uchar off = 0;
-                    m_commands->setManualMode(uid, 1, &off, sub);
+                    if (m_commands->holdsMode(m_commands->setManualMode(uid, 1, &off, sub), RDM_Pid::MANUAL_MODE, uid,
+                                              sub, off))
+                        return;
+                    {
+                        QMutexLocker lock(&m_editorLock);
+                        m_outputNotOff.append(name);
+                    }
+                    runLiveJob([this] { reportOutputNotOff(); });
                 });
             }
         }
@@ -1358,6 +1380,21 @@ void RDM_SelectTableModel::removeCTIndex(qlonglong devUID, ushort subDev, bool i
     lock.unlock();
     runJob([this] { checkEditBtn(); });
     emit selectionCountChanged();
+}
+
+void RDM_SelectTableModel::reportOutputNotOff()
+{
+    QStringList named;
+    {
+        QMutexLocker lock(&m_editorLock);
+        named = std::exchange(m_outputNotOff, {});
+    }
+    if (named.isEmpty())
+        return;
+    const QString failure = QStringLiteral("The manual output could not be switched off in fixture(s) %1.")
+                                .arg(named.join(QStringLiteral(", ")));
+    LOG_WARN(failure);
+    emit emitCreateEditFailedMessage(failure);
 }
 
 void RDM_SelectTableModel::removeAllCTFixture()
@@ -1904,14 +1941,22 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     StandAlone_Commands *commands = m_showEditor.commands;
     const int total = int(targets.size());
     QStringList notErased;
+    QStringList notIndividual;
+    QStringList notBlackedOut;
     for (int t = 0; t < total && commands; ++t) {
         const int i = targets.at(t);
         const RDM_ConfigParameters &r = rows.at(i);
         const qlonglong uid = r.devUID.value;
         // The scenes are gone only when the fixture took the limit 0 and every blank preset.
         bool erased = commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
-        commands->setSynchronized(uid, 0, r.subDevice);
-        commands->setOffline(uid, 2, r.subDevice);
+        // A fixture left a Sync Host or out of Blackout goes on driving others or
+        // playing on its own: each mode is read back, and one not held is named.
+        if (!commands->holdsMode(commands->setSynchronized(uid, 0, r.subDevice), RDM_Pid::STAND_ALONE_MODE, uid,
+                                 r.subDevice, 0))
+            notIndividual.append(StandAlone_Commands::fixtureText(r));
+        if (!commands->holdsMode(commands->setOffline(uid, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE, uid,
+                                 r.subDevice, 2))
+            notBlackedOut.append(StandAlone_Commands::fixtureText(r));
         const int m = r.presetLimit;
         // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
         const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
@@ -1938,10 +1983,14 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             notErased.append(StandAlone_Commands::fixtureText(r));
         }
     }
-    if (!notErased.isEmpty()) {
-        LOG_WARN("Scenes not erased in", notErased);
-        emit emitCreateEditFailedMessage(QStringLiteral("Scene(s) could not be erased in fixture(s) %1.")
-                                             .arg(notErased.join(QStringLiteral(", "))));
+    QStringList sentences;
+    appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), notErased);
+    appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), notIndividual);
+    appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
+    if (!sentences.isEmpty()) {
+        const QString failure = sentences.join(QLatin1Char(' '));
+        LOG_WARN("Erase:", failure);
+        emit emitCreateEditFailedMessage(failure);
     }
     emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
 }
@@ -2085,17 +2134,15 @@ bool RDM_SelectTableModel::setStandAlone(const RDM_ConfigParameters &record)
 
 QString RDM_SelectTableModel::SceneJobFailures::text() const
 {
-    const QString separator = QStringLiteral(", ");
     QStringList sentences;
-    if (!notBlackedOut.isEmpty())
-        sentences.append(QStringLiteral("Blackout could not be set in fixture(s) %1.").arg(notBlackedOut.join(separator)));
-    if (!notStandAlone.isEmpty())
-        sentences.append(
-            QStringLiteral("Stand-Alone could not be set in fixture(s) %1.").arg(notStandAlone.join(separator)));
-    if (!limitNotSet.isEmpty())
-        sentences.append(QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.")
-                             .arg(limit)
-                             .arg(limitNotSet.join(separator)));
+    appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
+    appendFailure(sentences, QStringLiteral("Stand-Alone could not be set in fixture(s) %1."), notStandAlone);
+    appendFailure(sentences, QStringLiteral("The scene count could not be set to %1 in fixture(s) %2.").arg(limit),
+                  limitNotSet);
+    appendFailure(sentences,
+                  QStringLiteral("The current output could not be read from fixture(s) %1: the first scene of each "
+                                 "holds no values read from it and is not stored in it until you set a value."),
+                  outputNotRead);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -2185,7 +2232,7 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
         QByteArray buffer(kSelectSceneBuffer, 0);
         m_commands->setManualMode(uid, 0, reinterpret_cast<uchar *>(buffer.data()), sub);
         buffer.fill(0);
-        m_commands->getManualMode(uid, reinterpret_cast<uchar *>(buffer.data()), sub);
+        const bool outputRead = m_commands->getManualMode(uid, reinterpret_cast<uchar *>(buffer.data()), sub);
         if (!record.gdtfLink.value.gdtfFolder.isEmpty())
             readGdtfArea(record);
         StandAlone_Scenes scene;
@@ -2198,6 +2245,14 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
                                             : SceneChannels::read(buffer, 1, gdtf, false,
                                                                   int(slotNames.value(key).value(sub).size()),
                                                                   fine.value(key).value(sub));
+        // Without the output the zeros are no values of the fixture's: the scene is
+        // marked as the fetch marks a preset it could not read, so that the capture
+        // does not store it as the fixture's until the user sets a value in it.
+        if (!gdtf.gdtfAvailable && !outputRead) {
+            scene.unread = true;
+            failures.outputNotRead.append(StandAlone_Commands::fixtureText(record));
+            LOG_WARN("Scene create: current output not read", QString::number(uid, 16), sub);
+        }
         storeJobResult(record, {scene});
     }
     finishSceneJob(failures);

@@ -538,6 +538,10 @@ private:
     // its own ticket is still here, so an untick before it runs wins.
     QHash<QPair<qlonglong, ushort>, quint64> m_pendingAppends;  // guarded by m_editorLock
     quint64 m_appendTicket = 0;                                 // guarded by m_editorLock
+    // Unticked fixtures that kept their manual output on, not yet reported (guarded by
+    // m_editorLock); the report names them all at once.
+    QStringList m_outputNotOff;
+    void reportOutputNotOff();
     // A Select tick set or cleared by the user's roads; the editor list follows it.
     void setTick(int row, bool on);
     // Show files
@@ -581,6 +585,7 @@ private:
         QStringList notBlackedOut;
         QStringList notStandAlone;
         QStringList limitNotSet;
+        QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
         ushort limit = 0;
         QString text() const;
     };

@@ -22,6 +22,7 @@ const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
 // The failure texts of the preview, the fixtures' names at %1.
 const QString kSetTimingPreviewNotStarted = QStringLiteral("The preview could not be started in fixture(s) %1.");
 const QString kSetTimingPreviewNotStopped = QStringLiteral("The preview could not be stopped in fixture(s) %1.");
+const QString kSetTimingPreviewNotSynchronized = QStringLiteral("Sync Client could not be set in fixture(s) %1.");
 
 qint32 setTimingHeld(qint32 tenths)
 {
@@ -681,9 +682,16 @@ void RDM_SetTiming::previewScenesThread()
         LOG_WARN(" returned-2", current, timing.size());
         return;
     }
+    // A stepped scene reaches every fixture by broadcast; one that is not a Sync Client
+    // does not follow it, so each is read back and one that is not is named.
+    QStringList notSynchronized;
     if (m_stepped.exchange(false) && m_editor.commands) {
-        for (const RDM_ConfigParameters &r : fixtures)
-            m_editor.commands->setSynchronized(r.devUID.value, 2, r.subDevice);
+        StandAlone_Commands *commands = m_editor.commands;
+        for (const RDM_ConfigParameters &r : fixtures) {
+            if (!commands->holdsMode(commands->setSynchronized(r.devUID.value, 2, r.subDevice),
+                                     RDM_Pid::STAND_ALONE_MODE, r.devUID.value, r.subDevice, 2))
+                notSynchronized.append(StandAlone_Commands::fixtureText(r));
+        }
     }
     const StandAlone_Scenes &scene = timing.at(current);
     QByteArray data;
@@ -699,6 +707,7 @@ void RDM_SetTiming::previewScenesThread()
             list.first().presetNumber = quint16(next);
     });
     markLoader(current);
+    reportPreviewFailure(kSetTimingPreviewNotSynchronized, notSynchronized);
 }
 
 void RDM_SetTiming::goToNextPreview()

@@ -235,7 +235,10 @@ bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlongl
 QString StandAlone_Commands::fixtureText(const RDM_ConfigParameters &fixture)
 {
     const QString hex = QString::number(fixture.devUID.value, 16);
-    return QStringLiteral("%1 (%2)").arg(fixture.label.value.isEmpty() ? hex : fixture.label.value, hex);
+    const QString text = QStringLiteral("%1 (%2)").arg(fixture.label.value.isEmpty() ? hex : fixture.label.value, hex);
+    // A module of a multi-part fixture shares the UID and often the label of its root:
+    // only its sub-device tells the user which part did not take what it was sent.
+    return fixture.subDevice == 0 ? text : text + QStringLiteral(" sub-device %1").arg(fixture.subDevice);
 }
 
 void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &rows)

@@ -51,7 +51,7 @@ public:
                         StandAlone_CommandsTimings timings = {}, QObject *parent = nullptr);
 
     // How a fixture is named in a failure text: its label (its UID when it has none),
-    // then its UID in hexadecimal in brackets.
+    // then its UID in hexadecimal in brackets, then " sub-device N" for a sub-device.
     static QString fixtureText(const RDM_ConfigParameters &fixture);
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
