@@ -240,6 +240,42 @@ private slots:
         }
     }
 
+    // A refresh flushes the node's table and forgets every fixture; the node runs its
+    // discovery over again and sends its new table unasked. That table brings every
+    // fixture back without another poll, and each is reached through the node again.
+    void refreshTakesTheTableTheNodeSendsAfterItsFlush()
+    {
+        RDM_Discovery_Thread d(nullptr, m_transport.get(), nullptr, {}, ConnectionLinkSettings::of(m_settings.get()));
+        SimArtNetRig::connectDiscovery(m_transport.get(), &d);
+        RDM_ARTNET_Communication *transport = m_transport.get();
+        QObject::connect(
+            &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+        d.onDeviceConnectionStateChanged(false, true);
+        auto found = [&d] {
+            QList<qint64> list = d.fixtureList();
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        QVERIFY(m_transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
+
+        d.setRefreshing(true);
+        d.onDiscoveryRefresh();
+        d.setRefreshing(false);
+        QVERIFY(d.fixtureList().isEmpty());
+        // No poll goes out from here on: only the table the node sends of itself can
+        // bring the fixtures back.
+        QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
+        for (qint64 uid : std::as_const(m_listed))
+            QTRY_VERIFY2_WITH_TIMEOUT(m_transport->uidToIp().value(uid) == m_node->nodeAddress(),
+                                      qPrintable(OlaArtNetNode::uidText(uid)), kFindWait);
+        RDM_Packet packet;
+        packet.prepare(m_listed.last(), RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
+        QCOMPARE(packet.source(), m_listed.last());
+    }
+
     // The node's table empties (its responders' port unpatched) and fills again: every
     // fixture leaves once and is found again once; the node itself, still answering
     // polls, stays in the node list.
