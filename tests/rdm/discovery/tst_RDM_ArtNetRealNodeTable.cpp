@@ -39,6 +39,13 @@ OlaArtNetNode::Setup longTableAtHighAddress()
 }
 constexpr int kCyclesWait = 90000;
 
+QList<qint64> sortedFixtures(const RDM_Discovery_Thread &discovery)
+{
+    QList<qint64> list = discovery.fixtureList();
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
 RDM_DiscoveryTimings quickCycles()
 {
     RDM_DiscoveryTimings timings;
@@ -85,12 +92,7 @@ struct RunningDiscovery
         QMutexLocker locker(&mutex);
         return announced;
     }
-    QList<qint64> found() const
-    {
-        QList<qint64> list = discovery.fixtureList();
-        std::sort(list.begin(), list.end());
-        return list;
-    }
+    QList<qint64> found() const { return sortedFixtures(discovery); }
     // Each UID's announcements alternate, an addition first; a UID listed now was
     // added once more than removed, one not listed as often removed as added.
     QString unbalanced(const QList<qint64> &listed) const
@@ -179,11 +181,7 @@ private slots:
         RDM_Discovery_Thread d(nullptr, m_transport.get(), nullptr, {}, ConnectionLinkSettings::of(m_settings.get()));
         SimArtNetRig::connectDiscovery(m_transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
-        auto found = [&d] {
-            QList<qint64> list = d.fixtureList();
-            std::sort(list.begin(), list.end());
-            return list;
-        };
+        auto found = [&d] { return sortedFixtures(d); };
         QVERIFY(m_transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
         QCOMPARE(int(added.size()), int(m_listed.size()));
@@ -252,11 +250,7 @@ private slots:
             &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
             [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
         d.onDeviceConnectionStateChanged(false, true);
-        auto found = [&d] {
-            QList<qint64> list = d.fixtureList();
-            std::sort(list.begin(), list.end());
-            return list;
-        };
+        auto found = [&d] { return sortedFixtures(d); };
         QVERIFY(m_transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
 
