@@ -39,6 +39,13 @@ OlaArtNetNode::Setup longTableAtHighAddress()
 }
 constexpr int kCyclesWait = 90000;
 
+QList<qint64> sortedFixtures(const RDM_Discovery_Thread &discovery)
+{
+    QList<qint64> list = discovery.fixtureList();
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
 RDM_DiscoveryTimings quickCycles()
 {
     RDM_DiscoveryTimings timings;
@@ -85,12 +92,7 @@ struct RunningDiscovery
         QMutexLocker locker(&mutex);
         return announced;
     }
-    QList<qint64> found() const
-    {
-        QList<qint64> list = discovery.fixtureList();
-        std::sort(list.begin(), list.end());
-        return list;
-    }
+    QList<qint64> found() const { return sortedFixtures(discovery); }
     // Each UID's announcements alternate, an addition first; a UID listed now was
     // added once more than removed, one not listed as often removed as added.
     QString unbalanced(const QList<qint64> &listed) const
@@ -179,11 +181,7 @@ private slots:
         RDM_Discovery_Thread d(nullptr, m_transport.get(), nullptr, {}, ConnectionLinkSettings::of(m_settings.get()));
         SimArtNetRig::connectDiscovery(m_transport.get(), &d);
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
-        auto found = [&d] {
-            QList<qint64> list = d.fixtureList();
-            std::sort(list.begin(), list.end());
-            return list;
-        };
+        auto found = [&d] { return sortedFixtures(d); };
         QVERIFY(m_transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
         QCOMPARE(int(added.size()), int(m_listed.size()));
@@ -238,6 +236,38 @@ private slots:
             QCOMPARE(reply.heldPid(), RDM_Packet::swapPid(kDeviceInfo));
             QCOMPARE(reply.transactionNumber(), request.transactionNumber());
         }
+    }
+
+    // A refresh flushes the node's table and forgets every fixture; the node runs its
+    // discovery over again and sends its new table unasked. That table brings every
+    // fixture back without another poll, and each is reached through the node again.
+    void refreshTakesTheTableTheNodeSendsAfterItsFlush()
+    {
+        RDM_Discovery_Thread d(nullptr, m_transport.get(), nullptr, {}, ConnectionLinkSettings::of(m_settings.get()));
+        SimArtNetRig::connectDiscovery(m_transport.get(), &d);
+        RDM_ARTNET_Communication *transport = m_transport.get();
+        QObject::connect(
+            &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+        d.onDeviceConnectionStateChanged(false, true);
+        auto found = [&d] { return sortedFixtures(d); };
+        QVERIFY(m_transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
+
+        d.setRefreshing(true);
+        d.onDiscoveryRefresh();
+        d.setRefreshing(false);
+        QVERIFY(d.fixtureList().isEmpty());
+        // No poll goes out from here on: only the table the node sends of itself can
+        // bring the fixtures back.
+        QTRY_COMPARE_WITH_TIMEOUT(found(), m_listed, kFindWait);
+        for (qint64 uid : std::as_const(m_listed))
+            QTRY_VERIFY2_WITH_TIMEOUT(m_transport->uidToIp().value(uid) == m_node->nodeAddress(),
+                                      qPrintable(OlaArtNetNode::uidText(uid)), kFindWait);
+        RDM_Packet packet;
+        packet.prepare(m_listed.last(), RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
+        QCOMPARE(packet.source(), m_listed.last());
     }
 
     // The node's table empties (its responders' port unpatched) and fills again: every

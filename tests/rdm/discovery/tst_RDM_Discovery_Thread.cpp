@@ -635,6 +635,58 @@ private slots:
         QCOMPARE(int(added.size()), int(universeOf.size()));
     }
 
+    // A refresh flushes every node's table and forgets every fixture; each node runs its
+    // own discovery over again and then sends its new table unasked. That table brings
+    // the fixtures back at once, not only after the next poll: no poll and no table
+    // request goes out in between, and each fixture is reached through its node again.
+    void artNetRefreshTakesTheTableSentAfterTheFlush_data() { artNetNodePersonalities_data(); }
+    void artNetRefreshTakesTheTableSentAfterTheFlush()
+    {
+        QFETCH(int, personality);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(63, SimArtNetNode::Personality(personality), 3, 0x5452, 0x170);
+        QList<qint64> reachable;
+        for (int i = 0; i < node.portCount(); ++i) {
+            if (i + 1 < node.portCount())
+                node.port(i).bus->addFixtures(1, 0x5452, uint32_t(0x180 + i));
+            if (!node.port(i).rdmOff)
+                reachable += node.port(i).bus->uids();
+        }
+        std::sort(reachable.begin(), reachable.end());
+        QVERIFY(rig.start());
+        RDM_Discovery_Thread d(nullptr, rig.transport.get(), nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
+        SimArtNetRig::connectDiscovery(rig.transport.get(), &d);
+        // As the RDM page controller wires the removals to the transport.
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        QObject::connect(
+            &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+        d.onDeviceConnectionStateChanged(false, true);
+        const auto found = [&d] {
+            QList<qint64> list = d.fixtureList();
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        QVERIFY(rig.transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(found(), reachable, 20000);
+
+        // The node's own discovery takes a while after the flush: its new table comes
+        // after the program has forgotten the fixtures.
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpTodData, 0, 1000, 0, -1, 0});
+        node.clearReceived();
+        d.setRefreshing(true);
+        d.onDiscoveryRefresh();
+        d.setRefreshing(false);
+        QVERIFY(d.fixtureList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpTodControl) > 0, 20000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(found(), reachable, 20000);
+        for (qint64 uid : std::as_const(reachable))
+            QTRY_COMPARE_WITH_TIMEOUT(rig.transport->uidToIp().value(uid), node.address(), 20000);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpPoll), 0);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 0);
+    }
+
     // A node restarts with its port moved and another name, or another node takes its
     // address over: the next poll cycle shows the fixture at its new port-address, with
     // the name and MAC address the node now answers with.

@@ -931,6 +931,56 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().contains(0x545200000001LL), filed);
     }
 
+    // A fixture's removal drops its node's port records until the node's next ArtPollReply.
+    // A table the node sends meanwhile for a port it reported (unasked, after a flush or a
+    // restart) is still the node's and is taken; a table from anyone else, for a port-address
+    // the node never reported, or from a node silent for the stale count of poll cycles is not.
+    void tableAfterAFixtureRemoval_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("universe");
+        QTest::addColumn<int>("silentCycles");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the node, a port it reported") << "127.0.0.9" << 3 << 0 << true;
+        QTest::newRow("the node, a cycle later") << "127.0.0.9" << 3 << 1 << true;
+        QTest::newRow("the node, a port-address it never reported") << "127.0.0.9" << 4 << 0 << false;
+        QTest::newRow("the node, silent for the stale count")
+            << "127.0.0.9" << 3 << int(RDM_ARTNET_Communication::kStaleCycles) << false;
+        QTest::newRow("a peer that answered no poll") << "127.0.0.10" << 3 << 0 << false;
+        QTest::newRow("a peer outside the adapter's subnet") << "10.0.0.9" << 3 << 0 << false;
+    }
+    void tableAfterAFixtureRemoval()
+    {
+        QFETCH(QString, sender);
+        QFETCH(int, universe);
+        QFETCH(int, silentCycles);
+        QFETCH(bool, taken);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        const QString from = QStringLiteral("127.0.0.9");
+        SimArtNetNode node(from, 1);
+        SimArtNetNode::Port port{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        port.bus->addFixtures(2, 0x5452, 0x20);
+        rig.transport->handleDatagram(node.pollReply(port), from);
+        rig.transport->handleDatagram(node.todData(port).first(), from);
+        const QList<qint64> uids = port.bus->uids();
+        QCOMPARE(rig.transport->uidToIp().keys(), uids);
+        rig.transport->onRemovedFixtureFromList(uids.first());
+        QVERIFY(!rig.transport->nodePorts().contains(from));
+        for (int cycle = 0; cycle < silentCycles; ++cycle)
+            QVERIFY(rig.transport->sendArtPoll());
+
+        SimArtNetNode::Port listed{1, 0, 0, uint8_t(universe), std::make_shared<SimRdmBus>(), {}};
+        listed.bus->addFixtures(1, 0x5452, 0x20);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(SimArtNetNode(sender, 1).todData(listed).first(), sender);
+        QCOMPARE(fixtures.count(), taken ? 1 : 0);
+        QCOMPARE(rig.transport->uidToIp().value(uids.first()), taken ? sender : QString());
+        QVERIFY(rig.transport->uidToPort().value(uids.first()) == (taken ? ArtNetPortInfo{1, 0, 0, 3, 0} : ArtNetPortInfo{}));
+        // The port taken back is the node's again: a flush reaches it.
+        QCOMPARE(rig.transport->nodePorts().value(from).contains(ArtNetPortInfo{1, 0, 0, 3, 0}.key()), taken);
+    }
+
     // A node that sends its ArtPollReplies apart, one per bind index, further apart than
     // the program gathers them before it asks: every port's table is asked for in the
     // same poll cycle, and each fixture keeps the port its own table named.

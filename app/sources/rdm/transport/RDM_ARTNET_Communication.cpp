@@ -496,7 +496,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         std::optional<ArtNetPortInfo> record;
         if (fault.isEmpty()) {
             std::lock_guard lock(m_stateMutex);
-            record = portFor(sender, *tod);
+            record = tablePort(sender, *tod);
             if (!record)
                 fault = QStringLiteral("port not reported by the node's ArtPollReply");
         }
@@ -634,6 +634,15 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         .arg(sender));
                 for (const ArtNetPortInfo &port : reply->rdmOff)
                     removePort(sender, port.key());
+                // What the node reports now replaces what it reported before a removal.
+                const auto former = m_formerPorts.find(sender);
+                if (former != m_formerPorts.end()) {
+                    for (const QList<ArtNetPortInfo> *ports : {&reply->ports, &reply->rdmOff})
+                        for (const ArtNetPortInfo &port : *ports)
+                            former->remove(port.key());
+                    if (former->isEmpty())
+                        m_formerPorts.erase(former);
+                }
                 m_nodePorts[sender]; // a node that reports no port (yet) is listed too
                 for (const ArtNetPortInfo &port : reply->ports) {
                     // Looked up per port: making room below reshapes both tables.
@@ -745,6 +754,7 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
     }
     m_todRequested.remove(ip);
     m_tables.remove(ip);
+    m_formerPorts.remove(ip);
     const auto stated = m_statedAddresses.constFind(ip);
     if (stated != m_statedAddresses.cend()) {
         m_statedCount -= int(stated->size());
@@ -913,12 +923,47 @@ void RDM_ARTNET_Communication::checkTable(const QString &sender, int portKey)
     QTimer::singleShot(m_timings.todBlockWaitMs, this, [this, sender, portKey] { checkTable(sender, portKey); });
 }
 
-std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QString &sender,
-                                                              const ArtNetPackets::TodData &tod) const
+std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::tablePort(const QString &sender,
+                                                                const ArtNetPackets::TodData &tod)
 {
     const auto node = m_nodePorts.constFind(sender);
-    if (node == m_nodePorts.cend())
+    if (node != m_nodePorts.cend()) {
+        if (const std::optional<ArtNetPortInfo> reported = portFor(node.value(), tod))
+            return reported;
+    }
+    // A port the node reported before a fixture's removal dropped its records: only from
+    // a node still heard from, for a port reported within the stale count of cycles.
+    const auto formerNode = m_formerPorts.find(sender);
+    const auto nodeCycle = m_nodeCycle.constFind(sender);
+    if (formerNode == m_formerPorts.end() || nodeCycle == m_nodeCycle.cend() || isStale(nodeCycle.value()))
         return std::nullopt;
+    QMap<int, ArtNetPortInfo> former; // the ports at the table's port-address
+    const int first = int(tod.portAddress()) << 10;
+    for (auto port = formerNode->lowerBound(first); port != formerNode->end() && port.key() < first + (1 << 10); ++port)
+        if (!isStale(port->second))
+            former.insert(port.key(), port->first);
+    const std::optional<ArtNetPortInfo> found = portFor(former, tod);
+    if (!found)
+        return std::nullopt;
+    // Filed again, as its node's next ArtPollReply would file it: a flush reaches it.
+    const auto cycle = formerNode->constFind(found->key());
+    QMap<int, ArtNetPortInfo> &ports = m_nodePorts[sender];
+    if (!ports.contains(found->key()) && ports.size() < RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode
+        && m_portCount < kMaxPorts) {
+        ports.insert(found->key(), *found);
+        m_portCycles[sender].insert(found->key(), cycle->second);
+        ++m_portCount;
+        formerNode->erase(cycle);
+        if (formerNode->isEmpty())
+            m_formerPorts.erase(formerNode);
+    }
+    return found;
+}
+
+std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QMap<int, ArtNetPortInfo> &ports,
+                                                              const ArtNetPackets::TodData &tod)
+{
+    const auto node = &ports;
     // The ports at the table's port-address (keys begin with it); where there are
     // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first.
     const int first = int(tod.portAddress()) << 10;
@@ -940,8 +985,27 @@ void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
     LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(devUID));
     std::lock_guard lock(m_stateMutex);
     const auto ip = m_uidToIp.constFind(devUID);
-    if (ip != m_uidToIp.cend())
-        removeNodePorts(ip.value());
+    if (ip != m_uidToIp.cend()) {
+        // The node's ports come back with its next ArtPollReply; a table it sends before
+        // that for one of them is still taken (tablePort).
+        const QString node = ip.value();
+        const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(node);
+        const QHash<int, quint64> cycles = m_portCycles.value(node);
+        if (m_nodeCycle.contains(node) && !ports.isEmpty()) {
+            QMap<int, std::pair<ArtNetPortInfo, quint64>> &former = m_formerPorts[node];
+            for (auto port = former.begin(); port != former.end();)
+                port = isStale(port->second) ? former.erase(port) : std::next(port);
+            for (auto port = ports.cbegin(); port != ports.cend(); ++port) {
+                const quint64 cycle = cycles.value(port.key());
+                if (!isStale(cycle) && (former.contains(port.key())
+                                        || former.size() < RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode))
+                    former.insert(port.key(), {port.value(), cycle});
+            }
+            if (former.isEmpty())
+                m_formerPorts.remove(node);
+        }
+        removeNodePorts(node);
+    }
     forgetUid(devUID);
 }
 

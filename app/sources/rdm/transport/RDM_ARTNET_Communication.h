@@ -240,8 +240,13 @@ private:
     static ArtNetReplyStore::Request anyTransaction(ArtNetReplyStore::Request request);
     // The transaction number of the next request sent, on any link (wraps after 255).
     static uint8_t nextTransactionNumber();
-    // The reported port of `sender` a table of devices is for; expects m_stateMutex held.
-    std::optional<ArtNetPortInfo> portFor(const QString &sender, const ArtNetPackets::TodData &tod) const;
+    // The port of a node's `ports` a table of devices is for.
+    static std::optional<ArtNetPortInfo> portFor(const QMap<int, ArtNetPortInfo> &ports,
+                                                 const ArtNetPackets::TodData &tod);
+    // The port a table from `sender` is for: one its ArtPollReplies reported, or one it
+    // reported before a fixture's removal dropped its records while it is still a node
+    // that is not stale (that port is filed again). Expects m_stateMutex held.
+    std::optional<ArtNetPortInfo> tablePort(const QString &sender, const ArtNetPackets::TodData &tod);
     // The ArtTodRequests for every port `ip` reported (one per Net). GUI thread.
     void writeTodRequests(const QString &ip);
     // Whether `sender` lies in the adapter's subnet (any sender while none is bound): a
@@ -348,6 +353,11 @@ private:
     QMap<qint64, ArtNetPortInfo> m_uidToPort;
     // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
+    // Per node, the ports a fixture's removal took out of m_nodePorts, with the cycle each
+    // was last reported in, until its ArtPollReplies report them again or they go stale.
+    // A node announces a new table of devices unasked (after a flush, after a restart),
+    // often before its next ArtPollReply: such a table is still the node's.
+    QHash<QString, QMap<int, std::pair<ArtNetPortInfo, quint64>>> m_formerPorts;
     // Nodes asked for their tables in this poll cycle; true once the request went out.
     QMap<QString, bool> m_todRequested;
     // Poll cycles begun, and per UID the cycle in which the node it is reached through
