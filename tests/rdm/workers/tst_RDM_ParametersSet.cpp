@@ -46,6 +46,17 @@ SetRDMParameter identifyRequest(quint8 value)
     return request;
 }
 
+// A SET of `asked` for the root of one fixture on the cable.
+SetRDMParameter cableRequest(quint16 wirePid, const QByteArray &asked, qint64 uid)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Packet::swapPid(wirePid);
+    std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+    request.length = quint8(asked.size());
+    request.addTarget(uid, 0, USB_CABLE);
+    return request;
+}
+
 // The requests of one command class a transport took, in order.
 QList<Transport::Call> callsOf(const Transport &link, quint8 commandClass)
 {
@@ -155,6 +166,17 @@ private:
         RDM_ParametersSet *setter = m_setter.get();
         QMetaObject::invokeMethod(setter, [setter, on] { setter->onIdentifyCommandReceived(on); },
                                   Qt::QueuedConnection);
+    }
+
+    // The one record the setter sent holds the cell of the label "Spot": taken as asked
+    // (nack 0), or not (its length 0).
+    void compareLabelOutcome(int expectedNack)
+    {
+        QCOMPARE(m_recorder->records.size(), 1);
+        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cell.nack, expectedNack);
+        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
     }
 
     static RDM_ParametersSet::Timings quickTimings()
@@ -351,11 +373,9 @@ private slots:
         }
         settle();
 
-        QCOMPARE(m_recorder->records.size(), 1);
-        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
-        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
-        QCOMPARE(cell.nack, expectedNack);
-        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
+        compareLabelOutcome(expectedNack);
+        if (QTest::currentTestFailed())
+            return;
         const auto requests = cable.requests();
         QCOMPARE(requests.first().commandClass, quint8(RDM_Packet::SET_COMMAND));
         int asks = 0;
@@ -467,11 +487,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 1, 30000);
         settle();
 
-        QCOMPARE(m_recorder->records.size(), 1);
-        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
-        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
-        QCOMPARE(cell.nack, expectedNack);
-        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
+        compareLabelOutcome(expectedNack);
+        if (QTest::currentTestFailed())
+            return;
         QByteArray asked;
         for (const auto &sent : cable.requests())
             if (sent.wirePid == kQueuedMessage)
@@ -557,11 +575,7 @@ private slots:
         QVERIFY(rig.start());
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
-        SetRDMParameter request;
-        request.pid = RDM_Packet::swapPid(wirePid);
-        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
-        request.length = quint8(asked.size());
-        request.addTarget(kUid, 0, USB_CABLE);
+        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
         QMetaObject::invokeMethod(
             &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
@@ -631,11 +645,7 @@ private slots:
         QVERIFY(rig.start());
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
-        SetRDMParameter request;
-        request.pid = RDM_Packet::swapPid(wirePid);
-        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
-        request.length = quint8(asked.size());
-        request.addTarget(kUid, 0, USB_CABLE);
+        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
         const int getsBefore = [&] {
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             return int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND));
