@@ -107,8 +107,34 @@ void FakeRdmFixture::setOverflowReply(int sub, quint16 wirePid, const QByteArray
     m_overflowSent.remove(key(sub, wirePid, requestData));
 }
 
+void FakeRdmFixture::setKeepsLastMessage(bool keeps)
+{
+    QMutexLocker lock(&m_lock);
+    m_keepsLastMessage = keeps;
+}
+
 int FakeRdmFixture::answerQueuedMessage(RDM_Packet &frame)
 {
+    const quint16 root = frame.subDevice();
+    const auto send = [this, &frame](const Message &message) {
+        writeReply(frame, m_uid, quint16(message.sub), message.responseType, message.wirePid, message.data);
+        frame.setCommandClass(message.commandClass);
+        frame[RDM_Packet::MessageCount] = quint8(std::min<qsizetype>(m_queue.size(), 255));
+        frame.finalize();
+        return int(RDM_Packet::ResultSuccess);
+    };
+    constexpr quint8 kGetLastMessage = 0x01;
+    if (frame.pdl() >= 1 && frame.parameterData()[0] == kGetLastMessage) {
+        if (!m_keepsLastMessage) {
+            writeReply(frame, m_uid, root, RDM_Packet::RESPONSE_TYPE_NACK_REASON, RDM_Pid::QUEUED_MESSAGE,
+                       be16(RDM_Pid::NR_DATA_OUT_OF_RANGE));
+            return RDM_Packet::ResultSuccess;
+        }
+        if (m_lastTaken)
+            return send(*m_lastTaken);
+        writeReply(frame, m_uid, root, RDM_Packet::RESPONSE_TYPE_ACK, RDM_Pid::STATUS_MESSAGES, {});
+        return RDM_Packet::ResultSuccess;
+    }
     // Deferred answers become due one ask at a time.
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->asksLeft-- > 0) {
@@ -118,18 +144,13 @@ int FakeRdmFixture::answerQueuedMessage(RDM_Packet &frame)
         m_queue.append(*it);
         it = m_pending.erase(it);
     }
-    const quint16 root = frame.subDevice();
     if (m_queue.isEmpty()) {
         // Nothing queued: the status messages of the type asked for, here none.
         writeReply(frame, m_uid, root, RDM_Packet::RESPONSE_TYPE_ACK, RDM_Pid::STATUS_MESSAGES, {});
         return RDM_Packet::ResultSuccess;
     }
-    const Message message = m_queue.takeFirst();
-    writeReply(frame, m_uid, quint16(message.sub), message.responseType, message.wirePid, message.data);
-    frame.setCommandClass(message.commandClass);
-    frame[RDM_Packet::MessageCount] = quint8(std::min<qsizetype>(m_queue.size(), 255));
-    frame.finalize();
-    return RDM_Packet::ResultSuccess;
+    m_lastTaken = m_queue.takeFirst();
+    return send(*m_lastTaken);
 }
 
 void FakeRdmFixture::setSupported(int sub, const QList<quint16> &wirePids)

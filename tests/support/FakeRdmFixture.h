@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <optional>
+
 #include "rdm/transport/RDM_Packet.h"
 
 // A scripted RDM responder for the parameter workers' tests: answers GET requests from
@@ -43,6 +45,10 @@ public:
     enum class Deferred { Ack, Nack, Never };
     void deferSet(int sub, quint16 wirePid, Deferred outcome, quint16 tenths = 0, int emptyAsksBefore = 0,
                   quint16 nackReason = 0);
+    // GET QUEUED_MESSAGE with the status type GET_LAST_MESSAGE brings the message taken
+    // last again (status messages when none was taken yet), as E1.20 asks; a fixture
+    // that keeps no last message refuses it with NACK DATA_OUT_OF_RANGE.
+    void setKeepsLastMessage(bool keeps);
     // Queues a message as a fixture reporting a changed parameter does (a GET answer).
     void queueMessage(int sub, quint16 wirePid, const QByteArray &data);
     int queuedCount() const;
@@ -111,6 +117,8 @@ private:
     QHash<QString, Deferral> m_deferrals;            // key without request data
     QList<Message> m_pending;                        // deferred answers not yet queued
     QList<Message> m_queue;
+    std::optional<Message> m_lastTaken;              // the message a QUEUED_MESSAGE answer took last
+    bool m_keepsLastMessage = true;
     QHash<QString, int> m_overflowSent;              // key -> bytes of the reply already sent
     mutable QMutex m_lock;
 };

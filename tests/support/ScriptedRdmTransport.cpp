@@ -24,6 +24,13 @@ void ScriptedRdmTransport::failNext(int count, int result)
         m_nextResults.append(result);
 }
 
+void ScriptedRdmTransport::loseNextAnswers(int count, int result)
+{
+    QMutexLocker lock(&m_lock);
+    for (int i = 0; i < count; ++i)
+        m_lostAnswers.append(result);
+}
+
 void ScriptedRdmTransport::failPid(quint16 wirePid, int count, int result)
 {
     QMutexLocker lock(&m_lock);
@@ -194,5 +201,10 @@ int ScriptedRdmTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
         packet.clear();
         return RDM_Packet::ResultTimeout;
     }
-    return target->answer(packet);
+    const int result = target->answer(packet);
+    QMutexLocker lock(&m_lock);
+    if (m_lostAnswers.isEmpty())
+        return result;
+    packet.clear();
+    return m_lostAnswers.takeFirst();
 }

@@ -35,6 +35,9 @@ public:
     void removeFixture(FakeRdmFixture *fixture);
     // The next `count` exchanges, whatever they ask, end with `result` (non-zero).
     void failNext(int count, int result = RDM_Packet::ResultBadReply);
+    // The next `count` exchanges reach their fixture, which acts on them as on any, but
+    // their answers are lost (late, garbled, a datagram gone): they end with `result`.
+    void loseNextAnswers(int count, int result = RDM_Packet::ResultTimeout);
     // The next `count` requests of this PID end with `result`.
     void failPid(quint16 wirePid, int count, int result = RDM_Packet::ResultTimeout);
     // Every exchange ends with `result` (0: stop doing so).
@@ -91,6 +94,7 @@ private:
     mutable QMutex m_lock;
     QList<Request> m_requests;
     QList<int> m_nextResults;
+    QList<int> m_lostAnswers;  // results of answers to lose, in order
     QHash<quint16, QPair<int, int>> m_pidFailures;  // PID -> (count left, result)
     int m_failAll = 0;
     bool m_overlaps = false;

@@ -607,6 +607,18 @@ void SimFixtureModels::makeOwnAddressWithoutStatic(SimRdmResponder &r, const QBy
     r.setHandlers(RDM_Pid::INTERFACE_APPLY_CONFIGURATION, handlers);
 }
 
+void SimFixtureModels::makeSelfTestOverAtOnce(SimRdmResponder &r)
+{
+    SimRdmResponder::PidHandlers handlers = r.handlersOf(RDM_Pid::PERFORM_SELFTEST);
+    const SimRdmResponder::Handler set = handlers.set;
+    handlers.set = [set](SimRdmResponder &s, const SimRdm::Request &q) {
+        const SimRdmResponder::Reply reply = set(s, q);
+        s.device(q.subDevice).values.insert(RDM_Pid::PERFORM_SELFTEST, QByteArray(1, '\0'));
+        return reply;
+    };
+    r.setHandlers(RDM_Pid::PERFORM_SELFTEST, handlers);
+}
+
 void SimFixtureModels::makeIgnoring(SimRdmResponder &r, uint16_t pid)
 {
     SimRdmResponder::PidHandlers handlers = r.hasPid(pid) ? r.handlersOf(pid) : SimRdmResponder::PidHandlers();

@@ -94,6 +94,10 @@ public:
     // A fixture that answers ACK to a SET of `pid` (any value, any length) and keeps
     // the value it held, as a fixture without the feature behind a choice may.
     static void makeIgnoring(SimRdmResponder &r, uint16_t pid);
+    // A fixture whose self tests are over by the time anything can ask: a SET of
+    // PERFORM_SELFTEST answers ACK (or refuses as the model does), and a GET at once
+    // reads that no test runs.
+    static void makeSelfTestOverAtOnce(SimRdmResponder &r);
     // A fixture that, once a configuration without a static address (0.0.0.0) is applied,
     // uses an address of its own (`own`: address and prefix length), as one that falls
     // back to its default or a link-local address does.

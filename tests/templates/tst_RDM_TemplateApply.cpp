@@ -721,9 +721,11 @@ private slots:
         QVERIFY(rec.cellsOf(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS).isEmpty());
         for (int i = 0; i < 3; ++i) {
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
-            // One SET; a fixture ID a fixture may clamp is read back once after it.
+            // One SET, read back once after it: a fixture ID a fixture may clamp, factory
+            // defaults a fixture may acknowledge without restoring them.
             QCOMPARE(m_rig->find(kUids[i])->requestCount(first, SimRdm::SET_COMMAND), i < abortAfter ? 1 : 0);
-            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), (i < abortAfter ? 1 : 0) * (factory ? 1 : 2));
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first, SimRdm::GET_COMMAND), i < abortAfter ? 1 : 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(first), (i < abortAfter ? 1 : 0) * 2);
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL), 0);
         }
         // Nothing claims the run was done: no fixture got the whole template.

@@ -372,6 +372,40 @@ private slots:
         for (int action : actions)
             QCOMPARE(m.actionRefusal(action), QString());
     }
+
+    // An action a fixture acknowledged and then, read back, reports as not done (not at
+    // its factory defaults, a self test still running after a stop) is no success: the
+    // action names the fixture and what it reports, until the fixture does it.
+    void actionReportedNotDoneIsNoSuccess_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("reported");  // the cell's data when not done
+        QTest::addColumn<QByteArray>("done");      // the cell's data when done
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("factory defaults") << int(P::FACTORY_DEFAULTS) << int(C::FIXTURE_FACTORY_DEFAULTS_ID)
+                                          << QByteArray::fromHex("00") << QByteArray::fromHex("01")
+                                          << QStringLiteral("Not done: the fixture reports it is not at its factory defaults");
+        QTest::newRow("self test stop") << int(P::PERFORM_SELFTEST) << int(C::FIXTURE_SELF_TEST_ID) << QByteArray()
+                                        << QByteArray()
+                                        << QStringLiteral("Not done: the fixture reports a self test still running");
+    }
+    void actionReportedNotDoneIsNoSuccess()
+    {
+        QFETCH(int, pid);
+        QFETCH(int, action);
+        QFETCH(QByteArray, reported);
+        QFETCH(QByteArray, done);
+        QFETCH(QString, outcome);
+        Model m;
+        m.onNewFixtureParametersReceived(fullRecord(kA, QStringLiteral("One")));
+        SetRDMParameter notDone = taken(quint16(pid), reported);
+        notDone.notAsAsked = 1;
+        m.onModifiedParametersReceived(change(kA, {notDone}));
+        QCOMPARE(m.actionRefusal(action), QStringLiteral("One (0x00a100000001): ") + outcome);
+        m.onModifiedParametersReceived(change(kA, {taken(quint16(pid), done)}));
+        QCOMPARE(m.actionRefusal(action), QString());
+    }
 };
 
 QTEST_MAIN(TestRDM_ParameterTableRefusal)

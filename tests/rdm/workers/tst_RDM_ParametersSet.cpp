@@ -46,6 +46,17 @@ SetRDMParameter identifyRequest(quint8 value)
     return request;
 }
 
+// A SET of `asked` for the root of one fixture on the cable.
+SetRDMParameter cableRequest(quint16 wirePid, const QByteArray &asked, qint64 uid)
+{
+    SetRDMParameter request;
+    request.pid = RDM_Packet::swapPid(wirePid);
+    std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+    request.length = quint8(asked.size());
+    request.addTarget(uid, 0, USB_CABLE);
+    return request;
+}
+
 // The requests of one command class a transport took, in order.
 QList<Transport::Call> callsOf(const Transport &link, quint8 commandClass)
 {
@@ -155,6 +166,17 @@ private:
         RDM_ParametersSet *setter = m_setter.get();
         QMetaObject::invokeMethod(setter, [setter, on] { setter->onIdentifyCommandReceived(on); },
                                   Qt::QueuedConnection);
+    }
+
+    // The one record the setter sent holds the cell of the label "Spot": taken as asked
+    // (nack 0), or not (its length 0).
+    void compareLabelOutcome(int expectedNack)
+    {
+        QCOMPARE(m_recorder->records.size(), 1);
+        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cell.nack, expectedNack);
+        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
     }
 
     static RDM_ParametersSet::Timings quickTimings()
@@ -351,11 +373,9 @@ private slots:
         }
         settle();
 
-        QCOMPARE(m_recorder->records.size(), 1);
-        const SetRDMParameter cell = m_recorder->records.first().modifiedParameters.value(0).value(0);
-        QCOMPARE(cell.pid, RDM_Packet::swapPid(kDeviceLabel));
-        QCOMPARE(cell.nack, expectedNack);
-        QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
+        compareLabelOutcome(expectedNack);
+        if (QTest::currentTestFailed())
+            return;
         const auto requests = cable.requests();
         QCOMPARE(requests.first().commandClass, quint8(RDM_Packet::SET_COMMAND));
         int asks = 0;
@@ -381,6 +401,101 @@ private slots:
                      QByteArray::fromHex("002A"));
         }
         QCOMPARE(fixture.queuedCount(), 0);
+    }
+
+    // The fixture takes a message from its queue when it answers: when that answer is lost
+    // (late, garbled), the wait asks for the last message again and so still learns the
+    // SET's outcome. A message of another parameter that comes again (the request was
+    // lost, not the answer) is not handed on twice. A fixture that keeps no last message
+    // is asked for the value instead: one that holds the asked value took it; otherwise
+    // nothing is known and the SET stays without an answer.
+    void aLostQueuedAnswerIsAskedForAgain_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        QTest::addColumn<Deferred>("deferred");
+        // Per ask for the queue: '.' answered, 'r' the request lost, 'a' the answer lost,
+        // 'g' the answer garbled; answered after the last one.
+        QTest::addColumn<QByteArray>("fates");
+        QTest::addColumn<bool>("otherPidQueued");
+        QTest::addColumn<bool>("keepsLast");
+        QTest::addColumn<QByteArray>("held");  // the label the fixture holds
+        QTest::addColumn<int>("expectedNack");
+        QTest::addColumn<QByteArray>("statuses");  // the status type of each ask, hex
+        QTest::addColumn<int>("expectedTaken");
+        const int bound = RDM_DeferredSetOutcome::Rules{}.maxAsks;
+        const QByteArray restOfTheBound = QByteArray("04").repeated(bound - 2);
+        QTest::newRow("answer lost") << Deferred::Ack << QByteArray("a") << false << true << QByteArray("Spot") << 0
+                                     << QByteArray("0401") << 0;
+        QTest::newRow("answer garbled") << Deferred::Ack << QByteArray("g") << false << true << QByteArray("Spot")
+                                        << 0 << QByteArray("0401") << 0;
+        QTest::newRow("refusal lost") << Deferred::Nack << QByteArray("a") << false << true << QByteArray("Spot") << 1
+                                      << QByteArray("0401") << 0;
+        QTest::newRow("answer lost twice") << Deferred::Ack << QByteArray("aa") << false << true << QByteArray("Spot")
+                                           << 0 << QByteArray("040101") << 0;
+        QTest::newRow("request lost") << Deferred::Ack << QByteArray("r") << false << true << QByteArray("Spot") << 0
+                                      << QByteArray("040104") << 0;
+        QTest::newRow("request lost after another parameter's message")
+            << Deferred::Ack << QByteArray(".r") << true << true << QByteArray("Spot") << 0 << QByteArray("04040104")
+            << 1;
+        QTest::newRow("answer lost, no last message kept, the value held")
+            << Deferred::Ack << QByteArray("a") << false << false << QByteArray("Spot") << 0
+            << QByteArray("0401") + restOfTheBound << 0;
+        QTest::newRow("answer lost, no last message kept, another value held")
+            << Deferred::Ack << QByteArray("a") << false << false << QByteArray("Wash") << 2
+            << QByteArray("0401") + restOfTheBound << 0;
+    }
+    void aLostQueuedAnswerIsAskedForAgain()
+    {
+        QFETCH(FakeRdmFixture::Deferred, deferred);
+        QFETCH(QByteArray, fates);
+        QFETCH(bool, otherPidQueued);
+        QFETCH(bool, keepsLast);
+        QFETCH(QByteArray, held);
+        QFETCH(int, expectedNack);
+        QFETCH(QByteArray, statuses);
+        QFETCH(int, expectedTaken);
+        constexpr quint16 kQueuedMessage = 0x0020;
+
+        FakeRdmFixture fixture(kUidA);
+        fixture.setReply(0, kDeviceLabel, held);
+        fixture.deferSet(0, kDeviceLabel, deferred, 1, 0, 0x0006);
+        fixture.setKeepsLastMessage(keepsLast);
+        if (otherPidQueued)
+            fixture.queueMessage(0, 0x00F0, QByteArray::fromHex("002A"));
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        cable.setBeforeExchange([&cable, fates, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid != kQueuedMessage)
+                return;
+            const int ask = (*asks)++;
+            const char fate = ask < fates.size() ? fates.at(ask) : '.';
+            if (fate == 'r')
+                cable.failNext(1, RDM_Packet::ResultTimeout);
+            else if (fate == 'a')
+                cable.loseNextAnswers(1, RDM_Packet::ResultTimeout);
+            else if (fate == 'g')
+                cable.loseNextAnswers(1, RDM_Packet::ResultBadReply);
+        });
+        const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
+        m_setter.reset();
+        makeSetter(&cable, quickTimings());
+
+        SetRDMParameter request = labelRequest("Spot");
+        request.addTarget(kUidA, 0, USB_CABLE);
+        post(request);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 1, 30000);
+        settle();
+
+        compareLabelOutcome(expectedNack);
+        if (QTest::currentTestFailed())
+            return;
+        QByteArray asked;
+        for (const auto &sent : cable.requests())
+            if (sent.wirePid == kQueuedMessage)
+                asked += sent.data;
+        QCOMPARE(asked.toHex(), statuses);
+        QCOMPARE(m_recorder->taken.size(), expectedTaken);
     }
 
     // A fixture that takes a value into its own range or step, keeps the start of a
@@ -460,11 +575,7 @@ private slots:
         QVERIFY(rig.start());
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
-        SetRDMParameter request;
-        request.pid = RDM_Packet::swapPid(wirePid);
-        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
-        request.length = quint8(asked.size());
-        request.addTarget(kUid, 0, USB_CABLE);
+        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
         QMetaObject::invokeMethod(
             &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
@@ -478,6 +589,77 @@ private slots:
         QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(SimFixtureModels::getData(fixture, 0, wirePid, item).left(cell.size()), cell);
+    }
+
+    // An action a fixture can be asked about afterwards is read back after its ACK: a
+    // fixture that answers ACK to factory defaults and is not at its defaults, or to a
+    // self-test stop and still runs one, did not do it. A started self test that no longer
+    // runs may have been over at once, so the ACK stands for it. A reset has nothing to
+    // ask: its ACK stands.
+    void actionsAreReadBack_data()
+    {
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<QString>("model");  // "takes", "ignores", "test over at once"
+        QTest::addColumn<int>("selfTestBefore");  // the test running before; -1: not set
+        QTest::addColumn<bool>("notAsAsked");
+        QTest::addColumn<QByteArray>("cell");  // the cell's data
+        QTest::addColumn<bool>("readBack");
+        const quint16 defaults = RDM_Pid::FACTORY_DEFAULTS;
+        const quint16 selfTest = RDM_Pid::PERFORM_SELFTEST;
+        const QByteArray at("\x01", 1);
+        const QByteArray notAt("\x00", 1);
+        QTest::newRow("factory defaults restored")
+            << defaults << QByteArray() << "takes" << -1 << false << at << true;
+        QTest::newRow("factory defaults acknowledged, not restored")
+            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true;
+        QTest::newRow("self test started, runs")
+            << selfTest << QByteArray(1, 2) << "takes" << 0 << false << QByteArray() << true;
+        QTest::newRow("self test started, over at once")
+            << selfTest << QByteArray(1, 2) << "test over at once" << 0 << false << QByteArray() << true;
+        QTest::newRow("self test stopped")
+            << selfTest << QByteArray(1, 0) << "takes" << 1 << false << QByteArray() << true;
+        QTest::newRow("self test stop acknowledged, test runs on")
+            << selfTest << QByteArray(1, 0) << "ignores" << 1 << true << QByteArray() << true;
+        QTest::newRow("warm reset") << quint16(RDM_Pid::RESET_DEVICE) << QByteArray(1, 1) << "takes" << -1 << false
+                                    << QByteArray(1, 1) << false;
+    }
+    void actionsAreReadBack()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(QString, model);
+        QFETCH(int, selfTestBefore);
+        QFETCH(bool, notAsAsked);
+        QFETCH(QByteArray, cell);
+        QFETCH(bool, readBack);
+        constexpr qint64 kUid = 0x7FF440000053LL;
+        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        if (selfTestBefore >= 0)
+            fixture.device(0).values.insert(RDM_Pid::PERFORM_SELFTEST, QByteArray(1, char(selfTestBefore)));
+        if (model == QLatin1String("ignores"))
+            SimFixtureModels::makeIgnoring(fixture, wirePid);
+        else if (model == QLatin1String("test over at once"))
+            SimFixtureModels::makeSelfTestOverAtOnce(fixture);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
+        const int getsBefore = [&] {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND));
+        }();
+        QMetaObject::invokeMethod(
+            &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
+        const SetRDMParameter got = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0).value(0);
+        QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
+        QCOMPARE(got.nack, 0);
+        QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).toHex(), cell.toHex());
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND)) > getsBefore, readBack);
     }
 
     void acceptedDisplayLevelIsConverted()
@@ -652,7 +834,15 @@ private slots:
 
         const QString b = QString::number(kUidB, 16) + QStringLiteral("/0 reason %1 nack %2");
         QTest::newRow("all take it") << true << QList<Transport::Reply>{Transport::ack()} << QStringList() << 1;
-        QTest::newRow("ack timer") << true << QList<Transport::Reply>{Transport::ackTimer()} << QStringList() << 1;
+        // Its queued answer never comes (the queue stays empty): whether it took the
+        // switch is not known.
+        QTest::newRow("ack timer") << true << QList<Transport::Reply>{Transport::ackTimer()}
+                                   << QStringList{b.arg(1).arg(0)} << 1;
+        Transport::Reply overflow = Transport::ack();
+        overflow.responseType = RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
+        // No answer a switch has, and no state read back.
+        QTest::newRow("ack overflow") << true << QList<Transport::Reply>{overflow} << QStringList{b.arg(1).arg(0)}
+                                      << 1;
         QTest::newRow("one refuses") << true << QList<Transport::Reply>{Transport::nack(0x0004)}
                                      << QStringList{b.arg(0).arg(4)} << 1;
         QTest::newRow("one silent") << true << QList<Transport::Reply>{Transport::failure(3)}
@@ -700,6 +890,42 @@ private slots:
         postIdentify(false);
         settle();
         QCOMPARE(switched.size(), 0);
+    }
+
+    // A fixture that answers an identify switch with ACK_TIMER switches later and keeps
+    // its real answer in its queue: that answer decides whether it took the switch.
+    void identifySwitchAnsweredLaterIsFollowed_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        QTest::addColumn<Deferred>("deferred");
+        QTest::addColumn<QStringList>("missed");
+        const QString a = QString::number(kUidA, 16) + QStringLiteral("/0 reason %1 nack %2");
+        QTest::newRow("queued ack") << Deferred::Ack << QStringList();
+        QTest::newRow("queued nack") << Deferred::Nack << QStringList{a.arg(0).arg(6)};
+        QTest::newRow("never queued") << Deferred::Never << QStringList{a.arg(1).arg(0)};
+    }
+    void identifySwitchAnsweredLaterIsFollowed()
+    {
+        QFETCH(FakeRdmFixture::Deferred, deferred);
+        QFETCH(QStringList, missed);
+        FakeRdmFixture fixture(kUidA);
+        fixture.setReply(0, kIdentify, QByteArray(1, 1));
+        fixture.deferSet(0, kIdentify, deferred, 1, 1, 0x0006);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
+        m_setter.reset();
+        makeSetter(&cable, quickTimings());
+        QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
+        SetRDMParameter on = identifyRequest(1);
+        on.addTarget(kUidA, 0, USB_CABLE);
+        post(on);
+        postIdentify(true);
+        settle();
+        QCOMPARE(switched.size(), 1);
+        const QList<QVariant> report = switched.takeFirst();
+        QCOMPARE(report.at(0).toBool(), true);
+        QCOMPARE(describe(report.at(2).value<QList<IdentifyMiss>>()), missed);
     }
 
     // A fixture that answers ACK to an identify switch and keeps the state it had (it

@@ -568,6 +568,53 @@ private slots:
         QCOMPARE(taken, cells);
     }
 
+    // A fixture that leaves (unplugged, a refresh) and comes back was likely power-cycled:
+    // its queue starts anew, and its first message may equal the last one taken before.
+    // That message is new: it is asked for and taken as any other, not dropped as a
+    // resend of the message taken before it left.
+    void aFixtureThatCameBackStartsWithANewQueue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("leavingSub");  // the sub-device that leaves; 0: the whole fixture
+        QTest::newRow("Art-Net fixture") << int(ETHERNET_ARTNET) << 0;
+        QTest::newRow("cable fixture") << int(USB_CABLE) << 0;
+        QTest::newRow("the sub-device alone") << int(USB_CABLE) << 2;
+    }
+    void aFixtureThatCameBackStartsWithANewQueue()
+    {
+        QFETCH(int, type);
+        QFETCH(int, leavingSub);
+        make();
+        registerFixture(0, Fixture_ConnectionType(type));
+        if (leavingSub != 0)
+            registerFixture(leavingSub, Fixture_ConnectionType(type));
+        Transport &link = isEthernetConnection(type) ? *m_artnet : *m_usb;
+        const Reply label = Transport::queued(0x0082, "Wash", 0, leavingSub);
+        // Taken; then the link fails before the fixture leaves, which would have the next
+        // pass ask for the last message again.
+        link.script(kUid, kQueuedMessage, {label, Transport::failure(-1), label});
+        QList<QByteArray> taken;
+        const auto pass = [&] {
+            for (const SetRDMParameter &cell : crossCheck(leavingSub).modifiedParameters.value(leavingSub))
+                taken.append(cellBytes(cell));
+        };
+        pass();
+        pass();
+        RDM_ParametersPoll *poller = m_poller.get();
+        Recorder::onPollerThread(poller, [poller, leavingSub] {
+            poller->onExistingFixtureDisconnected(kUid, ushort(leavingSub));
+        });
+        registerFixture(0, Fixture_ConnectionType(type));
+        registerFixture(leavingSub, Fixture_ConnectionType(type));
+        pass();
+        QByteArray asked;
+        for (const Transport::Call &call : link.callsFor(kQueuedMessage))
+            asked += call.data();
+        // The new queue's first message is asked for as the next one, not as the last.
+        QCOMPARE(asked.toHex(), QByteArray("020202"));
+        QCOMPARE(taken, (QList<QByteArray>{"Wash", "Wash"}));
+    }
+
     void drainingIsBoundedPerPass()
     {
         make(8);

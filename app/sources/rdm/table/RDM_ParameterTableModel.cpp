@@ -1406,7 +1406,8 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     const QString outcome = RDM_NackReason::outcomeText(cell.nack, cell.nackReason);
     const ChangeRule *rule = changeRule(cell.pid);
     if (!rule || rule->write == Write::Action) {
-        noteActionOutcome(row, cell.pid, outcome);
+        // An action the fixture acknowledged and then reported as not done is no success.
+        noteActionOutcome(row, cell.pid, !refused && cell.notAsAsked ? actionNotDoneText(cell.pid) : outcome);
         if (rule)
             applyAction(row, cell);
         return;
@@ -1534,6 +1535,18 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     emitCellChanged(row, column, lastColumn);
     if (alsoColumn >= 0)
         emitCellChanged(row, alsoColumn);
+}
+
+QString RDM_ParameterTableModel::actionNotDoneText(quint16 heldPid)
+{
+    switch (RDM_Pid::wire(heldPid)) {
+    case RDM_Pid::FACTORY_DEFAULTS:
+        return QStringLiteral("Not done: the fixture reports it is not at its factory defaults");
+    case RDM_Pid::PERFORM_SELFTEST:
+        return QStringLiteral("Not done: the fixture reports a self test still running");
+    default:
+        return QStringLiteral("Not done: the fixture reports another state");
+    }
 }
 
 QString RDM_ParameterTableModel::notAsAskedText(int row, int column) const

@@ -317,6 +317,8 @@ private:
     void applyAction(int row, const SetRDMParameter &cell);
     // What a cell says when the fixture accepted a change but holds another value.
     QString notAsAskedText(int row, int column) const;
+    // The outcome of an action the fixture acknowledged but reports, read back, as not done.
+    static QString actionNotDoneText(quint16 heldPid);
     // The outcome of a change of a cell (RDM_NackReason::outcomeText, "" when taken) is
     // kept for the cell until a later change of it is taken.
     void noteOutcome(int row, int column, const QString &outcome);

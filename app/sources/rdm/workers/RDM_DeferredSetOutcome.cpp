@@ -16,6 +16,8 @@ namespace RDM_DeferredSetOutcomeDetail {
 // Asks for the queue with the error status type: with nothing queued, the fixture
 // answers with its error status messages only, the shortest answer.
 constexpr quint8 kStatusError = 0x04;
+// Asks for the message the fixture sent last again.
+constexpr quint8 kStatusGetLastMessage = 0x01;
 constexpr int kWaitSliceMs = 10;
 
 using RDM_Hex::hex;
@@ -53,13 +55,29 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
                                                                Fixture_ConnectionType connectionType, qint64 uid,
                                                                int subDevice, quint16 heldPid, RDM_Packet &reply,
                                                                const Rules &rules, const AbortTest &aborted,
-                                                               const ForeignSink &foreign)
+                                                               const ForeignSink &foreign, bool *answerMayBeLost)
 {
     const quint16 queuedPid = RDM_Pid::held(RDM_Pid::QUEUED_MESSAGE);
     const quint16 statusPid = RDM_Pid::held(RDM_Pid::STATUS_MESSAGES);
+    if (answerMayBeLost)
+        *answerMayBeLost = false;
     int waitMs = estimateMs(reply, rules.ackTimerCapMs);
     int asks = 0;
     int foreignTaken = 0;
+    // Whether an exchange failed: the fixture may have taken a message from its queue
+    // and its answer got lost (late, garbled, a datagram gone). The next ask is for the
+    // last message again, as long as no answer came since.
+    bool askLast = false;
+    bool failed = false;
+    // The last message this wait took: asked for the last message again when it was
+    // the request that got lost, the fixture sends that one once more. (Only this wait's:
+    // a SET's answer equals the answer of an earlier SET of the same parameter.)
+    QByteArray lastTaken;
+    const auto noAnswer = [answerMayBeLost, &failed] {
+        if (answerMayBeLost)
+            *answerMayBeLost = failed;
+        return Outcome::NoAnswer;
+    };
     while (asks < rules.maxAsks) {
         if (!waitUnlessAborted(waitMs, aborted)) {
             LOG_INFO(Q_FUNC_INFO, "link aborted while waiting for the answer of PID",
@@ -68,15 +86,31 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
         }
         // The queue belongs to the root device; a message names its own sub-device.
         RDM_Packet frame;
-        const quint8 statusType = DeferredDetail::kStatusError;
+        const bool askedLast = askLast;
+        const quint8 statusType = askedLast ? DeferredDetail::kStatusGetLastMessage : DeferredDetail::kStatusError;
         frame.prepare(uid, RDM_Packet::GET_COMMAND, queuedPid, 1, &statusType, 0);
         const int result = link.send_And_Receive_RDM_Message(frame);
         if (result != RDM_Packet::ResultSuccess) {
             ++asks;
+            failed = true;
+            askLast = true;
             waitMs = rules.askGapMs;
             continue;
         }
+        askLast = false;
         const int named = RDM_QueuedMessagePoll::namedSubDevice(frame, connectionType);
+        const bool queuedMessage = frame.heldPid() != statusPid && frame.heldPid() != queuedPid;
+        const QByteArray key = queuedMessage ? RDM_QueuedMessagePoll::messageKey(frame, named) : QByteArray();
+        if (askedLast && queuedMessage && !lastTaken.isEmpty() && key == lastTaken) {
+            // The request was lost, not the answer: the fixture sent the message taken
+            // before again. It is neither the SET's answer nor new.
+            LOG_INFO(Q_FUNC_INFO, "the last queued message of", DeferredDetail::hex(uid), "was taken before");
+            ++asks;
+            waitMs = frame.messageCount() > 0 ? 0 : rules.askGapMs;
+            continue;
+        }
+        if (queuedMessage)
+            lastTaken = key;
         if (frame.heldPid() == heldPid && frame.commandClass() == RDM_Packet::SET_COMMAND_RESPONSE
             && named == subDevice) {
             switch (frame.responseType()) {
@@ -99,11 +133,16 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
             continue;
         }
         if (frame.heldPid() == queuedPid && frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-            LOG_INFO(Q_FUNC_INFO, "QUEUED_MESSAGE refused by", DeferredDetail::hex(uid), "reason",
-                     DeferredDetail::hex(frame.nackReason()));
-            return Outcome::NoAnswer;
+            LOG_INFO(Q_FUNC_INFO, askedLast ? "the last QUEUED_MESSAGE refused by" : "QUEUED_MESSAGE refused by",
+                     DeferredDetail::hex(uid), "reason", DeferredDetail::hex(frame.nackReason()));
+            if (!askedLast)
+                return noAnswer();
+            // A fixture that keeps no last message: the next one is asked for as usual.
+            ++asks;
+            waitMs = rules.askGapMs;
+            continue;
         }
-        if (frame.heldPid() == statusPid || frame.heldPid() == queuedPid) {
+        if (!queuedMessage) {
             // Nothing queued (status messages, or an empty answer): not done yet.
             ++asks;
             waitMs = rules.askGapMs;
@@ -113,13 +152,13 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
             LOG_INFO(Q_FUNC_INFO, "more queued messages than one wait takes from", DeferredDetail::hex(uid));
             if (foreign)
                 foreign(named, frame);
-            return Outcome::NoAnswer;
+            return noAnswer();
         }
         if (foreign)
             foreign(named, frame);
         waitMs = frame.messageCount() > 0 ? 0 : rules.askGapMs;
     }
     LOG_INFO(Q_FUNC_INFO, "no queued answer for PID", DeferredDetail::hex(RDM_Pid::wire(heldPid)), "from",
-             DeferredDetail::hex(uid), subDevice, "after", asks, "asks");
-    return Outcome::NoAnswer;
+             DeferredDetail::hex(uid), subDevice, "after", asks, "asks", failed ? "(an answer may have been lost)" : "");
+    return noAnswer();
 }

@@ -38,9 +38,15 @@ public:
     using ForeignSink = std::function<void(int namedSubDevice, const RDM_Packet &reply)>;
 
     // `reply` holds the SET's ACK_TIMER reply; afterwards the queued answer, when one came.
+    // A fixture takes a message from its queue when it answers: after a failed exchange
+    // the next ask is for the last message again, so a lost answer is not lost for good.
+    // A message taken again that way (the request was lost, not the answer) is not
+    // handed on twice. `answerMayBeLost` (optional) tells of a wait without an answer
+    // whether an exchange failed: the fixture may then have answered, and what it holds
+    // may still tell the outcome.
     static Outcome follow(RDM_Communication &link, Fixture_ConnectionType connectionType, qint64 uid, int subDevice,
                           quint16 heldPid, RDM_Packet &reply, const Rules &rules, const AbortTest &aborted,
-                          const ForeignSink &foreign);
+                          const ForeignSink &foreign, bool *answerMayBeLost = nullptr);
 
     // A whole reply frame, start code through checksum, to hand on a queued message.
     static QByteArray frameBytes(const RDM_Packet &reply);

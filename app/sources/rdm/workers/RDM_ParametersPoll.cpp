@@ -222,6 +222,9 @@ void RDM_ParametersPoll::onNewFixtureParametersReceived(RDM_ConfigParameters fix
         m_connectionTypes[uid][subDevice] = type;
         m_latestVersions[uid][subDevice] = fixureParameters.latestFirmware;
     }
+    // A fixture read anew starts with a queue of its own: nothing a pass took before
+    // (from it or from a fixture that had its UID) may hide its first message.
+    m_queuedMessages->forgetQueue(uid, subDevice);
     // Every new registration restarts the window in which no pass starts.
     stopFixtureDetectingTimer();
     m_newFixtureWindow.exchange(true);
@@ -240,6 +243,7 @@ void RDM_ParametersPoll::onNewFixtureParametersReceived(RDM_ConfigParameters fix
 
 void RDM_ParametersPoll::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
 {
+    bool wholeFixture = false;
     {
         QMutexLocker locker(&m_stateLock);
         LOG_INFO(
@@ -252,7 +256,8 @@ void RDM_ParametersPoll::onExistingFixtureDisconnected(qlonglong devUID, ushort 
         m_latestVersions[devUID].remove(subDev);
         m_currentPersonality.remove(qMakePair(qint64(devUID), int(subDev)));
         // Without its root device a fixture is gone as a whole.
-        if (subDevices->isEmpty() || subDev == 0) {
+        wholeFixture = subDevices->isEmpty() || subDev == 0;
+        if (wholeFixture) {
             for (int other : std::as_const(*subDevices))
                 m_currentPersonality.remove(qMakePair(qint64(devUID), other));
             m_subDevices.erase(subDevices);
@@ -260,6 +265,8 @@ void RDM_ParametersPoll::onExistingFixtureDisconnected(qlonglong devUID, ushort 
             m_latestVersions.remove(devUID);
         }
     }
+    // Dropped after the registration: a pass still under way keeps no state for it then.
+    m_queuedMessages->forgetQueue(devUID, wholeFixture ? std::nullopt : std::optional<int>(subDev));
     checkFixtureTypeAvailability();
 }
 

@@ -150,13 +150,16 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == request.pid) {
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
                 // The fixture acts later: its real answer is fetched from its queue.
-                switch (followAckTimer(*comm, uid, subDevice, connectionType, request.pid, frame)) {
+                bool answerMayBeLost = false;
+                switch (followAckTimer(*comm, uid, subDevice, connectionType, request.pid, frame, &answerMayBeLost)) {
                 case RDM_DeferredSetOutcome::Outcome::Applied:
                     break;
                 case RDM_DeferredSetOutcome::Outcome::Refused:
                     emitRefused(uid, subDevice, request.pid, frame);
                     return;
                 case RDM_DeferredSetOutcome::Outcome::NoAnswer:
+                    if (answerMayBeLost && !isAborted(linkOf(connectionType)) && heldAsAsked(*comm, uid, subDevice, request))
+                        break;
                     emitUnanswered(uid, subDevice, request.pid);
                     return;
                 }
@@ -197,19 +200,27 @@ bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDev
     const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
     const RDM_SetReadBack::Result back =
         RDM_SetReadBack::read(comm, uid, subDevice, request.pid, asked, kReadBackTries);
+    // The cell of what the fixture holds, in the SET's layout.
+    const auto heldCell = [&request, &back] {
+        SetRDMParameter held = request;
+        held.data.fill(0);
+        held.length = quint8(std::min<qsizetype>(back.held.size(), SetRDMParameter::kDataSize));
+        std::copy_n(back.held.cbegin(), held.length, held.data.begin());
+        return RDM_ChangeConversion::fromAcceptedRequest(held).value_or(held);
+    };
     switch (back.kind) {
     case RDM_SetReadBack::Kind::Same:
+        // An action that carries no value (factory defaults): the cell holds the state
+        // the fixture reports, which the table shows.
+        if (request.length == 0 && !back.held.isEmpty())
+            cell = heldCell();
         return true;
     case RDM_SetReadBack::Kind::Differs: {
         LOG_WARN(Q_FUNC_INFO, "not taken as asked", SetDetail::hex(uid), subDevice,
                  SetDetail::hex(RDM_Packet::swapPid(request.pid)), "holds",
                  RDM_SetReadBack::valueText(request.pid, back.held), "asked",
                  RDM_SetReadBack::valueText(request.pid, asked));
-        SetRDMParameter held = request;
-        held.data.fill(0);
-        held.length = quint8(std::min<qsizetype>(back.held.size(), SetRDMParameter::kDataSize));
-        std::copy_n(back.held.cbegin(), held.length, held.data.begin());
-        cell = RDM_ChangeConversion::fromAcceptedRequest(held).value_or(held);
+        cell = heldCell();
         cell.notAsAsked = 1;
         return true;
     }
@@ -222,9 +233,25 @@ bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDev
     return !overflow;
 }
 
+bool RDM_ParametersSet::heldAsAsked(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request)
+{
+    if (!RDM_SetReadBack::applies(request.pid))
+        return false;
+    const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
+    const RDM_SetReadBack::Result back =
+        RDM_SetReadBack::read(comm, uid, subDevice, request.pid, asked, kReadBackTries);
+    LOG_INFO(Q_FUNC_INFO, "queued answer lost", SetDetail::hex(uid), subDevice,
+             SetDetail::hex(RDM_Packet::swapPid(request.pid)),
+             back.kind == RDM_SetReadBack::Kind::Same ? QStringLiteral("the asked value is held")
+             : back.kind == RDM_SetReadBack::Kind::Differs
+                 ? QStringLiteral("holds ") + RDM_SetReadBack::valueText(request.pid, back.held)
+                 : QStringLiteral("not read back: ") + back.why);
+    return back.kind == RDM_SetReadBack::Kind::Same;
+}
+
 RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                                    int connectionType, quint16 heldPid,
-                                                                   RDM_Packet &reply)
+                                                                   RDM_Packet &reply, bool *answerMayBeLost)
 {
     const Link link = linkOf(connectionType);
     return RDM_DeferredSetOutcome::follow(
@@ -232,7 +259,8 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
         [this, link] { return isAborted(link); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
-        });
+        },
+        answerMayBeLost);
 }
 
 void RDM_ParametersSet::emitUnanswered(qint64 uid, int subDevice, quint16 heldPid)
@@ -511,16 +539,51 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
                 LOG_INFO("Identify refused ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
                 return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
             }
-            // After ACK_TIMER the fixture switches later: read now, the old state would
-            // show a switch under way as one not taken.
-            if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK)
-                return std::nullopt;
+            if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER)
+                return identifyAnsweredLater(*comm, uid, subDevice, type, value, frame);
+            if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK) {
+                // No answer an identify switch has: only the state the fixture holds could tell.
+                const QByteArray asked(1, char(value));
+                if (RDM_SetReadBack::read(*comm, uid, subDevice, heldPid, asked, kReadBackTries).kind
+                    == RDM_SetReadBack::Kind::Same)
+                    return std::nullopt;
+                return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
+            }
             return identifyHeld(*comm, uid, subDevice, value);
         }
         LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the switch itself was not answered
     }
+    return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
+}
+
+std::optional<IdentifyMiss> RDM_ParametersSet::identifyAnsweredLater(RDM_Communication &comm, qint64 uid,
+                                                                    int subDevice, Fixture_ConnectionType type,
+                                                                    quint8 asked, RDM_Packet &reply)
+{
+    // The fixture switches later and keeps its real answer in its queue: read at once,
+    // the old state would show a switch under way as one not taken, and the ACK_TIMER
+    // alone says nothing of whether it will be taken.
+    const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
+    bool answerMayBeLost = false;
+    switch (followAckTimer(comm, uid, subDevice, type, heldPid, reply, &answerMayBeLost)) {
+    case RDM_DeferredSetOutcome::Outcome::Applied:
+        return identifyHeld(comm, uid, subDevice, asked);
+    case RDM_DeferredSetOutcome::Outcome::Refused: {
+        const quint16 reason = RDM_NackReason::codeOf(reply);
+        LOG_INFO("Identify refused later ", SetDetail::hex(uid), subDevice, SetDetail::hex(reason));
+        return IdentifyMiss{uid, subDevice, IdentifyMiss::Refused, reason};
+    }
+    case RDM_DeferredSetOutcome::Outcome::NoAnswer:
+        break;
+    }
+    // The queued answer may have been lost: a fixture that holds the asked state took it.
+    if (answerMayBeLost && !isAborted(linkOf(type))
+        && RDM_SetReadBack::read(comm, uid, subDevice, heldPid, QByteArray(1, char(asked)), kReadBackTries).kind
+               == RDM_SetReadBack::Kind::Same)
+        return std::nullopt;
+    LOG_INFO("Identify: no queued answer from", SetDetail::hex(uid), subDevice);
     return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
 }
 

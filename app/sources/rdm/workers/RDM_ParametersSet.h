@@ -125,7 +125,12 @@ private:
     void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
     // The SET's ACK_TIMER reply in `reply`: waits for the queued answer (in `reply` after).
     RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
-                                                   int connectionType, quint16 heldPid, RDM_Packet &reply);
+                                                   int connectionType, quint16 heldPid, RDM_Packet &reply,
+                                                   bool *answerMayBeLost = nullptr);
+    // After a wait whose queued answer may have been lost: whether the fixture holds the
+    // asked value, read back (so it took the SET). False when the value cannot be read
+    // back, or the fixture holds another: then nothing is known of the SET.
+    bool heldAsAsked(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request);
     // After an accepted SET of a value the fixture may keep at another one (brought into
     // its range or step, a choice it lacks, a text it shortens, a value it ignores):
     // `cell` becomes what the fixture holds (marked not as asked when it differs). False
@@ -159,6 +164,10 @@ private:
 
     // One target of an identify switch, with its tries: nothing when it took the switch.
     std::optional<IdentifyMiss> switchIdentifyOf(qint64 uid, int subDevice, Fixture_ConnectionType type, bool on);
+    // After an identify switch answered ACK_TIMER (in `reply`): its queued answer decides;
+    // a lost one, the state read back. Nothing when the fixture took the switch.
+    std::optional<IdentifyMiss> identifyAnsweredLater(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                      Fixture_ConnectionType type, quint8 asked, RDM_Packet &reply);
     // After an identify switch answered ACK: a fixture that reads back the other state
     // did not take it; one that gives no state back leaves the ACK standing.
     std::optional<IdentifyMiss> identifyHeld(RDM_Communication &comm, qint64 uid, int subDevice, quint8 asked);

@@ -185,7 +185,22 @@ RDM_QueuedMessagePoll::QueueState RDM_QueuedMessagePoll::queueState(qint64 devUI
 void RDM_QueuedMessagePoll::storeQueueState(qint64 devUID, int subDevice, const QueueState &state)
 {
     QMutexLocker locker(&m_queueLock);
+    // A pass that ends after its fixture left keeps nothing: the fixture's state was
+    // dropped when it left (after it was unregistered), and must not come back with it.
+    if (!m_poller.registeredConnectionType(devUID, subDevice))
+        return;
     m_queueStates.insert(qMakePair(devUID, subDevice), state);
+}
+
+void RDM_QueuedMessagePoll::forgetQueue(qint64 devUID, std::optional<int> subDevice)
+{
+    QMutexLocker locker(&m_queueLock);
+    for (auto it = m_queueStates.begin(); it != m_queueStates.end();) {
+        if (it.key().first == devUID && (!subDevice || it.key().second == *subDevice))
+            it = m_queueStates.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool RDM_QueuedMessagePoll::isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type)

@@ -39,6 +39,12 @@ public:
     // would report it: footprint, slot descriptions when the personality changed, and a
     // personality cell in `record`. True when `record` holds the cell.
     bool readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record);
+    // Drops what the poller remembers of the fixture's queue (the last message taken, a
+    // lost answer to ask for again): for one sub-device, or for all of them. A fixture
+    // that left may come back power-cycled, with a new queue whose first message may
+    // equal the last one taken before; it is new, and must not be dropped as a resend.
+    void forgetQueue(qint64 devUID, std::optional<int> subDevice);
+
     RDM_ChangeConversion::Ipv4Bytes readCurrentIPAddress(qint64 devUID);
     RDM_ChangeConversion::Ipv4Bytes readCurrentSubnetMask(qint64 devUID);
 
@@ -47,6 +53,8 @@ public:
     // The sub-device a stored reply names: the cable stores it high byte first, Art-Net
     // low byte first.
     static int namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType);
+    // What tells one queued message from another: response type, named sub-device, PID, data.
+    static QByteArray messageKey(const RDM_Packet &reply, int namedSub);
 
 private:
     enum class Outcome {
@@ -73,8 +81,6 @@ private:
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
     RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
-    // What tells one queued message from another: response type, named sub-device, PID, data.
-    static QByteArray messageKey(const RDM_Packet &reply, int namedSub);
 
     // Per fixture and sub-device, between passes: whether the last queued-message exchange
     // failed (the fixture may have taken the message and its answer got lost), and the

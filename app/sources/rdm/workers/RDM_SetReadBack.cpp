@@ -16,7 +16,9 @@ using P = RDM_Pid;
 enum class Layout {
     Fixed,        // the first bytes of the answer, as many as the SET carried
     CurrentByte,  // byte 0 of the answer (the current personality of current and count)
-    Text          // the whole answer, without the zero bytes some fixtures pad it with
+    Text,         // the whole answer, without the zero bytes some fixtures pad it with
+    AtDefaults,   // byte 0: whether the fixture is at its factory defaults (the SET has no data)
+    SelfTest      // byte 0: whether a self test runs (the SET names the test, 0 stops them)
 };
 
 struct Rule
@@ -30,13 +32,16 @@ struct Rule
 // Values whose layout is not "the first bytes of the answer, as many as the SET
 // carried": an item the GET names, the personality with its count; and the setters
 // outside the parameter table that hold a value: the identify state, and the static
-// address (its interface named as in the SET, then address and prefix length).
-constexpr std::array<Rule, 5> kShapedRules = {{
+// address (its interface named as in the SET, then address and prefix length); and the
+// actions whose GET tells whether they were done: factory defaults and the self test.
+constexpr std::array<Rule, 7> kShapedRules = {{
     {P::ENDPOINT_TO_UNIVERSE, Layout::Fixed, 2, 2},
     {P::DC_OUTPUT, Layout::Fixed, 1, 1},
     {P::DMX_PERSONALITY, Layout::CurrentByte},
     {P::IDENTIFY_DEVICE, Layout::Fixed},
     {P::IPV4_STATIC_ADDRESS, Layout::Fixed, 4, 4},
+    {P::FACTORY_DEFAULTS, Layout::AtDefaults},
+    {P::PERFORM_SELFTEST, Layout::SelfTest},
 }};
 
 // Texts: E1.20 allows 32 bytes, but a fixture with a shorter display or store may keep
@@ -48,12 +53,11 @@ constexpr std::array<Rule, 4> kTextRules = {{
     {P::MODULE_FIRMWARE, Layout::Text},
 }};
 
-// Setters that hold no value to compare: actions (a GET of them tells something else,
-// such as whether the fixture is at its defaults or runs a test), and states the fixture
-// moves on by itself (a lamp asked on strikes first, a fixture asked off may stop
-// answering), which read back at once would show a step on the way as a refusal.
-constexpr std::array<quint16, 7> kNoValue = {P::FACTORY_DEFAULTS, P::PERFORM_SELFTEST, P::OUTDOOR_ACTION,
-                                             P::FAN_CLEAN,        P::LAMP_STATE,       P::POWER_STATE,
+// Setters that hold no value to compare: actions whose GET tells nothing of them, and
+// states the fixture moves on by itself (a lamp asked on strikes first, a fixture asked
+// off may stop answering), which read back at once would show a step on the way as a
+// refusal.
+constexpr std::array<quint16, 5> kNoValue = {P::OUTDOOR_ACTION, P::FAN_CLEAN, P::LAMP_STATE, P::POWER_STATE,
                                              P::UCM_CONNECTION_STATE};
 
 template <std::size_t N>
@@ -93,6 +97,29 @@ QByteArray withoutPadding(QByteArray text)
     return text;
 }
 
+// Whether the held value is what the SET asked for.
+bool holdsAsked(const Rule &rule, const QByteArray &held, const QByteArray &asked)
+{
+    switch (rule.layout) {
+    case Layout::Text:
+        // A text is the same only whole: a fixture that kept the start of it did not.
+        return held == withoutPadding(asked);
+    case Layout::AtDefaults:
+        return !held.isEmpty() && held[0] != 0;
+    case Layout::SelfTest:
+        // A stop holds when no test runs. A started test that runs holds; one that no
+        // longer runs may have been over before it could be asked about (a short test),
+        // which tells nothing against the ACK, so that stands too.
+        if (asked.isEmpty() || asked[0] == 0)
+            return !held.isEmpty() && held[0] == 0;
+        return true;
+    case Layout::Fixed:
+    case Layout::CurrentByte:
+        break;
+    }
+    return held == asked.left(held.size());
+}
+
 QString responseName(quint8 type)
 {
     switch (type) {
@@ -130,6 +157,8 @@ std::optional<QByteArray> RDM_SetReadBack::heldValue(quint16 heldPid, const quin
             return std::nullopt;
         return answer.left(asked.size());
     case Layout::CurrentByte:
+    case Layout::AtDefaults:
+    case Layout::SelfTest:
         if (pdl < 1)
             return std::nullopt;
         return answer.left(1);
@@ -178,10 +207,7 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
         }
         result.held = *held;
         result.why.clear();
-        // A text is the same only whole: a fixture that kept the start of it did not.
-        const bool same = appliesToText(heldPid) ? *held == RDM_SetReadBackDetail::withoutPadding(asked)
-                                                 : *held == asked.left(held->size());
-        result.kind = same ? Kind::Same : Kind::Differs;
+        result.kind = RDM_SetReadBackDetail::holdsAsked(*rule, *held, asked) ? Kind::Same : Kind::Differs;
         return result;
     }
     return result;
@@ -192,6 +218,14 @@ QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
     const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
     if (rule && rule->layout == RDM_SetReadBackDetail::Layout::Text)
         return QLatin1Char('"') + QString::fromUtf8(RDM_SetReadBackDetail::withoutPadding(value)) + QLatin1Char('"');
+    // The state an action leaves, in words: what the SET asks (no data for factory
+    // defaults, a test number or 0 for the self test) reads as the state it asks for.
+    using Layout = RDM_SetReadBackDetail::Layout;
+    if (rule && rule->layout == Layout::AtDefaults)
+        return value.isEmpty() || value[0] != 0 ? QStringLiteral("at factory defaults")
+                                                : QStringLiteral("not at factory defaults");
+    if (rule && rule->layout == Layout::SelfTest && !value.isEmpty())
+        return value[0] != 0 ? QStringLiteral("a self test running") : QStringLiteral("no self test running");
     if (value.isEmpty())
         return QString();
     if (rule && rule->wirePid == RDM_Pid::IPV4_STATIC_ADDRESS && value.size() >= 9)

@@ -36,8 +36,10 @@ public:
     };
 
     // Whether the value of an accepted SET of the PID is read back: a number, a choice,
-    // a counter, the personality, a text, the identify state or the static address;
-    // not an action or a state the fixture moves on by itself.
+    // a counter, the personality, a text, the identify state or the static address; and
+    // the actions a GET tells of: factory defaults (whether the fixture is at them) and
+    // the self test (whether one runs). Not another action, nor a state the fixture moves
+    // on by itself.
     static bool applies(quint16 heldPid);
     // A text a fixture may keep only the start of (a label): the same only whole.
     static bool appliesToText(quint16 heldPid);
@@ -45,7 +47,9 @@ public:
     // answer is too short for it. `asked` gives the length of a fixed-size value.
     static std::optional<QByteArray> heldValue(quint16 heldPid, const quint8 *data, int pdl, const QByteArray &asked);
     // GET of the PID (either kind) from the fixture (up to `tries` attempts), compared
-    // with `asked`; a text compares whole.
+    // with `asked`; a text compares whole. Factory defaults are the same when the
+    // fixture is at them; a self-test stop when no test runs, a start whatever runs (a
+    // short test may be over before the GET).
     static Result read(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid, const QByteArray &asked,
                        int tries);
     // The value as a person reads it: a number (display levels as the percentage, pan
