@@ -349,6 +349,63 @@ private slots:
             QVERIFY(!QFileInfo::exists(target));
     }
 
+    // A download the local disk cannot hold with room to spare fails before its first
+    // byte is asked for, on the length the blob states: it never fills the disk, and the
+    // local file stays as it was.
+    void downloadNeedsRoomOnTheDisk_data()
+    {
+        QTest::addColumn<qint64>("free"); // what the query says the target's disk has left
+        QTest::addColumn<bool>("lands");
+        const qint64 size = 5000;
+        QTest::newRow("room for the blob, not the margin") << FreeSpace::MarginBytes + size - 1 << false;
+        QTest::newRow("no room at all") << qint64(0) << false;
+        QTest::newRow("room for the blob and the margin") << FreeSpace::MarginBytes + size << true;
+        QTest::newRow("the disk cannot tell") << qint64(-1) << true;
+    }
+    void downloadNeedsRoomOnTheDisk()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, lands);
+        auto p = proxy();
+        QVERIFY(p);
+        const QByteArray content = randomBytes(5000);
+        QVERIFY(m_emulator.putBlob(Container, QStringLiteral("room/blob"), content));
+        const QString target = freshPath();
+        const QByteArray existing = "an earlier local file";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+        auto uploader = worker(through(*p));
+        auto asked = std::make_shared<QStringList>();
+        auto askedLock = std::make_shared<QMutex>();
+        uploader->setFreeSpaceQuery([=](const QString &path) {
+            QMutexLocker lock(askedLock.get());
+            asked->append(path);
+            return free;
+        });
+        OutcomeRecorder recorder(uploader.get());
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("room/blob"), target);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.size(), 1);
+        {
+            QMutexLocker lock(askedLock.get());
+            QCOMPARE(*asked, QStringList{QFileInfo(target).absolutePath()});
+        }
+        if (lands) {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("downLoadComplete"));
+            QCOMPARE(readFile(target), content);
+            return;
+        }
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+        QCOMPARE(recorder.outcomes.at(0).arguments.value(0).toString(),
+                 QStringLiteral("download failed: the local disk has too little room for the blob"));
+        QCOMPARE(readFile(target), existing);
+        // The blob's bytes were never asked for.
+        QVERIFY2(!p->requests().join(' ').contains("GET "), qPrintable(p->requests().join(" / ")));
+    }
+
     // An answer the service gives under load is passed over a bounded number of times:
     // the operation then goes through, or ends in its error once the attempts are spent.
     // A write that may have been carried out (a conditional upload, a delete) is not

@@ -287,6 +287,12 @@ void DownloaderPrivate::start()
     m_thread->start(QThread::InheritPriority);
 }
 
+void DownloaderPrivate::setFreeSpaceQuery(FreeSpace::Query query)
+{
+    QMutexLocker lock(&m_factsLock);
+    m_freeSpace = std::move(query);
+}
+
 bool DownloaderPrivate::isRunning() const
 {
     return m_thread->isRunning();

@@ -23,6 +23,7 @@
 #include "cloud/DownloaderTimings.h"
 #include "cloud/GDTFToken.h"
 #include "cloud/SyncRunOutcome.h"
+#include "platform/FreeSpace.h"
 #include "utility/Enums.h"
 #include "library/FixToken.h"
 #include "library/FwToken.h"
@@ -78,6 +79,10 @@ public:
     // Certificates trusted for the cloud besides the system's (a test's own CA). Set
     // before start().
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    // How the room on the library's disk is asked (the system's, unless a test hands in
+    // its own). A package that would leave less than FreeSpace::MarginBytes there is
+    // refused as storage full before a byte of it is written. Set before start().
+    void setFreeSpaceQuery(FreeSpace::Query query);
 
     // Readable from any thread.
     bool hasSynced(Library library) const { return m_hasSynced[library].load(); }
@@ -321,10 +326,11 @@ private:
     // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.
     std::array<QMap<QString, QString>, 4> m_replacing;
 
-    mutable QMutex m_factsLock; // the manifest facts and the extra certificates
+    mutable QMutex m_factsLock; // the manifest facts, the extra certificates and the free-space query
     QString m_cloudVersion;
     QString m_softwareDownloadUrl;
     QString m_softwareNotifyText;
     QList<QSslCertificate> m_extraCa;
+    FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
     std::atomic<bool> m_manifestParsed{false}; // set after the facts above are written
 };

@@ -100,6 +100,12 @@ void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
     emit deleteBlob(containerName, filePath);
 }
 
+void Uploader::setFreeSpaceQuery(FreeSpace::Query query)
+{
+    QMutexLocker lock(&m_freeSpaceLock);
+    m_freeSpace = std::move(query);
+}
+
 BlobRestClient *Uploader::getBlobClient(QString containerName, QString cloudPath)
 {
     QString connection;

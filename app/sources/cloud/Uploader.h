@@ -3,6 +3,7 @@
 #include <deque>
 
 #include <QCryptographicHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include "cloud/BlobTransferLimits.h"
 #include "cloud/BlobTransferTimings.h"
 #include "cloud/CloudEndpoint.h"
+#include "platform/FreeSpace.h"
 
 class QFile;
 class QNetworkAccessManager;
@@ -56,6 +58,10 @@ public:
     void deleteFromCloudAsync(QString containerName, QString filePath);
 
     CloudEndpoint endpoint() const { return m_endpoint; }
+    // How the room on a download's local disk is asked (the system's, unless a test
+    // hands in its own). A download that would leave less than FreeSpace::MarginBytes
+    // there fails before its bytes are asked for. Callable from any thread.
+    void setFreeSpaceQuery(FreeSpace::Query query);
 
 signals:
     void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
@@ -123,4 +129,6 @@ private:
     QList<QByteArray> m_blockIds;
     QByteArray m_blockPrefix;
     QCryptographicHash m_blobHash{QCryptographicHash::Md5}; // over the blocks sent so far
+    mutable QMutex m_freeSpaceLock; // leaf lock over the query
+    FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
 };
