@@ -912,29 +912,28 @@ private slots:
         });
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
-        // The disk asked about is the library's.
-        const QStringList folders = asked->folders();
-        QVERIFY(!folders.isEmpty());
-        for (const QString &folder : folders)
-            QVERIFY2(LibraryPaths::isStrictlyInside(LibraryPaths::dataFolder(), folder), qPrintable(folder));
         const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
         if (lands) {
             QCOMPARE(recorder.errors, QStringList());
             QVERIFY(recorder.complete());
             QCOMPARE(fileBytes(package), large);
-            verifyLibraryIntact();
-            return;
+        } else {
+            const QString error = "Storage full or unwritable: S_B_3.0.TovrekFirmware";
+            QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                              + outcomeLines({"FIRMWARE: 2/3 brought in; failed: S_B_3.0.TovrekFirmware",
+                                                                              FixtureIn, GdtfIn, PartsFinderIn})}));
+            QVERIFY(!recorder.complete());
+            QCOMPARE(fileBytes(package), QByteArray("<absent>"));
+            QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
+            QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
         }
-        const QString error = "Storage full or unwritable: S_B_3.0.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
-                                                          + outcomeLines({"FIRMWARE: 2/3 brought in; failed: S_B_3.0.TovrekFirmware",
-                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
-        QVERIFY(!recorder.complete());
-        QCOMPARE(fileBytes(package), QByteArray("<absent>"));
-        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
         verifyLibraryIntact();
-        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        // The disk asked about is the library's.
+        const QStringList folders = asked->folders();
+        QVERIFY(!folders.isEmpty());
+        for (const QString &folder : folders)
+            QVERIFY2(LibraryPaths::isStrictlyInside(LibraryPaths::dataFolder(), folder), qPrintable(folder));
     }
 
     // An answer is judged on the length it declares, before its body: a document over

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -309,6 +310,16 @@ void Uploader::startDownload()
         }
         if (properties.contentLength < 0) {
             failDownload(QStringLiteral("the blob states no length"));
+            return;
+        }
+        FreeSpace::Query query;
+        {
+            QMutexLocker lock(&m_freeSpaceLock);
+            query = m_freeSpace;
+        }
+        const qint64 room = FreeSpace::room(query ? query(QFileInfo(m_job.local).absolutePath()) : -1);
+        if (room >= 0 && properties.contentLength > room) {
+            failDownload(QStringLiteral("the local disk has too little room for the blob"));
             return;
         }
         // Written beside the target and renamed over it only when every byte is in.

@@ -35,7 +35,8 @@ class QThread;
 // Outcomes: a download of a blob that is missing ("BlobNotFound") or empty gives
 // blobDoesNotExist; every other failure (no connection string, a bad name, 403, a
 // missing container, 5xx, no data moving for the inactivity time, a local file that
-// cannot be read or written, bytes that do not match the MD5 the blob states) gives
+// cannot be read or written, a local disk without room for the blob beside
+// FreeSpace::MarginBytes, bytes that do not match the MD5 the blob states) gives
 // error("<operation> failed: <cause>"), the cause in words the administrator can act on
 // ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
