@@ -406,6 +406,42 @@ private slots:
         QVERIFY2(!p->requests().join(' ').contains("GET "), qPrintable(p->requests().join(" / ")));
     }
 
+    // A download bounded by its caller (a document it reads whole) fails on the length
+    // the blob states, before its bytes are asked for; one within the bound comes.
+    void downloadOverItsBoundIsRefused_data()
+    {
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<bool>("lands");
+        QTest::newRow("one byte over") << qint64(4999) << false;
+        QTest::newRow("exactly the bound") << qint64(5000) << true;
+        QTest::newRow("no bound") << qint64(-1) << true;
+    }
+    void downloadOverItsBoundIsRefused()
+    {
+        QFETCH(qint64, bound);
+        QFETCH(bool, lands);
+        auto p = proxy();
+        QVERIFY(p);
+        const QByteArray content = randomBytes(5000);
+        QVERIFY(m_emulator.putBlob(Container, QStringLiteral("bound/blob"), content));
+        const QString target = freshPath();
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("bound/blob"), target, bound);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.size(), 1);
+        if (lands) {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("downLoadComplete"));
+            QCOMPARE(readFile(target), content);
+            return;
+        }
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+        QCOMPARE(recorder.outcomes.at(0).arguments.value(0).toString(),
+                 QStringLiteral("download failed: the blob is larger than the 4999 bytes it may have"));
+        QCOMPARE(readFile(target), QByteArray("<missing>"));
+        QVERIFY2(!p->requests().join(' ').contains("GET "), qPrintable(p->requests().join(" / ")));
+    }
+
     // An answer the service gives under load is passed over a bounded number of times:
     // the operation then goes through, or ends in its error once the attempts are spent.
     // A write that may have been carried out (a conditional upload, a delete) is not

@@ -93,7 +93,13 @@ void Uploader::uploadToCloudAsync(QString containerName, QString fileTobeUploade
 
 void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal)
 {
-    emit downloadBlob(containerName, filePathInCloud, filePathInLocal);
+    downloadFromCloudAsync(std::move(containerName), std::move(filePathInCloud), std::move(filePathInLocal), -1);
+}
+
+void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                      qint64 maxBytes)
+{
+    emit downloadBlob(containerName, filePathInCloud, filePathInLocal, maxBytes);
 }
 
 void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
@@ -127,9 +133,10 @@ void Uploader::upload_from_stream(QString containerName, QString fileTobeUploade
     enqueue({Kind::Upload, containerName, fileTobeUploaded, filePath, condition});
 }
 
-void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal)
+void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                  qint64 maxBytes)
 {
-    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}});
+    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}, maxBytes});
 }
 
 void Uploader::delete_blob_if_exists(QString containerName, QString filePath)
@@ -310,6 +317,10 @@ void Uploader::startDownload()
         }
         if (properties.contentLength < 0) {
             failDownload(QStringLiteral("the blob states no length"));
+            return;
+        }
+        if (m_job.maxBytes >= 0 && properties.contentLength > m_job.maxBytes) {
+            failDownload(QStringLiteral("the blob is larger than the %1 bytes it may have").arg(m_job.maxBytes));
             return;
         }
         FreeSpace::Query query;

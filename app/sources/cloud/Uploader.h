@@ -56,6 +56,10 @@ public:
     // With a condition: "If-Match" an ETag read earlier, or "If-None-Match: *".
     void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    // With a bound: a blob that states more than maxBytes fails before its bytes are
+    // asked for (a document the caller could not read anyway).
+    void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                qint64 maxBytes);
     void deleteFromCloudAsync(QString containerName, QString filePath);
 
     CloudEndpoint endpoint() const { return m_endpoint; }
@@ -66,7 +70,7 @@ public:
 
 signals:
     void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
-    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
     void deleteBlob(QString containerName, QString filePath);
 
     // etag: the blob's new ETag.
@@ -81,7 +85,8 @@ signals:
 public slots:
     void onStarted();
     void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
-    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    // maxBytes: -1 for no bound.
+    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
     void delete_blob_if_exists(QString containerName, QString filePath);
     // A client for one blob over the stored connection string, owned by the worker.
     BlobRestClient *getBlobClient(QString containerName, QString cloudPath);
@@ -94,6 +99,7 @@ private:
         QString local;
         QString blob;
         BlobCondition condition;
+        qint64 maxBytes = -1; // a download's bound; -1: none
     };
 
     void enqueue(Job job);
