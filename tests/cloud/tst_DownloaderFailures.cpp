@@ -78,6 +78,27 @@ const QString FixtureIn = QStringLiteral("FIXTURE: 2/2 brought in");
 const QString GdtfIn = QStringLiteral("GDTF: 1/1 brought in");
 const QString PartsFinderIn = QStringLiteral("PARTSFINDER: 1/1 brought in");
 const QStringList NotReached{"FIXTURE: not reached", "GDTF: not reached", "PARTSFINDER: not reached"};
+// The size of the large package of the tests that need one.
+constexpr qint64 LargeBytes = 200 * 1024;
+// The folders a free-space query was asked about, from the worker's thread.
+class AskedFolders
+{
+public:
+    void add(const QString &path)
+    {
+        QMutexLocker lock(&m_lock);
+        m_folders.append(path);
+    }
+    QStringList folders() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_folders;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_folders;
+};
 int sourceOf(const QString &file, const QString &listKey, const QString &key)
 {
     const QJsonObject list = indexDocument(file).value(listKey).toObject();
@@ -861,6 +882,110 @@ private slots:
         QVERIFY(!store().value("Data/LastCloudSync").toString().isEmpty());
         verifyLibraryIntact();
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware")), large);
+    }
+
+    // A package its library's disk cannot hold, with room to spare, is refused on the
+    // length its answer declares, before a byte of it is written: a sync never fills
+    // the disk the user's other programs need. That package fails as storage full; the
+    // packages and lists after it still come, and the run says what became of each.
+    void packageLargerThanTheDisk_data()
+    {
+        QTest::addColumn<qint64>("free"); // what the query says the library's disk has left
+        QTest::addColumn<bool>("lands");
+        const qint64 margin = FreeSpace::MarginBytes;
+        QTest::newRow("room for the small packages only") << margin + 1024 << false;
+        QTest::newRow("room for the package, not the margin") << margin + LargeBytes - 1 << false;
+        QTest::newRow("room for the package and the margin") << margin + LargeBytes << true;
+        QTest::newRow("the disk cannot tell") << qint64(-1) << true;
+    }
+    void packageLargerThanTheDisk()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, lands);
+        const QByteArray large(LargeBytes, 'L');
+        putLargeFirmware(large);
+        auto asked = std::make_shared<AskedFolders>();
+        auto worker = makeWorker(m_emulator.endpoint());
+        worker->setFreeSpaceQuery([asked, free](const QString &path) {
+            asked->add(path);
+            return free;
+        });
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
+        if (lands) {
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+            QCOMPARE(fileBytes(package), large);
+        } else {
+            const QString error = "Storage full or unwritable: S_B_3.0.TovrekFirmware";
+            QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
+                                                              + outcomeLines({"FIRMWARE: 2/3 brought in; failed: S_B_3.0.TovrekFirmware",
+                                                                              FixtureIn, GdtfIn, PartsFinderIn})}));
+            QVERIFY(!recorder.complete());
+            QCOMPARE(fileBytes(package), QByteArray("<absent>"));
+            QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
+            QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        }
+        verifyLibraryIntact();
+        // The disk asked about is the library's.
+        const QStringList folders = asked->folders();
+        QVERIFY(!folders.isEmpty());
+        for (const QString &folder : folders)
+            QVERIFY2(LibraryPaths::isStrictlyInside(LibraryPaths::dataFolder(), folder), qPrintable(folder));
+    }
+
+    // An answer is judged on the length it declares, before its body: a document over
+    // its cap is refused as malformed, a package over the disk's room as storage full,
+    // without waiting for bytes that would only be thrown away (here they never come).
+    // A refused list is that list's failure; the lists after it still run.
+    void declaredLengthIsJudgedFirst_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QStringList>("errors");
+        const qint64 terabyte = 1LL << 40;
+        QTest::newRow("manifest declares a terabyte") << QByteArray("Quarvo.xml") << terabyte
+                                                      << QStringList{"Cloud manifest malformed"};
+        const QString list = "Cloud list malformed: FIRMWARE";
+        const QStringList listRefused{list, Incomplete + list
+                                                + outcomeLines({"FIRMWARE: list not taken in, nothing fetched", FixtureIn,
+                                                                GdtfIn, PartsFinderIn})};
+        QTest::newRow("list one byte over its cap") << QByteArray("lists/FirmwareEntries.json")
+                                                    << FileLoader::MaxJsonBytes + 1 << listRefused;
+        QTest::newRow("list declares a terabyte") << QByteArray("lists/FirmwareEntries.json") << terabyte << listRefused;
+        const QString storage = "Storage full or unwritable: S_B_3.0.TovrekFirmware";
+        QTest::newRow("package declares a terabyte")
+            << QByteArray("S_B_3.0.TovrekFirmware") << terabyte
+            << QStringList{storage, Incomplete + storage
+                                        + outcomeLines({"FIRMWARE: 2/3 brought in; failed: S_B_3.0.TovrekFirmware",
+                                                        FixtureIn, GdtfIn, PartsFinderIn})};
+    }
+    void declaredLengthIsJudgedFirst()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, declared);
+        QFETCH(QStringList, errors);
+        putLargeFirmware("small");
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        BlobFaultProxy::Rule rule{"GET", target, 0, BlobFaultProxy::Fault::Answer, 200, {}, 1,
+                                  "x-ms-blob-type: BlockBlob\r\n", "{\"the start\":"};
+        rule.declaredLength = declared;
+        proxy.addRule(rule);
+        auto worker = makeWorker(throughProxy(proxy));
+        // A disk of a gigabyte: the test does not depend on this machine's.
+        worker->setFreeSpaceQuery([](const QString &) { return qint64(1) << 30; });
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, errors);
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware")), QByteArray("<absent>"));
+        // The worker hangs up on the answer it refused.
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.openConnections(), 0, 60000);
     }
 
     // The texts tell the causes apart.

@@ -349,6 +349,70 @@ private slots:
             QVERIFY(!QFileInfo::exists(target));
     }
 
+    // A download fails on the length the blob states, before its bytes are asked for,
+    // when the local disk cannot hold it with room to spare, or when it is larger than
+    // its caller's bound (a document read whole): it never fills the disk, and the local
+    // file stays as it was. One that fits comes.
+    void downloadRefusedOnItsStatedLength_data()
+    {
+        QTest::addColumn<qint64>("free");  // what the query says the target's disk has left
+        QTest::addColumn<qint64>("bound"); // -1: none
+        QTest::addColumn<QString>("error"); // empty: the download comes
+        const qint64 size = 5000;
+        const qint64 margin = FreeSpace::MarginBytes;
+        const QString noRoom = "download failed: the local disk has too little room for the blob";
+        QTest::newRow("room for the blob, not the margin") << margin + size - 1 << qint64(-1) << noRoom;
+        QTest::newRow("no room at all") << qint64(0) << qint64(-1) << noRoom;
+        QTest::newRow("room for the blob and the margin") << margin + size << qint64(-1) << "";
+        QTest::newRow("the disk cannot tell") << qint64(-1) << qint64(-1) << "";
+        QTest::newRow("one byte over its bound") << margin + size << size - 1
+                                                 << "download failed: the blob is larger than the 4999 bytes it may have";
+        QTest::newRow("exactly its bound") << margin + size << size << "";
+    }
+    void downloadRefusedOnItsStatedLength()
+    {
+        QFETCH(qint64, free);
+        QFETCH(qint64, bound);
+        QFETCH(QString, error);
+        auto p = proxy();
+        QVERIFY(p);
+        const QByteArray content = randomBytes(5000);
+        QVERIFY(m_emulator.putBlob(Container, QStringLiteral("stated/blob"), content));
+        const QString target = freshPath();
+        const QByteArray existing = "an earlier local file";
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(existing);
+        }
+        auto uploader = worker(through(*p));
+        auto asked = std::make_shared<QStringList>();
+        auto askedLock = std::make_shared<QMutex>();
+        uploader->setFreeSpaceQuery([=](const QString &path) {
+            QMutexLocker lock(askedLock.get());
+            asked->append(path);
+            return free;
+        });
+        OutcomeRecorder recorder(uploader.get());
+        uploader->downloadFromCloudAsync(Container, QStringLiteral("stated/blob"), target, bound);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.size(), 1);
+        if (error.isEmpty()) {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("downLoadComplete"));
+            QCOMPARE(readFile(target), content);
+        } else {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+            QCOMPARE(recorder.outcomes.at(0).arguments.value(0).toString(), error);
+            QCOMPARE(readFile(target), existing);
+            // The blob's bytes were never asked for.
+            QVERIFY2(!p->requests().join(' ').contains("GET "), qPrintable(p->requests().join(" / ")));
+        }
+        // The disk asked about is the target's; a blob over its bound needs no room.
+        const bool overBound = bound >= 0 && content.size() > bound;
+        QMutexLocker lock(askedLock.get());
+        QCOMPARE(*asked, overBound ? QStringList() : QStringList{QFileInfo(target).absolutePath()});
+    }
+
     // An answer the service gives under load is passed over a bounded number of times:
     // the operation then goes through, or ends in its error once the attempts are spent.
     // A write that may have been carried out (a conditional upload, a delete) is not

@@ -85,10 +85,12 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
             if (!rule.errorCode.isEmpty())
                 answer += "x-ms-error-code: " + rule.errorCode + "\r\n";
             answer += rule.headers;
-            answer += "Content-Length: " + QByteArray::number(rule.body.size()) + "\r\nConnection: close\r\n\r\n";
+            const qint64 declared = rule.declaredLength < 0 ? rule.body.size() : rule.declaredLength;
+            answer += "Content-Length: " + QByteArray::number(declared) + "\r\nConnection: close\r\n\r\n";
             answer += rule.body;
             client->write(answer);
-            client->disconnectFromHost();
+            if (declared <= rule.body.size())
+                client->disconnectFromHost();
             return;
         }
         case Fault::Drop:

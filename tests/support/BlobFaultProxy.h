@@ -41,6 +41,9 @@ public:
         QByteArray body = {};    // Answer: the body (a proxy's or portal's page)
         int paceBytes = 1;       // Paced: body bytes per step
         int paceMs = 500;        // Paced: time between two steps
+        // Answer: the "Content-Length" stated; -1: the body's. When it states more than
+        // the body, the connection stays open after the body (the rest never comes).
+        qint64 declaredLength = -1;
     };
 
     explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);

@@ -177,7 +177,9 @@ void CloudAdminHandler::readList()
         m_state = DOWNLOAD_INDEX_FOR_RESTORE;
     else
         m_state = m_deleting ? DOWNLOAD_INDEX_FOR_DELETE : DOWNLOAD_INDEX;
-    m_uploader->downloadFromCloudAsync(Container, listBlobName(), m_entriesWorkPath);
+    // A list larger than the index files it is read as is refused on its stated length,
+    // not after it has been fetched whole.
+    m_uploader->downloadFromCloudAsync(Container, listBlobName(), m_entriesWorkPath, FileLoader::MaxJsonBytes);
 }
 
 void CloudAdminHandler::rememberRemoved(const QJsonObject &before, const QJsonObject &after)

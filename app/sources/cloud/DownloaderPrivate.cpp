@@ -287,6 +287,12 @@ void DownloaderPrivate::start()
     m_thread->start(QThread::InheritPriority);
 }
 
+void DownloaderPrivate::setFreeSpaceQuery(FreeSpace::Query query)
+{
+    QMutexLocker lock(&m_factsLock);
+    m_freeSpace = std::move(query);
+}
+
 bool DownloaderPrivate::isRunning() const
 {
     return m_thread->isRunning();
@@ -856,6 +862,9 @@ void DownloaderPrivate::sendRequest()
     m_buffer.clear();
     m_packageHash.reset();
     m_packageBytes = 0;
+    m_answerJudged = false;
+    m_declaredBytes = -1;
+    m_packageRoom = -1;
     QNetworkRequest request(m_requestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     {
@@ -870,11 +879,75 @@ void DownloaderPrivate::sendRequest()
     m_reply = reply;
     m_pace->start();
     const QPointer<QNetworkReply> guarded(reply);
+    // The headers are judged as soon as they are in, not only with the first body bytes.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, guarded] {
+        if (guarded && guarded == m_reply && !m_stopRequested)
+            admitAnswer(guarded);
+    }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::readyRead, this, [this, guarded] { onReadyRead(guarded); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, guarded](qint64 received, qint64 total) { onProgress(guarded, received, total); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::finished, this, [this, guarded] { onFinished(guarded); }, Qt::QueuedConnection);
     emit downloadFile(QString::fromUtf8(m_requestUrl.toEncoded()));
+}
+
+qint64 DownloaderPrivate::documentCap(Phase phase)
+{
+    return phase == Phase::Manifest ? MaxManifestBytes : FileLoader::MaxJsonBytes;
+}
+
+bool DownloaderPrivate::admitAnswer(QNetworkReply *reply)
+{
+    if (m_answerJudged)
+        return true;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || !fromBlobService(reply))
+        return true; // no content: judged whole when it ends
+    m_answerJudged = true;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    m_declaredBytes = length.isValid() ? length.toLongLong() : -1;
+    if (m_phase != Phase::Package) {
+        if (m_declaredBytes > documentCap(m_phase)) {
+            refuseDocument(reply);
+            return false;
+        }
+        return true;
+    }
+    FreeSpace::Query query;
+    {
+        QMutexLocker lock(&m_factsLock);
+        query = m_freeSpace;
+    }
+    const qint64 free = query && m_packageFile ? query(QFileInfo(m_packageFile->fileName()).absolutePath()) : -1;
+    m_packageRoom = FreeSpace::room(free);
+    if (m_packageRoom >= 0 && m_declaredBytes > m_packageRoom) {
+        LOG_CRITICAL("Package larger than the room on its disk:", m_phaseKey, m_declaredBytes, "bytes,", free, "free");
+        refusePackage(StorageText);
+        return false;
+    }
+    return true;
+}
+
+void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
+{
+    LOG_ERROR("Cloud answer too large:", reply->url().toString(), m_declaredBytes);
+    if (m_phase == Phase::Manifest) {
+        endRunWithError(ManifestMalformedText);
+        return;
+    }
+    const int library = m_phaseLibrary;
+    m_watchdog->stop();
+    releaseReply();
+    m_buffer.clear(); // read as what it is: no list
+    listArrived(library);
+}
+
+void DownloaderPrivate::refusePackage(const QString &prefix)
+{
+    const int library = m_phaseLibrary;
+    const QString key = m_phaseKey;
+    releaseReply();
+    skipPackage(library, key, prefix + key);
 }
 
 void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
@@ -885,28 +958,36 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200 || !fromBlobService(reply))
         return; // an error page, or another server's page, is not content
+    if (!admitAnswer(reply))
+        return;
     const QByteArray bytes = reply->readAll();
     if (m_phase == Phase::Package) {
+        const qint64 total = m_packageBytes + bytes.size();
+        if (m_declaredBytes >= 0 && total > m_declaredBytes) {
+            // More than the answer said it holds: not the blob it stated.
+            LOG_CRITICAL("Package answer longer than it declared:", m_phaseKey, m_declaredBytes);
+            refusePackage(PackageDamagedText);
+            return;
+        }
+        if (m_packageRoom >= 0 && total > m_packageRoom) {
+            // An answer that states no length stops where its disk's room ends.
+            LOG_CRITICAL("Package larger than the room on its disk:", m_phaseKey, total, "bytes so far");
+            refusePackage(StorageText);
+            return;
+        }
         if (!m_packageFile || m_packageFile->write(bytes) != bytes.size()) {
             LOG_CRITICAL(" Failed to write downloaded", Facts[m_phaseLibrary].shortName, "data into file",
                          m_packageFile ? m_packageFile->errorString() : QString());
-            const int library = m_phaseLibrary;
-            const QString key = m_phaseKey;
-            releaseReply();
-            skipPackage(library, key, StorageText + key);
+            refusePackage(StorageText);
             return;
         }
         m_packageHash.addData(bytes);
-        m_packageBytes += bytes.size();
+        m_packageBytes = total;
         return;
     }
     m_buffer.append(bytes);
-    const qint64 cap = m_phase == Phase::Manifest ? MaxManifestBytes : FileLoader::MaxJsonBytes;
-    if (m_buffer.size() > cap) {
-        LOG_ERROR("Cloud answer too large:", reply->url().toString());
-        endRunWithError(m_phase == Phase::Manifest ? ManifestMalformedText
-                                                   : ListMalformedText + QLatin1String(Facts[m_phaseLibrary].status));
-    }
+    if (m_buffer.size() > documentCap(m_phase))
+        refuseDocument(reply);
 }
 
 void DownloaderPrivate::onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total)

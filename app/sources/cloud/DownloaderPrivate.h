@@ -23,6 +23,7 @@
 #include "cloud/DownloaderTimings.h"
 #include "cloud/GDTFToken.h"
 #include "cloud/SyncRunOutcome.h"
+#include "platform/FreeSpace.h"
 #include "utility/Enums.h"
 #include "library/FixToken.h"
 #include "library/FwToken.h"
@@ -78,6 +79,10 @@ public:
     // Certificates trusted for the cloud besides the system's (a test's own CA). Set
     // before start().
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    // How the room on the library's disk is asked (the system's, unless a test hands in
+    // its own). A package that would leave less than FreeSpace::MarginBytes there is
+    // refused as storage full before a byte of it is written. Set before start().
+    void setFreeSpaceQuery(FreeSpace::Query query);
 
     // Readable from any thread.
     bool hasSynced(Library library) const { return m_hasSynced[library].load(); }
@@ -221,6 +226,19 @@ private:
                  std::unique_ptr<QSaveFile> packageFile = nullptr);
     // Sends the current request (again, after an answer the service gave under load).
     void sendRequest();
+    // Judges a content answer of the service on the length it declares, once, before
+    // any byte of it is kept: a document over its cap is refused as malformed, a package
+    // its disk cannot hold beside the margin as storage full. False when that ended the
+    // package or the run.
+    bool admitAnswer(QNetworkReply *reply);
+    // Whole answers held in memory are bounded: the manifest by its own cap, a list by
+    // the cap of the index files it becomes.
+    static qint64 documentCap(Phase phase);
+    // A manifest too large to take in ends the run; a list too large is that list's
+    // failure, as any malformed list is, and the lists after it still run.
+    void refuseDocument(const QNetworkReply *reply);
+    // Drops the package in flight with its failure (prefix and key), then goes on.
+    void refusePackage(const QString &prefix);
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
@@ -298,6 +316,9 @@ private:
     std::unique_ptr<QSaveFile> m_packageFile;
     QCryptographicHash m_packageHash{QCryptographicHash::Md5};
     qint64 m_packageBytes = 0;
+    bool m_answerJudged = false; // admitAnswer() has seen the current answer
+    qint64 m_declaredBytes = -1; // its "Content-Length"; -1: none stated
+    qint64 m_packageRoom = -1;   // what a package may take on its disk; -1: the disk cannot tell
     Phase m_phase = Phase::None;
     int m_phaseLibrary = -1;
     QString m_phaseKey;
@@ -321,10 +342,11 @@ private:
     // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.
     std::array<QMap<QString, QString>, 4> m_replacing;
 
-    mutable QMutex m_factsLock; // the manifest facts and the extra certificates
+    mutable QMutex m_factsLock; // the manifest facts, the extra certificates and the free-space query
     QString m_cloudVersion;
     QString m_softwareDownloadUrl;
     QString m_softwareNotifyText;
     QList<QSslCertificate> m_extraCa;
+    FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
     std::atomic<bool> m_manifestParsed{false}; // set after the facts above are written
 };

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -92,12 +93,24 @@ void Uploader::uploadToCloudAsync(QString containerName, QString fileTobeUploade
 
 void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal)
 {
-    emit downloadBlob(containerName, filePathInCloud, filePathInLocal);
+    downloadFromCloudAsync(std::move(containerName), std::move(filePathInCloud), std::move(filePathInLocal), -1);
+}
+
+void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                      qint64 maxBytes)
+{
+    emit downloadBlob(containerName, filePathInCloud, filePathInLocal, maxBytes);
 }
 
 void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
 {
     emit deleteBlob(containerName, filePath);
+}
+
+void Uploader::setFreeSpaceQuery(FreeSpace::Query query)
+{
+    QMutexLocker lock(&m_freeSpaceLock);
+    m_freeSpace = std::move(query);
 }
 
 BlobRestClient *Uploader::getBlobClient(QString containerName, QString cloudPath)
@@ -120,9 +133,10 @@ void Uploader::upload_from_stream(QString containerName, QString fileTobeUploade
     enqueue({Kind::Upload, containerName, fileTobeUploaded, filePath, condition});
 }
 
-void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal)
+void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                  qint64 maxBytes)
 {
-    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}});
+    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}, maxBytes});
 }
 
 void Uploader::delete_blob_if_exists(QString containerName, QString filePath)
@@ -303,6 +317,20 @@ void Uploader::startDownload()
         }
         if (properties.contentLength < 0) {
             failDownload(QStringLiteral("the blob states no length"));
+            return;
+        }
+        if (m_job.maxBytes >= 0 && properties.contentLength > m_job.maxBytes) {
+            failDownload(QStringLiteral("the blob is larger than the %1 bytes it may have").arg(m_job.maxBytes));
+            return;
+        }
+        FreeSpace::Query query;
+        {
+            QMutexLocker lock(&m_freeSpaceLock);
+            query = m_freeSpace;
+        }
+        const qint64 room = FreeSpace::room(query ? query(QFileInfo(m_job.local).absolutePath()) : -1);
+        if (room >= 0 && properties.contentLength > room) {
+            failDownload(QStringLiteral("the local disk has too little room for the blob"));
             return;
         }
         // Written beside the target and renamed over it only when every byte is in.

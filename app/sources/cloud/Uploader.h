@@ -3,6 +3,7 @@
 #include <deque>
 
 #include <QCryptographicHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include "cloud/BlobTransferLimits.h"
 #include "cloud/BlobTransferTimings.h"
 #include "cloud/CloudEndpoint.h"
+#include "platform/FreeSpace.h"
 
 class QFile;
 class QNetworkAccessManager;
@@ -33,7 +35,8 @@ class QThread;
 // Outcomes: a download of a blob that is missing ("BlobNotFound") or empty gives
 // blobDoesNotExist; every other failure (no connection string, a bad name, 403, a
 // missing container, 5xx, no data moving for the inactivity time, a local file that
-// cannot be read or written, bytes that do not match the MD5 the blob states) gives
+// cannot be read or written, a local disk without room for the blob beside
+// FreeSpace::MarginBytes, bytes that do not match the MD5 the blob states) gives
 // error("<operation> failed: <cause>"), the cause in words the administrator can act on
 // ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
@@ -53,13 +56,21 @@ public:
     // With a condition: "If-Match" an ETag read earlier, or "If-None-Match: *".
     void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    // With a bound: a blob that states more than maxBytes fails before its bytes are
+    // asked for (a document the caller could not read anyway).
+    void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                qint64 maxBytes);
     void deleteFromCloudAsync(QString containerName, QString filePath);
 
     CloudEndpoint endpoint() const { return m_endpoint; }
+    // How the room on a download's local disk is asked (the system's, unless a test
+    // hands in its own). A download that would leave less than FreeSpace::MarginBytes
+    // there fails before its bytes are asked for. Callable from any thread.
+    void setFreeSpaceQuery(FreeSpace::Query query);
 
 signals:
     void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
-    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
     void deleteBlob(QString containerName, QString filePath);
 
     // etag: the blob's new ETag.
@@ -74,7 +85,8 @@ signals:
 public slots:
     void onStarted();
     void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
-    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal);
+    // maxBytes: -1 for no bound.
+    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
     void delete_blob_if_exists(QString containerName, QString filePath);
     // A client for one blob over the stored connection string, owned by the worker.
     BlobRestClient *getBlobClient(QString containerName, QString cloudPath);
@@ -87,6 +99,7 @@ private:
         QString local;
         QString blob;
         BlobCondition condition;
+        qint64 maxBytes = -1; // a download's bound; -1: none
     };
 
     void enqueue(Job job);
@@ -123,4 +136,6 @@ private:
     QList<QByteArray> m_blockIds;
     QByteArray m_blockPrefix;
     QCryptographicHash m_blobHash{QCryptographicHash::Md5}; // over the blocks sent so far
+    mutable QMutex m_freeSpaceLock; // leaf lock over the query
+    FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
 };
