@@ -224,6 +224,19 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     StandAlone_Channel working;
     int fine = -1;
     int noFeatureStart = -1;
+    // Set names: functions repeat a few ("Open", "Closed", "Slot 1") over and over, and
+    // a text of its own per set costs more than the set's tag. The first names read are
+    // shared by every set that repeats them; past that, a set keeps its own text.
+    constexpr qsizetype sharedNamesCap = 4096;
+    QSet<QString> sharedNames;
+    auto setName = [&sharedNames](const QString &name) {
+        const auto found = sharedNames.constFind(name);
+        if (found != sharedNames.constEnd())
+            return *found;
+        if (sharedNames.size() < sharedNamesCap)
+            sharedNames.insert(name);
+        return name;
+    };
 
     auto channelEnded = [&]() {
         if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
@@ -318,7 +331,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 if (!counted(1))
                     break;
                 StandAlone_ChannelSet set;
-                set.name = attribute(reader, QLatin1String("Name"));
+                set.name = setName(attribute(reader, QLatin1String("Name")));
                 const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
                 if (from.size() == 2) {
                     set.resolution = resolutionText(from.last());
@@ -345,9 +358,6 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
                 function.sets.append(dummy);
-                // Grown by appending, the list may hold up to twice the room its sets
-                // need; it is kept through the whole reading.
-                function.sets.squeeze();
                 working.functions.append(function);
                 recording = false;
             } else if (isEnd(reader, QLatin1String("LogicalChannel"))) {
