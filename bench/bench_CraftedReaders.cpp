@@ -22,7 +22,15 @@
 //   without their limits;
 // - a package descriptor just under its size limit, of many listed files, many empty
 //   elements or many elements of as many attributes as accepted: the peak memory of
-//   the descriptor reader, a file list, the firmware upload's reader and an import.
+//   the descriptor reader, a file list, the firmware upload's reader and an import;
+// - a settings template just under its size limit, of parameter objects as the editor
+//   writes them (indented or compact), of one array of small numbers or of one array
+//   of empty objects (refused by their count of values): the peak memory of one read
+//   and of a read through the document cache the template window uses;
+// - a GDTF description of many small modes over thousands of geometry references:
+//   the viewer's reading, which lays every mode out on them;
+// - a GDTF mode of one function of a thousand sets on a late channel (the channels
+//   before it are filled in with its copies): the peak memory of the mode reading.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +41,9 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -47,6 +58,8 @@
 #include "gdtf/GdtfDescriptionReader.h"
 #include "library/ParseXML.h"
 #include "rdm/transport/ArtNetReplyStore.h"
+#include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateDocumentCache.h"
 #include "utility/FolderCompressor.h"
 
 namespace {
@@ -371,6 +384,123 @@ void BM_DescriptorPeak(benchmark::State &state)
         });
     }
 }
+
+void BM_TemplatePeak(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const qint64 limit = SettingsTemplateFile::kMaxFileBytes - 4096;
+    QByteArray document;
+    switch (state.range(0)) {
+    case 0:
+    case 1: {
+        // Nine groups of parameter objects; a trial of one group's worth gives the count.
+        const auto build = [](int perGroup, QJsonDocument::JsonFormat format) {
+            QJsonObject root{{QStringLiteral("Manufacturer Name"), QStringLiteral("Tovrek")},
+                             {QStringLiteral("Model Name"), QStringLiteral("Spot")}};
+            int n = 0;
+            for (const QString &name : SettingsTemplateFile::groupNames()) {
+                QJsonObject group;
+                for (int i = 0; i < perGroup; ++i, ++n)
+                    group.insert(QStringLiteral("Parameter %1").arg(n, 6, 10, QLatin1Char('0')),
+                                 QJsonObject{{QStringLiteral("PID"), SettingsTemplateFile::pidText(quint16(n))},
+                                             {QStringLiteral("Apply"), n % 3 == 0},
+                                             {QStringLiteral("Value"), QString::number(n)},
+                                             {QStringLiteral("Auto Increment Enable"), false},
+                                             {QStringLiteral("Support"), true},
+                                             {QStringLiteral("Default"), QStringLiteral("0")}});
+                root.insert(name, group);
+            }
+            return QJsonDocument(root).toJson(format);
+        };
+        const auto format = state.range(0) == 0 ? QJsonDocument::Indented : QJsonDocument::Compact;
+        // Later parameters have longer numbers: a few per cent under the trial's count.
+        const qint64 trial = build(100, format).size();
+        for (int percent = 100; document.isEmpty() || document.size() > limit; percent -= 2)
+            document = build(int(limit * percent / trial), format);
+        break;
+    }
+    case 2:
+        document = "{\"Patch\":[" + QByteArray("0,").repeated((limit - 16) / 2) + "0]}";
+        break;
+    default:
+        document = "{\"Patch\":[" + QByteArray("{},").repeated((limit - 16) / 3) + "{}]}";
+        break;
+    }
+    const QString path = dir.filePath(QStringLiteral("M_F_T.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        qFatal("cannot write the bench template");
+    file.close();
+    if (document.size() > SettingsTemplateFile::kMaxFileBytes)
+        qFatal("the bench template is over the size cap");
+    // The parameter objects are read; the arrays of values are refused by their count.
+    const qsizetype members = SettingsTemplateFile::read(path).size();
+    for (auto _ : state) {
+        state.counters["input_MB"] = document.size() / (1024.0 * 1024.0);
+        state.counters["members_read"] = double(members);
+        state.counters["read_peak_MB"] = childPeakMB([&] { benchmark::DoNotOptimize(SettingsTemplateFile::read(path)); });
+        state.counters["cache_peak_MB"] = childPeakMB([&] {
+            TemplateDocumentCache cache;
+            benchmark::DoNotOptimize(cache.document(path));
+        });
+    }
+}
+
+void BM_GdtfModesOverReferences(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray geometries = "<Geometries><Geometry Name=\"G0\">";
+    for (int r = 0; r < GdtfLimits().maxGeometryReferences; ++r)
+        geometries += "<GeometryReference Name=\"R" + QByteArray::number(r)
+                      + "\" Geometry=\"Cell\"><Break DMXOffset=\"1\" DMXBreak=\"1\"/></GeometryReference>";
+    geometries += "</Geometry><Geometry Name=\"Cell\"/></Geometries>";
+    const int modes = int(state.range(0));
+    QByteArray list;
+    for (int m = 0; m < modes; ++m)
+        list += "<DMXMode Name=\"M" + QByteArray::number(m)
+                + "\" Geometry=\"G0\"><DMXChannels><DMXChannel Offset=\"1\" Geometry=\"Cell\"><LogicalChannel "
+                  "Attribute=\"Dimmer\"><ChannelFunction Name=\"D\"/></LogicalChannel></DMXChannel></DMXChannels>"
+                  "</DMXMode>";
+    const QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\">" + geometries + "<DMXModes>"
+                           + list + "</DMXModes></FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    for (auto _ : state) {
+        state.counters["input_kB"] = xml.size() / 1024.0;
+        state.counters["view_ms"] = milliseconds([&] {
+            if (GdtfDescriptionReader::readView(folder, "x").view.modeNames.size() != modes)
+                qFatal("the modes were not read");
+        });
+    }
+}
+
+void BM_GdtfSetsOnLateChannel(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QByteArray sets;
+    for (int i = 0; i < 1000; ++i)
+        sets += "<ChannelSet Name=\"S" + QByteArray::number(i) + "\" DMXFrom=\"" + QByteArray::number(i % 256) + "/1\"/>";
+    const QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\"><DMXModes><DMXMode "
+                           "Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\""
+                           + QByteArray::number(state.range(0))
+                           + "\" InitialFunction=\"D.D.F\"><LogicalChannel Attribute=\"Gobo1\"><ChannelFunction "
+                             "Name=\"F\">"
+                           + sets
+                           + "</ChannelFunction></LogicalChannel></DMXChannel></DMXChannels></DMXMode></DMXModes>"
+                             "</FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    for (auto _ : state) {
+        state.counters["input_kB"] = xml.size() / 1024.0;
+        state.counters["mode_peak_MB"] = childPeakMB([&] {
+            if (GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}).area.channels.size()
+                != state.range(0))
+                qFatal("the mode was not read");
+        });
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -381,3 +511,6 @@ BENCHMARK(BM_DescriptorWideElement)->Args({5000, 0})->Args({20000, 0})->Args({50
 BENCHMARK(BM_GdtfSharedModeMaster)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfElementFlood)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescriptorPeak)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplatePeak)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfModesOverReferences)->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfSetsOnLateChannel)->Arg(1)->Arg(290)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -300,6 +300,17 @@ private slots:
         QCOMPARE(view.view.channelNumbers.value("Standard"), QStringList({"001", "005"}));
         QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Dimmer Cell1", "Dimmer Cell2"}));
         QCOMPARE(view.view.channelCounts, QList<qint32>({5}));
+
+        // Geometries read again between modes: the later mode is laid out on them.
+        const QString again = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"Cell9\" Geometry=\"Cell\">"
+            "<Break DMXOffset=\"2\" DMXBreak=\"1\"/></GeometryReference></Geometry><Geometry Name=\"Cell\"/>"
+            "</Geometries>");
+        const Reader::ViewReading second = Reader::readView(
+            folderWith(description(mode("Standard", channels) + again + mode("Second", channels), geometries)), "x");
+        QCOMPARE(second.view.channelNames.value("Standard"), QStringList({"Dimmer Cell1", "Dimmer Cell2"}));
+        QCOMPARE(second.view.channelNames.value("Second"), QStringList({"Dimmer Cell9"}));
+        QCOMPARE(second.view.channelNumbers.value("Second"), QStringList({"002"}));
     }
 
     void viewOfAWholeDescription()
@@ -596,6 +607,91 @@ private slots:
             QCOMPARE(reading.area.channels.first().dependentChannels, others);
             QCOMPARE(reading.area.modeMasterChannels.value(0), 511);
         }
+    }
+
+    // A channel's copies (its fine byte, the channels filled in before it, its places
+    // on geometry references) hold the same functions: their set lists are the
+    // channel's own, not lists of their own, so a function of many sets on a late
+    // channel costs its sets once.
+    void copiesShareTheirSetLists_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("channels");
+        QString sets;
+        for (int i = 0; i < 50; ++i)
+            sets += set(QStringLiteral("S%1").arg(i), QStringLiteral("%1/1").arg(i * 5));
+        const QString references = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"Cell1\" Geometry=\"Cell\"><Break "
+            "DMXOffset=\"1\" DMXBreak=\"1\"/></GeometryReference><GeometryReference Name=\"Cell2\" "
+            "Geometry=\"Cell\"><Break DMXOffset=\"3\" DMXBreak=\"1\"/></GeometryReference></Geometry>"
+            "<Geometry Name=\"Cell\"/></Geometries>");
+        QTest::newRow("channels filled in before channel 300")
+            << description(mode("Standard", channel("300", "B.G.G", "Base", function("G", "Gobo1", "0/1", sets))))
+            << 300;
+        QTest::newRow("a fine byte")
+            << description(mode("Standard", channel("1,2", "B.G.G", "Base", function("G", "Gobo1", "0/1", sets))))
+            << 2;
+        QTest::newRow("places on geometry references")
+            << description(mode("Standard", channel("1", "C.G.G", "Cell", function("G", "Gobo1", "0/1", sets))),
+                           references)
+            << 2;
+    }
+    void copiesShareTheirSetLists()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, channels);
+        const Reader::DmxReading reading = readMode(xml);
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QCOMPARE(reading.area.channels.size(), channels);
+        const StandAlone_ChannelFunction &first = reading.area.channels.constFirst().functions.constFirst();
+        QCOMPARE(first.setNames.size(), 50 + 4);
+        QCOMPARE(first.setNames.at(2), QStringLiteral("S0"));
+        QCOMPARE(first.rangeEnd, 255);
+        for (const StandAlone_Channel &copy : reading.area.channels) {
+            const StandAlone_ChannelFunction &function = copy.functions.constFirst();
+            QCOMPARE(function, first);
+            QCOMPARE(copy.maximumValue, 245);
+            QVERIFY(function.setNames.isSharedWith(first.setNames));
+            QVERIFY(function.pairedValues.isSharedWith(first.pairedValues));
+        }
+    }
+
+    // The viewer lays every mode's channels out on the references below the mode's
+    // geometry. Modes that share a geometry share its references: hundreds of small
+    // modes over thousands of references must not read the references once per mode.
+    void viewLayoutReadsEachReferenceOnce_data()
+    {
+        QTest::addColumn<int>("modes");
+        QTest::addColumn<int>("references");
+        QTest::addColumn<int>("offsets");
+        QTest::newRow("one mode, 2000 references") << 1 << 2000 << 1;
+        QTest::newRow("300 modes, 2000 references on one offset") << 300 << 2000 << 1;
+        QTest::newRow("300 modes, 2000 references on 40 offsets") << 300 << 2000 << 40;
+    }
+    void viewLayoutReadsEachReferenceOnce()
+    {
+        QFETCH(int, modes);
+        QFETCH(int, references);
+        QFETCH(int, offsets);
+        QString geometries = QStringLiteral("<Geometries><Geometry Name=\"G0\">");
+        for (int i = 0; i < references; ++i)
+            geometries += QStringLiteral("<GeometryReference Name=\"R%1\" Geometry=\"Cell\"><Break DMXOffset=\"%2\" "
+                                         "DMXBreak=\"1\"/></GeometryReference>")
+                              .arg(i)
+                              .arg(i % offsets + 1);
+        geometries += QStringLiteral("</Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        const QString onCell = channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1"));
+        QString list;
+        for (int m = 0; m < modes; ++m)
+            list += mode(QStringLiteral("M%1").arg(m), onCell, "G0");
+        const Reader::ViewReading view = Reader::readView(folderWith(description(list, geometries)), "x");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.modeNames.size(), modes);
+        // Every mode is laid out: one position per offset, named by its last reference.
+        QCOMPARE(view.view.channelNames.value(QStringLiteral("M%1").arg(modes - 1)).size(), offsets);
+        QCOMPARE(view.view.channelNames.value(QStringLiteral("M%1").arg(modes - 1)).constLast(),
+                 QStringLiteral("Dimmer R%1").arg(references - 1));
+        QVERIFY2(view.referenceEntriesRead <= references, qPrintable(QString::number(view.referenceEntriesRead)));
     }
 
     // Many files leave "OriginalAttribute" empty; the logical channel's attribute then

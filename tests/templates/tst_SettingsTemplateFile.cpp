@@ -178,6 +178,18 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("{ \"Model Name\": ") << 0;
         QTest::newRow("an array") << QByteArray("[1, 2]") << 0;
         QTest::newRow("too large") << QByteArray("{\"a\": \"" + QByteArray(File::kMaxFileBytes, 'x') + "\"}") << 0;
+        // A value of two bytes is kept in some dozens: a file of nothing but values
+        // would cost many times its size. Keys and values are counted by the separators
+        // and brackets that stand before them ("{", "[", ":" and ","), outside texts.
+        const auto numbers = [](qint64 count) {
+            return "{\"Patch\": [" + QByteArray("0,").repeated(count - 1) + "0]}";
+        };
+        QTest::newRow("as many keys and values as a template may hold") << numbers(File::kMaxValues - 2) << 1;
+        QTest::newRow("one value more") << numbers(File::kMaxValues - 1) << 0;
+        QTest::newRow("empty objects") << "{\"Patch\": [" + QByteArray("{},").repeated(File::kMaxValues) + "{}]}"
+                                       << 0;
+        QTest::newRow("separators inside texts")
+            << "{\"a\": \"\\\"" + QByteArray(",:[{").repeated(File::kMaxValues) + "\", \"b\": 1}" << 2;
     }
 
     void readAcceptsOnlyAnObject()

@@ -224,6 +224,19 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     StandAlone_Channel working;
     int fine = -1;
     int noFeatureStart = -1;
+    // Set names: functions repeat a few ("Open", "Closed", "Slot 1") over and over, and
+    // a text of its own per set costs more than the set's tag. The first names read are
+    // shared by every set that repeats them; past that, a set keeps its own text.
+    constexpr qsizetype sharedNamesCap = 4096;
+    QSet<QString> sharedNames;
+    auto setName = [&sharedNames](const QString &name) {
+        const auto found = sharedNames.constFind(name);
+        if (found != sharedNames.constEnd())
+            return *found;
+        if (sharedNames.size() < sharedNamesCap)
+            sharedNames.insert(name);
+        return name;
+    };
 
     auto channelEnded = [&]() {
         if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
@@ -318,7 +331,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 if (!counted(1))
                     break;
                 StandAlone_ChannelSet set;
-                set.name = attribute(reader, QLatin1String("Name"));
+                set.name = setName(attribute(reader, QLatin1String("Name")));
                 const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
                 if (from.size() == 2) {
                     set.resolution = resolutionText(from.last());
@@ -620,6 +633,47 @@ qint32 fullRange(const StandAlone_ChannelFunction &function)
     return function.sets.size() > 2 && function.sets.at(2).resolution == QLatin1String("1") ? 255 : 65535;
 }
 
+// Set lists and ranges of one channel's functions; returns the largest set value.
+qint32 finishFunctions(QList<StandAlone_ChannelFunction> &functions, ValueTexts &texts)
+{
+    qint32 channelLargest = 0;
+    const qsizetype functionCount = functions.size();
+    for (qsizetype k = 0; k < functionCount; ++k) {
+        StandAlone_ChannelFunction &function = functions[k];
+        buildSetLists(function, channelLargest, texts);
+        if (k >= 1) {
+            StandAlone_ChannelFunction &before = functions[k - 1];
+            if (function.precedingNoFeatureStart > 0) {
+                before.rangeEnd = function.precedingNoFeatureStart - 1;
+            } else if (before.sets.size() > 2) {
+                if (function.rangeStart < 0)
+                    // No measured set to end at: the function before keeps its own end.
+                    before.rangeEnd = before.provisionalRangeEnd;
+                else if (function.rangeStart != 0)
+                    before.rangeEnd = std::abs(function.rangeStart - 1);
+                else
+                    before.rangeEnd = fullRange(before);
+            }
+        }
+        if (k == functionCount - 1) {
+            if (function.trailingNoFeatureStart != -1 && function.trailingNoFeatureStart != 0) {
+                function.rangeEnd = function.trailingNoFeatureStart - 1;
+            } else if (function.sets.size() <= 2) {
+                function.rangeEnd = function.provisionalRangeEnd;
+            } else {
+                const QString &resolution = function.sets.at(2).resolution;
+                if (resolution == QLatin1String("1"))
+                    function.rangeEnd = 255;
+                else if (resolution == QLatin1String("2"))
+                    function.rangeEnd = 65535;
+                else
+                    function.rangeEnd = function.provisionalRangeEnd;
+            }
+        }
+    }
+    return channelLargest;
+}
+
 // Function names, initial function, mode-master links, set lists and ranges.
 void finishChannels(GdtfLinkInfo &area)
 {
@@ -629,69 +683,65 @@ void finishChannels(GdtfLinkInfo &area)
     ValueTexts texts;
     for (int j = 0; j < channels.size(); ++j)
         byDmxName[channels.at(j).dmxChannelName].append(j);
+    // A channel's copies (the fine byte, the channels filled in before it, its places on
+    // geometry references) share its functions as read. They are finished once and the
+    // copies share the finished functions: a function of a thousand sets on channel 300
+    // would otherwise hold its set lists 300 times over. Each entry keeps the functions
+    // as read, so no other channel's functions can come to lie at its address.
+    struct Finished
+    {
+        QList<StandAlone_ChannelFunction> read;
+        QList<StandAlone_ChannelFunction> done;
+        qint32 largest = 0;
+    };
+    QHash<const StandAlone_ChannelFunction *, Finished> shared;
     for (int c = 0; c < channels.size(); ++c) {
         area.channelNames.append(channels.at(c).channelName);
-        qint32 channelLargest = 0;
-        const int functionCount = channels.at(c).functions.size();
+        const QList<StandAlone_ChannelFunction> &functions = channels.at(c).functions;
         // Each master name links once per channel: more functions naming it change nothing.
         QSet<QString> mastersLinked;
-        for (int k = 0; k < functionCount; ++k) {
-            StandAlone_ChannelFunction &function = channels[c].functions[k];
-            if (!function.modeMaster.isEmpty() && !mastersLinked.contains(function.modeMaster)) {
-                mastersLinked.insert(function.modeMaster);
-                for (const int j : byDmxName.value(function.modeMaster)) {
-                    if (j == c)
-                        continue;
-                    // A channel is listed once under its master, however many of its
-                    // functions name it.
-                    QStringList &dependents = channels[j].dependentChannels;
-                    if (dependents.isEmpty() || dependents.constLast() != QString::number(c))
-                        dependents.append(QString::number(c));
-                    area.modeDependentChannels.insert(c, j);
-                    area.modeMasterChannels.insert(j, c);
-                    channels[c].modeMasterChannelIndex = j;
-                }
+        for (int k = 0; k < functions.size(); ++k) {
+            const StandAlone_ChannelFunction &function = functions.at(k);
+            if (function.modeMaster.isEmpty() || mastersLinked.contains(function.modeMaster))
+                continue;
+            mastersLinked.insert(function.modeMaster);
+            for (const int j : byDmxName.value(function.modeMaster)) {
+                if (j == c)
+                    continue;
+                // A channel is listed once under its master, however many of its
+                // functions name it.
+                QStringList &dependents = channels[j].dependentChannels;
+                if (dependents.isEmpty() || dependents.constLast() != QString::number(c))
+                    dependents.append(QString::number(c));
+                area.modeDependentChannels.insert(c, j);
+                area.modeMasterChannels.insert(j, c);
+                channels[c].modeMasterChannelIndex = j;
             }
-            StandAlone_Channel &channel = channels[c];
+        }
+        StandAlone_Channel &channel = channels[c];
+        for (int k = 0; k < channel.functions.size(); ++k) {
+            const StandAlone_ChannelFunction &function = channel.functions.at(k);
             channel.functionNames.append(function.name);
             if (function.name == channel.initialFunctionName) {
                 channel.initialFunctionIndex = k;
                 channel.value = function.defaultValue;
             }
-            buildSetLists(function, channelLargest, texts);
-
-            if (k >= 1) {
-                StandAlone_ChannelFunction &before = channel.functions[k - 1];
-                if (function.precedingNoFeatureStart > 0) {
-                    before.rangeEnd = function.precedingNoFeatureStart - 1;
-                } else if (before.sets.size() > 2) {
-                    if (function.rangeStart < 0)
-                        // No measured set to end at: the function before keeps its own end.
-                        before.rangeEnd = before.provisionalRangeEnd;
-                    else if (function.rangeStart != 0)
-                        before.rangeEnd = std::abs(function.rangeStart - 1);
-                    else
-                        before.rangeEnd = fullRange(before);
-                }
-            }
-            if (k == functionCount - 1) {
-                if (function.trailingNoFeatureStart != -1 && function.trailingNoFeatureStart != 0) {
-                    function.rangeEnd = function.trailingNoFeatureStart - 1;
-                } else if (function.sets.size() <= 2) {
-                    function.rangeEnd = function.provisionalRangeEnd;
-                } else {
-                    const QString &resolution = function.sets.at(2).resolution;
-                    if (resolution == QLatin1String("1"))
-                        function.rangeEnd = 255;
-                    else if (resolution == QLatin1String("2"))
-                        function.rangeEnd = 65535;
-                    else
-                        function.rangeEnd = function.provisionalRangeEnd;
-                }
-            }
         }
-        channels[c].minimumValue = 0;
-        channels[c].maximumValue = channelLargest <= 255 ? channelLargest : 65535;
+        qint32 largest = 0;
+        if (channel.functions.isDetached()) {
+            largest = finishFunctions(channel.functions, texts);
+        } else {
+            auto found = shared.constFind(channel.functions.constData());
+            if (found == shared.constEnd()) {
+                Finished finished{channel.functions, channel.functions, 0};
+                finished.largest = finishFunctions(finished.done, texts);
+                found = shared.insert(channel.functions.constData(), finished);
+            }
+            channel.functions = found->done;
+            largest = found->largest;
+        }
+        channel.minimumValue = 0;
+        channel.maximumValue = largest <= 255 ? largest : 65535;
     }
 }
 
@@ -704,10 +754,15 @@ struct ViewEntry
     qint64 lastOffset = 0;
 };
 
+// The references each channel geometry is laid out on, per mode geometry, kept over
+// one reading: modes that share a geometry (most do) read its references once, so a
+// file of many modes over many references costs what it declares, not their product.
+using LayoutCache = QHash<QString, QHash<QString, ReferenceList>>;
+
 // placements counts the channel positions laid out on geometry references over the
 // whole reading; past the limit the reading ends with an error.
 void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result, qint64 &placements,
-                  const GdtfLimits &limits)
+                  LayoutCache &layouts, const GdtfLimits &limits)
 {
     gdtfModelViewStruct &view = result.view;
     const QString name = attribute(reader, QLatin1String("Name"));
@@ -720,7 +775,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
 
     const auto reverse = result.geometries.reverse.value(geometry);
     const auto references = result.geometries.references.value(geometry);
-    QHash<QString, ReferenceList> byGeometry;
+    QHash<QString, ReferenceList> &byGeometry = layouts[geometry];
     QMap<qint64, ViewEntry> entries;
     auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
     while (nextDmxChannel(reader)) {
@@ -761,8 +816,11 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             continue;
         }
         auto found = byGeometry.constFind(channelGeometry);
-        if (found == byGeometry.constEnd())
-            found = byGeometry.insert(channelGeometry, referencesOf(reverse.value(channelGeometry), references, nullptr));
+        if (found == byGeometry.constEnd()) {
+            const QStringList names = reverse.value(channelGeometry);
+            result.referenceEntriesRead += names.size();
+            found = byGeometry.insert(channelGeometry, referencesOf(names, references, nullptr));
+        }
         // Refusals are logged once per channel, not once per reference.
         qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
@@ -1008,6 +1066,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
     qint64 placements = 0;
+    LayoutCache layouts;
     WheelCount wheelCount;
     while (more(reader)) {
         next(reader);
@@ -1031,12 +1090,14 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             view.wheelSlotColours.append(colours);
         } else if (reader.name() == QLatin1String("Geometries")) {
             result.geometries = readGeometries(reader, limits);
+            // What was laid out on the geometries read before no longer holds.
+            layouts.clear();
         } else if (reader.name() == QLatin1String("DMXMode")) {
             if (view.modeNames.size() >= limits.maxDmxModes) {
                 reader.raiseError(QStringLiteral("more than %1 DMX modes").arg(limits.maxDmxModes));
                 break;
             }
-            readViewMode(reader, result, placements, limits);
+            readViewMode(reader, result, placements, layouts, limits);
         } else if (reader.name() == QLatin1String("FTRDM")) {
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));

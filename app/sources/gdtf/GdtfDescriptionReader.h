@@ -55,6 +55,10 @@ public:
         // "%1: %2 %3ch" per mode, mode names sorted, as read up to the FTRDM element
         QStringList modeLabels;
         QString error;
+        // Reference entries of the geometry maps read to lay the modes' channels out:
+        // modes that share a geometry share what was read for it, so this stays within
+        // the references the description declares, however many modes it has.
+        qint64 referenceEntriesRead = 0;
     };
 
     // One device model a description may be linked to (its FTRDM elements).

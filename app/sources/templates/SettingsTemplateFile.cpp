@@ -21,6 +21,31 @@ const QString kApply = QStringLiteral("Apply");
 const QString kAutoIncrement = QStringLiteral("Auto Increment Enable");
 const QString kOverflow = QStringLiteral("OverFlow Enable");
 
+// The keys and values the bytes hold, counted in one pass by what stands before each:
+// "{" or "[" before the first of a container, ":" before a member's value, "," before
+// the next. What stands inside a text does not count.
+qint64 valueCount(const QByteArray &bytes)
+{
+    qint64 count = 0;
+    bool inText = false;
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (inText) {
+            if (c == '\\' && at + 1 < end)
+                ++at;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == ',' || c == ':' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 // A name part that is given must be a plain name; an empty part is judged by the caller.
 bool unsafePart(const QString &part)
 {
@@ -218,6 +243,10 @@ std::optional<QByteArray> SettingsTemplateFile::readBytes(const QString &path)
 
 QJsonObject SettingsTemplateFile::parse(const QByteArray &bytes, const QString &path)
 {
+    if (valueCount(bytes) > kMaxValues) {
+        LOG_WARN("Template holds more than ", kMaxValues, " keys and values, not read: ", path);
+        return {};
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

@@ -21,6 +21,12 @@ class SettingsTemplateFile
 {
 public:
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+    // Keys and values one file may hold, all levels together. A real template holds a
+    // few thousand, and a file of parameter objects as written here (even without
+    // indentation) spends more than 8 bytes on each, so none under the size cap reaches
+    // this. Each is kept in some dozens of bytes: a file of nothing but two-byte values
+    // would cost a dozen times its size without this cap.
+    static constexpr qint64 kMaxValues = kMaxFileBytes / 8;
 
     static QStringList groupNames();
 
@@ -65,7 +71,8 @@ public:
     static QJsonObject read(const QString &path);
     // The file's bytes, read whole; none when it is missing or larger than the cap.
     static std::optional<QByteArray> readBytes(const QString &path);
-    // The document those bytes hold, as read() gives it (`path` only names it in the log).
+    // The document those bytes hold, as read() gives it (`path` only names it in the log);
+    // an empty object too when they hold more than kMaxValues keys and values.
     static QJsonObject parse(const QByteArray &bytes, const QString &path);
 
     // The editor's change of one attribute: "Apply", "Auto Increment Enable" and
