@@ -433,6 +433,7 @@ Rectangle {
         width: page.width * 0.45
         TovrekListPanel {
             objectName: "pfaRangeList"
+            emptyText: searchText.text !== "" ? PR.const_ADMIN_LIST_NO_MATCH : PR.const_ADMIN_LIST_EMPTY
             width: listArea.width / 3
             height: listArea.height
             headerText: PR.const_ADMIN_RANGE_HEADER

@@ -123,6 +123,19 @@ private slots:
     }
     void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
 
+    // The range list of the empty library says why it is empty: no packages, or a
+    // search that matches none.
+    void emptyRangeListSaysWhy()
+    {
+        QObject *panel = child("fwaSeriesList");
+        QObject *field = prop("searchField").value<QObject *>();
+        QVERIFY(panel && field);
+        QVERIFY(field->setProperty("text", QStringLiteral("zz-no-such-firmware")));
+        QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages matching the search"));
+        QVERIFY(field->setProperty("text", QString()));
+        QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages in the library yet"));
+    }
+
     // Chosen files become local paths: the root kept, escapes decoded; a name with ","
     // is refused.
     void chosenFilesBecomePaths_data()

@@ -130,6 +130,20 @@ private slots:
     }
     void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
 
+    // A search that matches no range says so in place of the range list.
+    void rangeListSaysWhenTheSearchMatchesNone()
+    {
+        QObject *panel = child("pfaRangeList");
+        QObject *field = prop("searchField").value<QObject *>();
+        QVERIFY(panel && field);
+        QVERIFY(field->setProperty("text", QStringLiteral("zz-no-such-part")));
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(model("rangeModel"))->rowCount(), 0);
+        QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages matching the search"));
+        QVERIFY(field->setProperty("text", QString()));
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(model("rangeModel"))->rowCount(), 1);
+        QCOMPARE(QmlPageHost::listPanelSays(panel), QString());
+    }
+
     // Showing the page clears the form and every highlight; the cloud actions wait for
     // a row click.
     void shownPageStartsCleared()

@@ -78,6 +78,14 @@ inline QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool
     return found;
 }
 
+// What a list panel shows in place of its list: the text drawn while the list is
+// empty, or nothing when no text is drawn there.
+inline QString listPanelSays(QObject *panel)
+{
+    QObject *text = panel ? panel->findChild<QObject *>(QStringLiteral("listEmptyText")) : nullptr;
+    return text && text->property("visible").toBool() ? text->property("text").toString() : QString();
+}
+
 // Stand-alone views
 // The same window with one view of the program ("view"), given the configuration as
 // its page gives it; `viewFile` is relative to the program's QML folder.
