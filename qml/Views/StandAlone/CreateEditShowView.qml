@@ -38,7 +38,8 @@ Item {
     readonly property int maxScene: editor ? editor.maxScene : 0
     // the scene shown was not read from a fixture: it is kept there until values are set
     readonly property bool sceneUnread: editor !== null && editor.currentSceneUnread === true
-    readonly property string sceneLine: PR.const_SA_SCENE + (selectCnt >= 1 ? currentScene + 1 : currentScene)
+    // no scene is current while the editor holds none, whatever row was clicked last
+    readonly property string sceneLine: PR.const_SA_SCENE + (selectCnt >= 1 && availableScene > 0 ? currentScene + 1 : currentScene)
                                         + PR.const_SA_OF + availableScene
     readonly property alias dialog: statusDialog
     readonly property alias faderQueue: faderLoadQueue
