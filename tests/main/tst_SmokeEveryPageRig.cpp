@@ -124,7 +124,8 @@ private slots:
         const QStringList shown = walkLines(QStringLiteral("OK"));
         for (const char *step : {"stand-alone rig: fixtures listed", "stand-alone rig: a fixture ticked",
                                  "stand-alone rig: scene editor with the ticked fixture",
-                                 "stand-alone rig: the fixture's faders", "stand-alone rig: back to the selection"})
+                                 "stand-alone rig: the fixture's faders", "stand-alone rig: leaving asked",
+                                 "stand-alone rig: back to the selection"})
             QVERIFY2(shown.filter(QLatin1String(step)).size() == 2, step);
     }
 

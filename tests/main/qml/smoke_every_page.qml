@@ -139,7 +139,7 @@ Item {
     function tickedBox(name) { var box = findShown(name); return box !== null && box.visible && box.checked }
     function standAloneTrace() {
         var p = find("standAlonePage"), t = p.selectTable
-        return ["fixtures found " + cfg.ctxRdmParameterVM.discoveredFixtureCount,
+        return ["page " + cfg.currentPage, "fixtures found " + cfg.ctxRdmParameterVM.discoveredFixtureCount,
                 "stand-alone rows " + (t ? t.rowCount() : "none") + ", shown " + (p.selectView ? find("standAloneSelectTable").tableView.rows : "none")
                 + ", ticked " + (t ? t.selectionCount : 0),
                 "view " + (p.lookType === "" ? "selection" : p.lookType),
@@ -181,11 +181,29 @@ Item {
           run: function() { clickTick("sceneTick_0") },
           done: function() { return tickedBox("sceneTick_0") && findShown("faderSlider_0") !== null },
           trace: standAloneTrace },
+        // The way back as the user takes it: the editor's Back asks, the confirmation's Yes
+        // leads back. The confirmation returns to the page the request names, so it is
+        // answered only after the request (a Yes alone would follow an older request).
+        { name: "stand-alone rig: leaving asked", page: 4, minTicks: 5,
+          run: function() {
+              var back = findShown("backToSelection")
+              if (!back || !back.enabled)
+                  throw new Error("backToSelection cannot be clicked")
+              back.clickedList()
+          },
+          done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+          trace: standAloneTrace },
         { name: "stand-alone rig: back to the selection", page: 4, minTicks: 5,
-          run: function() { cfg.backToStandAloneSelect() },
+          run: function() {
+              var yes = findIn(area.popupLoaderItem.item, "switchYes")
+              if (!yes || !yes.visible || !yes.enabled)
+                  throw new Error("switchYes cannot be clicked")
+              yes.clickedList()
+          },
           done: function() {
               var p = find("standAlonePage")
-              return p.lookType === "" && p.selectShown && p.selectTable.selectionCount === 0
+              return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
+                  && p.selectTable.selectionCount === 0 && nothingOpen()
           },
           trace: standAloneTrace }
     ]
