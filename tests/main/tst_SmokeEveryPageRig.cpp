@@ -14,7 +14,10 @@
 // (their panel fills with values), opens its DMX information, turns the highlights on
 // and off, shows every parameter tab with the fixtures in it, ticks a fixture on the
 // fixture configuration page and opens the template window and the auto increment for
-// it. Any QML warning or error on the way fails the test, as do unreadable screens.
+// it. A third node holds stand-alone fixtures of the maker: on each visit of the
+// stand-alone page (so in both themes) one is ticked, taken into the scene editor, its
+// faders shown, and the page led back to its selection. Any QML warning or error on the
+// way fails the test, as do unreadable screens.
 class TestSmokeEveryPageRig : public QObject
 {
     Q_OBJECT
@@ -25,11 +28,14 @@ class TestSmokeEveryPageRig : public QObject
     static constexpr int Fixtures = 6;
     // sensors of each fixture: the walk waits for the panel to list them
     static constexpr int Sensors = 2;
+    // stand-alone fixtures behind a node of their own, listed on the RDM page too
+    static constexpr int StandAloneFixtures = 2;
 
     SmokeWalkRun m_run{QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"),
                        QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk-rig")};
     std::unique_ptr<NetNamespace> m_namespace;
     QProcess m_rig;
+    QProcess m_standAloneRig;
     QString m_output;
 
     QStringList walkLines(const QString &kind) const { return m_run.walkLines(kind); }
@@ -42,9 +48,10 @@ private slots:
         // with the rig's fixtures awaited
         QVERIFY(m_run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
         QVERIFY(m_run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
-                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2 }\n")
-                                        .arg(Fixtures)
+                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2; rigStandAlone: %3 }\n")
+                                        .arg(Fixtures + StandAloneFixtures)
                                         .arg(Sensors)
+                                        .arg(StandAloneFixtures)
                                         .toUtf8()));
         m_run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
 
@@ -63,6 +70,13 @@ private slots:
         // one line per node once it listens
         QTRY_VERIFY_WITH_TIMEOUT(m_rig.canReadLine() && QString::fromLocal8Bit(m_rig.peek(4096)).count(QLatin1Char('\n')) >= 2,
                                  60000);
+        m_standAloneRig.setProcessChannelMode(QProcess::MergedChannels);
+        m_standAloneRig.start(QStringLiteral(ORBANIS_BINARY_DIR "/tests/orbanis_simrig"),
+                              {QStringLiteral("--artnet"), QStringLiteral("--first-host"), QStringLiteral("20"),
+                               QStringLiteral("--fixtures"), QString::number(StandAloneFixtures),
+                               QStringLiteral("--stand-alone-capable")});
+        QVERIFY2(m_standAloneRig.waitForStarted(10000), qPrintable(m_standAloneRig.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_standAloneRig.canReadLine(), 60000);
 
         const bool finished = m_run.run(QStringLiteral("smoke_rig_walk.qml"), RunDeadlineMs);
         m_output = m_run.output();
@@ -71,10 +85,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_rig.state() != QProcess::NotRunning) {
-            m_rig.kill();
-            m_rig.waitForFinished(10000);
-        }
+        for (QProcess *rig : {&m_rig, &m_standAloneRig})
+            if (rig->state() != QProcess::NotRunning) {
+                rig->kill();
+                rig->waitForFinished(10000);
+            }
         m_namespace.reset();
     }
 
@@ -90,7 +105,8 @@ private slots:
     void fixturesFoundAndTheirStepsRan()
     {
         const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
-        QVERIFY2(shown.contains(QStringLiteral("SMOKE OK rig: %1 fixtures found").arg(Fixtures)), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("SMOKE OK rig: %1 fixtures found").arg(Fixtures + StandAloneFixtures)),
+                 qPrintable(shown));
         for (const char *step : {"rdm rig: a fixture's row selected", "rdm rig: sensors switched on",
                                  "rdm rig: DMX information of the selected fixture", "rdm rig: highlight all",
                                  "rdm rig: tab Service with fixtures", "fixture configuration rig: a fixture ticked",
@@ -100,6 +116,17 @@ private slots:
         // with fixtures listed, the patch list export opens its save dialog
         QVERIFY2(shown.contains(QStringLiteral("entry \"Export RDM Patch List\" on page 2 -> the page's own file dialog")),
                  qPrintable(shown));
+    }
+
+    // The stand-alone page's steps with its fixtures ran on both visits, one per theme.
+    void standAloneFixturesStepsRan()
+    {
+        const QStringList shown = walkLines(QStringLiteral("OK"));
+        for (const char *step : {"stand-alone rig: fixtures listed", "stand-alone rig: a fixture ticked",
+                                 "stand-alone rig: scene editor with the ticked fixture",
+                                 "stand-alone rig: the fixture's faders", "stand-alone rig: leaving asked",
+                                 "stand-alone rig: back to the selection"})
+            QVERIFY2(shown.filter(QLatin1String(step)).size() == 2, step);
     }
 
     void noQmlWarningOrError()

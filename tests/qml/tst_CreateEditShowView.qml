@@ -152,6 +152,25 @@ TestCase {
         compare(item("sceneAdd").opacity, d.add ? 1.0 : 0.5)
     }
 
+    // A row clicked before (the last row index stays) while the editor holds no scene, as
+    // after a show job was left: no scene is current, none can be stepped to.
+    function test_noSceneCurrentWithoutScenes_data() {
+        return [
+            { tag: "first row clicked", last: 0 },
+            { tag: "third row clicked", last: 2 }
+        ]
+    }
+    function test_noSceneCurrentWithoutScenes(d) {
+        setUpView()
+        editor.getLastRowIndex = d.last
+        editor.currentScene = 0
+        editor.availableScene = 0
+        editor.maxScene = 4
+        compare(item("sceneLine").text, "Scene 0 of 0")
+        compare(item("scenePrevious").enabled, false)
+        compare(item("sceneNext").enabled, false)
+    }
+
     // Adding and deleting go through the timing table, which stops a running preview.
     function test_sceneOperations() {
         setUpView()

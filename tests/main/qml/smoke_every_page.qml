@@ -76,8 +76,13 @@ Item {
         // Stand-alone page
         { name: "stand-alone: scene editor shown and left", page: 4,
           run: function() { var p = find("standAlonePage"); p.createLookClicked() },
+          // with no fixture ticked no scene is current; after a show job of the rig's
+          // stand-alone fixtures the editor still counts that job's scenes
           done: function() { var p = find("standAlonePage"); return p.lookType === "CREATE MODE"
-                                    && find("createEditShowView").visible && find("sceneLine").text === "Scene 0 of 0" },
+                                    && find("createEditShowView").visible
+                                    && (rigStandAlone > 0 ? /^Scene 0 of \d+$/.test(find("sceneLine").text)
+                                                          : find("sceneLine").text === "Scene 0 of 0") },
+          trace: function() { return "scene line \"" + find("sceneLine").text + "\"; " + standAloneTrace() },
           after: function() { find("standAlonePage").selectChanged() } }
     ]
 
@@ -112,6 +117,96 @@ Item {
         steps[steps.length - 1].after = function() { find("rdmTabBar").currentIndex = 0 }
         return steps
     }
+    // The named item that is drawn: a table keeps delegates it does not show, hidden,
+    // under the same names, for reuse.
+    function findShown(name) {
+        var all = findAll(window.contentItem, function(o) { return o.objectName === name && o.visible })
+        for (var i = 0; i < all.length; ++i)
+            if (shownOnScreen(all[i]))
+                return all[i]
+        return null
+    }
+    // A click on a check box: it turns over and says so both ways a click does.
+    function clickTick(name) {
+        var box = findShown(name)
+        if (!box || !box.visible || !box.enabled)
+            return false
+        box.toggle()
+        box.toggled()
+        box.clicked()
+        return true
+    }
+    function tickedBox(name) { var box = findShown(name); return box !== null && box.visible && box.checked }
+    function standAloneTrace() {
+        var p = find("standAlonePage"), t = p.selectTable
+        return ["page " + cfg.currentPage, "fixtures found " + cfg.ctxRdmParameterVM.discoveredFixtureCount,
+                "stand-alone rows " + (t ? t.rowCount() : "none") + ", shown " + (p.selectView ? find("standAloneSelectTable").tableView.rows : "none")
+                + ", ticked " + (t ? t.selectionCount : 0),
+                "view " + (p.lookType === "" ? "selection" : p.lookType),
+                "create " + (find("createButton") ? find("createButton").enabled : "absent"),
+                "progress " + (find("standAloneProgressDialog") ? find("standAloneProgressDialog").visible : "absent"),
+                "message " + (find("standAloneMessageDialog") && find("standAloneMessageDialog").visible
+                              ? find("standAloneMessageDialog").messageText : "closed")].join("; ")
+    }
+    // The stand-alone page with its fixtures (`rigStandAlone` of them), on every visit
+    // and so in both themes: the selection lists them, a tick takes one into the scene
+    // editor, its faders show there, and the way back leaves it unticked again.
+    readonly property var standAloneRigSteps: [
+        { name: "stand-alone rig: fixtures listed", page: 4, minTicks: 5,
+          run: function() {},
+          done: function() {
+              var t = find("standAlonePage").selectTable
+              return t.rowCount() >= rigStandAlone && findShown("selectTick_0") !== null
+          },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: a fixture ticked", page: 4, minTicks: 5,
+          run: function() { clickTick("selectTick_0") },
+          done: function() { return tickedBox("selectTick_0") && find("createButton").enabled },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: scene editor with the ticked fixture", page: 4, minTicks: 5,
+          // as a click on the enabled button
+          run: function() {
+              var create = find("createButton")
+              if (!create.enabled)
+                  throw new Error("createButton cannot be clicked")
+              create.clickedList()
+          },
+          done: function() {
+              var p = find("standAlonePage")
+              return p.lookType === "CREATE MODE" && p.createEditShown && findShown("sceneTick_0") !== null
+                  && !find("standAloneProgressDialog").visible
+          },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: the fixture's faders", page: 4, minTicks: 5,
+          run: function() { clickTick("sceneTick_0") },
+          done: function() { return tickedBox("sceneTick_0") && findShown("faderSlider_0") !== null },
+          trace: standAloneTrace },
+        // The way back as the user takes it: the editor's Back asks, the confirmation's Yes
+        // leads back. The confirmation returns to the page the request names, so it is
+        // answered only after the request (a Yes alone would follow an older request).
+        { name: "stand-alone rig: leaving asked", page: 4, minTicks: 5,
+          run: function() {
+              var back = findShown("backToSelection")
+              if (!back || !back.enabled)
+                  throw new Error("backToSelection cannot be clicked")
+              back.clickedList()
+          },
+          done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: back to the selection", page: 4, minTicks: 5,
+          run: function() {
+              var yes = findIn(area.popupLoaderItem.item, "switchYes")
+              if (!yes || !yes.visible || !yes.enabled)
+                  throw new Error("switchYes cannot be clicked")
+              yes.clickedList()
+          },
+          done: function() {
+              var p = find("standAlonePage")
+              return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
+                  && p.selectTable.selectionCount === 0 && nothingOpen()
+          },
+          trace: standAloneTrace }
+    ]
     readonly property var rigSteps: [
         // A tab chosen a moment before clears the selection once its table is shown; the
         // row is clicked again then, as a user would.
@@ -201,6 +296,8 @@ Item {
     property int rigFixtures: 0
     // the sensors each of them reports
     property int rigSensors: 0
+    // how many of them are stand-alone fixtures, which the stand-alone page lists
+    property int rigStandAlone: 0
     property int rigDeadlineTicks: 6000      // 120 s for the fixtures to be found
 
     property var window: null
@@ -473,6 +570,8 @@ Item {
     function stepsOfPage(screenId) {
         var steps = []
         var all = pageSteps.concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
+        if (rigStandAlone > 0)
+            all = all.concat(standAloneRigSteps)
         rigWalked[screenId] = true
         for (var i = 0; i < all.length; ++i)
             if (all[i].page === screenId)
