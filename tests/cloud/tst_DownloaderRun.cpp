@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -1367,6 +1368,49 @@ private slots:
         emit worker->newCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 60000));
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+    }
+
+    // Every answer of a run is read through a bounded buffer: a fast line into a slow
+    // disk must not gather a package (nor a list) in memory. Each request is held at the
+    // proxy while the worker's live reply is looked at on its own thread; released, the
+    // run still ends complete with a package several buffers long stored whole.
+    void repliesReadThroughBoundedBuffer_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("manifest") << "Quarvo.xml";
+        QTest::newRow("list") << "lists/FirmwareEntries.json";
+        QTest::newRow("package") << "S_F_1.10.TovrekFirmware";
+    }
+    void repliesReadThroughBoundedBuffer()
+    {
+        QFETCH(QString, target);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char('a' + (i * 7 + i / 4093) % 26);
+        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware", large));
+        proxy.addRule({"GET", target.toUtf8(), 1, BlobFaultProxy::Fault::Hold});
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(throughProxy(proxy));
+        RunRecorder recorder(worker.get());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        QList<qint64> buffers;
+        QVERIFY(QMetaObject::invokeMethod(worker.get(), [&] {
+            for (const QNetworkReply *reply : worker->findChildren<QNetworkReply *>())
+                if (reply->isRunning())
+                    buffers.append(reply->readBufferSize());
+        }, Qt::BlockingQueuedConnection));
+        proxy.release();
+        QCOMPARE(buffers.size(), 1);
+        // 0 would be no bound at all.
+        QVERIFY2(buffers.first() > 0 && buffers.first() <= DownloaderPrivate::ReplyBufferBytes,
+                 qPrintable(QString::number(buffers.first())));
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY2(recorder.complete(), qPrintable(recorder.errors.join(" | ")));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), large);
     }
 
     // A sync the user asks for while a run is fetching: the run under way goes on to its

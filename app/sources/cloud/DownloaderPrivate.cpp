@@ -876,6 +876,10 @@ void DownloaderPrivate::sendRequest()
         }
     }
     QNetworkReply *reply = m_networkManager->get(request);
+    // Bounded before the first byte can arrive: the network then reads no further than
+    // the worker takes, so the progress reports (the no-progress wait and the pace watch)
+    // follow the bytes as they are written rather than as they pile up.
+    reply->setReadBufferSize(ReplyBufferBytes);
     m_reply = reply;
     m_pace->start();
     const QPointer<QNetworkReply> guarded(reply);
@@ -983,6 +987,10 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
         }
         m_packageHash.addData(bytes);
         m_packageBytes = total;
+        // A write that took long (a slow disk) is progress, not a stalled line: the
+        // no-progress wait counts from its end, not from the last network report.
+        if (!bytes.isEmpty())
+            m_watchdog->start(m_timings.watchdogMs);
         return;
     }
     m_buffer.append(bytes);

@@ -55,6 +55,10 @@ class DownloaderPrivate : public QObject
     Q_OBJECT
 public:
     enum Library { Firmware = 0, Fixture = 1, Gdtf = 2, PartsFinder = 3 };
+    // The most of an answer held in memory before the worker has taken it: the network
+    // stops reading while as much waits, so a fast line into a slow disk never gathers a
+    // package in memory. Far above what the pace watch asks per window.
+    static constexpr qint64 ReplyBufferBytes = 1024 * 1024;
 
     // gdtf and network are not owned and must outlive the worker; gdtf is never null
     // (the program passes its GDTF library, tests a recording one). Without autoStart
