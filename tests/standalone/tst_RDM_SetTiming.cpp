@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "FakeStandAloneEditor.h"
+#include "standalone/RDM_CreateTableModel.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/RDM_SetTiming.h"
 #include "standalone/StandAlone_ShowFile.h"
@@ -486,6 +487,58 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(broadcasts(), 0);
         QCOMPARE(int(m_usbLink->calls().size() + m_artNetLink->calls().size()), 0);
+    }
+
+    // A link whose interface is gone takes no broadcast: its fixtures are named once,
+    // not at every automatic step, and the scene is shown playing only when some link
+    // took it. With no link left the preview ends where it was.
+    void goneInterfaceIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("cableGone");
+        QTest::addColumn<bool>("artNetGone");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("stillPlaying");
+        const QString a = QStringLiteral("L1 (545200000001)");
+        const QString b = QStringLiteral("L2 (545200000002) sub-device 2");
+        QTest::newRow("cable gone") << true << false << a << true;
+        QTest::newRow("Art-Net gone") << false << true << b << true;
+        QTest::newRow("both gone") << true << true << a + QStringLiteral(", ") + b << false;
+    }
+
+    void goneInterfaceIsToldOnce()
+    {
+        QFETCH(bool, cableGone);
+        QFETCH(bool, artNetGone);
+        QFETCH(QString, named);
+        QFETCH(bool, stillPlaying);
+        RDM_SelectTableModel select(nullptr, nullptr);
+        RDM_CreateTableModel sceneEditor(&select);
+        m_timing->setSceneEditor(&sceneEditor);
+        QSignalSpy told(&sceneEditor, &RDM_CreateTableModel::emitFailedMessage);
+        m_usbLink->refuseSends(cableGone);
+        m_artNetLink->refuseSends(artNetGone);
+        m_timing->setTimerStatus(true);
+        for (int step = 0; step < 2; ++step) {
+            if (m_timing->timerStatus())
+                m_timing->previewScenesThread();
+        }
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("The preview could not be played in fixture(s) %1.").arg(named));
+        QCOMPARE(m_timing->timerStatus(), stillPlaying);
+        // Two steps where a link played them (scene 2 playing, scene 3 next); none
+        // where nothing did.
+        QCOMPARE(int(m_editor->fixtures().first().presetNumber), stillPlaying ? 2 : 0);
+        QCOMPARE(m_timing->data(m_timing->index(1, 0), RDM_SetTiming::LoaderRole).toBool(), stillPlaying);
+        QCOMPARE(m_timing->data(m_timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool(), false);
+        if (!stillPlaying)
+            return;
+        // The end of the preview is as honest as its steps.
+        told.clear();
+        m_timing->setTimerStatus(false);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named));
     }
 
     // The table going away ends a preview on every link and puts the show back at its

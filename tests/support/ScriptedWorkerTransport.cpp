@@ -83,8 +83,14 @@ bool ScriptedWorkerTransport::send_RDM_Message(RDM_Packet &packet, bool expectRe
                                                int connectionType)
 {
     std::lock_guard lock(m_lock);
-    m_broadcasts.append(Broadcast{packet, expectReply, uids, connectionType});
-    return true;
+    m_broadcasts.append(Broadcast{packet, expectReply, uids, connectionType, !m_refuseSends});
+    return !m_refuseSends;
+}
+
+void ScriptedWorkerTransport::refuseSends(bool refuse)
+{
+    std::lock_guard lock(m_lock);
+    m_refuseSends = refuse;
 }
 
 QList<ScriptedWorkerTransport::Broadcast> ScriptedWorkerTransport::broadcasts() const

@@ -77,8 +77,12 @@ public:
         bool expectReply = false;
         QList<qint64> uids;
         int connectionType = -1;
+        bool taken = true; // false: refused (see refuseSends)
     };
     QList<Broadcast> broadcasts() const;
+    // The interface is gone for frames sent without a reply read: each is recorded and
+    // refused (send_RDM_Message returns false) until cleared with false.
+    void refuseSends(bool refuse);
     QList<Call> callsFor(quint16 wirePid) const;
     int callCount() const;
     void clearCalls();
@@ -95,7 +99,7 @@ public:
     bool send_Start_DMX_Message() override { return true; }
     bool send_Start_RDM_Message() override { return true; }
     bool send_Stop_RDM_Message() override { return true; }
-    // Recorded (see broadcasts()); taken as sent.
+    // Recorded (see broadcasts()); taken as sent unless refuseSends.
     bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                           int connectionType) override;
     bool recv_RDM_Message(RDM_Packet &) override { return false; }
@@ -123,6 +127,7 @@ private:
     QMap<QPair<qint64, quint16>, std::function<Reply(const RDM_Packet &)>> m_responders;
     Reply m_default;
     bool m_keepSetValues = false;
+    bool m_refuseSends = false;
     QMap<std::tuple<qint64, int, quint16>, QByteArray> m_setValues;
     QList<Call> m_calls;
     QList<Broadcast> m_broadcasts;

@@ -203,6 +203,15 @@ private slots:
         file.close();
         QCOMPARE(File::read(file.fileName()).size(), members);
         QVERIFY(File::read(dir.filePath("missing.json")).isEmpty());
+        // What is read grows with the file (a reading buffer may hold up to twice what
+        // it got), not with the cap: every template read of a list would otherwise keep
+        // megabytes for a file of some hundred bytes.
+        const std::optional<QByteArray> read = File::readBytes(file.fileName());
+        QCOMPARE(read.has_value(), bytes.size() <= File::kMaxFileBytes);
+        if (read) {
+            QCOMPARE(*read, bytes);
+            QVERIFY2(read->capacity() < 2 * bytes.size() + 64 * 1024, QByteArray::number(read->capacity()));
+        }
     }
 
     // A write that fails midway (here: the file size limit) keeps the earlier file.

@@ -21,6 +21,7 @@ namespace RDM_SetTimingDetail {
 const QString kSetTimingShowSuffix = QStringLiteral(".StandAloneShow");
 // The failure texts of the preview, the fixtures' names at %1.
 const QString kSetTimingPreviewNotStarted = QStringLiteral("The preview could not be started in fixture(s) %1.");
+const QString kSetTimingPreviewNotPlayed = QStringLiteral("The preview could not be played in fixture(s) %1.");
 const QString kSetTimingPreviewNotStopped = QStringLiteral("The preview could not be stopped in fixture(s) %1.");
 const QString kSetTimingPreviewNotSynchronized = QStringLiteral("Sync Client could not be set in fixture(s) %1.");
 
@@ -605,16 +606,21 @@ void setTimingAppend16(QByteArray &out, qint64 value)
 }
 } // namespace RDM_SetTimingDetail
 
-void RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data)
+QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data,
+                                             bool *anyTaken)
 {
+    if (anyTaken)
+        *anyTaken = false;
     if (fixtures.isEmpty() || !m_editor.commands)
-        return;
+        return {};
     // Per link: its fixtures' UIDs, and the sub-device (0, or every sub-device once a
     // fixture with one came up in the list) as the link's last fixture leaves it.
     QMap<int, QList<qlonglong>> uids;
     QMap<int, ushort> subDevice;
+    QMap<int, QStringList> names;
     ushort sub = 0;
     for (const RDM_ConfigParameters &r : fixtures) {
+        names[int(r.connectionType)].append(StandAlone_Commands::fixtureText(r));
         if (r.subDevice != 0)
             sub = 0xFFFF;
         QList<qlonglong> &list = uids[int(r.connectionType)];
@@ -625,11 +631,21 @@ void RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &fixture
     // The maker's broadcast UID: the last fixture's manufacturer with every device bit set.
     const qlonglong broadcastUid = (fixtures.last().devUID.value & 0xFFFF00000000LL) | 0xFFFFFFFFLL;
     QByteArray bytes = data;
+    QStringList notReached;
     for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
-        m_editor.commands->broadcastPresetPlayback(broadcastUid, it.value(), uchar(bytes.size()),
-                                                   reinterpret_cast<uchar *>(bytes.data()), subDevice.value(it.key()),
-                                                   Fixture_ConnectionType(it.key()));
+        const bool taken = m_editor.commands->broadcastPresetPlayback(
+            broadcastUid, it.value(), uchar(bytes.size()), reinterpret_cast<uchar *>(bytes.data()),
+            subDevice.value(it.key()), Fixture_ConnectionType(it.key()));
+        if (taken) {
+            if (anyTaken)
+                *anyTaken = true;
+        } else {
+            notReached.append(names.value(it.key()));
+        }
     }
+    if (!notReached.isEmpty())
+        LOG_WARN("Preset playback not sent: the link refused it for", notReached);
+    return notReached;
 }
 
 void RDM_SetTiming::markLoader(int scene)
@@ -700,7 +716,27 @@ void RDM_SetTiming::previewScenesThread()
     setTimingAppend16(data, scene.upFade);
     setTimingAppend16(data, scene.downFade);
     setTimingAppend16(data, qint64(scene.duration) - scene.downFade);
-    broadcastPlayback(fixtures, data);
+    bool anyTaken = false;
+    const QStringList notPlayed = broadcastPlayback(fixtures, data, &anyTaken);
+    QStringList newlyLost;
+    {
+        QMutexLocker lock(&m_lock);
+        for (const QString &name : notPlayed) {
+            if (!m_notPlayedTold.contains(name))
+                newlyLost.append(name);
+        }
+        // A link that took the step again is told of anew when it goes once more.
+        m_notPlayedTold = anyTaken ? notPlayed : QStringList();
+    }
+    if (!anyTaken) {
+        // Nothing plays the scene: it is not shown playing and the show does not step
+        // on; the preview ends, so that no automatic step repeats the failure.
+        reportPreviewFailure(kSetTimingPreviewNotSynchronized, notSynchronized);
+        reportPreviewFailure(kSetTimingPreviewNotPlayed, newlyLost);
+        markLoader(-1);
+        setPreviewRunning(false);
+        return;
+    }
     const int next = current + 1 >= count ? 0 : current + 1;
     m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
         if (!list.isEmpty())
@@ -708,6 +744,7 @@ void RDM_SetTiming::previewScenesThread()
     });
     markLoader(current);
     reportPreviewFailure(kSetTimingPreviewNotSynchronized, notSynchronized);
+    reportPreviewFailure(kSetTimingPreviewNotPlayed, newlyLost);
 }
 
 void RDM_SetTiming::goToNextPreview()
@@ -753,15 +790,17 @@ QList<RDM_ConfigParameters> RDM_SetTiming::previewedFixtures() const
     return m_timing.isEmpty() ? QList<RDM_ConfigParameters>() : fixtures;
 }
 
-void RDM_SetTiming::stopPreviewThread()
+QStringList RDM_SetTiming::stopPreviewThread()
 {
     const QList<RDM_ConfigParameters> fixtures = previewedFixtures();
+    QStringList notStopped;
     if (!fixtures.isEmpty()) {
         markLoader(-1);
         // Scene 0 ends playback.
-        broadcastPlayback(fixtures, QByteArray(9, 0));
+        notStopped = broadcastPlayback(fixtures, QByteArray(9, 0));
     }
     setPreviewRunning(false);
+    return notStopped;
 }
 
 void RDM_SetTiming::setTimerStatus(bool flag)
@@ -771,7 +810,7 @@ void RDM_SetTiming::setTimerStatus(bool flag)
         if (flag)
             setPreviewRunning(true);
         else
-            stopPreviewThread();
+            reportPreviewFailure(kSetTimingPreviewNotStopped, stopPreviewThread());
         return;
     }
     if (!flag) {
@@ -779,7 +818,9 @@ void RDM_SetTiming::setTimerStatus(bool flag)
         if (!fixtures.isEmpty()) {
             markLoader(-1);
             // Scene 0 ends playback.
-            runLiveJob([this, fixtures] { broadcastPlayback(fixtures, QByteArray(9, 0)); });
+            runLiveJob([this, fixtures] {
+                reportPreviewFailure(kSetTimingPreviewNotStopped, broadcastPlayback(fixtures, QByteArray(9, 0)));
+            });
         }
     }
     setPreviewRunning(flag);
@@ -850,9 +891,15 @@ void RDM_SetTiming::playAllThread(bool isSave)
                 notStarted.append(name);
         }
     }
-    previewScenesThread();
+    {
+        // A new preview tells anew of every link that is gone.
+        QMutexLocker lock(&m_lock);
+        m_notPlayedTold.clear();
+    }
+    // Up before the first step, which takes it down again when no link takes the scene.
     if (!timingCopy().isEmpty())
         setPreviewRunning(true);
+    previewScenesThread();
     reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
 }
 
@@ -879,14 +926,15 @@ void RDM_SetTiming::stopAll()
 
 void RDM_SetTiming::stopAllThread()
 {
-    stopPreviewThread();
+    // The fixtures whose link did not take the end of playback, then those that did
+    // not take their manual output back: each named once.
+    QStringList notStopped = stopPreviewThread();
     QList<RDM_ConfigParameters> fixtures;
     m_editor.edit([&fixtures](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
         for (RDM_ConfigParameters &r : list)
             r.presetNumber = 0;
         fixtures = list;
     });
-    QStringList notStopped;
     for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
         const QList<qint32> channels = r.gdtfLink.value.modeDependentChannels.keys();
         onGui([this, channels] {
@@ -896,8 +944,9 @@ void RDM_SetTiming::stopAllThread()
                 emit m_sceneEditor->emitFunChanged(ch);
         });
         // Without its manual output the fixture shows no live values: it is named.
-        if (m_editor.commands && !setTimingManual(m_editor.commands, r, true))
-            notStopped.append(StandAlone_Commands::fixtureText(r));
+        const QString name = StandAlone_Commands::fixtureText(r);
+        if (m_editor.commands && !setTimingManual(m_editor.commands, r, true) && !notStopped.contains(name))
+            notStopped.append(name);
     }
     editorRefresh();
     if (m_sceneEditor)

@@ -95,7 +95,9 @@ public:
     // false stops the preview: playback of scene 0 on every link the show uses.
     Q_INVOKABLE void setTimerStatus(bool flag);
     bool timerStatus() const { return m_previewRunning; }
-    // The preview step itself, on the caller's thread.
+    // The preview step itself, on the caller's thread. A link whose interface refuses
+    // the broadcast has its fixtures named once while it stays gone; a scene no link
+    // took is not shown playing, and the preview ends there.
     void previewScenesThread();
 
     // Play, store and scenes. The plain forms queue their job and return at once; the
@@ -179,8 +181,11 @@ private:
     // live output queued before it: a preview's stop, which turns live output on, would
     // otherwise reach the fixtures after their modes were restored.
     void runJobAfterLive(std::function<void()> job);
-    // One PRESET_PLAYBACK broadcast per link the fixtures use.
-    void broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data);
+    // One PRESET_PLAYBACK broadcast per link the fixtures use. Returns the fixtures of
+    // the links that did not take it (their interface is gone); `anyTaken` tells
+    // whether some link did.
+    QStringList broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data,
+                                  bool *anyTaken = nullptr);
     // Marks the scene the preview plays (or none with -1), on the GUI thread.
     void markLoader(int scene);
     // Runs `fn` on the GUI thread (at once when already there).
@@ -190,8 +195,8 @@ private:
     void reloadTiming();
     void syncRows();
     // The end of the preview on the job's thread: loader marks cleared, scene 0 on
-    // every link, the flag down.
-    void stopPreviewThread();
+    // every link, the flag down. Returns the fixtures whose link did not take the end.
+    QStringList stopPreviewThread();
     void setPreviewRunning(bool on);
     // The show ends: every fixture set to black out when it has no controller.
     // Blackout for every fixture of the show; the fixtures that do not hold it, named
@@ -220,6 +225,9 @@ private:
     std::atomic<bool> m_stepped{false};
     std::atomic<bool> m_previewRunning{false};
     std::atomic<bool> m_showRunning{false};
+    // The fixtures a preview step could not reach that the user was told of (guarded
+    // by m_lock): a gone interface is told once, not at every automatic step.
+    QStringList m_notPlayedTold;
     // The fixtures the running show was started in (used by the job lane only).
     QList<RDM_ConfigParameters> m_showFixtures;
     QPointer<RDM_CreateTableModel> m_sceneEditor;

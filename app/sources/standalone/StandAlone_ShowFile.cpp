@@ -7,6 +7,7 @@
 
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "utility/AppConstants.h"
+#include "utility/FileLoader.h"
 #include "utility/SaveFileCommit.h"
 
 namespace StandAlone_ShowFileDetail {
@@ -273,8 +274,9 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::read(const QString &path)
         result.error = QStringLiteral("Show file too large: %1 bytes").arg(file.size());
         return result;
     }
-    // Read at most one byte past the cap: a file that grew meanwhile is refused too.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Read at most one byte past the cap: a file that grew meanwhile is refused too. The
+    // buffer grows with what the file holds, not with the cap.
+    const QByteArray bytes = FileLoader::readAtMost(file, kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes) {
         ReadResult result;
         result.error = QStringLiteral("Show file too large");

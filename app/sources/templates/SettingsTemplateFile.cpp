@@ -10,6 +10,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "templates/TemplateDocumentCache.h"
 #include "templates/TemplateParameterTable.h"
+#include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SaveFileCommit.h"
 
@@ -235,7 +236,9 @@ std::optional<QByteArray> SettingsTemplateFile::readBytes(const QString &path)
         LOG_WARN("Template too large, not read: ", path);
         return std::nullopt;
     }
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // One byte past the cap catches a file that grew meanwhile; the buffer grows with
+    // what the file holds, not with the cap.
+    QByteArray bytes = FileLoader::readAtMost(file, kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
         return std::nullopt;
     return bytes;
