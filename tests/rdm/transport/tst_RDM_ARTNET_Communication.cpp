@@ -940,20 +940,28 @@ private slots:
         QTest::addColumn<QString>("sender");
         QTest::addColumn<int>("universe");
         QTest::addColumn<int>("silentCycles");
+        // What the node's ArtPollReply says between the removal and the table.
+        QTest::addColumn<int>("thenReports");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("the node, a port it reported") << "127.0.0.9" << 3 << 0 << true;
-        QTest::newRow("the node, a cycle later") << "127.0.0.9" << 3 << 1 << true;
-        QTest::newRow("the node, a port-address it never reported") << "127.0.0.9" << 4 << 0 << false;
+        enum { Nothing, NoPort, PortRdmOff, ThePort };
+        QTest::newRow("the node, a port it reported") << "127.0.0.9" << 3 << 0 << int(Nothing) << true;
+        QTest::newRow("the node, a cycle later") << "127.0.0.9" << 3 << 1 << int(Nothing) << true;
+        QTest::newRow("the node, a port-address it never reported") << "127.0.0.9" << 4 << 0 << int(Nothing) << false;
         QTest::newRow("the node, silent for the stale count")
-            << "127.0.0.9" << 3 << int(RDM_ARTNET_Communication::kStaleCycles) << false;
-        QTest::newRow("a peer that answered no poll") << "127.0.0.10" << 3 << 0 << false;
-        QTest::newRow("a peer outside the adapter's subnet") << "10.0.0.9" << 3 << 0 << false;
+            << "127.0.0.9" << 3 << int(RDM_ARTNET_Communication::kStaleCycles) << int(Nothing) << false;
+        QTest::newRow("a peer that answered no poll") << "127.0.0.10" << 3 << 0 << int(Nothing) << false;
+        QTest::newRow("a peer outside the adapter's subnet") << "10.0.0.9" << 3 << 0 << int(Nothing) << false;
+        QTest::newRow("the node, after it reported no port") << "127.0.0.9" << 3 << 0 << int(NoPort) << false;
+        QTest::newRow("the node, a cycle after it reported no port") << "127.0.0.9" << 3 << 1 << int(NoPort) << false;
+        QTest::newRow("the node, after it reported the port RDM-off") << "127.0.0.9" << 3 << 0 << int(PortRdmOff) << false;
+        QTest::newRow("the node, after it reported the port again") << "127.0.0.9" << 3 << 0 << int(ThePort) << true;
     }
     void tableAfterAFixtureRemoval()
     {
         QFETCH(QString, sender);
         QFETCH(int, universe);
         QFETCH(int, silentCycles);
+        QFETCH(int, thenReports);
         QFETCH(bool, taken);
         SimArtNetRig rig;
         QVERIFY(rig.start());
@@ -967,6 +975,13 @@ private slots:
         QCOMPARE(rig.transport->uidToIp().keys(), uids);
         rig.transport->onRemovedFixtureFromList(uids.first());
         QVERIFY(!rig.transport->nodePorts().contains(from));
+        if (thenReports == 1) {
+            rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{}), from);
+        } else if (thenReports >= 2) {
+            SimArtNetNode::Port reported = port;
+            reported.rdmOff = thenReports == 2;
+            rig.transport->handleDatagram(node.pollReply(reported), from);
+        }
         for (int cycle = 0; cycle < silentCycles; ++cycle)
             QVERIFY(rig.transport->sendArtPoll());
 
@@ -979,6 +994,98 @@ private slots:
         QVERIFY(rig.transport->uidToPort().value(uids.first()) == (taken ? ArtNetPortInfo{1, 0, 0, 3, 0} : ArtNetPortInfo{}));
         // The port taken back is the node's again: a flush reaches it.
         QCOMPARE(rig.transport->nodePorts().value(from).contains(ArtNetPortInfo{1, 0, 0, 3, 0}.key()), taken);
+    }
+
+    // A node whose reply now describes no output port (NumPorts 0) has none
+    // at that bind index (0 and 1 alike: the root device): its ports there go, no table
+    // request goes to them and no table from them is taken. Its ports at other bind
+    // indexes stay. A peer never heard from with no output port (a controller, an input
+    // node) is no node of this link.
+    void replyWithoutOutputPort_data()
+    {
+        QTest::addColumn<bool>("knownBefore");
+        QTest::addColumn<int>("replyBindIndex");
+        QTest::addColumn<bool>("portKept");
+        QTest::newRow("known node, NumPorts 0 at its bind index") << true << 1 << false;
+        QTest::newRow("known node, NumPorts 0 at bind index 0") << true << 0 << false;
+        QTest::newRow("known node, NumPorts 0 at another bind index") << true << 2 << true;
+        QTest::newRow("peer never heard, NumPorts 0") << false << 1 << false;
+    }
+    void replyWithoutOutputPort()
+    {
+        QFETCH(bool, knownBefore);
+        QFETCH(int, replyBindIndex);
+        QFETCH(bool, portKept);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        const QString from = QStringLiteral("127.0.0.9");
+        SimArtNetNode node(from, 1);
+        SimArtNetNode::Port port{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        port.bus->addFixtures(2, 0x5452, 0x20);
+        if (knownBefore)
+            rig.transport->handleDatagram(node.pollReply(port), from);
+
+        QByteArray none = node.pollReply(port);
+        none[211] = char(replyBindIndex);
+        none[173] = char(0);
+        QSignalSpy polled(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        rig.transport->handleDatagram(none, from);
+        QCOMPARE(polled.count(), 0);
+        QCOMPARE(rig.transport->nodePorts().value(from).contains(ArtNetPortInfo{1, 0, 0, 3, 0}.key()), portKept);
+        QCOMPARE(rig.transport->nodePorts().contains(from), knownBefore);
+
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(node.todData(port).first(), from);
+        QCOMPARE(fixtures.count(), portKept ? 2 : 0);
+        QCOMPARE(rig.transport->uidToIp().isEmpty(), !portKept);
+    }
+
+    // A UID two ports of one node list (a stale table on one, a node listing it twice)
+    // stays with the port it was first found on while that port is still the node's at
+    // the same port-address: it would otherwise be reached through whichever table came
+    // last, a different port from pass to pass. Once the node no longer has that port
+    // there (moved, RDM switched off), the other port's table takes it at once.
+    void uidListedByTwoPortsOfOneNode_data()
+    {
+        QTest::addColumn<int>("firstPortNow"); // the first port's universe now; -1: RDM off
+        QTest::addColumn<int>("reachedAt");    // the universe the UID is reached at after
+        QTest::newRow("both ports still the node's") << 3 << 3;
+        QTest::newRow("the first port moved to another universe") << 5 << 4;
+        QTest::newRow("RDM switched off on the first port") << -1 << 4;
+    }
+    void uidListedByTwoPortsOfOneNode()
+    {
+        QFETCH(int, firstPortNow);
+        QFETCH(int, reachedAt);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        const QString from = QStringLiteral("127.0.0.9");
+        SimArtNetNode node(from, 1);
+        const qint64 uid = 0x545200000031LL;
+        SimArtNetNode::Port first{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {uid}, 0};
+        SimArtNetNode::Port second{1, 0, 0, 4, std::make_shared<SimRdmBus>(), {uid}, 1};
+        rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{first, second}), from);
+        rig.transport->handleDatagram(node.todData(first).first(), from);
+        QCOMPARE(rig.transport->uidToPort().value(uid).address, uint8_t(3));
+
+        SimArtNetNode::Port now = first;
+        now.rdmOff = firstPortNow < 0;
+        if (firstPortNow >= 0)
+            now.swOut = uint8_t(firstPortNow);
+        QVERIFY(rig.transport->sendArtPoll());
+        rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{now, second}), from);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        rig.transport->handleDatagram(node.todData(second).first(), from);
+        if (firstPortNow == 3)
+            rig.transport->handleDatagram(node.todData(first).first(), from);
+        QCOMPARE(rig.transport->uidToPort().value(uid).address, uint8_t(reachedAt));
+        QCOMPARE(rig.transport->uidToIp().value(uid), from);
+        // Announced at most once, at the universe it is reached at.
+        QVERIFY(fixtures.count() <= 1);
+        for (const QList<QVariant> &fixture : std::as_const(fixtures))
+            QCOMPARE(fixture.at(2).value<ushort>(), ushort(reachedAt));
+        if (reachedAt != 3)
+            QCOMPARE(fixtures.count(), 1);
     }
 
     // A node that sends its ArtPollReplies apart, one per bind index, further apart than

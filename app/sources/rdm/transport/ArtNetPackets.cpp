@@ -155,8 +155,8 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
         (rdmOff ? reply.rdmOff : reply.ports)
             .append(ArtNetPortInfo{reply.bindIndex, net, subNet, uint8_t(byteAt(datagram, 190 + i) & 0x0F), uint8_t(i)});
     }
-    if (reply.ports.isEmpty() && reply.rdmOff.isEmpty())
-        reply.fault = QStringLiteral("no output port");
+    // A sane reply may describe no output port (NumPorts 0): the node has
+    // none at that bind index, which its receiver must learn, not drop.
     return reply;
 }
 

@@ -532,12 +532,36 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         QStringList heldElsewhere;
         QString full; // the log line of a ceiling met, or of room made
         {
+            QMutexLocker wait(&s_waitMutex); // m_statedAddresses
             std::lock_guard lock(m_stateMutex);
+            // Whether `uid`, filed through another port of the sender than this table's,
+            // stays there: that port is still reported, and the node's latest reply states
+            // no other port-address at its place (else the port moved and its old record
+            // only waits to go stale).
+            const auto heldByOtherPort = [this, &sender, &record](qint64 uid) {
+                const ArtNetPortInfo held = m_uidToPort.value(uid);
+                if (held.key() == record->key() || !m_nodePorts.value(sender).contains(held.key()))
+                    return false;
+                const auto stated = m_statedAddresses.constFind(sender);
+                if (stated == m_statedAddresses.cend())
+                    return true;
+                const auto place = stated->constFind(portPlace(held));
+                return place == stated->cend() || place->portAddress == held.portAddress();
+            };
             for (qint64 uid : std::as_const(uids)) {
                 const auto node = m_uidToIp.constFind(uid);
                 if (node != m_uidToIp.cend() && node.value() != sender
                     && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle) {
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
+                    continue;
+                }
+                // The same between two ports of one node, while the port the UID is
+                // reached through is still the node's at that port-address.
+                if (node != m_uidToIp.cend() && node.value() == sender
+                    && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle && heldByOtherPort(uid)) {
+                    heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + sender
+                                         + QStringLiteral(" port-address ")
+                                         + QString::number(m_uidToPort.value(uid).portAddress()));
                     continue;
                 }
                 if (node == m_uidToIp.cend() && m_uidToIp.size() >= kMaxUids) {
@@ -600,6 +624,38 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // An insane reply changes nothing: it would overwrite the node's real ports.
         if (!reply->fault.isEmpty()) {
             LOG_DEBUG(QStringLiteral("ArtPollReply dropped (") + reply->fault + QStringLiteral(") from "), sender);
+            return;
+        }
+        if (reply->ports.isEmpty() && reply->rdmOff.isEmpty()) {
+            // No output port (NumPorts 0, or no port typed an output): a node known here has none at
+            // this bind index any more (reconfigured, restarted without them), so neither
+            // its ports there nor those kept aside after a removal are asked or taken a
+            // table from. A peer never heard from (a controller, an input node) stays no
+            // node of this link.
+            QMutexLocker wait(&s_waitMutex);
+            std::lock_guard lock(m_stateMutex);
+            if (!m_nodeCycle.contains(sender)) {
+                LOG_DEBUG(QStringLiteral("ArtPollReply without an output port dropped from "), sender);
+                return;
+            }
+            const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
+            QList<int> keys;
+            const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
+            for (auto port = reported.cbegin(); port != reported.cend(); ++port)
+                if (port->bindIndex() == bindIndex)
+                    keys.append(port.key());
+            for (int key : std::as_const(keys))
+                removePort(sender, key);
+            const auto former = m_formerPorts.find(sender);
+            if (former != m_formerPorts.end()) {
+                for (auto port = former->begin(); port != former->end();)
+                    port = port->first.bindIndex() == bindIndex ? former->erase(port) : std::next(port);
+                if (former->isEmpty())
+                    m_formerPorts.erase(former);
+            }
+            LOG_INFO(QStringLiteral("Node ") + sender + QStringLiteral(" reports no output port at bind index ")
+                         + QString::number(bindIndex) + QStringLiteral(": its ports there dropped: "),
+                     keys.size());
             return;
         }
         QStringList ceilings;
