@@ -473,8 +473,8 @@ private slots:
         // On a loaded machine the table may still be laid out again after the handle is
         // first found, and a press at its old place misses it, or the handle moves under
         // the drag. The drag starts only once the handle stayed in place from one look to
-        // the next, and is repeated until one lands; it must move the width by exactly
-        // the distance dragged.
+        // the next and the header shows the stored width, and is repeated until one
+        // lands; it must move the width by exactly the distance dragged.
         QTRY_VERIFY([&] {
             handles.clear();
             collect(tableItem);
@@ -488,6 +488,10 @@ private slots:
             before = table()->getColumnWidth(source);
             if (original < 0)
                 original = before;
+            // The border moves the width the header shows, which lags the stored one
+            // while the table is laid out again.
+            if (qRound(handle->parentItem()->width()) != before)
+                return false;
             const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
             if (start != lastStart) {
                 lastStart = start;
