@@ -911,15 +911,31 @@ private slots:
         QVERIFY(!m_gdtf->calls().contains("unload:M@F@V1"));
     }
 
-    // A GDTF folder that stays even after its rights are cleared: both attempts are
-    // logged, the user is told which (the library would show it again at the next
-    // start), and the rest of the removal still happens (the library unloads the file,
-    // the key leaves the pending map, the sync goes on).
+    // A GDTF folder, or a shared archive, that stays even after the removal asked for
+    // it: the user is told which (the library would show the folder again at the next
+    // start; an archive left in "Share" is still exported with the library), the run is
+    // not complete, and the rest of the removal still happens (the library unloads the
+    // file, the key leaves the pending map, the sync goes on). A folder is tried twice,
+    // both attempts logged.
+    void unremovableGdtfFolder_data()
+    {
+        QTest::addColumn<QString>("blocked");  // "folder" or "archive"
+        QTest::addColumn<QString>("error");
+        QTest::newRow("converted folder") << "folder" << "GDTF folder could not be removed: M@F@V1";
+        QTest::newRow("shared archive") << "archive" << "GDTF file could not be removed: M@F@V1.gdtf";
+    }
     void unremovableGdtfFolder()
     {
+        QFETCH(QString, blocked);
+        QFETCH(QString, error);
         const QString converted = dataPath("Tovrek_GDTFs/Converted");
         const QString folder = converted + "/M@F@V1";
+        const QString share = dataPath("Tovrek_GDTFs/Share");
+        const QString archive = share + "/M@F@V1.gdtf";
         QVERIFY(FileLoader::writeBufToFile(folder + "/description.xml", "<GDTF/>"));
+        QVERIFY(FileLoader::writeBufToFile(archive, "archive"));
+        const QString target = blocked == "folder" ? folder : archive;
+        const QString parent = blocked == "folder" ? converted : share;
         // Rights do not stop the owner of everything; the immutable mark does.
         const bool root = ::geteuid() == 0;
         auto run = [](const QString &program, const QStringList &arguments) {
@@ -927,15 +943,15 @@ private slots:
             process.start(program, arguments);
             return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         };
-        if (root && !run("chattr", {"+i", folder}))
+        if (root && !run("chattr", {"+i", target}))
             QSKIP("the immutable mark is not available on this file system");
         if (!root)
-            QVERIFY(QFile::setPermissions(converted, QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         auto restore = qScopeGuard([&] {
             if (root)
-                run("chattr", {"-i", folder});
+                run("chattr", {"-i", target});
             else
-                QFile::setPermissions(converted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
         TestLog::start();
         const qint64 mark = TestLog::mark();
@@ -950,12 +966,15 @@ private slots:
         QSignalSpy errors(&worker, &DownloaderPrivate::error);
         QVERIFY(worker.deleteOldEntries("gdtffiles"));
         QVERIFY(worker.toRemove(DownloaderPrivate::Gdtf).isEmpty());
-        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(folder).isDir(), blocked == "folder");
+        QCOMPARE(QFile::exists(archive), blocked == "archive");
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toString(), "GDTF folder could not be removed: M@F@V1");
-        const QByteArray log = TestLog::since(mark);
-        QVERIFY2(log.contains("GDTF deletion failed, clearing permissions and retrying:"), log.constData());
-        QVERIFY2(log.contains("Still unable to delete after clearing permissions:"), log.constData());
+        QCOMPARE(errors.first().first().toString(), error);
+        if (blocked == "folder") {
+            const QByteArray log = TestLog::since(mark);
+            QVERIFY2(log.contains("GDTF deletion failed, clearing permissions and retrying:"), log.constData());
+            QVERIFY2(log.contains("Still unable to delete after clearing permissions:"), log.constData());
+        }
         QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1"));
     }
 

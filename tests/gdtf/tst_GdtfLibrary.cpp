@@ -194,6 +194,65 @@ private slots:
         QCOMPARE(library.refusedFiles().size(), 2);
     }
 
+    // Every archive of an import that does not become a fixture is named, with why,
+    // for as long as it is there: one whose file name cannot name a folder is never
+    // passed over in silence, and one the user took away (or replaced by a good one)
+    // is no longer named by the next import. A refusal of the cloud's archive of the
+    // same name is not the import's to take back.
+    void importRefusalsLastAsLongAsTheArchive_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unusableName");
+        QTest::addColumn<QString>("then");  // "remove" or "replace"
+        QTest::newRow("broken archive removed") << "Maker@Bad@1.gdtf" << false << "remove";
+        QTest::newRow("broken archive replaced") << "Maker@Bad@1.gdtf" << false << "replace";
+        QTest::newRow("backslash in the name") << "Maker\\Bad@1.gdtf" << true << "remove";
+        // The file system holds it; a folder of its name could not be written safely.
+        QTest::newRow("name too long for a folder") << QString(247, 'n') + "@1.gdtf" << true << "remove";
+        QTest::newRow("name too long for its work file") << QString(244, 'n') + "@1.gdtf" << true << "remove";
+    }
+    void importRefusalsLastAsLongAsTheArchive()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unusableName);
+        QFETCH(QString, then);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"));
+        if (unusableName) {
+            // Written under a short name: the archive writer's own work file would not fit.
+            writeArchive(user, "staging.zip", description("Bad"));
+            QVERIFY(QFile::rename(user + "/staging.zip", user + "/" + name));
+        } else {
+            writeArchive(user, name, description("Bad"), "../escape.txt", "x");
+        }
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
+        QStringList named = library.refusedFiles();
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith(name + ": "), qPrintable(named.first()));
+        if (unusableName)
+            QCOMPARE(named.first(), name + ": not a usable file name");
+
+        // The cloud's archive of another name was refused meanwhile.
+        writeArchive(GdtfLibrary::shareFolder(), "Maker@Cloud@1.gdtf", description("Cloud"), "../escape.txt", "x");
+        QVERIFY(!library.unzipGDTF("Maker@Cloud@1.gdtf", GdtfLibrary::shareFolder()));
+        QVERIFY(QFile::remove(GdtfLibrary::shareFolder() + "/Maker@Cloud@1.gdtf"));
+
+        QVERIFY(QFile::remove(user + "/" + name));
+        if (then == "replace")
+            writeArchive(user, name, description("Bad"));
+        QSignalSpy refused(&library, &GdtfLibrary::refusedFilesChanged);
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        named = library.refusedFiles();
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith("Maker@Cloud@1.gdtf: "), qPrintable(named.first()));
+        QVERIFY(!refused.isEmpty());
+        QCOMPARE(library.fixtureList(), then == "replace" ? QStringList({"Bad", "Spot"}) : QStringList({"Spot"}));
+    }
+
     // A reload says it has ended only once the library holds what it read, with the
     // archives it could not unpack named by then; a folder that cannot be listed ends
     // a reload too.

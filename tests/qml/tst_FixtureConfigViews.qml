@@ -562,6 +562,12 @@ TestCase {
         var status = find(view, "fcAutoStatus")
         compare(status.text, "<b>Something went wrong, Please retry</b>")
         compare(status.textFormat, Text.PlainText)
+        // The refusal speaks of the write that ended; the next write starts without it,
+        // so that a row written again is never shown as not written.
+        hub.autoIncrTableModel.updateStatus = false
+        compare(status.text, "<b>Something went wrong, Please retry</b>")
+        hub.autoIncrTableModel.updateStatus = true
+        compare(status.text, "")
     }
 
     // The Done cell: a tick for a written row, a warning mark for a row whose write was

@@ -369,6 +369,32 @@ private slots:
         QDir(m_folder + "/T_Spot_Blocked.json").removeRecursively();
     }
 
+    // A failed import asks nothing about the templates it found already there: those
+    // are named with the failures, as left as they were, so that no file the user
+    // chose goes unaccounted for.
+    void failedImportNamesTheTemplatesLeftAlone()
+    {
+        QTemporaryDir in;
+        QVERIFY(in.isValid());
+        tplListWrite(in.path() + "/T_Spot_A.json", "new a");
+        tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+        add("T_Spot_A.json", "old a");
+        RDM_FixtureTemplateModel table(nullptr);
+        const QVariantList chosen = {QUrl::fromLocalFile(in.path() + "/T_Spot_Gone.json").toString(),
+                                     QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(),
+                                     QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString()};
+        QCOMPARE(table.importSelectedTemplate(chosen), 0);
+        QCOMPARE(table.getFailedImports(),
+                 QStringList({"T_Spot_Gone.json: the file does not exist",
+                              "T_Spot_A.json: a template of this name is already there; not replaced"}));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("old a"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+        // Asked to replace, the import replaces and names nothing.
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(), true), 1);
+        QVERIFY(table.getFailedImports().isEmpty());
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("new a"));
+    }
+
     // The templates offered to checked fixtures name their manufacturer and model
     // exactly: "Spot" never offers (nor activates) the templates of "Spot 2".
     void templatesOfOneModel()

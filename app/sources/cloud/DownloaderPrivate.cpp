@@ -79,6 +79,7 @@ const QString StorageText = QStringLiteral("Storage full or unwritable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
 const QString GdtfFolderKeptText = QStringLiteral("GDTF folder could not be removed: ");
+const QString GdtfFileKeptText = QStringLiteral("GDTF file could not be removed: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
@@ -1942,8 +1943,12 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
                 }
                 const QString share = gdtfFolder(QStringLiteral("Share"));
                 const QString archive = QDir(share).exists() ? LibraryPaths::resolve(share, QString(), 0, key) : QString();
-                if (!archive.isEmpty())
-                    QFile::remove(archive);
+                // An archive left behind would still be exported with the library: the
+                // user is told, and the run does not end as complete.
+                if (!archive.isEmpty() && QFileInfo::exists(archive) && !QFile::remove(archive)) {
+                    LOG_ERROR("GDTF archive could not be removed:", archive);
+                    reportFailure(GdtfFileKeptText + key);
+                }
                 m_gdtf->unloadFile(stem);
             } else {
                 LOG_WARN("GDTF key refused for removal:", key);

@@ -25,6 +25,8 @@ const QString kExtracting = QStringLiteral("Extracting GDTFs");
 const QString kExportSuccess = QStringLiteral("GDTF File Export Success");
 const QString kExportFailed = QStringLiteral("GDTF File Export Failed");
 const QString kDescription = QStringLiteral("/description.xml");
+// Why an archive whose name cannot name its folder (or its work files) is not taken in.
+const QString kUnusableName = QStringLiteral("not a usable file name");
 
 void sortVersions(QStringList &versions)
 {
@@ -166,25 +168,30 @@ void GdtfLibrary::runInOrder(Work work, Apply apply)
 
 bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
 {
+    bool ok = false;
+    QString reason;
+    const QString converted = convertedFolder();
     if (!LibraryPaths::isPlainName(fileName)) {
         LOG_INFO("unzipping refused, not a plain file name: ", fileName);
-        return false;
-    }
-    const QString converted = convertedFolder();
-    if (!QDir().mkpath(converted)) {
+        reason = kUnusableName;
+    } else if (!QDir().mkpath(converted)) {
         LOG_INFO("Failed to create path: ", converted);
-        return false;
+        reason = QStringLiteral("the folder to unpack into cannot be made");
+    } else {
+        QMutexLocker lock(&m_unpackLock);
+        const GdtfArchiveStamp stamp = GdtfArchiveStamp::of(sourceDir, fileName);
+        const GdtfArchive::Result result =
+            GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits, &stamp);
+        if (!result.ok)
+            LOG_WARN("GDTF unpack refused:", fileName, result.error);
+        ok = result.ok;
+        reason = result.ok ? QString() : result.error.isEmpty() ? QStringLiteral("not unpacked") : result.error;
     }
-    QMutexLocker lock(&m_unpackLock);
-    const GdtfArchiveStamp stamp = GdtfArchiveStamp::of(sourceDir, fileName);
-    const GdtfArchive::Result result =
-        GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits, &stamp);
-    if (!result.ok)
-        LOG_WARN("GDTF unpack refused:", fileName, result.error);
-    const QString reason = result.ok ? QString() : result.error;
-    QMetaObject::invokeMethod(
-        this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
-    return result.ok;
+    // An empty name has nothing to be named by: it is only logged.
+    if (!fileName.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
+    return ok;
 }
 
 void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason)
@@ -238,6 +245,8 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     QSet<QString> existing(folders.cbegin(), folders.cend());
     const QSet<QString> present(archives.cbegin(), archives.cend());
     const QString source = QDir(path).absolutePath();
+    reading.source = source;
+    reading.archives = archives;
     // A folder is unpacked again only when its stamp says it came from this very
     // archive and the archive changed since; a folder stamped with an archive of this
     // folder that is gone is removed, unless the cloud holds an archive of that name:
@@ -268,7 +277,8 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     for (const QString &file : archives) {
         const QString folder = GdtfArchive::folderName(file);
         if (folder.isEmpty()) {
-            LOG_INFO(" File Type error ", file);
+            LOG_WARN("GDTF file refused, its name cannot name a folder:", file);
+            reading.unusable.append(file);
             continue;
         }
         const auto stamp = stamps.constFind(folder);
@@ -284,10 +294,12 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     };
     for (int i = 0; i < total; ++i) {
         status(i);
-        if (unzipGDTF(kept.at(i), path))
+        if (unzipGDTF(kept.at(i), path)) {
             reading.dropped.append(converted + QLatin1Char('/') + GdtfArchive::folderName(kept.at(i)));
-        else
+        } else {
             LOG_INFO("unzipping failed : ", kept.at(i));
+            reading.refused.append(kept.at(i));
+        }
     }
     status(total);
     for (const QString &file : std::as_const(fromCloud)) {
@@ -320,6 +332,19 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
 {
     if (!reading.listed)
         return;
+    // What an import could not take in is named until the next import of its folder
+    // takes it in or no longer finds it there. Every archive named before is tried
+    // again, as it has no folder of its own or is newer than the one it has.
+    QSet<QString> named(reading.refused.cbegin(), reading.refused.cend());
+    for (const QString &file : reading.unusable) {
+        setRefused(m_unpackRefused, file, kUnusableName);
+        named.insert(file);
+    }
+    QSet<QString> &before = m_importRefused[reading.source];
+    for (const QString &file : std::as_const(before))
+        if (!named.contains(file))
+            setRefused(m_unpackRefused, file, QString());
+    before = named;
     // A folder unpacked anew or removed no longer names what it linked.
     const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
     for (auto it = m_links.begin(); it != m_links.end();)

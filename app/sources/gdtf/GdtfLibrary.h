@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -199,6 +200,10 @@ private:
         QList<QPair<QString, QList<GdtfDescriptionReader::RdmLink>>> links;  // in listing order
         QList<FolderReading> folders;                          // in listing order
         QStringList dropped;  // converted folders unpacked anew or removed: their old links go
+        QString source;       // the folder imported, as an absolute path
+        QStringList archives;  // its ".gdtf" files
+        QStringList unusable;  // of those, the ones whose name cannot name a folder
+        QStringList refused;   // of those, the ones that could not be unpacked
     };
 
     // Runs work on the library's thread, then apply with its result on the GUI thread.
@@ -234,6 +239,9 @@ private:
     QMap<QString, QPair<QString, QStringList>> m_modeLabels;
     QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
     QMap<QString, QString> m_readRefused;    // converted folder name -> reason
+    // Per imported folder, its archives named in m_unpackRefused: named only as long as
+    // the folder still holds them.
+    QHash<QString, QSet<QString>> m_importRefused;
 
     Library m_library;
     Library m_filtered;

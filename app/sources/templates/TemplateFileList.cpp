@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "templates/SettingsTemplateFile.h"
 #include "templates/TemplateDocumentCache.h"
+#include "utility/FileUrl.h"
 #include "utility/SafeFileCopy.h"
 
 namespace TemplateFileListDetail {
@@ -96,6 +97,7 @@ int TemplateFileList::importFiles(const QString &folder, const QStringList &path
 {
     QStringList listable;
     m_refusedImports.clear();
+    m_keptImports.clear();
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
         if (mayBeListed(name)) {
@@ -109,7 +111,14 @@ int TemplateFileList::importFiles(const QString &folder, const QStringList &path
     const int result = m_files.importFiles(folder, listable, overwrite);
     // An imported file may replace one a parsed copy was kept of.
     TemplateDocumentCache::templateFilesChanged();
-    return m_refusedImports.isEmpty() ? result : 0;
+    if (m_refusedImports.isEmpty() && result != 0)
+        return result;
+    // A failed import asks no question about the templates already there: they are
+    // named with the failures, left as they were.
+    for (const QString &path : m_files.skippedImports())
+        m_keptImports.append(QFileInfo(FileUrl::toLocalPath(path)).fileName()
+                             + QStringLiteral(": a template of this name is already there; not replaced"));
+    return 0;
 }
 
 bool TemplateFileList::relist(const QString &folder, const QList<Model> &knownModels)

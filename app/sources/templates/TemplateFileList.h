@@ -84,7 +84,9 @@ public:
     static bool mayBeListed(const QString &fileName);
     QStringList skippedImports() const { return m_files.skippedImports(); }
     // "<file name>: <why>" for each file the last import did not take in.
-    QStringList failedImports() const { return m_refusedImports + m_files.failedImports(); }
+    // A failed import names here too the files it left alone because a template of
+    // their name was there (no question is asked about those after a failure).
+    QStringList failedImports() const { return m_refusedImports + m_files.failedImports() + m_keptImports; }
 
     // The display names a model's checked fixtures are offered: "Factory Default"
     // first (outside edit mode, when the fixtures support it), then the model's
@@ -96,4 +98,5 @@ public:
 private:
     MarkedFileList<Entry> m_files;
     QStringList m_refusedImports;  // of the last import: names the list could never show
+    QStringList m_keptImports;     // of the last, failed, import: files left alone as already there
 };

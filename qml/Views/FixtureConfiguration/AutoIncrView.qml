@@ -80,6 +80,11 @@ Item {
         function onRowsRemoved() { ++view.modelRevision }
         function onModelReset() { ++view.modelRevision }
         function onWriteRefused(reason) { view.statusText = reason }
+        // a new write: the last one's refusal no longer stands (its row keeps its mark)
+        function onUpdateStatusChanged() {
+            if (view.autoTable.updateStatus === true)
+                view.statusText = ""
+        }
     }
     Connections {
         target: view.proxy
