@@ -277,7 +277,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     for (const QString &file : archives) {
         const QString folder = GdtfArchive::folderName(file);
         if (folder.isEmpty()) {
-            LOG_WARN("GDTF file refused, its name cannot name a folder:", file);
+            LOG_INFO(" File Type error ", file);
             reading.unusable.append(file);
             continue;
         }
