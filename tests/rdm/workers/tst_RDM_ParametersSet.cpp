@@ -498,6 +498,79 @@ private slots:
         QCOMPARE(m_recorder->taken.size(), expectedTaken);
     }
 
+    // Two SETs of one parameter, both answered ACK_TIMER. When the first ask of the
+    // second wait is lost on its way, the fixture asked for its last message again sends
+    // the first SET's answer, which has the second's PID, sub-device and command class:
+    // it is no answer to the second SET, which is reported as its own answer from the
+    // queue says, or, when none comes, as unanswered (a lamp state reads back nothing).
+    void anEarlierQueuedAnswerIsNotALaterSetsAnswer_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<Deferred>("first");
+        QTest::addColumn<Deferred>("second");
+        QTest::addColumn<int>("expectedFirstNack");
+        QTest::addColumn<int>("expectedSecondNack");
+        const quint16 lamp = RDM_Pid::LAMP_STATE;
+        QTest::newRow("earlier refusal, this one applied")
+            << kDeviceLabel << QByteArray("Spot") << Deferred::Nack << Deferred::Ack << 1 << 0;
+        QTest::newRow("earlier acceptance, this one never answered")
+            << lamp << QByteArray(1, 1) << Deferred::Ack << Deferred::Never << 0 << 2;
+        QTest::newRow("earlier acceptance, this one refused")
+            << lamp << QByteArray(1, 1) << Deferred::Ack << Deferred::Nack << 0 << 1;
+        QTest::newRow("both refused") << lamp << QByteArray(1, 1) << Deferred::Nack << Deferred::Nack << 1 << 1;
+    }
+    void anEarlierQueuedAnswerIsNotALaterSetsAnswer()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(FakeRdmFixture::Deferred, first);
+        QFETCH(FakeRdmFixture::Deferred, second);
+        QFETCH(int, expectedFirstNack);
+        QFETCH(int, expectedSecondNack);
+        constexpr quint16 kQueuedMessage = 0x0020;
+
+        FakeRdmFixture fixture(kUidA);
+        fixture.setReply(0, wirePid, asked);
+        fixture.deferSet(0, wirePid, first, 1, 0, 0x0006);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        // The first wait's one ask is answered; the second wait's first ask is lost.
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        cable.setBeforeExchange([&cable, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == kQueuedMessage && (*asks)++ == 1)
+                cable.failNext(1, RDM_Packet::ResultTimeout);
+        });
+        const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
+        m_setter.reset();
+        makeSetter(&cable, quickTimings());
+
+        post(cableRequest(wirePid, asked, kUidA));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 1, 30000);
+        settle();
+        QCOMPARE(asks->load(), 1);
+        fixture.deferSet(0, wirePid, second, 1, 0, 0x0005);
+        post(cableRequest(wirePid, asked, kUidA));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 2, 30000);
+        settle();
+
+        QList<int> nacks;
+        QList<quint16> reasons;
+        for (const ModifiedFixture &record : std::as_const(m_recorder->records)) {
+            const SetRDMParameter cell = record.modifiedParameters.value(0).value(0);
+            QCOMPARE(cell.pid, RDM_Packet::swapPid(wirePid));
+            nacks << cell.nack;
+            reasons << cell.nackReason;
+        }
+        QCOMPARE(nacks, (QList<int>{expectedFirstNack, expectedSecondNack}));
+        // A refusal carries its own SET's reason.
+        QCOMPARE(reasons, (QList<quint16>{quint16(expectedFirstNack == 1 ? 0x0006 : 0),
+                                          quint16(expectedSecondNack == 1 ? 0x0005 : 0)}));
+        QVERIFY(asks->load() > 2);
+        QVERIFY(m_recorder->taken.isEmpty());
+    }
+
     // A fixture that takes a value into its own range or step, keeps the start of a
     // label, or ignores a choice, a counter or an output and answers ACK (or ACK_TIMER,
     // then ACK from its queue; or ACK_OVERFLOW, which a SET does not have): the cell
@@ -660,6 +733,88 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).toHex(), cell.toHex());
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND)) > getsBefore, readBack);
+    }
+
+    // Without the fixture's word on an action (the queued answer of its ACK_TIMER lost for
+    // good, or an ACK_OVERFLOW, which a SET does not have), only the state read back can
+    // tell: a fixture at its defaults, or running the started test, did it; one that
+    // reports the other state did not; no state, or no test running after a start (a
+    // short test may be over, an ignored one never ran), confirms nothing (nack 3).
+    void actionWithoutTheFixturesWordRestsOnItsState_data()
+    {
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<bool>("overflow");  // answered ACK_OVERFLOW; else ACK_TIMER, answer lost
+        QTest::addColumn<QString>("model");  // "takes", "ignores", "test over at once", "no state"
+        QTest::addColumn<int>("selfTestBefore");  // the test running before; -1: not set
+        QTest::addColumn<int>("expectedNack");
+        QTest::addColumn<bool>("notAsAsked");
+        const quint16 defaults = RDM_Pid::FACTORY_DEFAULTS;
+        const quint16 selfTest = RDM_Pid::PERFORM_SELFTEST;
+        const QByteArray start(1, 2);
+        const QByteArray stop(1, 0);
+        QTest::newRow("defaults, answer lost, restored") << defaults << QByteArray() << false << "takes" << -1 << 0 << false;
+        QTest::newRow("defaults, answer lost, not restored")
+            << defaults << QByteArray() << false << "ignores" << -1 << 0 << true;
+        QTest::newRow("defaults, answer lost, no state") << defaults << QByteArray() << false << "no state" << -1 << 3 << false;
+        QTest::newRow("defaults, overflow, no state") << defaults << QByteArray() << true << "no state" << -1 << 3 << false;
+        QTest::newRow("self test start, answer lost, runs") << selfTest << start << false << "takes" << 0 << 0 << false;
+        QTest::newRow("self test start, answer lost, over at once")
+            << selfTest << start << false << "test over at once" << 0 << 3 << false;
+        QTest::newRow("self test start, answer lost, ignored") << selfTest << start << false << "ignores" << 0 << 3 << false;
+        QTest::newRow("self test start, overflow, ignored") << selfTest << start << true << "ignores" << 0 << 3 << false;
+        QTest::newRow("self test start, overflow, runs") << selfTest << start << true << "takes" << 0 << 0 << false;
+        QTest::newRow("self test stop, answer lost, runs on") << selfTest << stop << false << "ignores" << 1 << 0 << true;
+    }
+    void actionWithoutTheFixturesWordRestsOnItsState()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(bool, overflow);
+        QFETCH(QString, model);
+        QFETCH(int, selfTestBefore);
+        QFETCH(int, expectedNack);
+        QFETCH(bool, notAsAsked);
+        constexpr qint64 kUid = 0x7FF440000055LL;
+        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        if (selfTestBefore >= 0)
+            fixture.device(0).values.insert(RDM_Pid::PERFORM_SELFTEST, QByteArray(1, char(selfTestBefore)));
+        if (model == QLatin1String("ignores"))
+            SimFixtureModels::makeIgnoring(fixture, wirePid);
+        else if (model == QLatin1String("test over at once"))
+            SimFixtureModels::makeSelfTestOverAtOnce(fixture);
+        SimRdmResponder::PidHandlers handlers = fixture.handlersOf(wirePid);
+        if (model == QLatin1String("no state"))
+            handlers.get = nullptr;  // a GET is refused
+        if (overflow) {
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdmResponder::Reply reply = set(r, q);
+                reply.responseType = SimRdm::ACK_OVERFLOW;
+                return reply;
+            };
+        } else {
+            fixture.setAckTimer(wirePid, 1);
+            fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
+                                      RDM_DeferredSetOutcome::Rules{}.maxAsks});
+        }
+        fixture.setHandlers(wirePid, handlers);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
+        QMetaObject::invokeMethod(
+            &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 60000);
+        const SetRDMParameter got = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0).value(0);
+        QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
+        QCOMPARE(got.nack, expectedNack);
+        QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        // The SET reached the fixture, and its state was asked for.
+        QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::SET_COMMAND)), 1);
+        QVERIFY(fixture.requestCount(wirePid, SimRdm::GET_COMMAND) > 0);
     }
 
     void acceptedDisplayLevelIsConverted()
@@ -1369,6 +1524,89 @@ private slots:
         }
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         // Not applied: the fixture goes on with the address it uses.
+        QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
+    }
+
+    // A step answered ACK_TIMER whose queued answer is lost for good (every answer to the
+    // queue asks lost) is read back as the other SETs are: a fixture that holds the asked
+    // static address goes on to the apply; one that uses the asked address after the apply
+    // took the change; one that holds another address is shown with it, not as asked, and
+    // is not asked to apply it.
+    void ipv4StepWhoseQueuedAnswerIsLostIsReadBack_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<quint16>("deferredPid");
+        QTest::addColumn<bool>("ignores");
+        const int cable = int(SimLinkRig::Link::Cable);
+        const int artNet = int(SimLinkRig::Link::ArtNet);
+        QTest::newRow("cable, address taken") << cable << kStaticAddress << false;
+        QTest::newRow("cable, address ignored") << cable << kStaticAddress << true;
+        QTest::newRow("cable, apply taken") << cable << kApply << false;
+        QTest::newRow("art-net, address taken") << artNet << kStaticAddress << false;
+        QTest::newRow("art-net, apply taken") << artNet << kApply << false;
+    }
+    void ipv4StepWhoseQueuedAnswerIsLostIsReadBack()
+    {
+        QFETCH(int, link);
+        QFETCH(quint16, deferredPid);
+        QFETCH(bool, ignores);
+        constexpr qint64 kUid = 0x7FF440000054LL;
+        const auto on = SimLinkRig::Link(link);
+        SimLinkRig rig(on, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        if (ignores)
+            SimFixtureModels::makeIgnoring(fixture, kStaticAddress);
+        QByteArray heldBefore;
+        QByteArray currentBefore;
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            heldBefore = SimFixtureModels::getData(fixture, 0, kStaticAddress, SimFixtureModels::interfaceId()).mid(4, 5);
+            currentBefore = SimFixtureModels::currentAddress(fixture);
+        }
+        // The next request of the step (its SET) is answered later.
+        fixture.setAckTimer(deferredPid, 1);
+        fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
+                                  RDM_DeferredSetOutcome::Rules{}.maxAsks});
+        const QByteArray asked = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));  // 192.168.7.20/24
+        QCOMPARE(heldBefore.size(), 5);
+        QVERIFY(heldBefore != asked);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+        request.length = 5;
+        request.addTarget(kUid, 0, SimLinkRig::typeOf(on));
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 60000);
+        {
+            // Every answer to the queue asks was lost.
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(int(fixture.requestCount(RDM_Pid::QUEUED_MESSAGE)), RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        }
+
+        const auto bytes = [](const SetRDMParameter &cell) {
+            return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
+        };
+        if (on == SimLinkRig::Link::ArtNet && !ignores) {
+            QCOMPARE(records.size(), 0);
+            QCOMPARE(removed.size(), 1);
+        } else {
+            QCOMPARE(removed.size(), 0);
+            QCOMPARE(records.size(), 1);
+            const auto cells = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0);
+            QCOMPARE(cells.size(), 2);
+            QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+            QCOMPARE(cells[0].nack, 0);
+            QCOMPARE(bytes(cells[0]), (ignores ? heldBefore : asked).left(4));
+            QCOMPARE(cells[0].notAsAsked, quint8(ignores ? 1 : 0));
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            QCOMPARE(cells[1].nack, 0);
+        }
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
     }
 
