@@ -1452,19 +1452,31 @@ private slots:
     // address is not asked to apply (it goes on using the address it has, and stays in
     // the Art-Net list), and the row shows the address and mask it holds, marked as not
     // taken as asked. One that holds the asked address applies it as before.
+    // A step answered ACK_TIMER whose queued answer is lost for good (every answer to the
+    // queue asks lost) is read back the same way: the static address held before the
+    // apply; after a lost apply, the address the fixture uses.
     void ipv4AddressIsReadBack_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<bool>("ignores");
-        QTest::newRow("cable, takes it") << int(SimLinkRig::Link::Cable) << false;
-        QTest::newRow("cable, ignores it") << int(SimLinkRig::Link::Cable) << true;
-        QTest::newRow("art-net, takes it") << int(SimLinkRig::Link::ArtNet) << false;
-        QTest::newRow("art-net, ignores it") << int(SimLinkRig::Link::ArtNet) << true;
+        QTest::addColumn<quint16>("lostAnswerPid");  // the step answered later, its answer lost; 0: none
+        const int cable = int(SimLinkRig::Link::Cable);
+        const int artNet = int(SimLinkRig::Link::ArtNet);
+        QTest::newRow("cable, takes it") << cable << false << quint16(0);
+        QTest::newRow("cable, ignores it") << cable << true << quint16(0);
+        QTest::newRow("art-net, takes it") << artNet << false << quint16(0);
+        QTest::newRow("art-net, ignores it") << artNet << true << quint16(0);
+        QTest::newRow("cable, address answer lost, takes it") << cable << false << kStaticAddress;
+        QTest::newRow("cable, address answer lost, ignores it") << cable << true << kStaticAddress;
+        QTest::newRow("cable, apply answer lost, takes it") << cable << false << kApply;
+        QTest::newRow("art-net, address answer lost, takes it") << artNet << false << kStaticAddress;
+        QTest::newRow("art-net, apply answer lost, takes it") << artNet << false << kApply;
     }
     void ipv4AddressIsReadBack()
     {
         QFETCH(int, link);
         QFETCH(bool, ignores);
+        QFETCH(quint16, lostAnswerPid);
         constexpr qint64 kUid = 0x7FF440000053LL;
         const auto on = SimLinkRig::Link(link);
         SimLinkRig rig(on, SimRig::fastTimings(), SimArtNetRig::fastTimings());
@@ -1477,6 +1489,12 @@ private slots:
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             heldBefore = SimFixtureModels::getData(fixture, 0, kStaticAddress, SimFixtureModels::interfaceId()).mid(4, 5);
             currentBefore = SimFixtureModels::currentAddress(fixture);
+        }
+        if (lostAnswerPid) {
+            // The next request of the step (its SET) is answered later.
+            fixture.setAckTimer(lostAnswerPid, 1);
+            fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
+                                      RDM_DeferredSetOutcome::Rules{}.maxAsks});
         }
         const QByteArray asked = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));  // 192.168.7.20/24
         QCOMPARE(heldBefore.size(), 5);
@@ -1493,7 +1511,11 @@ private slots:
         QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
                                   Qt::QueuedConnection);
         // The Art-Net node answers through this thread's event loop: waited, not blocked.
-        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 60000);
+        if (lostAnswerPid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(int(fixture.requestCount(RDM_Pid::QUEUED_MESSAGE)), RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        }
 
         const auto bytes = [](const SetRDMParameter &cell) {
             return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
@@ -1518,95 +1540,15 @@ private slots:
             QCOMPARE(cells.size(), 2);
             QCOMPARE(bytes(cells[0]), asked.left(4));
             QCOMPARE(cells[0].notAsAsked, quint8(0));
+            QCOMPARE(cells[0].nack, 0);
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            QCOMPARE(cells[1].nack, 0);
         } else {
             QCOMPARE(records.size(), 0);
             QCOMPARE(removed.size(), 1);
         }
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         // Not applied: the fixture goes on with the address it uses.
-        QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
-    }
-
-    // A step answered ACK_TIMER whose queued answer is lost for good (every answer to the
-    // queue asks lost) is read back as the other SETs are: a fixture that holds the asked
-    // static address goes on to the apply; one that uses the asked address after the apply
-    // took the change; one that holds another address is shown with it, not as asked, and
-    // is not asked to apply it.
-    void ipv4StepWhoseQueuedAnswerIsLostIsReadBack_data()
-    {
-        QTest::addColumn<int>("link");
-        QTest::addColumn<quint16>("deferredPid");
-        QTest::addColumn<bool>("ignores");
-        const int cable = int(SimLinkRig::Link::Cable);
-        const int artNet = int(SimLinkRig::Link::ArtNet);
-        QTest::newRow("cable, address taken") << cable << kStaticAddress << false;
-        QTest::newRow("cable, address ignored") << cable << kStaticAddress << true;
-        QTest::newRow("cable, apply taken") << cable << kApply << false;
-        QTest::newRow("art-net, address taken") << artNet << kStaticAddress << false;
-        QTest::newRow("art-net, apply taken") << artNet << kApply << false;
-    }
-    void ipv4StepWhoseQueuedAnswerIsLostIsReadBack()
-    {
-        QFETCH(int, link);
-        QFETCH(quint16, deferredPid);
-        QFETCH(bool, ignores);
-        constexpr qint64 kUid = 0x7FF440000054LL;
-        const auto on = SimLinkRig::Link(link);
-        SimLinkRig rig(on, SimRig::fastTimings(), SimArtNetRig::fastTimings());
-        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
-        if (ignores)
-            SimFixtureModels::makeIgnoring(fixture, kStaticAddress);
-        QByteArray heldBefore;
-        QByteArray currentBefore;
-        {
-            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            heldBefore = SimFixtureModels::getData(fixture, 0, kStaticAddress, SimFixtureModels::interfaceId()).mid(4, 5);
-            currentBefore = SimFixtureModels::currentAddress(fixture);
-        }
-        // The next request of the step (its SET) is answered later.
-        fixture.setAckTimer(deferredPid, 1);
-        fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
-                                  RDM_DeferredSetOutcome::Rules{}.maxAsks});
-        const QByteArray asked = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));  // 192.168.7.20/24
-        QCOMPARE(heldBefore.size(), 5);
-        QVERIFY(heldBefore != asked);
-        QVERIFY(rig.start());
-        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
-        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
-        QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
-        SetRDMParameter request;
-        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
-        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
-        request.length = 5;
-        request.addTarget(kUid, 0, SimLinkRig::typeOf(on));
-        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
-                                  Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 60000);
-        {
-            // Every answer to the queue asks was lost.
-            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            QCOMPARE(int(fixture.requestCount(RDM_Pid::QUEUED_MESSAGE)), RDM_DeferredSetOutcome::Rules{}.maxAsks);
-        }
-
-        const auto bytes = [](const SetRDMParameter &cell) {
-            return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
-        };
-        if (on == SimLinkRig::Link::ArtNet && !ignores) {
-            QCOMPARE(records.size(), 0);
-            QCOMPARE(removed.size(), 1);
-        } else {
-            QCOMPARE(removed.size(), 0);
-            QCOMPARE(records.size(), 1);
-            const auto cells = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0);
-            QCOMPARE(cells.size(), 2);
-            QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
-            QCOMPARE(cells[0].nack, 0);
-            QCOMPARE(bytes(cells[0]), (ignores ? heldBefore : asked).left(4));
-            QCOMPARE(cells[0].notAsAsked, quint8(ignores ? 1 : 0));
-            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
-            QCOMPARE(cells[1].nack, 0);
-        }
-        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
     }
 
