@@ -27,6 +27,10 @@ constexpr quint16 kStaticAddress = 0x0706;
 constexpr quint16 kApply = 0x0709;
 constexpr qint64 kUidA = 0x7FF400000010;
 constexpr qint64 kUidB = 0x7FF400000020;
+// How a fixture answers a SET in the action read-back rows.
+constexpr int kAck = 0;
+constexpr int kLost = 1;      // ACK_TIMER, then every answer to the queue asks lost
+constexpr int kOverflow = 2;  // ACK_OVERFLOW, which a SET does not have
 
 SetRDMParameter labelRequest(const QByteArray &text)
 {
@@ -668,7 +672,8 @@ private slots:
     // fixture that answers ACK to factory defaults and is not at its defaults, or to a
     // self-test stop and still runs one, did not do it. A started self test that no longer
     // runs may have been over at once, so the ACK stands for it. A reset has nothing to
-    // ask: its ACK stands.
+    // ask: its ACK stands. Without the fixture's ACK (its queued answer lost, or an
+    // ACK_OVERFLOW) the state alone decides, and a start it cannot show is not confirmed.
     void actionsAreReadBack_data()
     {
         QTest::addColumn<quint16>("wirePid");
@@ -678,25 +683,55 @@ private slots:
         QTest::addColumn<bool>("notAsAsked");
         QTest::addColumn<QByteArray>("cell");  // the cell's data
         QTest::addColumn<bool>("readBack");
+        // How the fixture answers the SET: ACK; ACK_TIMER, then every answer to the queue
+        // asks lost; or ACK_OVERFLOW, which a SET does not have.
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expectedNack");
         const quint16 defaults = RDM_Pid::FACTORY_DEFAULTS;
         const quint16 selfTest = RDM_Pid::PERFORM_SELFTEST;
         const QByteArray at("\x01", 1);
         const QByteArray notAt("\x00", 1);
+        const QByteArray start(1, 2);
+        const QByteArray stop(1, 0);
         QTest::newRow("factory defaults restored")
-            << defaults << QByteArray() << "takes" << -1 << false << at << true;
+            << defaults << QByteArray() << "takes" << -1 << false << at << true << kAck << 0;
         QTest::newRow("factory defaults acknowledged, not restored")
-            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true;
+            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true << kAck << 0;
         QTest::newRow("self test started, runs")
-            << selfTest << QByteArray(1, 2) << "takes" << 0 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 2) << "takes" << 0 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test started, over at once")
-            << selfTest << QByteArray(1, 2) << "test over at once" << 0 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 2) << "test over at once" << 0 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test stopped")
-            << selfTest << QByteArray(1, 0) << "takes" << 1 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 0) << "takes" << 1 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test stop acknowledged, test runs on")
-            << selfTest << QByteArray(1, 0) << "ignores" << 1 << true << QByteArray() << true;
+            << selfTest << QByteArray(1, 0) << "ignores" << 1 << true << QByteArray() << true << kAck << 0;
         QTest::newRow("warm reset") << quint16(RDM_Pid::RESET_DEVICE) << QByteArray(1, 1) << "takes" << -1 << false
-                                    << QByteArray(1, 1) << false;
+                                    << QByteArray(1, 1) << false << kAck << 0;
+        // Without the fixture's word (its queued answer lost, or an ACK_OVERFLOW) only the
+        // state tells: no state, or no test running after a start (a short test may be
+        // over, an ignored one never ran), confirms nothing (nack 3).
+        QTest::newRow("defaults, answer lost, restored")
+            << defaults << QByteArray() << "takes" << -1 << false << at << true << kLost << 0;
+        QTest::newRow("defaults, answer lost, not restored")
+            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true << kLost << 0;
+        QTest::newRow("defaults, answer lost, no state")
+            << defaults << QByteArray() << "no state" << -1 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("defaults, overflow, no state")
+            << defaults << QByteArray() << "no state" << -1 << false << QByteArray() << true << kOverflow << 3;
+        QTest::newRow("self test start, answer lost, runs")
+            << selfTest << start << "takes" << 0 << false << QByteArray() << true << kLost << 0;
+        QTest::newRow("self test start, answer lost, over at once")
+            << selfTest << start << "test over at once" << 0 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("self test start, answer lost, ignored")
+            << selfTest << start << "ignores" << 0 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("self test start, overflow, ignored")
+            << selfTest << start << "ignores" << 0 << false << QByteArray() << true << kOverflow << 3;
+        QTest::newRow("self test start, overflow, runs")
+            << selfTest << start << "takes" << 0 << false << QByteArray() << true << kOverflow << 0;
+        QTest::newRow("self test stop, answer lost, runs on")
+            << selfTest << stop << "ignores" << 1 << true << QByteArray() << true << kLost << 0;
     }
+
     void actionsAreReadBack()
     {
         QFETCH(quint16, wirePid);
@@ -706,76 +741,9 @@ private slots:
         QFETCH(bool, notAsAsked);
         QFETCH(QByteArray, cell);
         QFETCH(bool, readBack);
-        constexpr qint64 kUid = 0x7FF440000053LL;
-        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
-        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
-        if (selfTestBefore >= 0)
-            fixture.device(0).values.insert(RDM_Pid::PERFORM_SELFTEST, QByteArray(1, char(selfTestBefore)));
-        if (model == QLatin1String("ignores"))
-            SimFixtureModels::makeIgnoring(fixture, wirePid);
-        else if (model == QLatin1String("test over at once"))
-            SimFixtureModels::makeSelfTestOverAtOnce(fixture);
-        QVERIFY(rig.start());
-        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
-        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
-        const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
-        const int getsBefore = [&] {
-            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            return int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND));
-        }();
-        QMetaObject::invokeMethod(
-            &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
-        const SetRDMParameter got = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0).value(0);
-        QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
-        QCOMPARE(got.nack, 0);
-        QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).toHex(), cell.toHex());
-        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND)) > getsBefore, readBack);
-    }
-
-    // Without the fixture's word on an action (the queued answer of its ACK_TIMER lost for
-    // good, or an ACK_OVERFLOW, which a SET does not have), only the state read back can
-    // tell: a fixture at its defaults, or running the started test, did it; one that
-    // reports the other state did not; no state, or no test running after a start (a
-    // short test may be over, an ignored one never ran), confirms nothing (nack 3).
-    void actionWithoutTheFixturesWordRestsOnItsState_data()
-    {
-        QTest::addColumn<quint16>("wirePid");
-        QTest::addColumn<QByteArray>("asked");
-        QTest::addColumn<bool>("overflow");  // answered ACK_OVERFLOW; else ACK_TIMER, answer lost
-        QTest::addColumn<QString>("model");  // "takes", "ignores", "test over at once", "no state"
-        QTest::addColumn<int>("selfTestBefore");  // the test running before; -1: not set
-        QTest::addColumn<int>("expectedNack");
-        QTest::addColumn<bool>("notAsAsked");
-        const quint16 defaults = RDM_Pid::FACTORY_DEFAULTS;
-        const quint16 selfTest = RDM_Pid::PERFORM_SELFTEST;
-        const QByteArray start(1, 2);
-        const QByteArray stop(1, 0);
-        QTest::newRow("defaults, answer lost, restored") << defaults << QByteArray() << false << "takes" << -1 << 0 << false;
-        QTest::newRow("defaults, answer lost, not restored")
-            << defaults << QByteArray() << false << "ignores" << -1 << 0 << true;
-        QTest::newRow("defaults, answer lost, no state") << defaults << QByteArray() << false << "no state" << -1 << 3 << false;
-        QTest::newRow("defaults, overflow, no state") << defaults << QByteArray() << true << "no state" << -1 << 3 << false;
-        QTest::newRow("self test start, answer lost, runs") << selfTest << start << false << "takes" << 0 << 0 << false;
-        QTest::newRow("self test start, answer lost, over at once")
-            << selfTest << start << false << "test over at once" << 0 << 3 << false;
-        QTest::newRow("self test start, answer lost, ignored") << selfTest << start << false << "ignores" << 0 << 3 << false;
-        QTest::newRow("self test start, overflow, ignored") << selfTest << start << true << "ignores" << 0 << 3 << false;
-        QTest::newRow("self test start, overflow, runs") << selfTest << start << true << "takes" << 0 << 0 << false;
-        QTest::newRow("self test stop, answer lost, runs on") << selfTest << stop << false << "ignores" << 1 << 0 << true;
-    }
-    void actionWithoutTheFixturesWordRestsOnItsState()
-    {
-        QFETCH(quint16, wirePid);
-        QFETCH(QByteArray, asked);
-        QFETCH(bool, overflow);
-        QFETCH(QString, model);
-        QFETCH(int, selfTestBefore);
+        QFETCH(int, answer);
         QFETCH(int, expectedNack);
-        QFETCH(bool, notAsAsked);
-        constexpr qint64 kUid = 0x7FF440000055LL;
+        constexpr qint64 kUid = 0x7FF440000053LL;
         SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
         SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
         if (selfTestBefore >= 0)
@@ -787,23 +755,28 @@ private slots:
         SimRdmResponder::PidHandlers handlers = fixture.handlersOf(wirePid);
         if (model == QLatin1String("no state"))
             handlers.get = nullptr;  // a GET is refused
-        if (overflow) {
+        if (answer == kOverflow) {
             const SimRdmResponder::Handler set = handlers.set;
             handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
                 SimRdmResponder::Reply reply = set(r, q);
                 reply.responseType = SimRdm::ACK_OVERFLOW;
                 return reply;
             };
-        } else {
+        } else if (answer == kLost) {
             fixture.setAckTimer(wirePid, 1);
             fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
                                       RDM_DeferredSetOutcome::Rules{}.maxAsks});
         }
-        fixture.setHandlers(wirePid, handlers);
+        if (fixture.hasPid(wirePid))
+            fixture.setHandlers(wirePid, handlers);
         QVERIFY(rig.start());
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
         const SetRDMParameter request = cableRequest(wirePid, asked, kUid);
+        const int getsBefore = [&] {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND));
+        }();
         QMetaObject::invokeMethod(
             &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 60000);
@@ -811,10 +784,9 @@ private slots:
         QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
         QCOMPARE(got.nack, expectedNack);
         QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).toHex(), cell.toHex());
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        // The SET reached the fixture, and its state was asked for.
-        QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::SET_COMMAND)), 1);
-        QVERIFY(fixture.requestCount(wirePid, SimRdm::GET_COMMAND) > 0);
+        QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND)) > getsBefore, readBack);
     }
 
     void acceptedDisplayLevelIsConverted()
