@@ -406,6 +406,39 @@ private slots:
         m.onModifiedParametersReceived(change(kA, {taken(quint16(pid), done)}));
         QCOMPARE(m.actionRefusal(action), QString());
     }
+
+    // An action the fixture answered without its word that it was done (its queued
+    // answer lost, or an answer a SET does not have) and whose state does not show it
+    // done is neither a success nor a silence: the action says it is not confirmed, until
+    // the fixture does it.
+    void actionNotConfirmedIsNoSuccess_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("done");  // the cell's data when done
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("factory defaults")
+            << int(P::FACTORY_DEFAULTS) << int(C::FIXTURE_FACTORY_DEFAULTS_ID) << QByteArray::fromHex("01")
+            << QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
+                              "being at its factory defaults");
+        QTest::newRow("self test start")
+            << int(P::PERFORM_SELFTEST) << int(C::FIXTURE_SELF_TEST_ID) << QByteArray()
+            << QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report a "
+                              "self test running");
+    }
+    void actionNotConfirmedIsNoSuccess()
+    {
+        QFETCH(int, pid);
+        QFETCH(int, action);
+        QFETCH(QByteArray, done);
+        QFETCH(QString, outcome);
+        Model m;
+        m.onNewFixtureParametersReceived(fullRecord(kA, QStringLiteral("One")));
+        m.onModifiedParametersReceived(change(kA, {notTaken(quint16(pid), 3)}));
+        QCOMPARE(m.actionRefusal(action), QStringLiteral("One (0x00a100000001): ") + outcome);
+        m.onModifiedParametersReceived(change(kA, {taken(quint16(pid), done)}));
+        QCOMPARE(m.actionRefusal(action), QString());
+    }
 };
 
 QTEST_MAIN(TestRDM_ParameterTableRefusal)

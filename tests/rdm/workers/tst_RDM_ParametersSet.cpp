@@ -27,6 +27,10 @@ constexpr quint16 kStaticAddress = 0x0706;
 constexpr quint16 kApply = 0x0709;
 constexpr qint64 kUidA = 0x7FF400000010;
 constexpr qint64 kUidB = 0x7FF400000020;
+// How a fixture answers a SET in the action read-back rows.
+constexpr int kAck = 0;
+constexpr int kLost = 1;      // ACK_TIMER, then every answer to the queue asks lost
+constexpr int kOverflow = 2;  // ACK_OVERFLOW, which a SET does not have
 
 SetRDMParameter labelRequest(const QByteArray &text)
 {
@@ -498,6 +502,79 @@ private slots:
         QCOMPARE(m_recorder->taken.size(), expectedTaken);
     }
 
+    // Two SETs of one parameter, both answered ACK_TIMER. When the first ask of the
+    // second wait is lost on its way, the fixture asked for its last message again sends
+    // the first SET's answer, which has the second's PID, sub-device and command class:
+    // it is no answer to the second SET, which is reported as its own answer from the
+    // queue says, or, when none comes, as unanswered (a lamp state reads back nothing).
+    void anEarlierQueuedAnswerIsNotALaterSetsAnswer_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<Deferred>("first");
+        QTest::addColumn<Deferred>("second");
+        QTest::addColumn<int>("expectedFirstNack");
+        QTest::addColumn<int>("expectedSecondNack");
+        const quint16 lamp = RDM_Pid::LAMP_STATE;
+        QTest::newRow("earlier refusal, this one applied")
+            << kDeviceLabel << QByteArray("Spot") << Deferred::Nack << Deferred::Ack << 1 << 0;
+        QTest::newRow("earlier acceptance, this one never answered")
+            << lamp << QByteArray(1, 1) << Deferred::Ack << Deferred::Never << 0 << 2;
+        QTest::newRow("earlier acceptance, this one refused")
+            << lamp << QByteArray(1, 1) << Deferred::Ack << Deferred::Nack << 0 << 1;
+        QTest::newRow("both refused") << lamp << QByteArray(1, 1) << Deferred::Nack << Deferred::Nack << 1 << 1;
+    }
+    void anEarlierQueuedAnswerIsNotALaterSetsAnswer()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(FakeRdmFixture::Deferred, first);
+        QFETCH(FakeRdmFixture::Deferred, second);
+        QFETCH(int, expectedFirstNack);
+        QFETCH(int, expectedSecondNack);
+        constexpr quint16 kQueuedMessage = 0x0020;
+
+        FakeRdmFixture fixture(kUidA);
+        fixture.setReply(0, wirePid, asked);
+        fixture.deferSet(0, wirePid, first, 1, 0, 0x0006);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        // The first wait's one ask is answered; the second wait's first ask is lost.
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        cable.setBeforeExchange([&cable, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == kQueuedMessage && (*asks)++ == 1)
+                cable.failNext(1, RDM_Packet::ResultTimeout);
+        });
+        const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
+        m_setter.reset();
+        makeSetter(&cable, quickTimings());
+
+        post(cableRequest(wirePid, asked, kUidA));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 1, 30000);
+        settle();
+        QCOMPARE(asks->load(), 1);
+        fixture.deferSet(0, wirePid, second, 1, 0, 0x0005);
+        post(cableRequest(wirePid, asked, kUidA));
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->records.size(), 2, 30000);
+        settle();
+
+        QList<int> nacks;
+        QList<quint16> reasons;
+        for (const ModifiedFixture &record : std::as_const(m_recorder->records)) {
+            const SetRDMParameter cell = record.modifiedParameters.value(0).value(0);
+            QCOMPARE(cell.pid, RDM_Packet::swapPid(wirePid));
+            nacks << cell.nack;
+            reasons << cell.nackReason;
+        }
+        QCOMPARE(nacks, (QList<int>{expectedFirstNack, expectedSecondNack}));
+        // A refusal carries its own SET's reason.
+        QCOMPARE(reasons, (QList<quint16>{quint16(expectedFirstNack == 1 ? 0x0006 : 0),
+                                          quint16(expectedSecondNack == 1 ? 0x0005 : 0)}));
+        QVERIFY(asks->load() > 2);
+        QVERIFY(m_recorder->taken.isEmpty());
+    }
+
     // A fixture that takes a value into its own range or step, keeps the start of a
     // label, or ignores a choice, a counter or an output and answers ACK (or ACK_TIMER,
     // then ACK from its queue; or ACK_OVERFLOW, which a SET does not have): the cell
@@ -595,7 +672,8 @@ private slots:
     // fixture that answers ACK to factory defaults and is not at its defaults, or to a
     // self-test stop and still runs one, did not do it. A started self test that no longer
     // runs may have been over at once, so the ACK stands for it. A reset has nothing to
-    // ask: its ACK stands.
+    // ask: its ACK stands. Without the fixture's ACK (its queued answer lost, or an
+    // ACK_OVERFLOW) the state alone decides, and a start it cannot show is not confirmed.
     void actionsAreReadBack_data()
     {
         QTest::addColumn<quint16>("wirePid");
@@ -605,25 +683,55 @@ private slots:
         QTest::addColumn<bool>("notAsAsked");
         QTest::addColumn<QByteArray>("cell");  // the cell's data
         QTest::addColumn<bool>("readBack");
+        // How the fixture answers the SET: ACK; ACK_TIMER, then every answer to the queue
+        // asks lost; or ACK_OVERFLOW, which a SET does not have.
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expectedNack");
         const quint16 defaults = RDM_Pid::FACTORY_DEFAULTS;
         const quint16 selfTest = RDM_Pid::PERFORM_SELFTEST;
         const QByteArray at("\x01", 1);
         const QByteArray notAt("\x00", 1);
+        const QByteArray start(1, 2);
+        const QByteArray stop(1, 0);
         QTest::newRow("factory defaults restored")
-            << defaults << QByteArray() << "takes" << -1 << false << at << true;
+            << defaults << QByteArray() << "takes" << -1 << false << at << true << kAck << 0;
         QTest::newRow("factory defaults acknowledged, not restored")
-            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true;
+            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true << kAck << 0;
         QTest::newRow("self test started, runs")
-            << selfTest << QByteArray(1, 2) << "takes" << 0 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 2) << "takes" << 0 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test started, over at once")
-            << selfTest << QByteArray(1, 2) << "test over at once" << 0 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 2) << "test over at once" << 0 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test stopped")
-            << selfTest << QByteArray(1, 0) << "takes" << 1 << false << QByteArray() << true;
+            << selfTest << QByteArray(1, 0) << "takes" << 1 << false << QByteArray() << true << kAck << 0;
         QTest::newRow("self test stop acknowledged, test runs on")
-            << selfTest << QByteArray(1, 0) << "ignores" << 1 << true << QByteArray() << true;
+            << selfTest << QByteArray(1, 0) << "ignores" << 1 << true << QByteArray() << true << kAck << 0;
         QTest::newRow("warm reset") << quint16(RDM_Pid::RESET_DEVICE) << QByteArray(1, 1) << "takes" << -1 << false
-                                    << QByteArray(1, 1) << false;
+                                    << QByteArray(1, 1) << false << kAck << 0;
+        // Without the fixture's word (its queued answer lost, or an ACK_OVERFLOW) only the
+        // state tells: no state, or no test running after a start (a short test may be
+        // over, an ignored one never ran), confirms nothing (nack 3).
+        QTest::newRow("defaults, answer lost, restored")
+            << defaults << QByteArray() << "takes" << -1 << false << at << true << kLost << 0;
+        QTest::newRow("defaults, answer lost, not restored")
+            << defaults << QByteArray() << "ignores" << -1 << true << notAt << true << kLost << 0;
+        QTest::newRow("defaults, answer lost, no state")
+            << defaults << QByteArray() << "no state" << -1 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("defaults, overflow, no state")
+            << defaults << QByteArray() << "no state" << -1 << false << QByteArray() << true << kOverflow << 3;
+        QTest::newRow("self test start, answer lost, runs")
+            << selfTest << start << "takes" << 0 << false << QByteArray() << true << kLost << 0;
+        QTest::newRow("self test start, answer lost, over at once")
+            << selfTest << start << "test over at once" << 0 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("self test start, answer lost, ignored")
+            << selfTest << start << "ignores" << 0 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("self test start, overflow, ignored")
+            << selfTest << start << "ignores" << 0 << false << QByteArray() << true << kOverflow << 3;
+        QTest::newRow("self test start, overflow, runs")
+            << selfTest << start << "takes" << 0 << false << QByteArray() << true << kOverflow << 0;
+        QTest::newRow("self test stop, answer lost, runs on")
+            << selfTest << stop << "ignores" << 1 << true << QByteArray() << true << kLost << 0;
     }
+
     void actionsAreReadBack()
     {
         QFETCH(quint16, wirePid);
@@ -633,6 +741,8 @@ private slots:
         QFETCH(bool, notAsAsked);
         QFETCH(QByteArray, cell);
         QFETCH(bool, readBack);
+        QFETCH(int, answer);
+        QFETCH(int, expectedNack);
         constexpr qint64 kUid = 0x7FF440000053LL;
         SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
         SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
@@ -642,6 +752,23 @@ private slots:
             SimFixtureModels::makeIgnoring(fixture, wirePid);
         else if (model == QLatin1String("test over at once"))
             SimFixtureModels::makeSelfTestOverAtOnce(fixture);
+        SimRdmResponder::PidHandlers handlers = fixture.handlersOf(wirePid);
+        if (model == QLatin1String("no state"))
+            handlers.get = nullptr;  // a GET is refused
+        if (answer == kOverflow) {
+            const SimRdmResponder::Handler set = handlers.set;
+            handlers.set = [set](SimRdmResponder &r, const SimRdm::Request &q) {
+                SimRdmResponder::Reply reply = set(r, q);
+                reply.responseType = SimRdm::ACK_OVERFLOW;
+                return reply;
+            };
+        } else if (answer == kLost) {
+            fixture.setAckTimer(wirePid, 1);
+            fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
+                                      RDM_DeferredSetOutcome::Rules{}.maxAsks});
+        }
+        if (fixture.hasPid(wirePid))
+            fixture.setHandlers(wirePid, handlers);
         QVERIFY(rig.start());
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
@@ -652,10 +779,10 @@ private slots:
         }();
         QMetaObject::invokeMethod(
             &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 60000);
         const SetRDMParameter got = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0).value(0);
         QCOMPARE(got.pid, RDM_Packet::swapPid(wirePid));
-        QCOMPARE(got.nack, 0);
+        QCOMPARE(got.nack, expectedNack);
         QCOMPARE(got.notAsAsked, quint8(notAsAsked ? 1 : 0));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(got.data.data()), got.length).toHex(), cell.toHex());
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
@@ -1297,19 +1424,31 @@ private slots:
     // address is not asked to apply (it goes on using the address it has, and stays in
     // the Art-Net list), and the row shows the address and mask it holds, marked as not
     // taken as asked. One that holds the asked address applies it as before.
+    // A step answered ACK_TIMER whose queued answer is lost for good (every answer to the
+    // queue asks lost) is read back the same way: the static address held before the
+    // apply; after a lost apply, the address the fixture uses.
     void ipv4AddressIsReadBack_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<bool>("ignores");
-        QTest::newRow("cable, takes it") << int(SimLinkRig::Link::Cable) << false;
-        QTest::newRow("cable, ignores it") << int(SimLinkRig::Link::Cable) << true;
-        QTest::newRow("art-net, takes it") << int(SimLinkRig::Link::ArtNet) << false;
-        QTest::newRow("art-net, ignores it") << int(SimLinkRig::Link::ArtNet) << true;
+        QTest::addColumn<quint16>("lostAnswerPid");  // the step answered later, its answer lost; 0: none
+        const int cable = int(SimLinkRig::Link::Cable);
+        const int artNet = int(SimLinkRig::Link::ArtNet);
+        QTest::newRow("cable, takes it") << cable << false << quint16(0);
+        QTest::newRow("cable, ignores it") << cable << true << quint16(0);
+        QTest::newRow("art-net, takes it") << artNet << false << quint16(0);
+        QTest::newRow("art-net, ignores it") << artNet << true << quint16(0);
+        QTest::newRow("cable, address answer lost, takes it") << cable << false << kStaticAddress;
+        QTest::newRow("cable, address answer lost, ignores it") << cable << true << kStaticAddress;
+        QTest::newRow("cable, apply answer lost, takes it") << cable << false << kApply;
+        QTest::newRow("art-net, address answer lost, takes it") << artNet << false << kStaticAddress;
+        QTest::newRow("art-net, apply answer lost, takes it") << artNet << false << kApply;
     }
     void ipv4AddressIsReadBack()
     {
         QFETCH(int, link);
         QFETCH(bool, ignores);
+        QFETCH(quint16, lostAnswerPid);
         constexpr qint64 kUid = 0x7FF440000053LL;
         const auto on = SimLinkRig::Link(link);
         SimLinkRig rig(on, SimRig::fastTimings(), SimArtNetRig::fastTimings());
@@ -1322,6 +1461,12 @@ private slots:
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
             heldBefore = SimFixtureModels::getData(fixture, 0, kStaticAddress, SimFixtureModels::interfaceId()).mid(4, 5);
             currentBefore = SimFixtureModels::currentAddress(fixture);
+        }
+        if (lostAnswerPid) {
+            // The next request of the step (its SET) is answered later.
+            fixture.setAckTimer(lostAnswerPid, 1);
+            fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
+                                      RDM_DeferredSetOutcome::Rules{}.maxAsks});
         }
         const QByteArray asked = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));  // 192.168.7.20/24
         QCOMPARE(heldBefore.size(), 5);
@@ -1338,7 +1483,11 @@ private slots:
         QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
                                   Qt::QueuedConnection);
         // The Art-Net node answers through this thread's event loop: waited, not blocked.
-        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 60000);
+        if (lostAnswerPid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(int(fixture.requestCount(RDM_Pid::QUEUED_MESSAGE)), RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        }
 
         const auto bytes = [](const SetRDMParameter &cell) {
             return QByteArray(reinterpret_cast<const char *>(cell.data.data()), cell.length);
@@ -1363,6 +1512,9 @@ private slots:
             QCOMPARE(cells.size(), 2);
             QCOMPARE(bytes(cells[0]), asked.left(4));
             QCOMPARE(cells[0].notAsAsked, quint8(0));
+            QCOMPARE(cells[0].nack, 0);
+            QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+            QCOMPARE(cells[1].nack, 0);
         } else {
             QCOMPARE(records.size(), 0);
             QCOMPARE(removed.size(), 1);

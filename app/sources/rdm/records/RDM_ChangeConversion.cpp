@@ -247,3 +247,8 @@ SetRDMParameter RDM_ChangeConversion::unanswered(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, 2);
 }
+
+SetRDMParameter RDM_ChangeConversion::notConfirmed(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, 3);
+}

@@ -75,6 +75,8 @@ public:
     static SetRDMParameter refused(quint16 heldPid, quint16 nackReason);
     // A SET that got no answer, or could not be sent: as a refusal, with nack 2.
     static SetRDMParameter unanswered(quint16 heldPid);
+    // An action nothing confirms (nack 3), data byte 0 zero, length 0.
+    static SetRDMParameter notConfirmed(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

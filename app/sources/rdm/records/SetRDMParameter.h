@@ -27,7 +27,9 @@ struct SetRDMParameter
     std::array<quint8, kDataSize> data{};
     quint8 length = 0;
     // In a change record: 0 applied; otherwise not applied and the value stays as it was:
-    // 1 the fixture refused the SET, 2 it gave no answer (or nothing could be sent).
+    // 1 the fixture refused the SET, 2 it gave no answer (or nothing could be sent),
+    // 3 an action the fixture answered without its word that it was done (its queued
+    // answer lost, or an answer a SET does not have), and whose state does not show it.
     qint32 nack = 0;
     // With nack 1: the reason code the fixture's NACK_REASON gave (0 when it gave none).
     quint16 nackReason = 0;

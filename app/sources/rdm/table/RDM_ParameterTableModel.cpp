@@ -1402,8 +1402,13 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
 {
     const bool refused = cell.nack != 0;
     if (refused)
-        LOG_WARN(Q_FUNC_INFO, cell.nack == 2 ? " No answer for " : " Data nack'ed for ", QString::number(cell.pid, 16));
-    const QString outcome = RDM_NackReason::outcomeText(cell.nack, cell.nackReason);
+        LOG_WARN(Q_FUNC_INFO,
+                 cell.nack == 2   ? " No answer for "
+                 : cell.nack == 3 ? " Not confirmed: "
+                                  : " Data nack'ed for ",
+                 QString::number(cell.pid, 16));
+    const QString outcome = cell.nack == 3 ? actionNotConfirmedText(cell.pid)
+                                           : RDM_NackReason::outcomeText(cell.nack, cell.nackReason);
     const ChangeRule *rule = changeRule(cell.pid);
     if (!rule || rule->write == Write::Action) {
         // An action the fixture acknowledged and then reported as not done is no success.
@@ -1546,6 +1551,20 @@ QString RDM_ParameterTableModel::actionNotDoneText(quint16 heldPid)
         return QStringLiteral("Not done: the fixture reports a self test still running");
     default:
         return QStringLiteral("Not done: the fixture reports another state");
+    }
+}
+
+QString RDM_ParameterTableModel::actionNotConfirmedText(quint16 heldPid)
+{
+    switch (RDM_Pid::wire(heldPid)) {
+    case RDM_Pid::FACTORY_DEFAULTS:
+        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
+                              "being at its factory defaults");
+    case RDM_Pid::PERFORM_SELFTEST:
+        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
+                              "a self test running");
+    default:
+        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear");
     }
 }
 

@@ -319,6 +319,9 @@ private:
     QString notAsAskedText(int row, int column) const;
     // The outcome of an action the fixture acknowledged but reports, read back, as not done.
     static QString actionNotDoneText(quint16 heldPid);
+    // An action the fixture answered without its word that it was done, and whose state
+    // does not show it done either.
+    static QString actionNotConfirmedText(quint16 heldPid);
     // The outcome of a change of a cell (RDM_NackReason::outcomeText, "" when taken) is
     // kept for the cell until a later change of it is taken.
     void noteOutcome(int row, int column, const QString &outcome);

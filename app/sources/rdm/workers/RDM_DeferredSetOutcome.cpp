@@ -1,6 +1,7 @@
 #include "rdm/workers/RDM_DeferredSetOutcome.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -55,7 +56,8 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
                                                                Fixture_ConnectionType connectionType, qint64 uid,
                                                                int subDevice, quint16 heldPid, RDM_Packet &reply,
                                                                const Rules &rules, const AbortTest &aborted,
-                                                               const ForeignSink &foreign, bool *answerMayBeLost)
+                                                               const ForeignSink &foreign, bool *answerMayBeLost,
+                                                               QByteArray *fixtureLastTaken)
 {
     const quint16 queuedPid = RDM_Pid::held(RDM_Pid::QUEUED_MESSAGE);
     const quint16 statusPid = RDM_Pid::held(RDM_Pid::STATUS_MESSAGES);
@@ -69,10 +71,17 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
     // last message again, as long as no answer came since.
     bool askLast = false;
     bool failed = false;
-    // The last message this wait took: asked for the last message again when it was
-    // the request that got lost, the fixture sends that one once more. (Only this wait's:
-    // a SET's answer equals the answer of an earlier SET of the same parameter.)
-    QByteArray lastTaken;
+    // The last message taken from the fixture: asked for the last message again when it
+    // was the request that got lost, the fixture sends that one once more. Before this
+    // wait has taken one, that is the message an earlier wait took last, which may be
+    // the answer of an earlier SET of the same parameter: taken as this SET's, it would
+    // report that SET's outcome. (A new answer equal to it is then left to the read-back
+    // as a lost one: it is no proof of this SET.)
+    QByteArray lastTaken = fixtureLastTaken ? *fixtureLastTaken : QByteArray();
+    const auto remember = qScopeGuard([fixtureLastTaken, &lastTaken] {
+        if (fixtureLastTaken)
+            *fixtureLastTaken = lastTaken;
+    });
     const auto noAnswer = [answerMayBeLost, &failed] {
         if (answerMayBeLost)
             *answerMayBeLost = failed;

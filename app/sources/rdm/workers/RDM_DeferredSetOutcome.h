@@ -43,10 +43,14 @@ public:
     // A message taken again that way (the request was lost, not the answer) is not
     // handed on twice. `answerMayBeLost` (optional) tells of a wait without an answer
     // whether an exchange failed: the fixture may then have answered, and what it holds
-    // may still tell the outcome.
+    // may still tell the outcome. `fixtureLastTaken` (optional, per fixture) holds the
+    // last queued message earlier waits took from the fixture, and afterwards the last
+    // one taken by now: sent again for the last message before this wait took one, it is
+    // neither this SET's answer nor new.
     static Outcome follow(RDM_Communication &link, Fixture_ConnectionType connectionType, qint64 uid, int subDevice,
                           quint16 heldPid, RDM_Packet &reply, const Rules &rules, const AbortTest &aborted,
-                          const ForeignSink &foreign, bool *answerMayBeLost = nullptr);
+                          const ForeignSink &foreign, bool *answerMayBeLost = nullptr,
+                          QByteArray *fixtureLastTaken = nullptr);
 
     // A whole reply frame, start code through checksum, to hand on a queued message.
     static QByteArray frameBytes(const RDM_Packet &reply);

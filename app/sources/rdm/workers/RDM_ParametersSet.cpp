@@ -157,11 +157,18 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                 case RDM_DeferredSetOutcome::Outcome::Refused:
                     emitRefused(uid, subDevice, request.pid, frame);
                     return;
-                case RDM_DeferredSetOutcome::Outcome::NoAnswer:
-                    if (answerMayBeLost && !isAborted(linkOf(connectionType)) && heldAsAsked(*comm, uid, subDevice, request))
+                case RDM_DeferredSetOutcome::Outcome::NoAnswer: {
+                    const Shown lost = answerMayBeLost && !isAborted(linkOf(connectionType))
+                                           ? afterLostAnswer(*comm, uid, subDevice, request)
+                                           : Shown::Unanswered;
+                    if (lost == Shown::Applied)
                         break;
-                    emitUnanswered(uid, subDevice, request.pid);
+                    if (lost == Shown::NotConfirmed)
+                        emitNotConfirmed(uid, subDevice, request.pid);
+                    else
+                        emitUnanswered(uid, subDevice, request.pid);
                     return;
+                }
                 }
             } else if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
                 emitRefused(uid, subDevice, request.pid, frame);
@@ -178,7 +185,13 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                 return;
             if (RDM_SetReadBack::applies(request.pid)) {
                 const bool overflow = frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
-                if (!readBack(*comm, uid, subDevice, request, overflow, *cell)) {
+                switch (readBack(*comm, uid, subDevice, request, overflow, *cell)) {
+                case Shown::Applied:
+                    break;
+                case Shown::NotConfirmed:
+                    emitNotConfirmed(uid, subDevice, request.pid);
+                    return;
+                case Shown::Unanswered:
                     emitUnanswered(uid, subDevice, request.pid);
                     return;
                 }
@@ -194,9 +207,11 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
     emitUnanswered(uid, subDevice, request.pid);
 }
 
-bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request,
-                                 bool overflow, SetRDMParameter &cell)
+RDM_ParametersSet::Shown RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                     const SetRDMParameter &request, bool overflow,
+                                                     SetRDMParameter &cell)
 {
+    const bool action = RDM_SetReadBack::isAction(request.pid);
     const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
     const RDM_SetReadBack::Result back =
         RDM_SetReadBack::read(comm, uid, subDevice, request.pid, asked, kReadBackTries);
@@ -210,11 +225,18 @@ bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDev
     };
     switch (back.kind) {
     case RDM_SetReadBack::Kind::Same:
+        // Without the fixture's ACK, a state that a started self test leaves whether it
+        // ran or not shows nothing.
+        if (overflow && action && !RDM_SetReadBack::showsDone(request.pid, asked, back)) {
+            LOG_INFO(Q_FUNC_INFO, "answered ACK_OVERFLOW, not shown done", SetDetail::hex(uid), subDevice,
+                     SetDetail::hex(RDM_Packet::swapPid(request.pid)));
+            return Shown::NotConfirmed;
+        }
         // An action that carries no value (factory defaults): the cell holds the state
         // the fixture reports, which the table shows.
         if (request.length == 0 && !back.held.isEmpty())
             cell = heldCell();
-        return true;
+        return Shown::Applied;
     case RDM_SetReadBack::Kind::Differs: {
         LOG_WARN(Q_FUNC_INFO, "not taken as asked", SetDetail::hex(uid), subDevice,
                  SetDetail::hex(RDM_Packet::swapPid(request.pid)), "holds",
@@ -222,21 +244,25 @@ bool RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDev
                  RDM_SetReadBack::valueText(request.pid, asked));
         cell = heldCell();
         cell.notAsAsked = 1;
-        return true;
+        return Shown::Applied;
     }
     case RDM_SetReadBack::Kind::Unread:
         break;
     }
     LOG_INFO(Q_FUNC_INFO, "value not read back", SetDetail::hex(uid), subDevice,
              SetDetail::hex(RDM_Packet::swapPid(request.pid)), back.why);
-    // An ACK stands for the asked value; an ACK_OVERFLOW says nothing without a value.
-    return !overflow;
+    // An ACK stands for the asked value or the action; an ACK_OVERFLOW says nothing
+    // without a value: a value is then unanswered, an action answered but not confirmed.
+    if (!overflow)
+        return Shown::Applied;
+    return action ? Shown::NotConfirmed : Shown::Unanswered;
 }
 
-bool RDM_ParametersSet::heldAsAsked(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request)
+RDM_ParametersSet::Shown RDM_ParametersSet::afterLostAnswer(RDM_Communication &comm, qint64 uid, int subDevice,
+                                                            const SetRDMParameter &request)
 {
     if (!RDM_SetReadBack::applies(request.pid))
-        return false;
+        return Shown::Unanswered;
     const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
     const RDM_SetReadBack::Result back =
         RDM_SetReadBack::read(comm, uid, subDevice, request.pid, asked, kReadBackTries);
@@ -246,7 +272,14 @@ bool RDM_ParametersSet::heldAsAsked(RDM_Communication &comm, qint64 uid, int sub
              : back.kind == RDM_SetReadBack::Kind::Differs
                  ? QStringLiteral("holds ") + RDM_SetReadBack::valueText(request.pid, back.held)
                  : QStringLiteral("not read back: ") + back.why);
-    return back.kind == RDM_SetReadBack::Kind::Same;
+    if (!RDM_SetReadBack::isAction(request.pid))
+        return back.kind == RDM_SetReadBack::Kind::Same ? Shown::Applied : Shown::Unanswered;
+    // An action: a state that shows it done, or one that shows it not done (reported by
+    // the read-back that follows), tells; no state, or one a started self test leaves
+    // whether it ran or not, does not.
+    if (back.kind == RDM_SetReadBack::Kind::Differs || RDM_SetReadBack::showsDone(request.pid, asked, back))
+        return Shown::Applied;
+    return Shown::NotConfirmed;
 }
 
 RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
@@ -260,7 +293,13 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         },
-        answerMayBeLost);
+        answerMayBeLost, &m_lastQueuedTaken[uid]);
+}
+
+void RDM_ParametersSet::emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_INFO("onSet not confirmed ", SetDetail::hex(uid), subDevice, SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::notConfirmed(heldPid)});
 }
 
 void RDM_ParametersSet::emitUnanswered(qint64 uid, int subDevice, quint16 heldPid)
@@ -373,11 +412,30 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
             return;
         }
-        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER
-            && followAckTimer(*comm, uid, subDevice, connectionType, RDM_Packet::swapPid(next.pid), frame)
-                   == RDM_DeferredSetOutcome::Outcome::NoAnswer) {
-            emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
-            return;
+        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
+            bool answerMayBeLost = false;
+            if (followAckTimer(*comm, uid, subDevice, connectionType, RDM_Packet::swapPid(next.pid), frame,
+                               &answerMayBeLost)
+                == RDM_DeferredSetOutcome::Outcome::NoAnswer) {
+                // The queued answer may have been lost: what the fixture holds tells
+                // whether it took the step, as for the other SETs; nothing read back
+                // leaves it unanswered.
+                const bool mayAsk = answerMayBeLost && !isAborted(linkOf(connectionType));
+                if (next.pid == RDM_Pid::IPV4_STATIC_ADDRESS) {
+                    const AddressHeld held = mayAsk ? staticAddressHeld(*comm, uid, subDevice, rearranged)
+                                                    : AddressHeld::Unread;
+                    if (held == AddressHeld::Asked)
+                        continue;
+                    if (held == AddressHeld::Unread)
+                        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                    return;
+                }
+                if (!mayAsk || !configurationApplied(*comm, uid, subDevice, rearranged)) {
+                    emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                    return;
+                }
+                continue;
+            }
         }
         if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
             emitRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, frame);
@@ -389,7 +447,9 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
             return;
         }
-        if (next.pid == RDM_Pid::IPV4_STATIC_ADDRESS && !staticAddressHeld(*comm, uid, subDevice, rearranged))
+        // After an ACK, an address not read back leaves the ACK standing.
+        if (next.pid == RDM_Pid::IPV4_STATIC_ADDRESS
+            && staticAddressHeld(*comm, uid, subDevice, rearranged) == AddressHeld::Other)
             return;
     }
 
@@ -415,16 +475,37 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     emitCells(uid, subDevice, RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]));
 }
 
-bool RDM_ParametersSet::staticAddressHeld(RDM_Communication &comm, qint64 uid, int subDevice,
-                                          const SetRDMParameter &rearranged)
+bool RDM_ParametersSet::configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice,
+                                             const SetRDMParameter &rearranged)
+{
+    const QByteArray asked(reinterpret_cast<const char *>(rearranged.data.data()) + 4, 5);
+    // Without a static address the fixture picks its own: no address it reports shows
+    // whether the configuration was applied.
+    if (RDM_SetReadBack::isAddressReset(asked)) {
+        LOG_INFO(Q_FUNC_INFO, "apply unanswered, an address reset cannot be read back", SetDetail::hex(uid), subDevice);
+        return false;
+    }
+    const std::optional<QByteArray> current = RDM_SetReadBack::currentAddress(comm, uid, subDevice, kReadBackTries);
+    const bool applied = current && *current == asked;
+    LOG_INFO(Q_FUNC_INFO, "apply unanswered", SetDetail::hex(uid), subDevice,
+             !current ? QStringLiteral("current address not read back")
+             : applied ? QStringLiteral("the asked address is in use")
+                       : QStringLiteral("another address is in use"));
+    return applied;
+}
+
+RDM_ParametersSet::AddressHeld RDM_ParametersSet::staticAddressHeld(RDM_Communication &comm, qint64 uid,
+                                                                    int subDevice, const SetRDMParameter &rearranged)
 {
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IPV4_STATIC_ADDRESS);
     const QByteArray asked(reinterpret_cast<const char *>(rearranged.data.data()), 9);
     const RDM_SetReadBack::Result back = RDM_SetReadBack::read(comm, uid, subDevice, heldPid, asked, kReadBackTries);
-    if (back.kind == RDM_SetReadBack::Kind::Unread)
+    if (back.kind == RDM_SetReadBack::Kind::Unread) {
         LOG_INFO(Q_FUNC_INFO, "static address not read back", SetDetail::hex(uid), subDevice, back.why);
-    if (back.kind != RDM_SetReadBack::Kind::Differs)
-        return true;
+        return AddressHeld::Unread;
+    }
+    if (back.kind == RDM_SetReadBack::Kind::Same)
+        return AddressHeld::Asked;
     // The fixture keeps another address than asked: it is not asked to apply it, and goes
     // on with the address it uses; the row shows the one it holds, not as asked.
     LOG_WARN(Q_FUNC_INFO, "not taken as asked", SetDetail::hex(uid), subDevice, "holds",
@@ -435,7 +516,7 @@ bool RDM_ParametersSet::staticAddressHeld(RDM_Communication &comm, qint64 uid, i
     for (SetRDMParameter &cell : cells)
         cell.notAsAsked = 1;
     emitCells(uid, subDevice, cells);
-    return false;
+    return AddressHeld::Other;
 }
 
 void RDM_ParametersSet::switchIdentifyOffThen(std::function<void()> afterwards)
@@ -616,6 +697,9 @@ void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID, ushort s
 {
     LOG_INFO("onExistingFixtureRemoved set removed", SetDetail::hex(devUID), subDev);
     removeFromSelection(devUID, subDev);
+    // A fixture that comes back may have been switched off: its queue starts anew.
+    if (subDev == 0)
+        m_lastQueuedTaken.remove(devUID);
 }
 
 void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID)

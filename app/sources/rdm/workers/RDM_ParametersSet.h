@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -127,16 +128,25 @@ private:
     RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                    int connectionType, quint16 heldPid, RDM_Packet &reply,
                                                    bool *answerMayBeLost = nullptr);
-    // After a wait whose queued answer may have been lost: whether the fixture holds the
-    // asked value, read back (so it took the SET). False when the value cannot be read
-    // back, or the fixture holds another: then nothing is known of the SET.
-    bool heldAsAsked(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request);
+    // How a SET is reported after what was read back of it.
+    enum class Shown {
+        Applied,       // as the cell says (the value held, or the action's state)
+        NotConfirmed,  // an action without the fixture's word, whose state does not show it done
+        Unanswered     // nothing is known of the SET
+    };
+    // After a wait whose queued answer may have been lost: Applied when the fixture holds
+    // the asked value, read back (so it took the SET), or an action's state says whether
+    // it was done. A value not read back, or another value held, leaves nothing known of
+    // the SET; an action whose state does not show it done is not confirmed.
+    Shown afterLostAnswer(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request);
     // After an accepted SET of a value the fixture may keep at another one (brought into
     // its range or step, a choice it lacks, a text it shortens, a value it ignores):
-    // `cell` becomes what the fixture holds (marked not as asked when it differs). False
-    // when nothing confirms the value (an ACK_OVERFLOW answer and no value read back).
-    bool readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,
-                  SetRDMParameter &cell);
+    // `cell` becomes what the fixture holds (marked not as asked when it differs). After an
+    // ACK the value stands when none is read back; after an ACK_OVERFLOW (no answer a SET
+    // has) nothing confirms it then, nor an action whose state does not show it done.
+    Shown readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,
+                   SetRDMParameter &cell);
+    void emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
     // A SET that got no answer (or could not go out on an aborted link): the cell is
     // reported as not applied, so that the table stops waiting for it.
@@ -171,10 +181,15 @@ private:
     // After an identify switch answered ACK: a fixture that reads back the other state
     // did not take it; one that gives no state back leaves the ACK standing.
     std::optional<IdentifyMiss> identifyHeld(RDM_Communication &comm, qint64 uid, int subDevice, quint8 asked);
-    // After the static address answered ACK, before it is applied: false when the
-    // fixture holds another address (reported as its cells, not as asked), which is
-    // then not applied. No address read back leaves the ACK standing.
-    bool staticAddressHeld(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &rearranged);
+    // The static address a fixture holds, read back before it is applied: the asked
+    // one, another (reported as its cells, not as asked; it is then not applied), or
+    // none read back.
+    enum class AddressHeld { Asked, Other, Unread };
+    AddressHeld staticAddressHeld(RDM_Communication &comm, qint64 uid, int subDevice,
+                                  const SetRDMParameter &rearranged);
+    // After an apply whose queued answer may have been lost: whether the fixture uses
+    // the asked address (and prefix length) now, read back.
+    bool configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &rearranged);
 
     // Rows switched one request at a time while the mode is on, not reported yet.
     struct RowSwitches
@@ -185,5 +200,9 @@ private:
         bool reportQueued = false;
     };
     RowSwitches m_rowSwitches;  // setter's thread only
+    // Per fixture, the last queued message the waits for ACK_TIMER answers took from it
+    // (setter's thread only): a fixture asked for its last message again sends that one
+    // when the request got lost, and it is no answer to a later SET.
+    QHash<qint64, QByteArray> m_lastQueuedTaken;
     void reportRowSwitches();
 };

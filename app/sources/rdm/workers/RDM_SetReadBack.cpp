@@ -138,6 +138,23 @@ bool RDM_SetReadBack::applies(quint16 heldPid)
     return RDM_SetReadBackDetail::ruleFor(heldPid).has_value();
 }
 
+bool RDM_SetReadBack::isAction(quint16 heldPid)
+{
+    using Layout = RDM_SetReadBackDetail::Layout;
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    return rule && (rule->layout == Layout::AtDefaults || rule->layout == Layout::SelfTest);
+}
+
+bool RDM_SetReadBack::showsDone(quint16 heldPid, const QByteArray &asked, const Result &back)
+{
+    if (back.kind != Kind::Same)
+        return false;
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (rule && rule->layout == RDM_SetReadBackDetail::Layout::SelfTest && !asked.isEmpty() && asked[0] != 0)
+        return !back.held.isEmpty() && back.held[0] != 0;
+    return true;
+}
+
 bool RDM_SetReadBack::appliesToText(quint16 heldPid)
 {
     return RDM_SetReadBackDetail::find(RDM_SetReadBackDetail::kTextRules, RDM_Pid::wire(heldPid)) != nullptr;

@@ -41,6 +41,12 @@ public:
     // the self test (whether one runs). Not another action, nor a state the fixture moves
     // on by itself.
     static bool applies(quint16 heldPid);
+    // An action whose GET tells whether it was done (factory defaults, the self test).
+    static bool isAction(quint16 heldPid);
+    // Whether what was read back shows the SET done, on its own: the value or state asked
+    // is held, except a started self test that no longer runs (which may have been over
+    // at once, or never started).
+    static bool showsDone(quint16 heldPid, const QByteArray &asked, const Result &back);
     // A text a fixture may keep only the start of (a label): the same only whole.
     static bool appliesToText(quint16 heldPid);
     // The held value in the SET's layout from a GET answer's data; nothing when the
