@@ -25,6 +25,22 @@ std::unique_ptr<ConnectionSettings> makeSettings()
     return QuietConnectionSettings::make();
 }
 
+// Discovery over the rig's transport with Art-Net usable, wired as the RDM page
+// controller wires them: the transport's announcements reach discovery, discovery's
+// removals reach the transport.
+std::unique_ptr<RDM_Discovery_Thread> wiredDiscovery(SimArtNetRig &rig)
+{
+    RDM_ARTNET_Communication *transport = rig.transport.get();
+    auto d = std::make_unique<RDM_Discovery_Thread>(nullptr, transport, nullptr, RDM_DiscoveryTimings{},
+                                                    ConnectionLinkSettings::of(rig.settings.get()));
+    SimArtNetRig::connectDiscovery(transport, d.get());
+    QObject::connect(
+        d.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+        [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+    d->onDeviceConnectionStateChanged(false, true);
+    return d;
+}
+
 QString hex(qint64 uid)
 {
     return QString::number(uid, 16);
@@ -750,12 +766,8 @@ private slots:
         const QList<qint64> leaving = sortedUids(node.port(1).bus->uids());
         QVERIFY(rig.start());
         RDM_ARTNET_Communication *transport = rig.transport.get();
-        RDM_Discovery_Thread d(nullptr, transport, nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        SimArtNetRig::connectDiscovery(transport, &d);
-        QObject::connect(
-            &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
-            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
-        d.onDeviceConnectionStateChanged(false, true);
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
         QVERIFY(transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(sortedUids(d.fixtureList()), sortedUids(staying + leaving), 10000);
 
@@ -808,12 +820,8 @@ private slots:
         const QList<qint64> uids = sortedUids(before.port(0).bus->uids());
         QVERIFY(rig.start());
         RDM_ARTNET_Communication *transport = rig.transport.get();
-        RDM_Discovery_Thread d(nullptr, transport, nullptr, {}, ConnectionLinkSettings::of(rig.settings.get()));
-        SimArtNetRig::connectDiscovery(transport, &d);
-        QObject::connect(
-            &d, &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
-            [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
-        d.onDeviceConnectionStateChanged(false, true);
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
         QSignalSpy updates(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
