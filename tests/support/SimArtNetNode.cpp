@@ -610,7 +610,7 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
     // nibble beside the port's universe in the low one.
     for (int i = 0; i < count; ++i) {
         const Port &described = ports.at(i);
-        p[174 + i] = char(0xC0);                                   // PortTypes: output and input, DMX512
+        p[174 + i] = char(described.outputGone ? 0x40 : 0xC0);    // PortTypes: output and input, DMX512
         p[178 + i] = char(0x08);                                   // GoodInput: input disabled
         p[182 + i] = char(0x80);                                   // GoodOutputA: data sent
         p[186 + i] = char(described.subNet << 4);                  // SwIn

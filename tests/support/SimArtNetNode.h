@@ -109,6 +109,9 @@ public:
         // RDM switched off on the port (GoodOutputB bit 7): its line takes no ArtRdm, yet
         // it answers table requests with the table it had (a node's stale table).
         bool rdmOff = false;
+        // The port no longer outputs (reconfigured as an input): its reply types it
+        // input only, so the reply describes no output port.
+        bool outputGone = false;
         // The node's physical switch setting: what a zero byte in an ArtAddress puts
         // back (addPort sets it to the port-address the port starts with).
         uint8_t switchNet = 0;

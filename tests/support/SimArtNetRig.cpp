@@ -89,6 +89,10 @@ void SimArtNetRig::connectDiscovery(RDM_ARTNET_Communication *transport, RDM_Dis
                      &RDM_Discovery_Thread::onArtPollReply, Qt::DirectConnection);
     QObject::connect(transport, &RDM_ARTNET_Communication::emitNewFixture, discovery,
                      &RDM_Discovery_Thread::onNewDiscovered, Qt::DirectConnection);
+    QObject::connect(transport, &RDM_ARTNET_Communication::emitFixturesGone, discovery,
+                     &RDM_Discovery_Thread::onFixturesGone, Qt::DirectConnection);
+    QObject::connect(transport, &RDM_ARTNET_Communication::emitFixturesMoved, discovery,
+                     &RDM_Discovery_Thread::onFixturesMoved, Qt::DirectConnection);
 }
 
 void SimArtNetRig::moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to)

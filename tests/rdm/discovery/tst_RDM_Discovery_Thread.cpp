@@ -14,9 +14,31 @@
 #include "communication/ConnectionSettingsEnvironment.h"
 
 namespace tst_RDM_Discovery_ThreadDetail {
+QList<qint64> sortedUids(QList<qint64> uids)
+{
+    std::sort(uids.begin(), uids.end());
+    return uids;
+}
+
 std::unique_ptr<ConnectionSettings> makeSettings()
 {
     return QuietConnectionSettings::make();
+}
+
+// Discovery over the rig's transport with Art-Net usable, wired as the RDM page
+// controller wires them: the transport's announcements reach discovery, discovery's
+// removals reach the transport.
+std::unique_ptr<RDM_Discovery_Thread> wiredDiscovery(SimArtNetRig &rig)
+{
+    RDM_ARTNET_Communication *transport = rig.transport.get();
+    auto d = std::make_unique<RDM_Discovery_Thread>(nullptr, transport, nullptr, RDM_DiscoveryTimings{},
+                                                    ConnectionLinkSettings::of(rig.settings.get()));
+    SimArtNetRig::connectDiscovery(transport, d.get());
+    QObject::connect(
+        d.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList, transport,
+        [transport](qlonglong uid, ushort) { transport->onRemovedFixtureFromList(uid); }, Qt::QueuedConnection);
+    d->onDeviceConnectionStateChanged(false, true);
+    return d;
 }
 
 QString hex(qint64 uid)
@@ -717,6 +739,124 @@ private slots:
         QCOMPARE(d.nodeTable().value(node.address()).longName, node.longName);
         QCOMPARE(d.nodeTable().value(node.address()).MAC, node.mac);
         QCOMPARE(added.size(), 1);
+    }
+
+    // A node reports one of its ports gone for RDM (RDM switched off there, or the port
+    // no longer an output): the port's fixtures leave the fixture list as soon as the node
+    // says so, not cycles later while every request to them waits out its time-out. The
+    // node's other port keeps its fixtures, and a fixture another node lists too stays,
+    // reached through that node from then on.
+    void portGoneForRdmTakesItsFixturesAtOnce_data()
+    {
+        QTest::addColumn<bool>("outputGone");
+        QTest::addColumn<bool>("alsoListedElsewhere");
+        QTest::newRow("RDM switched off") << false << false;
+        QTest::newRow("no longer an output") << true << false;
+        QTest::newRow("RDM switched off, a fixture another node lists too") << false << true;
+        QTest::newRow("no longer an output, a fixture another node lists too") << true << true;
+    }
+    void portGoneForRdmTakesItsFixturesAtOnce()
+    {
+        QFETCH(bool, outputGone);
+        QFETCH(bool, alsoListedElsewhere);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(71, 2, 0, 0x5452, 0x300);
+        node.addPort(2, 0, 0, 1).addFixtures(3, 0x5452, 0x310);
+        const QList<qint64> staying = sortedUids(node.port(0).bus->uids());
+        const QList<qint64> leaving = sortedUids(node.port(1).bus->uids());
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QVERIFY(transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(sortedUids(d.fixtureList()), sortedUids(staying + leaving), 10000);
+
+        const qint64 shared = leaving.first();
+        QList<qint64> gone = leaving;
+        QList<qint64> kept = staying;
+        QString sharedAt = node.address();
+        if (alsoListedElsewhere) {
+            // A second node lists one of the port's fixtures too; it stays with the node
+            // it was found on first.
+            SimArtNetNode &other = rig.addNode(72, 0);
+            other.port(0).silentUids.append(shared);
+            transport->handleDatagram(other.pollReply(other.port(0)), other.address());
+            for (const QByteArray &block : other.todData(other.port(0)))
+                transport->handleDatagram(block, other.address());
+            QCOMPARE(transport->uidToIp().value(shared), node.address());
+            gone.removeOne(shared);
+            kept.append(shared);
+            sharedAt = other.address();
+        }
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        if (outputGone)
+            node.port(1).outputGone = true;
+        else
+            node.port(1).rdmOff = true;
+        transport->handleDatagram(node.pollReply(node.port(1)), node.address());
+
+        QList<qint64> removedUids;
+        for (const QList<QVariant> &r : std::as_const(removed))
+            removedUids.append(r.at(0).toLongLong());
+        QCOMPARE(sortedUids(removedUids), sortedUids(gone));
+        QCOMPARE(sortedUids(d.fixtureList()), sortedUids(kept));
+        for (qint64 uid : std::as_const(gone))
+            QVERIFY(!transport->uidToIp().contains(uid));
+        for (qint64 uid : std::as_const(staying))
+            QCOMPARE(transport->uidToIp().value(uid), node.address());
+        QCOMPARE(transport->uidToIp().value(shared, QString()), alsoListedElsewhere ? sharedAt : QString());
+        if (alsoListedElsewhere)
+            QVERIFY(d.uidsPerIp().value(sharedAt).contains(shared));
+    }
+
+    // A node's address changes (a DHCP lease renewed) while it stays the same node: same
+    // MAC address, same ports, same fixtures. Its fixtures stay in the list, moved to the
+    // new address with its first table from there, instead of being dropped a few cycles
+    // later and found again (rows flickering, open edits and running jobs lost).
+    void nodeAtANewAddressKeepsItsFixtures()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &before = rig.addNode(73, 3, 0, 0x5452, 0x400);
+        const QList<qint64> uids = sortedUids(before.port(0).bus->uids());
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy updates(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
+        QVERIFY(transport->sendArtPoll());
+        QTRY_COMPARE_WITH_TIMEOUT(sortedUids(d.fixtureList()), uids, 10000);
+
+        SimArtNetNode &after = rig.addNode(74, 0);
+        after.port(0).bus = before.port(0).bus;
+        after.mac = before.mac;
+        after.longName = before.longName;
+        before.addFault({SimArtNetFault::Drop, 0, 0, 0, 0, -1, 0});
+        const auto allReadThisCycle = [&] {
+            for (qint64 uid : uids)
+                if (d.missCount(uid) != 0)
+                    return false;
+            return true;
+        };
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            d.checkETHFixtures();
+            QVERIFY(transport->sendArtPoll());
+            QTRY_VERIFY_WITH_TIMEOUT(allReadThisCycle(), 10000);
+        }
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(sortedUids(d.uidsPerIp().value(after.address())), uids);
+        QVERIFY(!d.nodeTable().contains(before.address()));
+        QCOMPARE(d.nodeTable().value(after.address()).MAC, after.mac);
+        QSet<qint64> announcedAtNewAddress;
+        for (const QList<QVariant> &u : std::as_const(updates))
+            if (u.at(1).value<ETH_Packet>().IP == after.address())
+                announcedAtNewAddress.insert(u.at(0).toLongLong());
+        for (qint64 uid : uids) {
+            QCOMPARE(transport->uidToIp().value(uid), after.address());
+            QVERIFY(announcedAtNewAddress.contains(uid));
+        }
     }
 
     // A table of more than 200 UIDs comes in blocks, here last block first. A block lost

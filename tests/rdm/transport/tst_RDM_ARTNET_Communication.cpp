@@ -1123,14 +1123,19 @@ private slots:
         QTest::addColumn<int>("replyBytes");
         QTest::addColumn<int>("ports");
         QTest::addColumn<int>("net");
-        QTest::newRow("15-bit port-addresses") << 4 << 3 << 0x08 << 239 << 4 << 3;
-        QTest::newRow("NumPorts 2 of four typed") << 2 << 3 << 0x08 << 239 << 2 << 3;
-        QTest::newRow("8-bit port-addresses: byte 18 is no Net") << 4 << 3 << 0x00 << 239 << 4 << 0;
-        QTest::newRow("8-bit port-addresses, byte 18 above 127") << 4 << 0x93 << 0x00 << 239 << 4 << 0;
-        QTest::newRow("every other Status2 bit") << 4 << 3 << 0xF7 << 239 << 4 << 0;
-        QTest::newRow("reply ending with Status2") << 4 << 3 << 0x00 << 213 << 4 << 0;
-        QTest::newRow("reply ending before Status2") << 4 << 3 << 0x08 << 212 << 4 << 0;
-        QTest::newRow("reply ending before Status2, byte 18 above 127") << 4 << 0x93 << 0x08 << 212 << 4 << 0;
+        QTest::addColumn<int>("portTypes"); // every port's PortTypes byte (-1: as the node fills it)
+        QTest::newRow("15-bit port-addresses") << 4 << 3 << 0x08 << 239 << 4 << 3 << -1;
+        QTest::newRow("NumPorts 2 of four typed") << 2 << 3 << 0x08 << 239 << 2 << 3 << -1;
+        QTest::newRow("8-bit port-addresses: byte 18 is no Net") << 4 << 3 << 0x00 << 239 << 4 << 0 << -1;
+        QTest::newRow("8-bit port-addresses, byte 18 above 127") << 4 << 0x93 << 0x00 << 239 << 4 << 0 << -1;
+        QTest::newRow("every other Status2 bit") << 4 << 3 << 0xF7 << 239 << 4 << 0 << -1;
+        QTest::newRow("reply ending with Status2") << 4 << 3 << 0x00 << 213 << 4 << 0 << -1;
+        QTest::newRow("reply ending before Status2") << 4 << 3 << 0x08 << 212 << 4 << 0 << -1;
+        QTest::newRow("reply ending before Status2, byte 18 above 127") << 4 << 0x93 << 0x08 << 212 << 4 << 0 << -1;
+        // A node that marks no port's direction has its one port in SwOut[0]; one that
+        // types its ports as inputs only has no output port at all.
+        QTest::newRow("no port's type marked") << 4 << 3 << 0x08 << 239 << 1 << 3 << 0x00;
+        QTest::newRow("every port an input only") << 4 << 3 << 0x08 << 239 << 0 << 3 << 0x40;
     }
     void pollReplyPorts()
     {
@@ -1140,11 +1145,15 @@ private slots:
         QFETCH(int, replyBytes);
         QFETCH(int, ports);
         QFETCH(int, net);
+        QFETCH(int, portTypes);
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
         QList<SimArtNetNode::Port> described;
         for (uint8_t i = 0; i < 4; ++i)
             described.append(SimArtNetNode::Port{2, 3, 1, uint8_t(4 + i), {}, {}, i});
         QByteArray reply = node.pollReply(described);
+        if (portTypes >= 0)
+            for (int i = 0; i < 4; ++i)
+                reply[174 + i] = char(portTypes);
         reply[18] = char(byte18);
         reply[173] = char(numPorts);
         reply[212] = char(status2);

@@ -742,6 +742,80 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         emit emitUpdateEthPacket(uid, record);
 }
 
+void RDM_Discovery_Thread::onFixturesGone(QString ip, QList<qlonglong> uids)
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_INFO(Q_FUNC_INFO, ip, uids.size());
+    QList<qint64> removals;
+    {
+        QMutexLocker locker(&m_lock);
+        for (qlonglong uid : std::as_const(uids))
+            if (m_ipOfUid.value(uid) == ip)
+                removals.append(uid);
+    }
+    for (qint64 uid : std::as_const(removals)) {
+        LOG_INFO("Fixture removed, its node reports its port gone for RDM ", hex(uid), " at ", ip);
+        removeAnnounced(uid);
+    }
+    if (!removals.isEmpty())
+        emit emitDiscoveryStarted(false);
+}
+
+void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlonglong> uids)
+{
+    using namespace RDM_Discovery_ThreadDetail;
+    LOG_INFO(Q_FUNC_INFO, from, to, uids.size());
+    QList<QPair<qint64, ETH_Packet>> announcements;
+    {
+        QMutexLocker locker(&m_lock);
+        auto node = m_nodes.find(to);
+        if (node == m_nodes.end()) {
+            ETH_Packet fresh = m_nodes.value(from);
+            fresh.IP = to;
+            fresh.UIDs.clear();
+            node = m_nodes.insert(to, fresh);
+        }
+        heardLocked(to);
+        const ETH_Packet toNode = *node;
+        for (qlonglong uid : std::as_const(uids)) {
+            const auto listedUnder = m_ipOfUid.find(uid);
+            if (listedUnder == m_ipOfUid.end() || listedUnder.value() != from)
+                continue;
+            const auto list = m_uidsPerIp.find(from);
+            if (list != m_uidsPerIp.end()) {
+                list->remove(uid);
+                if (list->isEmpty())
+                    m_uidsPerIp.erase(list);
+            }
+            m_uidsPerIp[to].append(uid);
+            listedUnder.value() = to;
+            // Off the old node's record; a record left without fixtures goes with them.
+            if (m_nodesOfUid.remove(uid, from) > 0) {
+                const auto held = m_nodeUids.find(from);
+                if (held != m_nodeUids.end()) {
+                    held->remove(uid);
+                    if (held->isEmpty())
+                        forgetNodeLocked(from);
+                }
+            }
+            if (m_nodeUids[to].append(uid))
+                m_nodesOfUid.insert(uid, to);
+            if (m_missCounts.contains(uid))
+                m_missCounts[uid] = 0;
+            m_nodeNames[uid] = {toNode.MAC, toNode.longName};
+            m_oems[uid] = quint16(toNode.OEM);
+            ETH_Packet record = toNode;
+            record.universe = quint16(m_universes.value(uid) + 1);
+            record.UIDs = {uid};
+            announcements.append({uid, record});
+        }
+    }
+    for (const auto &[uid, record] : std::as_const(announcements)) {
+        LOG_INFO("Fixture moved with its node ", hex(uid), " from ", from, " to ", to);
+        emit emitUpdateEthPacket(uid, record);
+    }
+}
+
 void RDM_Discovery_Thread::onETH_Aborted()
 {
     LOG_FUNCTION();

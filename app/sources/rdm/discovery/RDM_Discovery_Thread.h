@@ -117,6 +117,12 @@ public slots:
     void onStartETH_RDM_AfterIpRebind();
     void onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem);
     void onNewDiscovered(QString ip, qlonglong uid, ushort universe);
+    // The node at ip said the port of these fixtures is gone for RDM: those listed under
+    // ip are removed at once.
+    void onFixturesGone(QString ip, QList<qlonglong> uids);
+    // These fixtures are reached through the node at `to` now: those listed under `from`
+    // move there with their rows (no removal), and their records are announced anew.
+    void onFixturesMoved(QString from, QString to, QList<qlonglong> uids);
     void onETH_Aborted();
     void onDiscoThreadStarted();
     void onDiscoThreadStopped();

@@ -139,10 +139,11 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
     if (!reply.fault.isEmpty())
         return reply;
     // SwOut's low nibble is the port's universe; a port is an output when PortTypes
-    // says so. A node that marks no port's type has its one port in SwOut[0].
+    // says so. A node that marks no port's direction (output or input) has its one port
+    // in SwOut[0]; one that marks its ports as inputs only has no output port.
     bool typed = false;
     for (int i = 0; i < ports; ++i)
-        typed = typed || (byteAt(datagram, 174 + i) & 0x80) != 0;
+        typed = typed || (byteAt(datagram, 174 + i) & 0xC0) != 0;
     // A port with RDM disabled may still answer a table request with the table it held
     // before: its fixtures would be listed yet never answer.
     const bool saysRdmPerPort = datagram.size() >= kPollReplyWithGoodOutputB;

@@ -529,6 +529,9 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // node's table came last, a different one from pass to pass, and not the one the
         // fixture list shows.
         QList<qint64> taken;
+        // Per former address, the UIDs taken over from a node that answers with the
+        // sender's MAC address: the same node at a new address (its lease renewed).
+        QMap<QString, QList<qlonglong>> movedWithTheirNode;
         QStringList heldElsewhere;
         QString full; // the log line of a ceiling met, or of room made
         {
@@ -548,10 +551,23 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 const auto place = stated->constFind(portPlace(held));
                 return place == stated->cend() || place->portAddress == held.portAddress();
             };
+            // Whether `uid`, reached through `ip`, is this table's fixture at the sender
+            // before the sender's address changed: `ip` answered with the sender's MAC
+            // address, and not in this poll cycle, and the UID is at the same port there
+            // (port-address, bind index, place). Nodes that merely share a MAC address (a
+            // MAC left at its maker's default) keep their own fixtures.
+            const quint64 senderMac = m_macOfNode.value(sender);
+            const auto sameNodeBefore = [this, senderMac, &record](const QString &ip, qint64 uid) {
+                return senderMac != 0 && m_macOfNode.value(ip) == senderMac && m_nodeCycle.value(ip) < m_pollCycle
+                       && m_uidToPort.value(uid).key() == record->key();
+            };
             for (qint64 uid : std::as_const(uids)) {
                 const auto node = m_uidToIp.constFind(uid);
-                if (node != m_uidToIp.cend() && node.value() != sender
+                const bool movedWithItsNode =
+                    node != m_uidToIp.cend() && node.value() != sender && sameNodeBefore(node.value(), uid);
+                if (node != m_uidToIp.cend() && node.value() != sender && !movedWithItsNode
                     && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle) {
+                    m_otherListings.insert(uid, {sender, *record, m_pollCycle});
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
                     continue;
                 }
@@ -559,6 +575,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 // reached through is still the node's at that port-address.
                 if (node != m_uidToIp.cend() && node.value() == sender
                     && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle && heldByOtherPort(uid)) {
+                    m_otherListings.insert(uid, {sender, *record, m_pollCycle});
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + sender
                                          + QStringLiteral(" port-address ")
                                          + QString::number(m_uidToPort.value(uid).portAddress()));
@@ -583,8 +600,9 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         RDM_ARTNET_CommunicationDetail::hex(uid), sender);
                     forgetUid(oldest->second);
                 }
-                m_uidToIp.insert(uid, sender);
-                m_uidToPort.insert(uid, *record);
+                if (movedWithItsNode)
+                    movedWithTheirNode[node.value()].append(uid);
+                fileUid(uid, sender, *record);
                 setUidCycle(uid, m_pollCycle);
                 taken.append(uid);
             }
@@ -594,6 +612,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         if (!heldElsewhere.isEmpty())
             LOG_INFO(QStringLiteral("UIDs listed by ") + sender + QStringLiteral(" stay with the node that lists them too: ")
                      + heldElsewhere.join(QStringLiteral(", ")));
+        for (auto before = movedWithTheirNode.cbegin(); before != movedWithTheirNode.cend(); ++before) {
+            LOG_INFO(QStringLiteral("Node ") + before.key() + QStringLiteral(" answers from ") + sender
+                         + QStringLiteral(" now (same MAC address): its fixtures move with it: "),
+                     before->size());
+            emit emitFixturesMoved(before.key(), sender, before.value());
+        }
         for (qint64 uid : std::as_const(taken))
             emit emitNewFixture(sender, uid, record->portAddress());
         noteTableBlock(sender, *record, *tod);
@@ -632,35 +656,42 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             // its ports there nor those kept aside after a removal are asked or taken a
             // table from. A peer never heard from (a controller, an input node) stays no
             // node of this link.
-            QMutexLocker wait(&s_waitMutex);
-            std::lock_guard lock(m_stateMutex);
-            if (!m_nodeCycle.contains(sender)) {
-                LOG_DEBUG(QStringLiteral("ArtPollReply without an output port dropped from "), sender);
-                return;
+            PortRelease release;
+            {
+                QMutexLocker wait(&s_waitMutex);
+                std::lock_guard lock(m_stateMutex);
+                if (!m_nodeCycle.contains(sender)) {
+                    LOG_DEBUG(QStringLiteral("ArtPollReply without an output port dropped from "), sender);
+                    return;
+                }
+                const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
+                QList<int> keys;
+                const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
+                for (auto port = reported.cbegin(); port != reported.cend(); ++port)
+                    if (port->bindIndex() == bindIndex)
+                        keys.append(port.key());
+                for (int key : std::as_const(keys))
+                    removePort(sender, key);
+                releasePortUids(sender, [bindIndex](const ArtNetPortInfo &port) { return port.bindIndex() == bindIndex; },
+                                release);
+                const auto former = m_formerPorts.find(sender);
+                if (former != m_formerPorts.end()) {
+                    for (auto port = former->begin(); port != former->end();)
+                        port = port->first.bindIndex() == bindIndex ? former->erase(port) : std::next(port);
+                    if (former->isEmpty())
+                        m_formerPorts.erase(former);
+                }
+                LOG_INFO(QStringLiteral("Node ") + sender + QStringLiteral(" reports no output port at bind index ")
+                             + QString::number(bindIndex) + QStringLiteral(": its ports there dropped: "),
+                         keys.size());
             }
-            const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
-            QList<int> keys;
-            const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
-            for (auto port = reported.cbegin(); port != reported.cend(); ++port)
-                if (port->bindIndex() == bindIndex)
-                    keys.append(port.key());
-            for (int key : std::as_const(keys))
-                removePort(sender, key);
-            const auto former = m_formerPorts.find(sender);
-            if (former != m_formerPorts.end()) {
-                for (auto port = former->begin(); port != former->end();)
-                    port = port->first.bindIndex() == bindIndex ? former->erase(port) : std::next(port);
-                if (former->isEmpty())
-                    m_formerPorts.erase(former);
-            }
-            LOG_INFO(QStringLiteral("Node ") + sender + QStringLiteral(" reports no output port at bind index ")
-                         + QString::number(bindIndex) + QStringLiteral(": its ports there dropped: "),
-                     keys.size());
+            announceRelease(sender, release);
             return;
         }
         QStringList ceilings;
         QStringList gone; // nodes forgotten to make room
         bool admitted = false;
+        PortRelease release;
         {
             // Each port described is filed under its own key; the node's other ports
             // (other replies, other bind indexes) stay as they are, until the node has
@@ -682,14 +713,22 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         .arg(kMaxNodes)
                                         .arg(sender));
             } else {
+                if (reply->mac != 0)
+                    m_macOfNode.insert(sender, reply->mac);
                 noteStatedAddresses(sender, *reply);
                 if (m_statedCount >= kMaxPorts && ceilingMet(Ceiling::StatedAddresses))
                     ceilings.append(QStringLiteral("port-address records full (%1): new ports' port-addresses not "
                                                    "filed, first from %2")
                                         .arg(kMaxPorts)
                                         .arg(sender));
-                for (const ArtNetPortInfo &port : reply->rdmOff)
+                QList<int> rdmOffKeys;
+                for (const ArtNetPortInfo &port : reply->rdmOff) {
                     removePort(sender, port.key());
+                    rdmOffKeys.append(port.key());
+                }
+                releasePortUids(
+                    sender, [&rdmOffKeys](const ArtNetPortInfo &port) { return rdmOffKeys.contains(port.key()); },
+                    release);
                 // What the node reports now replaces what it reported before a removal.
                 const auto former = m_formerPorts.find(sender);
                 if (former != m_formerPorts.end()) {
@@ -747,6 +786,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         if (!admitted)
             return;
         emit emitArtPollReply(sender, reply->longName, qlonglong(reply->mac), reply->bindIndex, reply->oem);
+        announceRelease(sender, release);
         return;
     }
     default:
@@ -811,6 +851,7 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
     m_todRequested.remove(ip);
     m_tables.remove(ip);
     m_formerPorts.remove(ip);
+    m_macOfNode.remove(ip);
     const auto stated = m_statedAddresses.constFind(ip);
     if (stated != m_statedAddresses.cend()) {
         m_statedCount -= int(stated->size());
@@ -853,8 +894,86 @@ void RDM_ARTNET_Communication::setUidCycle(qint64 uid, quint64 cycle)
     m_uidsByCycle.insert({cycle, uid});
 }
 
+void RDM_ARTNET_Communication::fileUid(qint64 uid, const QString &ip, const ArtNetPortInfo &port)
+{
+    const auto held = m_uidToIp.find(uid);
+    if (held != m_uidToIp.end() && held.value() != ip) {
+        const auto before = m_uidsOfNode.find(held.value());
+        if (before != m_uidsOfNode.end()) {
+            before->remove(uid);
+            if (before->isEmpty())
+                m_uidsOfNode.erase(before);
+        }
+    }
+    m_uidToIp.insert(uid, ip);
+    m_uidToPort.insert(uid, port);
+    m_uidsOfNode[ip].insert(uid);
+    // The port that listed it too is its own port now.
+    const auto other = m_otherListings.constFind(uid);
+    if (other != m_otherListings.cend() && other->ip == ip && other->port.key() == port.key())
+        m_otherListings.erase(other);
+}
+
+void RDM_ARTNET_Communication::releasePortUids(const QString &ip,
+                                               const std::function<bool(const ArtNetPortInfo &)> &portGone,
+                                               PortRelease &release)
+{
+    const auto node = m_uidsOfNode.constFind(ip);
+    if (node == m_uidsOfNode.cend())
+        return;
+    const QSet<qint64> uids = node.value(); // a copy: filing and forgetting change it
+    for (qint64 uid : uids) {
+        if (!portGone(m_uidToPort.value(uid)))
+            continue;
+        const auto other = m_otherListings.constFind(uid);
+        if (other != m_otherListings.cend() && other->cycle + 1 >= m_pollCycle
+            && !(other->ip == ip && portGone(other->port))
+            && m_nodePorts.value(other->ip).contains(other->port.key())) {
+            const OtherListing to = other.value();
+            fileUid(uid, to.ip, to.port);
+            setUidCycle(uid, m_pollCycle);
+            release.moved[to.ip].append({uid, to.port.portAddress()});
+        } else {
+            forgetUid(uid);
+            release.gone.append(uid);
+        }
+    }
+}
+
+void RDM_ARTNET_Communication::announceRelease(const QString &ip, const PortRelease &release)
+{
+    if (!release.gone.isEmpty()) {
+        LOG_INFO(QStringLiteral("Node ") + ip + QStringLiteral(" reports a port gone for RDM: its fixtures go: "),
+                 release.gone.size());
+        emit emitFixturesGone(ip, release.gone);
+    }
+    for (auto to = release.moved.cbegin(); to != release.moved.cend(); ++to) {
+        LOG_INFO(QStringLiteral("Node ") + ip + QStringLiteral(" reports a port gone for RDM: fixtures another port lists "
+                                                               "too are reached through ")
+                     + to.key() + QStringLiteral(": "),
+                 to->size());
+        QList<qlonglong> uids;
+        for (const auto &[uid, portAddress] : *to)
+            uids.append(uid);
+        if (to.key() != ip)
+            emit emitFixturesMoved(ip, to.key(), uids);
+        for (const auto &[uid, portAddress] : *to)
+            emit emitNewFixture(to.key(), uid, portAddress);
+    }
+}
+
 void RDM_ARTNET_Communication::forgetUid(qint64 uid)
 {
+    const auto held = m_uidToIp.constFind(uid);
+    if (held != m_uidToIp.cend()) {
+        const auto node = m_uidsOfNode.find(held.value());
+        if (node != m_uidsOfNode.end()) {
+            node->remove(uid);
+            if (node->isEmpty())
+                m_uidsOfNode.erase(node);
+        }
+    }
+    m_otherListings.remove(uid);
     m_uidToIp.remove(uid);
     m_uidToPort.remove(uid);
     const auto listed = m_uidListedInCycle.constFind(uid);

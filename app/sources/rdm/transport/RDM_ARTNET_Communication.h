@@ -188,6 +188,15 @@ signals:
     void emitWrite(QString IP, QByteArray Data);
     void emitArtPollReply(QString ip, QString longName, qlonglong mac, quint8 universe, quint16 oem);
     void emitNewFixture(QString ip, qlonglong uid, ushort universe);
+    // The node at `ip` reported the port these fixtures were reached through gone for
+    // RDM (RDM switched off there, or no output there any more): nothing reaches them
+    // through it, and no other port lists them.
+    void emitFixturesGone(QString ip, QList<qlonglong> uids);
+    // These fixtures are reached through the node at `to` from now on, not through
+    // `from`: the node answers from a new address (same MAC address) and lists them
+    // there, or their port went and another node lists them too. Followed by
+    // emitNewFixture for each from `to`.
+    void emitFixturesMoved(QString from, QString to, QList<qlonglong> uids);
     void emitAbort();
     void emitError(QString msg, int errorCode);
     void startETH_RDM_AfterIpRebind();
@@ -351,6 +360,22 @@ private:
     QString m_broadcastIP;
     QMap<qint64, QString> m_uidToIp;
     QMap<qint64, ArtNetPortInfo> m_uidToPort;
+    // Per node, the UIDs reached through it (m_uidToIp turned round): what a node's word
+    // about its ports or its address concerns, found without a scan of every UID.
+    QHash<QString, QSet<qint64>> m_uidsOfNode;
+    // Per UID, the latest other port that listed it while it stayed where it was found
+    // first: where it is reached once its own port goes.
+    struct OtherListing
+    {
+        QString ip;
+        ArtNetPortInfo port;
+        quint64 cycle = 0;
+    };
+    QHash<qint64, OtherListing> m_otherListings;
+    // Per node, the MAC address its latest ArtPollReply gave: a node that takes over the
+    // fixtures of an address that answered with the same MAC is that node at a new
+    // address.
+    QHash<QString, quint64> m_macOfNode;
     // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
     // Per node, the ports a fixture's removal took out of m_nodePorts, with the cycle each
@@ -395,6 +420,22 @@ private:
     // A UID's listing cycle, in both its records.
     void setUidCycle(qint64 uid, quint64 cycle);
     void forgetUid(qint64 uid);
+    // Files `uid` as reached through `port` of the node at `ip`. Expects m_stateMutex held.
+    void fileUid(qint64 uid, const QString &ip, const ArtNetPortInfo &port);
+    // What became of the fixtures of ports a node reported gone for RDM.
+    struct PortRelease
+    {
+        QList<qlonglong> gone;
+        // Per node that lists them too, the fixtures now reached through it, with their port-addresses.
+        QMap<QString, QList<std::pair<qlonglong, quint16>>> moved;
+    };
+    // The fixtures `ip` reaches through a port `portGone` names: each moves to the other
+    // port that listed it last (within the last poll cycle, a port still reported), or
+    // is forgotten. Expects m_stateMutex held.
+    void releasePortUids(const QString &ip, const std::function<bool(const ArtNetPortInfo &)> &portGone,
+                         PortRelease &release);
+    // Announces a release (no lock held).
+    void announceRelease(const QString &ip, const PortRelease &release);
 
     QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
     // The tables of devices read in the current poll cycle, per node and port key. GUI
