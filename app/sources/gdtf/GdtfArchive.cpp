@@ -145,10 +145,10 @@ QString centralDirectoryRefusal(QFile &file)
                 at += 4 + bytes;
             }
         }
-        const quint64 least = 30 + quint64(nameBytes);
-        if (local > quint64(size) || packed > quint64(size))
-            return {};  // data past the end: libzip refuses the archive
-        spans.append({local, local + least + packed, pos});
+        // An entry whose data would pass the end is libzip's to refuse; the walk goes
+        // on for the names after it.
+        if (local <= quint64(size) && packed <= quint64(size))
+            spans.append({local, local + 30 + quint64(nameBytes) + packed, pos});
         pos += 46 + nameBytes + extraBytes + commentBytes;
     }
     std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.begin < b.begin; });
