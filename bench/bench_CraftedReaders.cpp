@@ -31,6 +31,9 @@
 //   the viewer's reading, which lays every mode out on them;
 // - a GDTF mode of one function of a thousand sets on a late channel (the channels
 //   before it are filled in with its copies): the peak memory of the mode reading.
+// - a GDTF archive of a thousand or four thousand stored entries, each holding the
+//   next one's header and data, over 64 kB at the end: the unpacker's refusal, and
+//   what its entries would have inflated to.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +58,7 @@
 
 #include "GdtfBuilder.h"
 #include "firmware/rdm/Firmware_Upload_Info.h"
+#include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "library/ParseXML.h"
 #include "rdm/transport/ArtNetReplyStore.h"
@@ -501,6 +505,34 @@ void BM_GdtfSetsOnLateChannel(benchmark::State &state)
         });
     }
 }
+
+void BM_GdtfArchiveChain(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("Maker@Chain@1.gdtf"));
+    QList<QByteArray> names;
+    for (qint64 i = 0; i < state.range(0); ++i)
+        names.append("m" + QByteArray::number(i) + ".3ds");
+    const QByteArray innermost(64 * 1024, 'x');
+    if (!GdtfBuilder::writeChain(archive, names, innermost, true))
+        qFatal("cannot write the bench archive");
+    // Entry k holds the headers of the entries after it and the innermost bytes.
+    double inflated = 0;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        inflated += double(innermost.size());
+        for (qsizetype j = k + 1; j < names.size(); ++j)
+            inflated += 30.0 + double(names.at(j).size());
+    }
+    const QString converted = dir.filePath(QStringLiteral("Converted"));
+    for (auto _ : state) {
+        state.counters["input_kB"] = QFileInfo(archive).size() / 1024.0;
+        state.counters["would_inflate_MB"] = inflated / (1024.0 * 1024.0);
+        state.counters["refusal_ms"] = milliseconds([&] {
+            if (GdtfArchive::unpack(archive, converted).ok)
+                qFatal("the archive was unpacked");
+        });
+    }
+}
 } // namespace
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -514,3 +546,4 @@ BENCHMARK(BM_DescriptorPeak)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchm
 BENCHMARK(BM_TemplatePeak)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfModesOverReferences)->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfSetsOnLateChannel)->Arg(1)->Arg(290)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfArchiveChain)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -218,6 +218,40 @@ private slots:
         QVERIFY2(GdtfArchive::unpack(archive, m_converted).ok, "the default limits accept it");
     }
 
+    // Entries whose data lie inside each other inflate the same bytes once per entry:
+    // a few thousand such entries in a small file would write gigabytes. The same
+    // entries, each with its own bytes, unpack.
+    void sharedDataRefused_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<QString>("reason");  // empty: unpacked
+        const QList<QByteArray> two = {"description.xml", "model.3ds"};
+        const QList<QByteArray> four = {"description.xml", "a.3ds", "b.3ds", "c.3ds"};
+        QTest::newRow("two, back to back") << two << false << QString();
+        QTest::newRow("four, back to back") << four << false << QString();
+        QTest::newRow("second inside the first") << two << true << QString("\"description.xml\" and \"model.3ds\" share");
+        QTest::newRow("each inside the one before") << four << true << QString("share their data");
+    }
+    void sharedDataRefused()
+    {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(bool, nested);
+        QFETCH(QString, reason);
+        const QString archive = m_sources + QStringLiteral("/Maker@Chain@1.gdtf");
+        QVERIFY(GdtfBuilder::writeChain(archive, names, description, nested));
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        if (reason.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QCOMPARE(readFile(result.folder + QLatin1Char('/') + QString::fromUtf8(names.constLast())), description);
+            QCOMPARE(everything(result.folder).size(), names.size());
+            return;
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QCOMPARE(everything(m_converted), QStringList());
+    }
+
     void damagedArchivesRefused_data()
     {
         QTest::addColumn<int>("compression");

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "GdtfBuilder.h"
+#include "library/GdtfArchiveStamp.h"
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -382,6 +383,70 @@ private slots:
         QCOMPARE(QDir(converted).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"Maker@Cloud@1", "Maker@Old@1", "Maker@Wash@1"}));
         QCOMPARE(library.linkedFolder(0xA3), QString());
+    }
+
+    // A folder an earlier version unpacked straight into its place has no stamp; one
+    // that was cut short cannot be read, and is unpacked anew from the user's archive
+    // (and stamped, so only once). One that can be read stays as it is, and one whose
+    // archive is refused stays too, named with the archive's reason.
+    void anEarlierHalfUnpackedFolderIsUnpackedAnew_data()
+    {
+        QTest::addColumn<QString>("left");      // what the earlier version left: "cut", "no description", "whole"
+        QTest::addColumn<bool>("archiveGood");
+        QTest::addColumn<QStringList>("modes"); // the library's modes of the fixture afterwards
+        QTest::addColumn<bool>("stamped");
+        QTest::newRow("description cut short") << "cut" << true << QStringList{"Extended"} << true;
+        QTest::newRow("no description yet") << "no description" << true << QStringList{"Extended"} << true;
+        QTest::newRow("whole, kept as it is") << "whole" << true << QStringList{"Standard"} << false;
+        QTest::newRow("cut short, archive refused") << "cut" << false << QStringList() << false;
+    }
+    void anEarlierHalfUnpackedFolderIsUnpackedAnew()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, archiveGood);
+        QFETCH(QStringList, modes);
+        QFETCH(bool, stamped);
+        const QString user = GdtfLibrary::userFolder();
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        QByteArray earlierXml = description("Spot", rdm("0x00A3"));
+        if (left == "cut")
+            earlierXml.chop(int(qstrlen("</FixtureType></GDTF>")));
+        GdtfBuilder earlier;
+        if (left == "no description")
+            earlier.file("wheels/gobo.png", "png");
+        else
+            earlier.description(earlierXml).file("wheels/gobo.png", "png");
+        QVERIFY(earlier.writeFolder(folder));
+        const QByteArray xml = description("Spot", rdm("0x00A3"), {}, "Extended");
+        if (archiveGood)
+            writeArchive(user, "Maker@Spot@1.gdtf", xml);
+        else
+            writeArchive(user, "Maker@Spot@1.gdtf", xml, "../escape.txt", "x");
+
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.library()["Spot"].files["Spot_1"].modeNames, modes);
+        QCOMPARE(library.linkedFolder(0xA3), modes.isEmpty() ? QString() : folder);
+        QCOMPARE(GdtfArchiveStamp::read(folder).has_value(), stamped);
+        QCOMPARE(library.refusedFiles().isEmpty(), !modes.isEmpty());
+        if (!archiveGood) {
+            QFile kept(folder + "/description.xml");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), earlierXml);
+            QVERIFY(!QFile::exists(GdtfLibrary::gdtfFolder() + "/escape.txt"));
+        }
+
+        // Unpacked once: the next import leaves a stamped or readable folder alone (and
+        // a refused archive changes nothing).
+        const QString marker = folder + "/marker";
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QVERIFY(QFile::exists(marker));
+        QCOMPARE(library.library()["Spot"].files["Spot_1"].modeNames, modes);
     }
 
     // The user's archive goes while the cloud holds an archive of the same name: the

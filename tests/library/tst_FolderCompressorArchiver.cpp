@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "platform/ApplicationFolder.h"
 #include "utility/FolderCompressor.h"
@@ -282,6 +284,88 @@ private slots:
         writeFile(m_appFolder + "/7z/7za", "not a program");
         QFile::setPermissions(m_appFolder + "/7z/7za", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(FolderCompressor::archiverProgram(), QStandardPaths::findExecutable("7za"));
+    }
+
+    // A link in an archive makes a name that stands for another file, perhaps outside
+    // the folder: it is seen in the listing of every archive type the archiver opens
+    // (it opens by content, whatever the name ends in). The archives here are written
+    // by the archiver itself, links stored as links.
+    void linksListed_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("zip, symbolic link") << "-tzip" << "link";
+        QTest::newRow("7z, symbolic link") << "-t7z" << "link";
+        QTest::newRow("tar, symbolic link") << "-ttar" << "link";
+        QTest::newRow("tar, hard link") << "-ttar" << "hard";
+    }
+    void linksListed()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, entry);
+        const QString outside = m_dir.filePath("outside.txt");
+        writeFile(outside, "not for the archive");
+        QVERIFY(QFile::link(outside, m_source + "/link"));
+        QVERIFY(::link(QFile::encodeName(m_source + "/a.txt").constData(),
+                       QFile::encodeName(m_source + "/hard").constData())
+                == 0);
+        const QString archive = m_dir.filePath("bank.zip");
+        QProcess archiver;
+        archiver.start(QStandardPaths::findExecutable("7za"),
+                       {"a", "-snl", "-snh", type, archive, m_source + "/a.txt", m_source + "/link", m_source + "/hard",
+                        m_source + "/sub"});
+        QVERIFY(archiver.waitForFinished(120000));
+        QCOMPARE(archiver.exitCode(), 0);
+
+        FolderCompressor compressor;
+        bool ok = false;
+        const QList<FolderCompressor::ArchiveEntry> listed = compressor.listArchiveEntries(archive, &ok);
+        QVERIFY(ok);
+        QStringList links;
+        QStringList names;
+        for (const FolderCompressor::ArchiveEntry &listedEntry : listed) {
+            names.append(listedEntry.path);
+            if (listedEntry.isLink())
+                links.append(listedEntry.path);
+        }
+        QVERIFY2(names.contains(entry), qPrintable(names.join(", ")));
+        QVERIFY2(links.contains(entry), qPrintable(links.join(", ")));
+        QVERIFY(names.contains("a.txt"));
+        QVERIFY(!links.contains("a.txt"));
+        QVERIFY(!links.contains("sub/b.bin"));
+    }
+
+    // Each listing line is "key = value"; a link is told by the type letter of its
+    // mode, or by the target a tar listing names.
+    void parseListEntries_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("zip attributes")
+            << "Path = l\nAttributes =  lrwxrwxrwx\n\nPath = f\nAttributes =  -rw-r--r--\n" << QStringList{"l"};
+        QTest::newRow("7z attributes") << "Path = l\nAttributes = A lrwxrwxrwx\n" << QStringList{"l"};
+        QTest::newRow("folder") << "Path = d\nAttributes = D drwxr-xr-x\n" << QStringList();
+        QTest::newRow("tar mode and target")
+            << "Path = l\nMode = lrwxrwxrwx\nSymbolic Link = /etc\nHard Link = \n" << QStringList{"l"};
+        QTest::newRow("tar target alone") << "Path = l\nSymbolic Link = ../x\n" << QStringList{"l"};
+        QTest::newRow("tar mode alone") << "Path = l\nMode = lrw-r--r--\n" << QStringList{"l"};
+        QTest::newRow("tar hard link")
+            << "Path = h\nMode = -rw-r--r--\nSymbolic Link = \nHard Link = /etc/passwd\n" << QStringList{"h"};
+        QTest::newRow("tar mode, carriage return") << "Path = l\r\nMode = lrwxrwxrwx\r\n" << QStringList{"l"};
+        QTest::newRow("tar plain file")
+            << "Path = f\r\nMode = -rw-r--r--\r\nSymbolic Link = \r\nHard Link = \r\n" << QStringList();
+        QTest::newRow("a key before any path") << "Symbolic Link = /etc\nPath = f\n" << QStringList();
+    }
+    void parseListEntries()
+    {
+        QFETCH(QString, listing);
+        QFETCH(QStringList, links);
+        QStringList found;
+        for (const FolderCompressor::ArchiveEntry &entry : FolderCompressor::parseListEntries(listing)) {
+            if (entry.isLink())
+                found.append(entry.path);
+        }
+        QCOMPARE(found, links);
     }
 
     void parseListOutput_data()

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 // libzip takes names as C strings, so a NUL byte is written as this stand-in and
@@ -144,6 +145,84 @@ bool GdtfBuilder::writeFolder(const QString &folderPath) const
             return false;
     }
     return true;
+}
+
+namespace {
+void putLe(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i)));
+}
+
+// The fields local and directory headers share from "version needed" on: stored,
+// no flags, a fixed time, the CRC and both sizes, the name length.
+QByteArray commonFields(const QByteArray &name, const QByteArray &data)
+{
+    QByteArray out;
+    putLe(out, 20, 2);
+    putLe(out, 0, 2);
+    putLe(out, 0, 2);
+    putLe(out, 0x0021, 2);
+    putLe(out, 0x5A21, 2);
+    putLe(out, crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())), 4);
+    putLe(out, quint64(data.size()), 4);
+    putLe(out, quint64(data.size()), 4);
+    putLe(out, quint64(name.size()), 2);
+    return out;
+}
+
+QByteArray localRecord(const QByteArray &name, const QByteArray &data)
+{
+    QByteArray out;
+    putLe(out, 0x04034b50, 4);
+    out += commonFields(name, data);
+    putLe(out, 0, 2);
+    return out + name + data;
+}
+}  // namespace
+
+bool GdtfBuilder::writeChain(const QString &archivePath, const QList<QByteArray> &names, const QByteArray &innermost,
+                             bool nested)
+{
+    QList<QByteArray> data(names.size());
+    QByteArray record;
+    for (qsizetype k = names.size() - 1; k >= 0; --k) {
+        data[k] = k + 1 == names.size() ? innermost : record;
+        record = localRecord(names.at(k), data.at(k));
+    }
+    QByteArray body;
+    QList<quint64> offsets;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        offsets.append(quint64(body.size()));
+        const QByteArray whole = localRecord(names.at(k), data.at(k));
+        body += nested ? whole.left(30 + names.at(k).size()) : whole;
+    }
+    if (nested)
+        body += innermost;
+    QByteArray directory;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        putLe(directory, 0x02014b50, 4);
+        putLe(directory, 20, 2);
+        directory += commonFields(names.at(k), data.at(k));
+        putLe(directory, 0, 2);  // extra field length
+        putLe(directory, 0, 2);  // comment length
+        putLe(directory, 0, 2);  // disk
+        putLe(directory, 0, 2);  // internal attributes
+        putLe(directory, 0, 4);  // external attributes
+        putLe(directory, offsets.at(k), 4);
+        directory += names.at(k);
+    }
+    QByteArray end;
+    putLe(end, 0x06054b50, 4);
+    putLe(end, 0, 4);
+    putLe(end, quint64(names.size()), 2);
+    putLe(end, quint64(names.size()), 2);
+    putLe(end, quint64(directory.size()), 4);
+    putLe(end, quint64(body.size()), 4);
+    putLe(end, 0, 2);
+    QFile file(archivePath);
+    const QByteArray bytes = body + directory + end;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 bool GdtfBuilder::damage(const QString &archivePath, const QByteArray &marker)

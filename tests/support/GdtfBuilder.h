@@ -27,6 +27,14 @@ public:
     // unpacked archive would leave them.
     bool writeFolder(const QString &folderPath) const;
 
+    // Writes, by hand, an archive of stored entries whose every entry but the last
+    // holds, as its data, the header and data of the entry after it (the last holds
+    // innermost). nested: the entries share those bytes, each header lying inside the
+    // data of the one before; otherwise each entry has its own copy, back to back, the
+    // way every real archive is laid out. Both unpack to the same files.
+    static bool writeChain(const QString &archivePath, const QList<QByteArray> &names, const QByteArray &innermost,
+                           bool nested);
+
     // Flips the first byte of the first occurrence of marker in the file.
     static bool damage(const QString &archivePath, const QByteArray &marker);
     // Keeps the first bytes of the file only.

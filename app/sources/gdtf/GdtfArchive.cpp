@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -35,20 +37,24 @@ quint32 le16(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8; }
 quint32 le32(const uchar *p) { return le16(p) | le16(p + 2) << 16; }
 quint64 le64(const uchar *p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
 
-// libzip hands entry names out as C strings with any NUL byte turned into a blank,
-// so a name with a NUL byte can only be seen in the central directory itself. This
-// walks it (bounded by the file) and reports whether any stored name holds one.
-// False also when the directory cannot be walked; libzip's own checks refuse such
-// a file.
-bool centralDirectoryHasNulName(QFile &file)
+// What the central directory itself says that libzip does not check. libzip hands
+// entry names out as C strings with any NUL byte turned into a blank, so a name with
+// a NUL byte can only be seen here. And libzip reads each entry from wherever its
+// local header lies, so entries may share their data: an entry whose data holds the
+// next entry's header and data, and so on, inflates the same bytes once per entry,
+// and a small file of a few thousand entries makes the product of its entry count and
+// its size, gigabytes. Real archives never overlap. The walk is bounded by the file
+// and sorts the entries once. An empty text also when the directory cannot be walked;
+// libzip's own checks refuse such a file.
+QString centralDirectoryRefusal(QFile &file)
 {
     const qint64 size = file.size();
     constexpr qint64 eocdBytes = 22;
     if (size < eocdBytes)
-        return false;
+        return {};
     const qint64 tailBytes = qMin<qint64>(size, eocdBytes + 0xFFFF);
     if (!file.seek(size - tailBytes))
-        return false;
+        return {};
     const QByteArray tail = file.read(tailBytes);
     const auto *t = reinterpret_cast<const uchar *>(tail.constData());
     qint64 eocd = -1;
@@ -59,45 +65,104 @@ bool centralDirectoryHasNulName(QFile &file)
         }
     }
     if (eocd < 0)
-        return false;
+        return {};
     quint64 directorySize = le32(t + eocd + 12);
     quint64 directoryOffset = le32(t + eocd + 16);
     if (directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
         // A zip64 archive: its locator sits right before the classic record.
         const qint64 locator = size - tailBytes + eocd - 20;
         if (locator < 0 || !file.seek(locator))
-            return false;
+            return {};
         const QByteArray loc = file.read(20);
         if (loc.size() != 20 || le32(reinterpret_cast<const uchar *>(loc.constData())) != 0x07064b50)
-            return false;
+            return {};
         const quint64 record = le64(reinterpret_cast<const uchar *>(loc.constData()) + 8);
         if (record > quint64(size) || !file.seek(qint64(record)))
-            return false;
+            return {};
         const QByteArray z64 = file.read(56);
         const auto *z = reinterpret_cast<const uchar *>(z64.constData());
         if (z64.size() != 56 || le32(z) != 0x06064b50)
-            return false;
+            return {};
         directorySize = le64(z + 40);
         directoryOffset = le64(z + 48);
     }
     if (directoryOffset > quint64(size) || directorySize > quint64(size) - directoryOffset
         || !file.seek(qint64(directoryOffset)))
-        return false;
+        return {};
     const QByteArray directory = file.read(qint64(directorySize));
     const auto *d = reinterpret_cast<const uchar *>(directory.constData());
     const qint64 end = directory.size();
+
+    // Where each entry's local header begins and the least its header and data take:
+    // the local header repeats the name the directory gives (libzip checks that).
+    struct Span
+    {
+        quint64 begin = 0;
+        quint64 end = 0;
+        qint64 entry = 0;  // position of its directory record
+    };
+    QList<Span> spans;
     qint64 pos = 0;
     while (pos + 46 <= end && le32(d + pos) == 0x02014b50) {
         const qint64 nameBytes = le16(d + pos + 28);
         const qint64 extraBytes = le16(d + pos + 30);
         const qint64 commentBytes = le16(d + pos + 32);
         if (pos + 46 + nameBytes > end)
-            return false;
+            return {};
         if (memchr(d + pos + 46, 0, size_t(nameBytes)) != nullptr)
-            return true;
+            return QStringLiteral("entry name with a NUL byte");
+        if (pos + 46 + nameBytes + extraBytes > end)
+            return {};
+        quint64 packed = le32(d + pos + 20);
+        const bool packedIn64 = packed == 0xFFFFFFFF;
+        quint64 local = le32(d + pos + 42);
+        const bool localIn64 = local == 0xFFFFFFFF;
+        if (packedIn64 || localIn64) {
+            // The zip64 extra field holds, in this order, those of the inflated size,
+            // the packed size and the header offset that did not fit.
+            const uchar *extra = d + pos + 46 + nameBytes;
+            for (qint64 at = 0; at + 4 <= extraBytes;) {
+                const quint32 id = le16(extra + at);
+                const qint64 bytes = le16(extra + at + 2);
+                if (at + 4 + bytes > extraBytes)
+                    break;
+                if (id == 0x0001) {
+                    qint64 field = at + 4;
+                    const auto take = [&](quint64 &value) {
+                        if (field + 8 <= at + 4 + bytes)
+                            value = le64(extra + field);
+                        field += 8;
+                    };
+                    quint64 inflated = 0;
+                    if (le32(d + pos + 24) == 0xFFFFFFFF)
+                        take(inflated);
+                    if (packedIn64)
+                        take(packed);
+                    if (localIn64)
+                        take(local);
+                    break;
+                }
+                at += 4 + bytes;
+            }
+        }
+        // An entry whose data would pass the end is libzip's to refuse; the walk goes
+        // on for the names after it.
+        if (local <= quint64(size) && packed <= quint64(size))
+            spans.append({local, local + 30 + quint64(nameBytes) + packed, pos});
         pos += 46 + nameBytes + extraBytes + commentBytes;
     }
-    return false;
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.begin < b.begin; });
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        if (spans.at(i - 1).end > spans.at(i).begin) {
+            const auto nameOf = [&](const Span &span) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(d + span.entry + 46),
+                                         qsizetype(le16(d + span.entry + 28)));
+            };
+            return QStringLiteral("entries \"%1\" and \"%2\" share their data")
+                .arg(nameOf(spans.at(i - 1)), nameOf(spans.at(i)));
+        }
+    }
+    return {};
 }
 
 bool isSymbolicLink(zip_t *archive, zip_uint64_t index)
@@ -239,9 +304,10 @@ GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QStrin
     QFile raw(archivePath);
     if (!raw.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot open: ") + raw.errorString());
-    if (centralDirectoryHasNulName(raw))
-        return refuse(QStringLiteral("entry name with a NUL byte"));
+    const QString directoryRefusal = centralDirectoryRefusal(raw);
     raw.close();
+    if (!directoryRefusal.isEmpty())
+        return refuse(directoryRefusal);
 
     int openError = 0;
     ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));

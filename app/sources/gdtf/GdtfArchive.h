@@ -9,9 +9,9 @@ class GdtfArchiveStamp;
 // Unpacks one ".gdtf" archive (a zip file) into its own folder below the GDTF
 // "Converted" folder, reading it in process. Archives come from the user and from
 // the cloud, so every entry is treated as hostile: names that climb out, absolute
-// names, drive letters, backslashes and NUL bytes, symbolic links, encrypted entries
-// and entries whose CRC does not match are refused, and sizes are bounded while
-// inflating (`GdtfLimits`).
+// names, drive letters, backslashes and NUL bytes, symbolic links, encrypted entries,
+// entries whose data lie inside each other and entries whose CRC does not match are
+// refused, and sizes are bounded while inflating (`GdtfLimits`).
 //
 // The archive is unpacked into a hidden temporary sibling of the target folder,
 // which is renamed into place only when every entry was written; a refused or

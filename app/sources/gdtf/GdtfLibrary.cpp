@@ -309,12 +309,31 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
             LOG_INFO("unzipping failed : ", file);
     }
 
-    for (const QString &name : convertedFolders()) {
-        const QString description = converted + QLatin1Char('/') + name + kDescription;
-        reading.links.append({converted + QLatin1Char('/') + name,
+    reading.folders = readConverted(m_limits);
+    // A folder without a stamp was unpacked by an earlier version, straight into its
+    // place: one that ended half-way left a description cut short or none at all. Such
+    // a folder cannot be read, and nothing else would ever unpack it again (its archive
+    // does not change), so while this folder holds its archive it is unpacked anew,
+    // once: then it is stamped. A folder that can be read stays as it is.
+    QHash<QString, QString> archiveOf;  // folder name -> this folder's archive
+    for (const QString &file : archives)
+        archiveOf.insert(GdtfArchive::folderName(file), file);
+    for (FolderReading &folder : reading.folders) {
+        const QString file = archiveOf.value(folder.name);
+        if (folder.view.error.isEmpty() || file.isEmpty() || kept.contains(file)
+            || GdtfArchiveStamp::read(converted + QLatin1Char('/') + folder.name))
+            continue;
+        LOG_INFO("GDTF folder of an earlier version cannot be read, unpacked anew: ", folder.name);
+        if (!unzipGDTF(file, path))
+            continue;
+        reading.dropped.append(converted + QLatin1Char('/') + folder.name);
+        folder.view = GdtfDescriptionReader::readView(converted + QLatin1Char('/') + folder.name, folder.name, m_limits);
+    }
+    for (const FolderReading &folder : std::as_const(reading.folders)) {
+        const QString description = converted + QLatin1Char('/') + folder.name + kDescription;
+        reading.links.append({converted + QLatin1Char('/') + folder.name,
                               GdtfDescriptionReader::readRdmLinks(description, m_limits)});
     }
-    reading.folders = readConverted(m_limits);
     reading.listed = true;
     return reading;
 }

@@ -115,7 +115,7 @@ bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &a
         return false;
     }
     for (const FolderCompressor::ArchiveEntry &entry : entries) {
-        if (!isSafeEntryName(entry.path) || entry.isSymbolicLink()) {
+        if (!isSafeEntryName(entry.path) || entry.isLink()) {
             LOG_ERROR("Archive refused, unsafe entry:", archivePath, entry.path);
             return false;
         }

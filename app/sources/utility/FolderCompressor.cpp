@@ -596,14 +596,21 @@ QStringList FolderCompressor::parseListOutput(const QString &listing)
 
 bool FolderCompressor::ArchiveEntry::isSymbolicLink() const
 {
+    if (!symbolicLinkTarget.isEmpty())
+        return true;
     // The Unix mode text follows the Windows attribute letters; its first character
     // is the file type.
-    const QStringList words = attributes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = attributes.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &word : words) {
         if (word.size() == 10 && word.at(0) == QLatin1Char('l'))
             return true;
     }
     return false;
+}
+
+bool FolderCompressor::ArchiveEntry::isLink() const
+{
+    return isSymbolicLink() || !hardLinkTarget.isEmpty();
 }
 
 QList<FolderCompressor::ArchiveEntry> FolderCompressor::listArchiveEntries(const QString &archivePath, bool *ok)
@@ -641,9 +648,20 @@ QList<FolderCompressor::ArchiveEntry> FolderCompressor::parseListEntries(const Q
         QString value = line.mid(equals + 1);
         if (name == QLatin1String("Path")) {
             value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            entries.append({value.trimmed(), QString()});
-        } else if (name == QLatin1String("Attributes") && !entries.isEmpty()) {
-            entries.last().attributes = value;
+            ArchiveEntry entry;
+            entry.path = value.trimmed();
+            entries.append(entry);
+        } else if (entries.isEmpty()) {
+            continue;
+        } else if (name == QLatin1String("Attributes") || name == QLatin1String("Mode")) {
+            // A zip or 7z listing gives attributes, a tar listing the mode alone; an
+            // entry keeps what either says.
+            ArchiveEntry &entry = entries.last();
+            entry.attributes = entry.attributes.isEmpty() ? value : entry.attributes + QLatin1Char(' ') + value;
+        } else if (name == QLatin1String("Symbolic Link")) {
+            entries.last().symbolicLinkTarget = value.trimmed();
+        } else if (name == QLatin1String("Hard Link")) {
+            entries.last().hardLinkTarget = value.trimmed();
         }
     }
     return entries;

@@ -67,12 +67,18 @@ public:
     static QStringList parseListOutput(const QString &listing);
 
     // One entry of an archive listing with its attribute text ("D drwxr-xr-x",
-    // " lrwxrwxrwx" for a symbolic link).
+    // " lrwxrwxrwx" for a symbolic link; a tar listing gives the mode alone, as
+    // "lrwxrwxrwx") and the link targets a tar listing names.
     struct ArchiveEntry
     {
         QString path;
         QString attributes;
+        QString symbolicLinkTarget;
+        QString hardLinkTarget;
         bool isSymbolicLink() const;
+        // A symbolic or a hard link: either makes a name in the folder that stands for
+        // another file, which may lie outside it.
+        bool isLink() const;
     };
     // The entries with their attributes; ok false when the archiver fails or the archive
     // lists more than MaxArchiveEntries entries.
