@@ -1666,7 +1666,7 @@ void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
     m_showLinks = keyed;
 }
 
-bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
+bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow, QList<QPair<qlonglong, ushort>> *gone)
 {
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
     QMutexLocker lock(&m_showLock);
@@ -1678,6 +1678,8 @@ bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
             return true;
         // The fixture left the editor since it was linked: its show row stays unloaded.
         LOG_INFO("Show link skipped, fixture gone:", QString::number(key.first, 16), key.second, "show row", showRow);
+        if (gone)
+            gone->append(key);
     }
     return false;
 }
