@@ -431,7 +431,8 @@ private slots:
         if (beforeStart) {
             const QList<qint64> leaving = std::exchange(m_goneOnFirstLoad, {});
             m_editor->edit([&leaving](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
-                fixtures.removeIf([&leaving](const RDM_ConfigParameters &r) { return leaving.contains(r.devUID.value); });
+                fixtures.removeIf(
+                    [&leaving](const RDM_ConfigParameters &r) { return leaving.contains(r.devUID.value); });
             });
         }
         QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);

@@ -603,8 +603,8 @@ private slots:
             return;
         }
         QCOMPARE(stopped.size(), 1);
-        QVERIFY2(stopped.first().contains(QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named)),
-                 qPrintable(stopped.first()));
+        const QString expected = QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named);
+        QVERIFY2(stopped.first().contains(expected), qPrintable(stopped.first()));
     }
 
     // The table going away ends a preview on every link and puts the show back at its

@@ -78,7 +78,8 @@ RDM_SetTiming::~RDM_SetTiming()
     while (m_jobs.load() > 0)
         QThread::msleep(10);
     if (!notStopped.isEmpty() && m_select)
-        emit m_select->emitCreateEditFailedMessage(kSetTimingPreviewNotStopped.arg(notStopped.join(QStringLiteral(", "))));
+        emit m_select->emitCreateEditFailedMessage(
+            kSetTimingPreviewNotStopped.arg(notStopped.join(QStringLiteral(", "))));
 }
 
 void RDM_SetTiming::setSceneEditor(RDM_CreateTableModel *editor)
@@ -1238,10 +1239,9 @@ QString RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     QList<QPair<qlonglong, ushort>> notStopped;
     if (m_showRunning)
         stopShowFixtures(&notStopped);
-    // Nothing the way back sends ends a preview the link did not take the end of: those
-    // fixtures keep playing it, and are named.
-    // The flag outlives a refused end: the first to tell of it claims it, so the user
-    // is told once, and never of a preview no link played.
+    // Nothing the way back sends ends a preview whose end a link did not take: those
+    // fixtures keep playing it, and are named. The first to tell of it claims the flag,
+    // so the user is told once, and never of a preview no link played.
     QStringList previewNotStopped = stopPreviewThread();
     if (!m_previewMayPlay.exchange(false))
         previewNotStopped.clear();
