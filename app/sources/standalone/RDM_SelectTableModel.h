@@ -569,6 +569,8 @@ private:
     StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
     void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
     void eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts);
+    // `emitSceneDeleted` with the fixture's row as it is then (none when it has left).
+    void announceSceneDeleted(qlonglong devUID, ushort subDev);
     bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
                           const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
