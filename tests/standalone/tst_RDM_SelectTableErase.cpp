@@ -171,8 +171,10 @@ private slots:
         m_table->removeDiscoverdFixture(kUid + 1 + leaving, 0);
         QCOMPARE(m_table->rowCount(), 2);
         m_usb->release();
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed "),
-                                 60000);
+        const auto completed = [&messages] {
+            return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(completed(), 60000);
         QCoreApplication::sendPostedEvents(m_table.get());
         QList<int> rows;
         for (const QList<QVariant> &d : std::as_const(deleted))
