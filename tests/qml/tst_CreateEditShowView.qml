@@ -130,6 +130,8 @@ TestCase {
         return [
             { tag: "no rows", last: -1, cur: 0, avail: 0, max: 0, line: "Scene 0 of 0",
               prev: false, next: false, add: false, del: false },
+            { tag: "row clicked, no scene held", last: 0, cur: 0, avail: 0, max: 4, line: "Scene 0 of 0",
+              prev: false, next: false, add: false, del: false },
             { tag: "one scene", last: 0, cur: 0, avail: 1, max: 4, line: "Scene 1 of 1",
               prev: false, next: false, add: true, del: false },
             { tag: "two scenes", last: 1, cur: 1, avail: 2, max: 4, line: "Scene 2 of 2",
@@ -169,6 +171,32 @@ TestCase {
         compare(item("sceneLine").text, "Scene 0 of 0")
         compare(item("scenePrevious").enabled, false)
         compare(item("sceneNext").enabled, false)
+    }
+
+    // A scene operation that has nothing to work on (no scene held after a row was
+    // clicked, or the show's last scene) asks the timing table for nothing and leaves the
+    // show unedited: it is not stored again before the next preview.
+    function test_sceneChangeWithNothingToChange_data() {
+        return [
+            { tag: "delete, no scene held", avail: 0, op: "delete", call: "Timing.delScene" },
+            { tag: "delete, last scene", avail: 1, op: "delete", call: "Timing.delScene" },
+            { tag: "add, no scene held", avail: 0, op: "add", call: "Timing.addScene" }
+        ]
+    }
+    function test_sceneChangeWithNothingToChange(d) {
+        setUpView()
+        editor.getLastRowIndex = 0
+        editor.currentScene = 0
+        editor.availableScene = d.avail
+        editor.maxScene = 4
+        addTimingRows(d.avail)
+        view.isEdited = false
+        if (d.op === "delete")
+            view.deleteSceneClicked()
+        else
+            view.addSceneClicked()
+        compare(StandInLog.count(d.call), 0)
+        verify(!view.isEdited)
     }
 
     // Adding and deleting go through the timing table, which stops a running preview.

@@ -29,6 +29,8 @@
 // hub's wiring of the timing and load-show tables.
 namespace {
 constexpr qint64 kUid = 0x545200000010LL;
+// The load steps run, as (editor row, show row).
+using Loads = QList<QPair<int, int>>;
 
 RDM_ConfigParameters physical(int i, const QString &label = QStringLiteral("Phys"), quint16 id = 1, quint8 mode = 1)
 {
@@ -87,6 +89,7 @@ class tst_RDM_LoadShow : public QObject
     qint64 m_failLoad = 0;                 // the fixture whose scenes do not load
     QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
     QString m_silent;                      // the step the fixtures never answer
+    QList<qint64> m_goneOnFirstLoad;       // fixtures that leave the editor as the first load runs
 
     void setShow(const QList<StandAlone_ShowFixture> &show)
     {
@@ -183,6 +186,11 @@ private slots:
             if (m_editor->fixtures().value(phys).devUID.value == m_failLoad)
                 return false;
             m_loaded.append({phys, show});
+            // Disconnected now: out of the editor, as a removal takes them.
+            const QList<qint64> gone = std::exchange(m_goneOnFirstLoad, {});
+            m_editor->edit([&gone](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                fixtures.removeIf([&gone](const RDM_ConfigParameters &r) { return gone.contains(r.devUID.value); });
+            });
             return true;
         };
         seam.loadShowTableRefresh = [this] { ++m_refreshes; };
@@ -194,6 +202,7 @@ private slots:
         m_loaded.clear();
         m_refreshes = 0;
         m_failLoad = 0;
+        m_goneOnFirstLoad.clear();
         m_refuse.clear();
         m_silent.clear();
         connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
@@ -380,6 +389,60 @@ private slots:
         QCOMPARE(failed.first().at(0).toString(),
                  QStringLiteral("The show could not be loaded into fixture(s) S1 (545200000011): %1.").arg(why));
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // Linked fixtures disconnected (they leave the editor) as the first link loads, or
+    // between the linking and the start: the loading neither waits for them nor stops;
+    // it ends as always, and names them.
+    void automaticLoadingEndsPastFixturesGone_data()
+    {
+        QTest::addColumn<QList<int>>("gone"); // editor rows that leave
+        QTest::addColumn<bool>("beforeStart");
+        QTest::addColumn<Loads>("loaded");
+        QTest::addColumn<QString>("named");
+        const QString gone1 = QStringLiteral("Phys (545200000011): it was disconnected");
+        const QString gone2 = QStringLiteral("Phys (545200000012): it was disconnected");
+        QTest::newRow("next link's fixture") << QList<int>{1} << false << Loads{{0, 0}, {1, 2}} << gone1;
+        QTest::newRow("last link's fixture") << QList<int>{2} << false << Loads{{0, 0}, {1, 1}} << gone2;
+        QTest::newRow("every other link's fixture")
+            << QList<int>{1, 2} << false << Loads{{0, 0}} << gone1 + QStringLiteral("; ") + gone2;
+        // Not seen by the run: named by UID.
+        QTest::newRow("two links' fixtures, before the start")
+            << QList<int>{0, 2} << true << Loads{{0, 1}}
+            << QStringLiteral("545200000010 (545200000010): it was disconnected; "
+                              "545200000012 (545200000012): it was disconnected");
+        QTest::newRow("every link's fixture, before the start")
+            << QList<int>{0, 1, 2} << true << Loads{}
+            << QStringLiteral("545200000010 (545200000010): it was disconnected; "
+                              "545200000011 (545200000011): it was disconnected; "
+                              "545200000012 (545200000012): it was disconnected");
+    }
+    void automaticLoadingEndsPastFixturesGone()
+    {
+        QFETCH(QList<int>, gone);
+        QFETCH(bool, beforeStart);
+        QFETCH(Loads, loaded);
+        QFETCH(QString, named);
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+        for (int row : gone)
+            m_goneOnFirstLoad.append(kUid + row);
+        if (beforeStart) {
+            const QList<qint64> leaving = std::exchange(m_goneOnFirstLoad, {});
+            m_editor->edit([&leaving](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                fixtures.removeIf(
+                    [&leaving](const RDM_ConfigParameters &r) { return leaving.contains(r.devUID.value); });
+            });
+        }
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QVERIFY(!m_load->automaticLoading());
+        QCOMPARE(m_loaded, loaded);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) %1.").arg(named));
     }
 
     // The loading's percentage counts what was loaded: it climbs without falling back

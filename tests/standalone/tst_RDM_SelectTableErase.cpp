@@ -147,6 +147,44 @@ private slots:
         QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
     }
 
+    // A ticked fixture unplugged while the erase runs moves the rows after it: each
+    // erased fixture is unticked by the row it has when it is announced, and one that
+    // has left is announced by none (its old row is now another fixture's).
+    void erasedFixtureFoundAfterOneLeaves_data()
+    {
+        QTest::addColumn<int>("leaving");       // the ticked row whose fixture is unplugged
+        QTest::addColumn<QList<int>>("untick"); // the rows announced erased
+        QTest::newRow("first ticked fixture leaves") << 0 << QList<int>{1};
+        QTest::newRow("last ticked fixture leaves") << 2 << QList<int>{0};
+    }
+    void erasedFixtureFoundAfterOneLeaves()
+    {
+        QFETCH(int, leaving);
+        QFETCH(QList<int>, untick);
+        m_table->setData(m_table->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        m_table->setData(m_table->index(2, 0), true, RDM_SelectTableModel::ParameterValueRole);
+        QSignalSpy deleted(m_table.get(), &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(m_table.get(), &RDM_SelectTableModel::emitSceneDeleteMessage);
+        m_usb->hold();
+        m_table->eraseFixture(1); // as the page starts it: a job
+        QVERIFY(m_usb->waitUntilHeld(1, 60000));
+        m_table->removeDiscoverdFixture(kUid + 1 + leaving, 0);
+        QCOMPARE(m_table->rowCount(), 2);
+        m_usb->release();
+        const auto completed = [&messages] {
+            return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(completed(), 60000);
+        QCoreApplication::sendPostedEvents(m_table.get());
+        QList<int> rows;
+        for (const QList<QVariant> &d : std::as_const(deleted))
+            rows.append(d.at(0).toInt());
+        QCOMPARE(rows, untick);
+        // The row announced holds the fixture that stayed ticked and was erased.
+        const qint64 stayed = leaving == 0 ? kUid + 3 : kUid + 1;
+        QCOMPARE(m_table->getRowValueFromList(stayed, 0), untick.first());
+    }
+
     // A mode whose slot list is longer than a preset holds: the request stays at the
     // RDM limit instead of wrapping its length.
     void longSlotListStaysWithinRdm()

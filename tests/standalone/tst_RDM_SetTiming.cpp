@@ -541,6 +541,72 @@ private slots:
                  QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named));
     }
 
+    // Programming ends (the way back, or its end by another road such as the window
+    // closing) or the table goes while the preview plays, and a link does not take the
+    // preview's end: its fixtures keep playing, so the selection page names them, once.
+    // A preview no link ever played names nobody.
+    void previewNotStoppedOnLeavingIsNamed_data()
+    {
+        QTest::addColumn<QString>("road"); // "back", "end" or "table"
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<bool>("cableGone");
+        QTest::addColumn<bool>("artNetGone");
+        QTest::addColumn<QString>("named");
+        const QString a = QStringLiteral("L1 (545200000001)");
+        const QString b = QStringLiteral("L2 (545200000002) sub-device 2");
+        QTest::newRow("way back, cable gone") << "back" << true << true << false << a;
+        QTest::newRow("way back, both gone") << "back" << true << true << true << a + QStringLiteral(", ") + b;
+        QTest::newRow("way back, both take it") << "back" << true << false << false << QString();
+        QTest::newRow("way back, nothing played") << "back" << false << true << true << QString();
+        QTest::newRow("programming ended, Art-Net gone") << "end" << true << false << true << b;
+        QTest::newRow("table's end, cable gone") << "table" << true << true << false << a;
+        QTest::newRow("table's end, nothing played") << "table" << false << true << false << QString();
+    }
+    void previewNotStoppedOnLeavingIsNamed()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, played);
+        QFETCH(bool, cableGone);
+        QFETCH(bool, artNetGone);
+        QFETCH(QString, named);
+        RDM_SelectTableModel select(nullptr, nullptr);
+        QSignalSpy told(&select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        StandAlone_EditorSeam seam = m_editor->seam();
+        seam.commands = m_commands.get();
+        auto timing = std::make_unique<RDM_SetTiming>(&select, seam, quick());
+        timing->refreshScene();
+        m_commands->saveFixtureStates(m_editor->fixtures());
+        if (played) {
+            timing->setTimerStatus(true);
+            timing->previewScenesThread();
+            QVERIFY(timing->timerStatus());
+        }
+        m_usbLink->refuseSends(cableGone);
+        m_artNetLink->refuseSends(artNetGone);
+        if (road == QLatin1String("back")) {
+            QSignalSpy back(timing.get(), &RDM_SetTiming::gotoSelectPG);
+            timing->backClicked(false);
+            QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        } else if (road == QLatin1String("end")) {
+            timing->endProgramming();
+        }
+        // The table's end waits for its jobs; what they told is then delivered.
+        timing.reset();
+        QCoreApplication::sendPostedEvents();
+        QStringList stopped;
+        for (const QList<QVariant> &message : std::as_const(told)) {
+            if (message.first().toString().contains(QStringLiteral("could not be stopped")))
+                stopped.append(message.first().toString());
+        }
+        if (named.isEmpty()) {
+            QVERIFY2(stopped.isEmpty(), qPrintable(stopped.join(QStringLiteral(" | "))));
+            return;
+        }
+        QCOMPARE(stopped.size(), 1);
+        const QString expected = QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named);
+        QVERIFY2(stopped.first().contains(expected), qPrintable(stopped.first()));
+    }
+
     // The table going away ends a preview on every link and puts the show back at its
     // first scene.
     void destructionEndsThePreview()

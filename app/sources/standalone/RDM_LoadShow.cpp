@@ -558,10 +558,25 @@ void RDM_LoadShow::reportNotLoaded()
         emit m_partner->emitCreateEditFailedMessage(text);
 }
 
+void RDM_LoadShow::noteGone(const QList<QPair<qlonglong, ushort>> &gone)
+{
+    for (const auto &key : gone) {
+        RDM_ConfigParameters fixture;
+        fixture.devUID.value = key.first;
+        fixture.subDevice = key.second;
+        for (const RDM_ConfigParameters &r : std::as_const(m_runFixtures)) {
+            if (r.devUID.value == key.first && r.subDevice == key.second)
+                fixture = r;
+        }
+        noteNotLoaded(fixture, QStringLiteral("it was disconnected"));
+    }
+}
+
 void RDM_LoadShow::fixtureDone()
 {
     if (m_autoLoading) {
-        if (m_partner && !m_partner->showLinkMap().isEmpty()) {
+        // Links whose fixture is gone too: the next link names them, or ends the run.
+        if (m_partner && !m_partner->showLinks().isEmpty()) {
             processAutoLink();
             return;
         }
@@ -681,10 +696,12 @@ void RDM_LoadShow::abandonRun(const QString &currentWhy, const QString &restWhy)
     const QList<RDM_ConfigParameters> fixtures = physical();
     int showRow = -1;
     int physRow = -1;
-    while (m_partner && m_partner->takeFirstShowLink(showRow, physRow)) {
+    QList<QPair<qlonglong, ushort>> gone;
+    while (m_partner && m_partner->takeFirstShowLink(showRow, physRow, &gone)) {
         if (physRow >= 0 && physRow < fixtures.size())
             noteNotLoaded(fixtures.at(physRow), restWhy);
     }
+    noteGone(gone);
 }
 
 void RDM_LoadShow::cancelResend()
@@ -727,7 +744,8 @@ void RDM_LoadShow::configureAutoLink()
     LOG_INFO(Q_FUNC_INFO, m_autoLoading);
     if (m_autoLoading || !m_partner)
         return;
-    const int links = int(m_partner->showLinkMap().size());
+    // Every link counts, also one whose fixture has gone since: it is named at the end.
+    const int links = int(m_partner->showLinks().size());
     if (links == 0)
         return;
     m_autoLoading = true;
@@ -735,6 +753,7 @@ void RDM_LoadShow::configureAutoLink()
     m_loadedInRun = 0;
     m_runPercent = 0;
     m_notLoaded.clear();
+    m_runFixtures = physical();
     processAutoLink();
 }
 
@@ -742,8 +761,16 @@ void RDM_LoadShow::processAutoLink()
 {
     int showRow = -1;
     int physRow = -1;
-    if (!m_partner || !m_partner->takeFirstShowLink(showRow, physRow))
+    if (!m_partner)
         return;
+    QList<QPair<qlonglong, ushort>> gone;
+    const bool next = m_partner->takeFirstShowLink(showRow, physRow, &gone);
+    noteGone(gone);
+    // No link left whose fixture is still there: the run ends here, never waits.
+    if (!next) {
+        endAutomaticLoading();
+        return;
+    }
     LOG_INFO(Q_FUNC_INFO, showRow, physRow);
     setLastRowIndex(physRow);
     updateShowDataToFixture(showRow);
@@ -769,7 +796,7 @@ void RDM_LoadShow::setProgressBar(int percent, bool forceUpdate)
     }
     editCurrent([percent](RDM_ConfigParameters &r) { r.showValue = percent; });
     if (m_autoLoading && m_partner && m_total > 0) {
-        const int done = m_total - int(m_partner->showLinkMap().size());
+        const int done = m_total - int(m_partner->showLinks().size());
         // The bar counts the fixtures loaded in full and the current one's share, and
         // never falls back: a fixture left not loaded keeps it below 100.
         const qint64 share = qMin<qint64>(qint64(m_loadedInRun) * 100 + qBound(0, percent, 100), qint64(m_total) * 100);

@@ -152,6 +152,9 @@ private:
     void notLoaded(const RDM_ConfigParameters &fixture, const QString &why);
     // The fixtures not loaded so far, in one message to the user; none: nothing.
     void reportNotLoaded();
+    // Linked fixtures that left the editor (disconnected) before their turn: noted not
+    // loaded, by what the run saw of them when it started.
+    void noteGone(const QList<QPair<qlonglong, ushort>> &gone);
     void askResend();
     // Drops the step waiting and the links not reached, each noted not loaded: the
     // fixture of the step for `currentWhy`, the links for `restWhy`.
@@ -178,6 +181,8 @@ private:
     int m_runPercent = 0;
     // "fixture: why" of each fixture automatic loading could not load, told at its end.
     QStringList m_notLoaded;
+    // The editor fixtures as automatic loading started, to name those that leave.
+    QList<RDM_ConfigParameters> m_runFixtures;
     int m_rows = 0;
     // The one step waiting for its confirmation, and what it sent.
     Step m_pending = Step::None;

@@ -1666,7 +1666,7 @@ void RDM_SelectTableModel::setShowLinkMap(const QMap<int, int> &links)
     m_showLinks = keyed;
 }
 
-bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
+bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow, QList<QPair<qlonglong, ushort>> *gone)
 {
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
     QMutexLocker lock(&m_showLock);
@@ -1678,6 +1678,8 @@ bool RDM_SelectTableModel::takeFirstShowLink(int &showRow, int &editorRow)
             return true;
         // The fixture left the editor since it was linked: its show row stays unloaded.
         LOG_INFO("Show link skipped, fixture gone:", QString::number(key.first, 16), key.second, "show row", showRow);
+        if (gone)
+            gone->append(key);
     }
     return false;
 }
@@ -1926,6 +1928,23 @@ void RDM_SelectTableModel::eraseFixtureData(int row)
     eraseWith(row, m_rows, channels);
 }
 
+void RDM_SelectTableModel::announceSceneDeleted(qlonglong devUID, ushort subDev)
+{
+    // The erase works on a copy of the rows: a fixture unplugged meanwhile moves the
+    // rows after it, so the row is looked up when it is announced, on the GUI thread.
+    if (thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(
+            this, [this, devUID, subDev] { announceSceneDeleted(devUID, subDev); }, Qt::QueuedConnection);
+        return;
+    }
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).devUID.value == devUID && m_rows.at(row).subDevice == subDev) {
+            emit emitSceneDeleted(row);
+            return;
+        }
+    }
+}
+
 void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts)
 {
     emit emitSceneDeleteMessage(QStringLiteral("Open"), 0);
@@ -1977,7 +1996,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             }
         }
         if (erased) {
-            emit emitSceneDeleted(i);
+            announceSceneDeleted(uid, r.subDevice);
         } else {
             // Left ticked: the fixture still holds (some of) its scenes.
             notErased.append(StandAlone_Commands::fixtureText(r));

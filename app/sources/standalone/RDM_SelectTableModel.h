@@ -299,8 +299,9 @@ public:
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;
     void setShowLinkMap(const QMap<int, int> &links);
-    // Takes the link with the smallest show row out of the map; false when empty.
-    bool takeFirstShowLink(int &showRow, int &editorRow);
+    // Takes the link with the smallest show row out of the map; false when empty. A link
+    // whose fixture left the editor is taken out too and, when `gone` is given, added to it.
+    bool takeFirstShowLink(int &showRow, int &editorRow, QList<QPair<qlonglong, ushort>> *gone = nullptr);
     // The editor fixtures and the job queue the link job uses.
     void setShowEditor(StandAlone_EditorSeam editor) { m_showEditor = std::move(editor); }
     // Starts the link job for the selected show.
@@ -568,6 +569,8 @@ private:
     StandAlone_SceneStore m_loadedScenes;  // guarded by m_showLock
     void refreshAfterLoading(const QList<RDM_ConfigParameters> &rows);
     void eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts);
+    // `emitSceneDeleted` with the fixture's row as it is then (none when it has left).
+    void announceSceneDeleted(qlonglong devUID, ushort subDev);
     bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
                           const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,

@@ -58,9 +58,15 @@ RDM_SetTiming::~RDM_SetTiming()
         QMutexLocker lock(&m_lock);
         present = !m_timing.isEmpty();
     }
+    // A preview whose end a link refuses keeps playing in its fixtures: the user is
+    // told which, unless leaving programming told of it already.
+    QStringList notStopped;
     if (!fixtures.isEmpty() && present) {
-        runLiveJob([this, fixtures] {
-            broadcastPlayback(fixtures, QByteArray(9, 0));
+        runLiveJob([this, fixtures, &notStopped] {
+            notStopped = broadcastPlayback(fixtures, QByteArray(9, 0));
+            // Whoever tells of it first claims it: this end, or a way back still running.
+            if (!m_previewMayPlay.exchange(false))
+                notStopped.clear();
             m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
                 for (RDM_ConfigParameters &r : list)
                     r.presetNumber = 0;
@@ -71,6 +77,9 @@ RDM_SetTiming::~RDM_SetTiming()
     // the others within their exchanges.
     while (m_jobs.load() > 0)
         QThread::msleep(10);
+    if (!notStopped.isEmpty() && m_select)
+        emit m_select->emitCreateEditFailedMessage(
+            kSetTimingPreviewNotStopped.arg(notStopped.join(QStringLiteral(", "))));
 }
 
 void RDM_SetTiming::setSceneEditor(RDM_CreateTableModel *editor)
@@ -632,11 +641,13 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
     const qlonglong broadcastUid = (fixtures.last().devUID.value & 0xFFFF00000000LL) | 0xFFFFFFFFLL;
     QByteArray bytes = data;
     QStringList notReached;
+    bool someTaken = false;
     for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
         const bool taken = m_editor.commands->broadcastPresetPlayback(
             broadcastUid, it.value(), uchar(bytes.size()), reinterpret_cast<uchar *>(bytes.data()),
             subDevice.value(it.key()), Fixture_ConnectionType(it.key()));
         if (taken) {
+            someTaken = true;
             if (anyTaken)
                 *anyTaken = true;
         } else {
@@ -645,6 +656,12 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
     }
     if (!notReached.isEmpty())
         LOG_WARN("Preset playback not sent: the link refused it for", notReached);
+    // Scene 0 ends playback; any other scene taken by a link plays in its fixtures.
+    const bool end = data.left(2) == QByteArray(2, 0);
+    if (end && notReached.isEmpty())
+        m_previewMayPlay = false;
+    else if (!end && someTaken)
+        m_previewMayPlay = true;
     return notReached;
 }
 
@@ -1186,11 +1203,8 @@ void RDM_SetTiming::backClicked(bool clearPlayBack)
 
 void RDM_SetTiming::backThread(bool clearPlayBack)
 {
-    const QStringList named = leaveProgrammingThread(clearPlayBack);
-    onGui([this, named] {
-        reportNotReset(named);
-        emit gotoSelectPG();
-    });
+    reportLeaving(leaveProgrammingThread(clearPlayBack));
+    onGui([this] { emit gotoSelectPG(); });
 }
 
 void RDM_SetTiming::endProgramming()
@@ -1200,20 +1214,21 @@ void RDM_SetTiming::endProgramming()
         if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())
             return;
         LOG_INFO("Stand-alone programming ends without the way back: the saved modes are restored");
-        const QStringList named = leaveProgrammingThread(false);
-        onGui([this, named] { reportNotReset(named); });
+        reportLeaving(leaveProgrammingThread(false));
     });
 }
 
-void RDM_SetTiming::reportNotReset(const QStringList &named)
+void RDM_SetTiming::reportLeaving(const QString &failure)
 {
-    if (m_select && !named.isEmpty())
-        emit m_select->emitCreateEditFailedMessage(
-            QStringLiteral("Fixture(s) %1 did not take back their settings on leaving the editor.")
-                .arg(named.join(QStringLiteral(", "))));
+    if (!m_select || failure.isEmpty())
+        return;
+    RDM_SelectTableModel *select = m_select;
+    QMetaObject::invokeMethod(
+        select, [select, failure] { emit select->emitCreateEditFailedMessage(failure); },
+        select->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
-QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
+QString RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
 {
     // A running show is stopped here first: left running, the view's own stop would
     // come after the restore and leave every fixture in Blackout.
@@ -1224,7 +1239,12 @@ QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     QList<QPair<qlonglong, ushort>> notStopped;
     if (m_showRunning)
         stopShowFixtures(&notStopped);
-    stopPreviewThread();
+    // Nothing the way back sends ends a preview whose end a link did not take: those
+    // fixtures keep playing it, and are named. The first to tell of it claims the flag,
+    // so the user is told once, and never of a preview no link played.
+    QStringList previewNotStopped = stopPreviewThread();
+    if (!m_previewMayPlay.exchange(false))
+        previewNotStopped.clear();
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     // A fixture that refused a step keeps its manual output, its scenes or the modes
     // programming gave it: the user is told which, not left to find out on stage.
@@ -1264,9 +1284,18 @@ QStringList RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
         const QString text = saved.value(key).fixture;
         named.append(text.isEmpty() ? QString::number(key.first, 16) : text);
     }
-    if (!named.isEmpty())
+    QStringList failures;
+    if (!previewNotStopped.isEmpty()) {
+        LOG_WARN("Preview not stopped on leaving the editor:", previewNotStopped);
+        failures.append(kSetTimingPreviewNotStopped.arg(previewNotStopped.join(QStringLiteral(", "))));
+    }
+    if (!named.isEmpty()) {
         LOG_WARN("Fixtures not reset on leaving the editor:", named);
-    return named;
+        failures.append(QStringLiteral("Fixture(s) %1 did not take back their settings on leaving the editor.")
+                            .arg(named.join(QStringLiteral(", "))));
+    }
+    // One message: the page shows one at a time, and a second would hide the first.
+    return failures.join(QStringLiteral("\n\n"));
 }
 
 void RDM_SetTiming::refreshFixture()

@@ -156,11 +156,13 @@ signals:
 
 private:
     // The way back's work on the job thread: show and preview stopped, manual output
-    // off (and the scenes cleared when asked), the saved modes restored. Returns the
-    // fixtures that refused or did not answer a step, as the user is told of them.
-    QStringList leaveProgrammingThread(bool clearPlayBack);
-    // Tells the selection page which fixtures did not take back their settings.
-    void reportNotReset(const QStringList &named);
+    // off (and the scenes cleared when asked), the saved modes restored. Returns what
+    // the user is told of it: the fixtures whose link did not take the preview's end
+    // and those that refused or did not answer a step; empty when all did as asked.
+    QString leaveProgrammingThread(bool clearPlayBack);
+    // Tells the selection page `failure` (nothing when empty), from any thread. It is
+    // delivered through the selection page, so a table that goes meanwhile loses none.
+    void reportLeaving(const QString &failure);
     // The store's body on the job thread: returns the fixtures that did not take the
     // modes presets play in (with isSaveClicked), as the user is told of them.
     QStringList storeSceneThread(bool isSaveClicked);
@@ -224,6 +226,9 @@ private:
     std::atomic<int> m_jobs{0};
     std::atomic<bool> m_stepped{false};
     std::atomic<bool> m_previewRunning{false};
+    // Some link took a preview scene and the end of the preview has not reached every
+    // link since, nor has the user been told of it on leaving: fixtures may still play.
+    std::atomic<bool> m_previewMayPlay{false};
     std::atomic<bool> m_showRunning{false};
     // The fixtures a preview step could not reach that the user was told of (guarded
     // by m_lock): a gone interface is told once, not at every automatic step.

@@ -56,6 +56,12 @@ Item {
     readonly property real scaleX: globalConfig ? globalConfig.screenScaleX : 1.0
     readonly property real scaleY: globalConfig ? globalConfig.screenScaleY : 1.0
 
+    // Add copies the shown scene and Delete removes it: neither has anything to work on
+    // while the editor holds no scene, whatever row was clicked last, and Delete keeps
+    // the last scene of a show.
+    readonly property bool canAddScene: selectCnt >= 1 && availableScene >= 1 && maxScene !== availableScene
+    readonly property bool canDeleteScene: selectCnt >= 1 && availableScene > 1
+
     // A user edit: the scenes differ from the last preview.
     function editStarted() { isEdited = true }
 
@@ -185,14 +191,18 @@ Item {
         timing.saveShowToFile(name)
     }
     // The timing table adds and deletes as a job, after stopping a running preview.
+    // Only a change that can happen marks the show edited: a show that did not change
+    // is not stored again before the next preview.
     function addSceneClicked() {
-        if (timing)
-            timing.addScene(previewRunning)
+        if (!timing || !canAddScene)
+            return
+        timing.addScene(previewRunning)
         isEdited = true
     }
     function deleteSceneClicked() {
-        if (timing)
-            timing.delScene(previewRunning)
+        if (!timing || !canDeleteScene)
+            return
+        timing.delScene(previewRunning)
         isEdited = true
     }
     function scenePrevious() {
@@ -559,14 +569,14 @@ Item {
             TovrekButton {
                 objectName: "sceneAdd"
                 lbl_text: PR.const_SA_ADD_SCENE
-                enabled: sceneView.selectCnt >= 1 && sceneView.maxScene !== sceneView.availableScene
+                enabled: sceneView.canAddScene
                 opacity: enabled ? 1.0 : 0.5
                 onClickedList: sceneView.addSceneClicked()
             }
             TovrekButton {
                 objectName: "sceneDelete"
                 lbl_text: PR.const_SA_DELETE_SCENE
-                enabled: sceneView.selectCnt >= 1 && sceneView.availableScene !== 1
+                enabled: sceneView.canDeleteScene
                 opacity: enabled ? 1.0 : 0.5
                 onClickedList: sceneView.deleteSceneClicked()
             }
