@@ -6,6 +6,7 @@
 #include "LogMacros.h"
 #include "WindowsCrashLogger.h"
 #include "logger.h"
+#include "IsolatedRun.h"
 
 // The child mode of this same program: configure logging, log one line, then
 // crash deeper than the back-trace keeps.
@@ -87,6 +88,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    IsolatedRun::ensure(argc, argv);
     const QByteArray how = qgetenv(kChildVariable);
     if (!how.isEmpty())
         return runCrashingChild(how);

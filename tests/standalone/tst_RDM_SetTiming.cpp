@@ -16,6 +16,7 @@
 #include "RdmRecordBuilder.h"
 #include "ScriptedWorkerTransport.h"
 #include "utility/DocumentsFolder.h"
+#include "IsolatedRun.h"
 
 // The timing table: rows from the timing fixture, typed times, edits over selected
 // rows, times copied into every fixture's existing scenes, the column widths, the
@@ -626,6 +627,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    IsolatedRun::ensure(argc, argv);
     QCoreApplication app(argc, argv);
     int status = 0;
     {

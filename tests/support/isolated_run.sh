@@ -19,6 +19,8 @@ mkdir -p "$root/ProgramData" "$root/home" "$root/config" "$root/runtime" "$root/
 chmod 700 "$root/runtime"
 # The test's own temporary files go below the same root, and go with it.
 export TMPDIR="$root/tmp"
+# Test programs started by hand run themselves again through this script unless it is set.
+export ORBANIS_TEST_ROOT="$root"
 export ProgramData="$root/ProgramData"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestRegistry.h"
+#include "IsolatedRun.h"
 
 #if defined(QT_WIDGETS_LIB)
 #include <QApplication>
@@ -50,6 +51,7 @@ std::unique_ptr<QCoreApplication> makeApplication(TestRegistry::AppKind kind, in
 
 int main(int argc, char *argv[])
 {
+    IsolatedRun::ensure(argc, argv);
     const char *program = argc > 0 ? argv[0] : "test program";
     if (!TestRegistry::consistent())
         return refuse(program, "Two test classes of this program share a name.");

@@ -16,6 +16,7 @@
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
+#include "IsolatedRun.h"
 
 namespace {
 const char *const WriterChildVariable = "ORBANIS_FILELOADER_WRITER";
@@ -325,6 +326,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    IsolatedRun::ensure(argc, argv);
     const QString writerTarget = qEnvironmentVariable(WriterChildVariable);
     if (!writerTarget.isEmpty())
         return runWriterChild(writerTarget);

@@ -7,6 +7,7 @@
 #include "logger.h"
 #include "platform/ApplicationFolder.h"
 #include "utility/WindowsLogger.h"
+#include "IsolatedRun.h"
 
 // Child mode of this same program: one fresh start of the application logger,
 // with the settings store and data folders the parent chose.
@@ -368,6 +369,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    IsolatedRun::ensure(argc, argv);
     if (qEnvironmentVariableIsSet(kChildVariable))
         return runChild(argc, argv);
     QCoreApplication app(argc, argv);
