@@ -140,12 +140,16 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
     m_gdtfExportWatcher = new QFutureWatcher<void>(this);
     connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
-    // The cable road unpacks a package beside itself through the importer unless a
-    // test hands in its own extraction.
+    // The cable road unpacks a package beside itself unless a test hands in its own
+    // extraction. A package may inflate to gigabytes, so this runs on a worker, with an
+    // importer of its own: the GUI thread's importer is never used from there.
     if (!m_extractFiles)
-        m_extractFiles = [this](const QString &packagePath, const QString &folder) {
-            return m_importer->extractFiles(packagePath, folder);
+        m_extractFiles = [](const QString &packagePath, const QString &folder) {
+            ImportFileFromLocal importer;
+            return importer.extractFiles(packagePath, folder);
         };
+    m_unpackWatcher = new QFutureWatcher<QStringList>(this);
+    connect(m_unpackWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onPackageUnpacked);
     // A multi-fixture file may be large: its split runs on a worker, the window stays live.
     m_splitMultiInOne = [](const QString &file, const std::atomic<bool> &stop) {
         return MultiInOneSplit::split(file, &stop);
@@ -195,6 +199,16 @@ void Controller::releaseCableRoad()
     // A split still running ends at its next piece; parts it wrote that no upload
     // will take are removed.
     m_splitStop = true;
+    // An unpacking still running is waited for; the files it made go.
+    if (m_unpackWatcher && m_unpacking) {
+        m_unpackWatcher->disconnect(this);
+        m_unpackWatcher->waitForFinished();
+        if (const std::optional<QStringList> files = uploadableFiles(m_unpackWatcher->result(), *m_unpacking))
+            for (const QString &file : *files)
+                QFile::remove(file);
+        m_unpacking.reset();
+        m_road = CableRoad::Idle;
+    }
     if (m_splitWatcher && (m_road == CableRoad::Splitting || m_road == CableRoad::Cancelling) &&
         m_firmwareFiles.isEmpty()) {
         m_splitWatcher->disconnect(this);
@@ -225,7 +239,8 @@ void Controller::sendStatus(int status)
     // while discovery or a table read ran): the firmware page would show it as an
     // update that failed. The cable's presence, which that failure also re-read,
     // reaches the pages as 0 or 1.
-    if (status == BaseDevice::UpdateFailed && (m_road == CableRoad::Idle || m_road == CableRoad::Splitting)) {
+    if (status == BaseDevice::UpdateFailed &&
+        (m_road == CableRoad::Idle || m_road == CableRoad::Unpacking || m_road == CableRoad::Splitting)) {
         LOG_INFO(QStringLiteral("A failed cable transfer outside an upload is no update outcome; not relayed"));
         return;
     }
@@ -684,33 +699,71 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QFileInfo package(packagePath);
-    const QString folder = package.absolutePath();
+    const QString folder = QFileInfo(packagePath).absolutePath();
     LOG_INFO(QStringLiteral("Source File: "), packagePath);
     LOG_INFO(QStringLiteral("Destination folder: "), folder);
-    const QString descriptor = folder + QLatin1Char('/') + package.completeBaseName() + QStringLiteral(".xml");
-    QStringList files = m_extractFiles(packagePath, folder);
-    // Every listed file must lie inside the package's folder and be neither the
-    // package nor its descriptor: they are uploaded and then deleted.
-    for (const QString &file : std::as_const(files)) {
+    m_uploadFailureSeen = false;
+    m_bootDataAsked = false;
+    // The road goes on when the package is unpacked (onPackageUnpacked); its refusals
+    // are reported then, as statuses.
+    m_road = CableRoad::Unpacking;
+    m_unpacking = UnpackingPackage{deviceType, packagePath, folder};
+    m_unpackWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                 [extract = m_extractFiles, packagePath, folder] {
+                                                     return extract(packagePath, folder);
+                                                 }));
+    return true;
+}
+
+std::optional<QStringList> Controller::uploadableFiles(const QStringList &files, const UnpackingPackage &package)
+{
+    const QFileInfo info(package.packagePath);
+    const QString descriptor = package.folder + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
+    for (const QString &file : files) {
         const QString cleaned = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-        if (!LibraryPaths::isStrictlyInside(folder, file) || cleaned == QDir::cleanPath(packagePath) ||
+        if (!LibraryPaths::isStrictlyInside(package.folder, file) || cleaned == QDir::cleanPath(package.packagePath) ||
             cleaned == QDir::cleanPath(descriptor)) {
             LOG_ERROR(QStringLiteral("Firmware file outside its package folder refused"), file);
-            emit deviceStatus(BaseDevice::FileError);
-            return false;
+            return std::nullopt;
         }
     }
+    return files;
+}
+
+void Controller::onPackageUnpacked()
+{
+    if (!m_unpacking)
+        return;
+    const UnpackingPackage unpacked = *std::exchange(m_unpacking, std::nullopt);
+    const QString &deviceType = unpacked.deviceType;
+    // Every listed file must lie inside the package's folder and be neither the
+    // package nor its descriptor: they are uploaded and then deleted.
+    const std::optional<QStringList> uploadable = uploadableFiles(m_unpackWatcher->result(), unpacked);
+    if (m_road == CableRoad::Cancelling) {
+        LOG_INFO(QStringLiteral("Unpacking of a cancelled update ended; its files are removed"));
+        if (uploadable)
+            for (const QString &file : *uploadable)
+                QFile::remove(file);
+        m_road = CableRoad::Idle;
+        startPendingUpdate();
+        return;
+    }
+    if (m_road != CableRoad::Unpacking)
+        return;
+    m_road = CableRoad::Idle;
+    if (!uploadable) {
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
+    const QStringList &files = *uploadable;
     if (deviceType == QLatin1String("Tovrek")) {
         for (const QString &file : std::as_const(files)) {
             if (file.contains(QLatin1String(".bank"))) {
                 emit deviceStatus(BaseDevice::FileError);
-                return false;
+                return;
             }
         }
     }
-    m_uploadFailureSeen = false;
-    m_bootDataAsked = false;
     if (deviceType == QLatin1String("REZ") && files.size() == 1) {
         // The road goes on when the split has ended (onMultiInOneSplit).
         m_road = CableRoad::Splitting;
@@ -720,9 +773,9 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
                                                     [split = m_splitMultiInOne, file, stop = &m_splitStop] {
                                                         return split(file, *stop);
                                                     }));
-        return true;
+        return;
     }
-    return prepareUpload(files);
+    prepareUpload(files);
 }
 
 bool Controller::prepareUpload(const QStringList &files)
@@ -799,7 +852,8 @@ void Controller::setBootMode(int value)
 
 bool Controller::bootModeUpdateFirmware()
 {
-    if ((m_road == CableRoad::Splitting || m_road == CableRoad::Preparing) && m_device && m_bootMode) {
+    if ((m_road == CableRoad::Unpacking || m_road == CableRoad::Splitting || m_road == CableRoad::Preparing) &&
+        m_device && m_bootMode) {
         m_bootDataAsked = true;
         return true;
     }
@@ -829,6 +883,8 @@ void Controller::deleteDevice()
         deleteREZFiles();
         m_road = CableRoad::Idle;
         m_bootDataAsked = false;
+    } else if (m_road == CableRoad::Unpacking) {
+        m_road = CableRoad::Cancelling; // ends with the unpacking's end
     } else if (m_road == CableRoad::Splitting) {
         m_splitStop = true;
         m_road = CableRoad::Cancelling; // ends with the split's end

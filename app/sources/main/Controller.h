@@ -209,7 +209,8 @@ public:
 
     // --- Cable road: stop flag, device factory, current device
     // Unpacks a package into a folder and lists its firmware files (absolute paths,
-    // in the descriptor's order).
+    // in the descriptor's order). Called on a pool thread: it shares nothing with the
+    // GUI thread's objects.
     using PackageExtractor = std::function<QStringList(const QString &packagePath, const QString &folder)>;
     // Tests: a controller whose factory makes their own device families, over their
     // own cable (null: the process-wide one) and package extraction.
@@ -227,7 +228,9 @@ public:
     // The firmware page's cable road. A second update while one runs is refused; one
     // asked for while a cancelled upload is still ending starts after its end.
     // True when the update was taken (started, handed to the RDM road or waiting for
-    // the cancelled one); a refusal has reported its status where it has one.
+    // the cancelled one); a refusal has reported its status where it has one. The
+    // package is unpacked on a worker: what it holds is refused, with its status,
+    // when the unpacking has ended.
     Q_INVOKABLE bool updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
                                     bool isArtNetUpdate = false);
     Q_INVOKABLE void setBootMode(int value);
@@ -276,10 +279,18 @@ private:
     Controller();
 
     // --- Cable road state
-    // Splitting: a multi-fixture file is being split on a worker; nothing touched the
-    // cable or the presence poll yet. A cancel then waits (Cancelling) for the split
-    // to end and removes its parts.
-    enum class CableRoad { Idle, Splitting, Preparing, Uploading, Cancelling };
+    // Unpacking: the package is being unpacked on a worker; Splitting: a multi-fixture
+    // file is being split on a worker. In both nothing touched the cable or the
+    // presence poll yet; a cancel then waits (Cancelling) for the worker to end and
+    // removes the files it made.
+    enum class CableRoad { Idle, Unpacking, Splitting, Preparing, Uploading, Cancelling };
+    // What the road checks once its package is unpacked.
+    struct UnpackingPackage
+    {
+        QString deviceType;
+        QString packagePath;
+        QString folder;
+    };
     struct PendingUpdate
     {
         QString deviceType;
@@ -290,6 +301,10 @@ private:
     void endUploadRoad();
     // The road's step after the file list is known: pause the poll and ready the device.
     bool prepareUpload(const QStringList &files);
+    void onPackageUnpacked();
+    // The unpacked files the road may upload and then delete: inside the package's
+    // folder, neither the package nor its descriptor; none when any listed file is not.
+    static std::optional<QStringList> uploadableFiles(const QStringList &files, const UnpackingPackage &package);
     void onMultiInOneSplit();
     void startPendingUpdate();
 
@@ -302,6 +317,9 @@ private:
     // The user confirmed boot mode before the device was ready.
     bool m_bootDataAsked = false;
     std::optional<PendingUpdate> m_pendingUpdate;
+    QFutureWatcher<QStringList> *m_unpackWatcher = nullptr;
+    // Set while an unpacking runs whose end the road has not taken yet.
+    std::optional<UnpackingPackage> m_unpacking;
     MultiInOneSplitter m_splitMultiInOne;
     QFutureWatcher<QStringList> *m_splitWatcher = nullptr;
     // Raised by a cancel and by the program's end: the split ends at its next piece.
