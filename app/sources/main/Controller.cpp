@@ -789,6 +789,9 @@ bool Controller::prepareUpload(const QStringList &files)
     m_road = CableRoad::Preparing;
     m_cable->pauseTimer(true);
     m_device->init();
+    // A device that failed at once has ended the road already: that is its news.
+    if (m_road == CableRoad::Preparing || m_road == CableRoad::Uploading)
+        emit cablePackageTaken();
     return true;
 }
 

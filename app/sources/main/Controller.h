@@ -233,6 +233,13 @@ public:
     // when the unpacking has ended.
     Q_INVOKABLE bool updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
                                     bool isArtNetUpdate = false);
+signals:
+    // The cable road has taken its package: unpacked, its files checked (and split),
+    // the device being readied. A boot-mode update asks the user to put the fixture in
+    // boot mode only after this: never for a package that is then refused.
+    void cablePackageTaken();
+
+public:
     Q_INVOKABLE void setBootMode(int value);
     // False when no boot-mode upload is prepared (nothing is sent then). Asked for
     // before the device is ready, the data follows the boot-mode set-up.
