@@ -108,10 +108,11 @@ private:
         {
             QElapsedTimer t;
             t.start();
-            while ((controller->isCableUploadRunning() || !comm->isPresencePollActive()) && t.elapsed() < 30000)
+            // firmwareUploadRunning: also a package the RDM road still reads
+            while ((controller->firmwareUploadRunning() || !comm->isPresencePollActive()) && t.elapsed() < 30000)
                 QTest::qWait(5);
             QTest::qWait(20);
-            return !controller->isCableUploadRunning();
+            return !controller->firmwareUploadRunning();
         }
         int opens() const
         {

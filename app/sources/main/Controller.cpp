@@ -156,6 +156,12 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     };
     m_splitWatcher = new QFutureWatcher<QStringList>(this);
     connect(m_splitWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onMultiInOneSplit);
+    // The RDM road's package may inflate to gigabytes and its image is read whole: on
+    // a worker too.
+    m_rdmReadPool.setMaxThreadCount(1);
+    m_rdmReadWatcher = new QFutureWatcher<std::optional<Firmware_Upload_Info>>(this);
+    connect(m_rdmReadWatcher, &QFutureWatcher<std::optional<Firmware_Upload_Info>>::finished, this,
+            &Controller::onRdmPackageRead);
 
     libraryEnvironment();
     m_locker = new Locker;
@@ -187,6 +193,10 @@ Controller::~Controller()
     m_exportTasks.waitForFinished();
     if (m_gdtfExportWatcher)
         m_gdtfExportWatcher->waitForFinished();
+    // A package still being read for an upload over RDM is waited for; it starts nothing.
+    m_rdmReadArtNet.reset();
+    m_rdmReadWatcher->disconnect(this);
+    m_rdmReadPool.waitForDone();
     retireRdmWorker();
     m_rdmRetired.waitForFinished();
     releaseCableRoad();
@@ -971,37 +981,63 @@ void Controller::setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RD
     m_rdmTimings = timings;
 }
 
-bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate)
+std::optional<Firmware_Upload_Info> Controller::readRdmPackage(const QString &packagePath)
 {
-    const QString folder = QFileInfo(filePath).absolutePath();
-    LOG_INFO("Source File: ", filePath);
-    LOG_INFO("Destination folder: ", folder);
     // Unpacked once and its descriptor read once: the same reading gives the file list
     // here and the details to the worker. A descriptor the library refuses (missing,
-    // broken anywhere, of a refused shape) starts nothing.
-    const std::optional<ParseXML::FirmwarePackage> package = m_importer->extractFirmwarePackage(filePath, folder);
+    // broken anywhere, of a refused shape) starts nothing. An importer of its own: the
+    // GUI thread's is never used from a worker.
+    ImportFileFromLocal importer;
+    const std::optional<ParseXML::FirmwarePackage> package =
+        importer.extractFirmwarePackage(packagePath, QFileInfo(packagePath).absolutePath());
     if (!package) {
         LOG_WARN("Firmware upload refused, the package cannot be unpacked or its descriptor is not readable:",
-                 filePath);
-        return false;
+                 packagePath);
+        return std::nullopt;
     }
     const QStringList files = package->firmwareFiles.isEmpty() ? package->bankFiles : package->firmwareFiles;
     if (files.isEmpty()) {
-        LOG_INFO("No .bank file in ", filePath);
-        return false;
+        LOG_INFO("No .bank file in ", packagePath);
+        return std::nullopt;
     }
-    LOG_INFO("File Path ", filePath);
+    LOG_INFO("File Path ", packagePath);
+    // An empty or unreadable image, or a descriptor without model IDs or version,
+    // would erase fixtures and then send them nothing.
+    Firmware_Upload_Info info;
+    if (TovrekRDM::collect(*package, files.first(), info) != Firmware_Upload_Info::Collect::Ok)
+        return std::nullopt;
+    return info;
+}
+
+bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate)
+{
+    if (filePath.isEmpty())
+        return false;
+    LOG_INFO("Source File: ", filePath);
+    LOG_INFO("Destination folder: ", QFileInfo(filePath).absolutePath());
+    m_rdmReadArtNet = isArtNetUpdate;
+    m_rdmReadWatcher->setFuture(
+        QtConcurrent::run(&m_rdmReadPool, [read = m_readRdmPackage, filePath] { return read(filePath); }));
+    return true;
+}
+
+void Controller::onRdmPackageRead()
+{
+    if (!m_rdmReadArtNet) {
+        LOG_INFO("Package of a stopped firmware upload over RDM read; no upload starts");
+        return;
+    }
+    const bool isArtNetUpdate = *std::exchange(m_rdmReadArtNet, std::nullopt);
+    std::optional<Firmware_Upload_Info> info = m_rdmReadWatcher->result();
+    if (!info) {
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
     // The old worker ends off the GUI thread; the new one opens the link only after it
     // (below).
     retireRdmWorker();
-    auto *worker = new TovrekRDM(*package, files.first(), isArtNetUpdate, nullptr,
-                                 m_rdmLink.value_or(TovrekRDM::Link()), m_rdmTimings);
-    // An empty or unreadable image, or a descriptor without model IDs or version,
-    // would erase fixtures and then send them nothing.
-    if (worker->collectResult() != Firmware_Upload_Info::Collect::Ok) {
-        delete worker;
-        return false;
-    }
+    auto *worker = new TovrekRDM(std::move(*info), isArtNetUpdate, nullptr, m_rdmLink.value_or(TovrekRDM::Link()),
+                                 m_rdmTimings);
     m_rdmWorker = worker;
     const quint64 serial = ++m_rdmWorkerSerial;
     connect(worker, &TovrekRDM::sendDialogMessageToController, this,
@@ -1012,13 +1048,12 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     // ended, unless this one was let go meanwhile (its retirement deletes it).
     if (m_rdmRetired.isFinished()) {
         worker->start_Thread_And_Perform_FirmwareUpload();
-        return true;
+        return;
     }
     m_rdmRetired.then(this, [this, worker] {
         if (m_rdmWorker == worker)
             worker->start_Thread_And_Perform_FirmwareUpload();
     });
-    return true;
 }
 
 void Controller::send_Message(const QString &msg)
@@ -1027,6 +1062,8 @@ void Controller::send_Message(const QString &msg)
     if (m_rdmWorker)
         m_rdmWorker->revMessageFromController(msg);
     if (msg == QLatin1String("ABORT OR STOP")) {
+        if (std::exchange(m_rdmReadArtNet, std::nullopt))
+            LOG_INFO("The firmware upload over RDM is stopped while its package is read");
         LOG_INFO(" deleting TovrekRDMObj");
         retireRdmWorker();
     }

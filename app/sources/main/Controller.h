@@ -221,9 +221,12 @@ public:
     QStringList firmwareFiles() const { return m_firmwareFiles; }
     bool isCableUploadRunning() const { return m_road != CableRoad::Idle; }
     // Whether closing the program now would cut a firmware upload short: the cable
-    // road is not idle, or an upload over RDM has a worker that was not let go (from
-    // its discovery to the page's stop after its report).
-    Q_INVOKABLE bool firmwareUploadRunning() const { return isCableUploadRunning() || m_rdmWorker != nullptr; }
+    // road is not idle, or an upload over RDM has its package being read or a worker
+    // that was not let go (from its discovery to the page's stop after its report).
+    Q_INVOKABLE bool firmwareUploadRunning() const
+    {
+        return isCableUploadRunning() || m_rdmWorker != nullptr || rdmPackageBeingRead();
+    }
 
     // The firmware page's cable road. A second update while one runs is refused; one
     // asked for while a cancelled upload is still ending starts after its end.
@@ -390,7 +393,22 @@ private:
 public:
     // Tests: the worker's link and its waits.
     void setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RDM_FirmwareUploadTimings &timings);
+    // Unpacks a package (absolute path) beside itself, reads its descriptor once and
+    // collects its details and image (up to 16 MB): what the worker of an upload over
+    // RDM takes. None when the package is refused; the log says why. Shares nothing
+    // with the GUI thread's objects.
+    static std::optional<Firmware_Upload_Info> readRdmPackage(const QString &packagePath);
+    using RdmPackageReader = std::function<std::optional<Firmware_Upload_Info>(const QString &packagePath)>;
+    // Tests: a reading that shows what the GUI thread does meanwhile.
+    void setRdmPackageReader(RdmPackageReader reader) { m_readRdmPackage = std::move(reader); }
+    // The upload over RDM of a package (absolute path). The package is read on a worker
+    // (above); true when the request was taken (false for an empty path). A package
+    // refused then is reported as status 7 and starts no worker; a stop the page sends
+    // meanwhile ("ABORT OR STOP") starts none either. A later request supersedes an
+    // earlier one still being read.
     Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
+    // From a request until its package was read, unless the page stopped it.
+    bool rdmPackageBeingRead() const { return m_rdmReadArtNet.has_value(); }
     Q_INVOKABLE void send_Message(const QString &msg);
     TovrekRDM *rdmWorker() const { return m_rdmWorker; }
     // Waits until a worker let go by "ABORT OR STOP" has ended.
@@ -407,6 +425,9 @@ private:
     // What a worker sends: the current one's reaches the page; of a stopped one only
     // its last words (see there).
     void onRdmWorkerMessage(quint64 serial, const QString &title, const QString &msg, const QString &msg1, int prog);
+    // The package of the latest request has been read: its worker starts, or its
+    // refusal is reported.
+    void onRdmPackageRead();
     TovrekRDM *m_rdmWorker = nullptr;
     quint64 m_rdmWorkerSerial = 0; // counts the workers made; the last one's number
     // Workers let go end here one after another; the last one's end is m_rdmRetired.
@@ -415,6 +436,13 @@ private:
     QFuture<void> m_rdmRetired;
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
+    RdmPackageReader m_readRdmPackage = &Controller::readRdmPackage;
+    // One reading at a time, in the order asked: two never unpack into one folder at
+    // once. The watcher follows the latest.
+    QThreadPool m_rdmReadPool;
+    QFutureWatcher<std::optional<Firmware_Upload_Info>> *m_rdmReadWatcher = nullptr;
+    // The link of the request whose package is being read; none once the page stopped it.
+    std::optional<bool> m_rdmReadArtNet;
     // ---- end of firmware upload over RDM -----------------------------------------
 
     // ---- package export and release notes ------------------------------------------
