@@ -51,6 +51,10 @@ Rectangle {
     // set from the moment the network road is started until its flow ends: a reset of
     // the dialogs in between must still stop the worker
     property bool rdmRoadActive: false
+    // a boot-mode update asks for boot mode only once the controller has taken the
+    // package ("waiting" until then; "due" when it was taken while the user was at the
+    // cancel question): never for a package that is then refused
+    property string bootAsk: ""
     property string exportFileType: ""
     // the file an export copies (the package itself for "TFW") and the package's
     // source, kept while the folder dialog is open: the selection may change meanwhile
@@ -376,6 +380,7 @@ Rectangle {
             if (page.uploading)
                 return
             page.rdmRoadActive = false
+            page.bootAsk = ""
             if (page.refreshPending) {
                 page.refreshPending = false
                 page.listUpdated()
@@ -426,9 +431,11 @@ Rectangle {
             if (bootSwitchOn && fixtureModelObject.bootMode) {
                 // the controller's flag follows the switch the user sees
                 controller.setBootMode(1)
-                // the fixture is asked into boot mode only once the update is under way
+                // the fixture is asked into boot mode only once the controller has taken
+                // the package (cablePackageTaken); a refusal found in it is shown instead
+                showUploadingBusy()
                 if (requestUpdate())
-                    fill(cableDialogObject, "bootModeUpdate", "Boot Mode", PR.const_FW_MSG_BOOT_NOW, "okCancel")
+                    bootAsk = "waiting"
                 return
             }
             controller.setBootMode(0)
@@ -467,7 +474,10 @@ Rectangle {
         if (nick === "FirmwareUploading") {
             fill(cableDialogObject, "cancelFirmware", "", PR.const_FW_MSG_CANCEL_CRASH, "okCancel")
         } else if (nick === "cancelFirmware") {
-            showUploadingBusy()
+            if (bootAsk === "due")
+                askBootMode()
+            else
+                showUploadingBusy()
         } else if (nick === "bootModeUpdate") {
             // the boot-mode set-up has been sent and waits for the data: stop it, so
             // that the cable's watch resumes and the next update can go
@@ -483,6 +493,19 @@ Rectangle {
             closeDialog(cableDialogObject)
             setUploading(false)
         }
+    }
+    function askBootMode() {
+        bootAsk = ""
+        fill(cableDialogObject, "bootModeUpdate", "Boot Mode", PR.const_FW_MSG_BOOT_NOW, "okCancel")
+    }
+    // The controller has taken the package of the update under way.
+    function packageTaken() {
+        if (bootAsk !== "waiting" || !uploading)
+            return
+        if (cableDialogObject.visible && cableDialogObject.nickname === "FirmwareUploading")
+            askBootMode()
+        else
+            bootAsk = "due" // asked when the user keeps the update at the cancel question
     }
     function resetBootSwitch() {
         if (!bootSwitchOn && !bootSwitch.checked)
@@ -780,6 +803,7 @@ Rectangle {
         function onFirmwareUploadedPercentValueChanged() { page.showProgress() }
         function onDisplayTovrekRDMFwUpldDialog(title, msg, msg1, prog) { page.rdmMessage(title, msg, msg1, prog) }
         function onDeviceStatus(status) { page.deviceStatus(status) }
+        function onCablePackageTaken() { page.packageTaken() }
         function onUploadCancelled(sent, total) { page.uploadCancelled(sent, total) }
         function onSetReadMe(readMe, isMarkDownFormat) {
             page.readMeText = readMe

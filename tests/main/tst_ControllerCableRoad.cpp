@@ -108,10 +108,11 @@ private:
         {
             QElapsedTimer t;
             t.start();
-            while ((controller->isCableUploadRunning() || !comm->isPresencePollActive()) && t.elapsed() < 30000)
+            // firmwareUploadRunning: also a package the RDM road still reads
+            while ((controller->firmwareUploadRunning() || !comm->isPresencePollActive()) && t.elapsed() < 30000)
                 QTest::qWait(5);
             QTest::qWait(20);
-            return !controller->isCableUploadRunning();
+            return !controller->firmwareUploadRunning();
         }
         int opens() const
         {
@@ -219,7 +220,7 @@ private slots:
         B::write(outside, "keep me");
         rig.extraListed = extra;
         rig.controller->updateFirmware(type, path, Enums::FileSource(source));
-        QTest::qWait(20);
+        QVERIFY(rig.waitIdle());
         QCOMPARE(rig.statuses, statuses);
         QVERIFY(!rig.controller->isCableUploadRunning());
         QVERIFY(rig.comm->isPresencePollActive());
@@ -231,6 +232,7 @@ private slots:
         // An empty list is reported every time.
         if (statuses == QList<int>{8}) {
             rig.controller->updateFirmware(type, path, Enums::FileSource(source));
+            QVERIFY(rig.waitIdle());
             QCOMPARE(rig.statuses, (QList<int>{8, 8}));
         }
     }
@@ -739,20 +741,24 @@ private slots:
         const QByteArray m("LightingDesigner");
         const QByteArray p0 = m + bytes(20, 1), p1 = m + bytes(30, 2);
         rig.packageFiles = {{"X.REZ", p0 + p1}};
-        // The window's event loop opens the gate; a split that held that thread up
-        // would never see it open.
+        // The window's event loop opens the gate, asked once the split has begun (the
+        // package is unpacked before it); a split that held that thread up would never
+        // see it open.
         QSemaphore gate;
         std::atomic<bool> eventsRanDuringTheSplit{false};
         rig.controller->setMultiInOneSplitter(
             [&](const QString &file, const std::atomic<bool> &stop) {
+                QMetaObject::invokeMethod(
+                    rig.controller.get(),
+                    [&] {
+                        if (cancel)
+                            rig.controller->deleteDevice();
+                        gate.release();
+                    },
+                    Qt::QueuedConnection);
                 eventsRanDuringTheSplit = gate.tryAcquire(1, 60000);
                 return MultiInOneSplit::split(file, splitSeesTheCancel ? &stop : nullptr);
             });
-        QTimer::singleShot(0, rig.controller.get(), [&] {
-            if (cancel)
-                rig.controller->deleteDevice();
-            gate.release();
-        });
         QVERIFY(rig.controller->updateFirmware("REZ", rel, Enums::LOCAL));
         QVERIFY(rig.waitIdle());
         QVERIFY(eventsRanDuringTheSplit);
@@ -760,6 +766,67 @@ private slots:
         QCOMPARE(rig.testBoot.completeFiles(), cancel ? QList<QByteArray>{} : (QList<QByteArray>{p0, p1}));
         QCOMPARE(QDir(folder).entryList({"X-*"}, QDir::Files), QStringList{});
         QVERIFY(QFile::exists(folder + "/X.REZ"));
+        QVERIFY(rig.comm->isPresencePollActive());
+    }
+
+    // A package may inflate to gigabytes: it is unpacked on a worker and the window
+    // goes on with its events meanwhile. A cancel then waits for the unpacking, sends
+    // nothing and leaves none of its files behind; the program's end does the same.
+    void unpackingLeavesTheWindowLive_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("completeFiles");
+        // The stand-in extraction lists one file; the refused row adds one outside the folder.
+        QTest::newRow("upload runs") << "none" << QList<int>{4} << 1;
+        QTest::newRow("refused entry") << "none" << QList<int>{7} << 0;
+        QTest::newRow("cancel") << "cancel" << QList<int>{} << 0;
+        QTest::newRow("program ends") << "release" << QList<int>{} << 0;
+    }
+    void unpackingLeavesTheWindowLive()
+    {
+        QFETCH(QString, end);
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, completeFiles);
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        const QByteArray image = bytes(40, 6);
+        const QStringList listed = {folder + "/u.bin"};
+        const bool refused = QByteArray(QTest::currentDataTag()) == "refused entry";
+        // The window's event loop opens the gate; an unpacking that held that thread
+        // up would never see it open.
+        QSemaphore gate;
+        std::atomic<bool> eventsRanDuringTheUnpacking{false};
+        rig.controller->setPackageExtractor([&](const QString &, const QString &) {
+            eventsRanDuringTheUnpacking = gate.tryAcquire(1, 60000);
+            B::write(folder + "/u.bin", image);
+            return refused ? listed + QStringList{"../../outside.bin"} : listed;
+        });
+        QTimer::singleShot(0, rig.controller.get(), [&] {
+            if (end == QLatin1String("cancel"))
+                rig.controller->deleteDevice();
+            if (end == QLatin1String("release")) {
+                QVERIFY(rig.controller->isCableUploadRunning());
+                gate.release();
+                rig.controller->releaseCableRoad();
+                return;
+            }
+            gate.release();
+        });
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        if (end == QLatin1String("release"))
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.controller->isCableUploadRunning(), 60000);
+        else
+            QVERIFY(rig.waitIdle());
+        QVERIFY(eventsRanDuringTheUnpacking);
+        QCOMPARE(rig.statuses, statuses);
+        QCOMPARE(rig.testBoot.completeFiles().size(), completeFiles);
+        if (completeFiles)
+            QCOMPARE(rig.testBoot.completeFiles().first(), image);
+        if (!refused)
+            QVERIFY(!QFile::exists(folder + "/u.bin"));
+        QVERIFY(QFile::exists(folder + "/S_F_1.0.TovrekFirmware"));
         QVERIFY(rig.comm->isPresencePollActive());
     }
 

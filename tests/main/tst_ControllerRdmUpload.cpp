@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -176,7 +177,7 @@ private slots:
         QSignalSpy statuses(c, &Controller::deviceStatus);
         road.autoAnswer();
         c->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, Link(link) == Link::ArtNet);
-        QVERIFY(c->rdmWorker());
+        QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker(), 30000); // once the package is read
         QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
         // Presence (0, 1) comes from the cable's own checks; a refusal would be 7.
         for (const QList<QVariant> &a : std::as_const(statuses))
@@ -197,8 +198,8 @@ private slots:
         }
     }
 
-    // What the road refuses reaches the page as 7, before any worker exists, and the
-    // log says why.
+    // What the road refuses reaches the page as 7, once the package is read, before any
+    // worker exists, and the log says why.
     void refusedPackages_data()
     {
         QTest::addColumn<QString>("entries");
@@ -235,12 +236,97 @@ private slots:
         QSignalSpy statuses(road.controller.get(), &Controller::deviceStatus);
         const qint64 mark = TestLog::mark();
         road.controller->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->firmwareUploadRunning(), 30000);
         QCOMPARE(statuses.count(), 1);
         QCOMPARE(statuses.first().first().toInt(), 7);
         QVERIFY(!road.controller->rdmWorker());
         const QByteArray log = TestLog::since(mark);
         QVERIFY2(log.contains(why), log.right(2000).constData());
-        QVERIFY(!road.controller->updateFirmwareToTovrekRDMDevice(Road::absolute(rel), false));
+        // Called directly, the road refuses it the same way.
+        QVERIFY(road.controller->updateFirmwareToTovrekRDMDevice(Road::absolute(rel), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->firmwareUploadRunning(), 30000);
+        QCOMPARE(statuses.count(), 2);
+        QCOMPARE(statuses.last().first().toInt(), 7);
+        QVERIFY(!road.controller->rdmWorker());
+    }
+
+    // A package may inflate to gigabytes and its image (up to 16 MB) is read whole: the
+    // road unpacks and reads it on a worker, and the window goes on with its events
+    // meanwhile. What it refuses is reported then, as 7, and starts no worker; a stop
+    // the page sends meanwhile starts none either, nor does a close the user confirmed,
+    // nor the controller's end, which waits for the reading.
+    void readingLeavesTheWindowLive_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("workerStarts");
+        const QByteArray image = SimFirmwareTarget::imageOf(300);
+        QTest::newRow("upload starts") << "none" << image << QList<int>{} << true;
+        QTest::newRow("empty image refused") << "none" << QByteArray() << QList<int>{7} << false;
+        QTest::newRow("the page stops") << "stop" << image << QList<int>{} << false;
+        QTest::newRow("the program closes") << "close" << image << QList<int>{} << false;
+        QTest::newRow("the controller goes") << "controller goes" << image << QList<int>{} << false;
+    }
+    void readingLeavesTheWindowLive()
+    {
+        QFETCH(QString, end);
+        QFETCH(QByteArray, image);
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, workerStarts);
+        Road road;
+        Controller *c = road.controller.get();
+        const QString rel = road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", image}});
+        QSignalSpy seen(c, &Controller::deviceStatus);
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        // The window's event loop opens the gate; a reading that held that thread up
+        // would never see it open.
+        QObject window;
+        QSemaphore gate;
+        std::atomic<bool> eventsRanDuringTheReading{false};
+        std::atomic<bool> readingEnded{false};
+        c->setRdmPackageReader([&](const QString &packagePath) {
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    gate.release();
+                    if (end == QLatin1String("stop"))
+                        road.controller->send_Message(QStringLiteral("ABORT OR STOP"));
+                    if (end == QLatin1String("close")) // the user confirmed the close
+                        ProgramClose(road.controller.get(), nullptr, 60000).finish();
+                    if (end == QLatin1String("controller goes"))
+                        road.controller.reset(); // waits for the reading
+                },
+                Qt::QueuedConnection);
+            eventsRanDuringTheReading = gate.tryAcquire(1, 60000);
+            const std::optional<Firmware_Upload_Info> read = Controller::readRdmPackage(packagePath);
+            readingEnded = true;
+            return read;
+        });
+        QVERIFY(c->updateFirmware(QStringLiteral("Tovrek RDM"), rel, Enums::LOCAL, false));
+        QTRY_VERIFY_WITH_TIMEOUT(readingEnded, 60000);
+        QVERIFY(eventsRanDuringTheReading);
+        if (end == QLatin1String("controller goes")) {
+            QVERIFY(!road.controller);
+            QCOMPARE(seen.count(), 0);
+            QCOMPARE(dialogs.count(), 0);
+            return;
+        }
+        if (workerStarts)
+            QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker(), 60000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!c->firmwareUploadRunning(), 60000);
+        QVERIFY(c->firmwareUploadRunning() == workerStarts);
+        QCOMPARE(bool(c->rdmWorker()), workerStarts);
+        QList<int> reported;
+        for (const QList<QVariant> &a : std::as_const(seen))
+            if (a[0].toInt() > 1) // presence (0, 1) comes from the cable's own checks
+                reported << a[0].toInt();
+        QCOMPARE(reported, statuses);
+        if (workerStarts) {
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Discovered Fixtures"), 30000);
+            QCOMPARE(c->rdmWorker()->info().firmwareData, image);
+        }
     }
 
     // Paths the road must not follow, and an empty path, which is only logged.
@@ -267,12 +353,15 @@ private slots:
             Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(300)}}));
         QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker(), 30000);
         TovrekRDM *first = c->rdmWorker();
         QTRY_VERIFY_WITH_TIMEOUT(dialogs.count() >= 2, 20000);
         c->send_Message(QStringLiteral("abort or stop")); // forwarded, but the worker stays
         QCOMPARE(c->rdmWorker(), first);
         // A second update replaces the first worker.
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        QVERIFY(c->rdmWorker() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker() != first, 30000);
         QVERIFY(c->rdmWorker() != nullptr);
         // The same time text twice notifies once.
         QSignalSpy fraction(c, &Controller::fractionTimeChanged);
@@ -477,7 +566,7 @@ private slots:
         });
         road.autoAnswer();
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
-        QVERIFY(c->rdmWorker() != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker() != nullptr, 30000); // once the package is read
         QVERIFY2(!c->waitForRdmWorkerRetired(0), "the call waited for the aborted worker");
         QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 40000);
         QCOMPARE(firstDialogBeforeRetired, 0);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -55,6 +56,24 @@ public:
     bool hasFwSynced() const { return true; }
     Q_INVOKABLE void forceManualDownload(const QString &key) { downloads.append(key); }
     QStringList downloads;
+};
+
+// Every nickname a page dialog took, in order: what the user was asked on the way.
+class DialogNicknames : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogNicknames(QObject *dialog) : m_dialog(dialog)
+    {
+        QQmlProperty(dialog, QStringLiteral("nickname")).connectNotifySignal(this, SLOT(record()));
+    }
+    QStringList seen;
+
+private slots:
+    void record() { seen << m_dialog->property("nickname").toString(); }
+
+private:
+    QObject *m_dialog;
 };
 
 namespace {
@@ -552,7 +571,8 @@ private slots:
         QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
         QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
         QObject *d = prop("cableDialog");
-        QCOMPARE(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"));
+        // asked once the package is unpacked and taken
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"), 20000);
         QCOMPARE(d->property("headingText").toString(), QStringLiteral("Boot Mode"));
         QCOMPARE(d->property("messageText").toString(), QStringLiteral("Turn Fixture to Boot Mode now"));
         // the upload was started with the question: the line is set up, no data yet
@@ -591,7 +611,7 @@ private slots:
         QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
         QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
         QObject *d = prop("cableDialog");
-        QCOMPARE(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"));
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("nickname").toString(), QStringLiteral("bootModeUpdate"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_usb->lineSettings().size(), setUps + 1, 20000); // the set-up went out
         QVERIFY(m_live->isCableUploadRunning());
         QVERIFY(FirmwarePageDriver::press(d, "cancel"));
@@ -657,8 +677,10 @@ private slots:
         QVERIFY(!m_live->isCableUploadRunning());
     }
 
-    // A boot-mode update the controller refuses at once shows its failure instead of
-    // asking for boot mode; nothing runs afterwards.
+    // A boot-mode update whose package the controller refuses shows its failure
+    // instead of asking for boot mode: the refusal comes once the package is unpacked,
+    // and the user is never asked to put a fixture in boot mode for a package that is
+    // then refused. Nothing runs afterwards.
     void bootModeRefusalIsShown()
     {
         select("Boot", "Bank", "1.0");
@@ -668,8 +690,12 @@ private slots:
         QStringList seen;
         QVERIFY(answer("cableDialog", {{"Boot mode Selected", "ok"}}, &seen));
         QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
-        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
         QObject *d = prop("cableDialog");
+        DialogNicknames shown(d);
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_live->isCableUploadRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!uploading(), 20000);
+        QVERIFY2(!shown.seen.contains(QStringLiteral("bootModeUpdate")), qPrintable(shown.seen.join(", ")));
         QVERIFY(d->property("visible").toBool());
         QCOMPARE(d->property("headingText").toString(), QStringLiteral("Update Failed"));
         QCOMPARE(d->property("messageText").toString(), QStringLiteral("Error in firmware file"));

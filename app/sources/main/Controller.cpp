@@ -140,18 +140,28 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
     m_gdtfExportWatcher = new QFutureWatcher<void>(this);
     connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
-    // The cable road unpacks a package beside itself through the importer unless a
-    // test hands in its own extraction.
+    // The cable road unpacks a package beside itself unless a test hands in its own
+    // extraction. A package may inflate to gigabytes, so this runs on a worker, with an
+    // importer of its own: the GUI thread's importer is never used from there.
     if (!m_extractFiles)
-        m_extractFiles = [this](const QString &packagePath, const QString &folder) {
-            return m_importer->extractFiles(packagePath, folder);
+        m_extractFiles = [](const QString &packagePath, const QString &folder) {
+            ImportFileFromLocal importer;
+            return importer.extractFiles(packagePath, folder);
         };
+    m_unpackWatcher = new QFutureWatcher<QStringList>(this);
+    connect(m_unpackWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onPackageUnpacked);
     // A multi-fixture file may be large: its split runs on a worker, the window stays live.
     m_splitMultiInOne = [](const QString &file, const std::atomic<bool> &stop) {
         return MultiInOneSplit::split(file, &stop);
     };
     m_splitWatcher = new QFutureWatcher<QStringList>(this);
     connect(m_splitWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onMultiInOneSplit);
+    // The RDM road's package may inflate to gigabytes and its image is read whole: on
+    // a worker too.
+    m_rdmReadPool.setMaxThreadCount(1);
+    m_rdmReadWatcher = new QFutureWatcher<std::optional<Firmware_Upload_Info>>(this);
+    connect(m_rdmReadWatcher, &QFutureWatcher<std::optional<Firmware_Upload_Info>>::finished, this,
+            &Controller::onRdmPackageRead);
 
     libraryEnvironment();
     m_locker = new Locker;
@@ -183,6 +193,10 @@ Controller::~Controller()
     m_exportTasks.waitForFinished();
     if (m_gdtfExportWatcher)
         m_gdtfExportWatcher->waitForFinished();
+    // A package still being read for an upload over RDM is waited for; it starts nothing.
+    m_rdmReadArtNet.reset();
+    m_rdmReadWatcher->disconnect(this);
+    m_rdmReadPool.waitForDone();
     retireRdmWorker();
     m_rdmRetired.waitForFinished();
     releaseCableRoad();
@@ -195,6 +209,16 @@ void Controller::releaseCableRoad()
     // A split still running ends at its next piece; parts it wrote that no upload
     // will take are removed.
     m_splitStop = true;
+    // An unpacking still running is waited for; the files it made go.
+    if (m_unpackWatcher && m_unpacking) {
+        m_unpackWatcher->disconnect(this);
+        m_unpackWatcher->waitForFinished();
+        if (const std::optional<QStringList> files = uploadableFiles(m_unpackWatcher->result(), *m_unpacking))
+            for (const QString &file : *files)
+                QFile::remove(file);
+        m_unpacking.reset();
+        m_road = CableRoad::Idle;
+    }
     if (m_splitWatcher && (m_road == CableRoad::Splitting || m_road == CableRoad::Cancelling) &&
         m_firmwareFiles.isEmpty()) {
         m_splitWatcher->disconnect(this);
@@ -225,7 +249,8 @@ void Controller::sendStatus(int status)
     // while discovery or a table read ran): the firmware page would show it as an
     // update that failed. The cable's presence, which that failure also re-read,
     // reaches the pages as 0 or 1.
-    if (status == BaseDevice::UpdateFailed && (m_road == CableRoad::Idle || m_road == CableRoad::Splitting)) {
+    if (status == BaseDevice::UpdateFailed &&
+        (m_road == CableRoad::Idle || m_road == CableRoad::Unpacking || m_road == CableRoad::Splitting)) {
         LOG_INFO(QStringLiteral("A failed cable transfer outside an upload is no update outcome; not relayed"));
         return;
     }
@@ -684,33 +709,71 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
         emit deviceStatus(BaseDevice::FileError);
         return false;
     }
-    const QFileInfo package(packagePath);
-    const QString folder = package.absolutePath();
+    const QString folder = QFileInfo(packagePath).absolutePath();
     LOG_INFO(QStringLiteral("Source File: "), packagePath);
     LOG_INFO(QStringLiteral("Destination folder: "), folder);
-    const QString descriptor = folder + QLatin1Char('/') + package.completeBaseName() + QStringLiteral(".xml");
-    QStringList files = m_extractFiles(packagePath, folder);
-    // Every listed file must lie inside the package's folder and be neither the
-    // package nor its descriptor: they are uploaded and then deleted.
-    for (const QString &file : std::as_const(files)) {
+    m_uploadFailureSeen = false;
+    m_bootDataAsked = false;
+    // The road goes on when the package is unpacked (onPackageUnpacked); its refusals
+    // are reported then, as statuses.
+    m_road = CableRoad::Unpacking;
+    m_unpacking = UnpackingPackage{deviceType, packagePath, folder};
+    m_unpackWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                                 [extract = m_extractFiles, packagePath, folder] {
+                                                     return extract(packagePath, folder);
+                                                 }));
+    return true;
+}
+
+std::optional<QStringList> Controller::uploadableFiles(const QStringList &files, const UnpackingPackage &package)
+{
+    const QFileInfo info(package.packagePath);
+    const QString descriptor = package.folder + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xml");
+    for (const QString &file : files) {
         const QString cleaned = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-        if (!LibraryPaths::isStrictlyInside(folder, file) || cleaned == QDir::cleanPath(packagePath) ||
+        if (!LibraryPaths::isStrictlyInside(package.folder, file) || cleaned == QDir::cleanPath(package.packagePath) ||
             cleaned == QDir::cleanPath(descriptor)) {
             LOG_ERROR(QStringLiteral("Firmware file outside its package folder refused"), file);
-            emit deviceStatus(BaseDevice::FileError);
-            return false;
+            return std::nullopt;
         }
     }
+    return files;
+}
+
+void Controller::onPackageUnpacked()
+{
+    if (!m_unpacking)
+        return;
+    const UnpackingPackage unpacked = *std::exchange(m_unpacking, std::nullopt);
+    const QString &deviceType = unpacked.deviceType;
+    // Every listed file must lie inside the package's folder and be neither the
+    // package nor its descriptor: they are uploaded and then deleted.
+    const std::optional<QStringList> uploadable = uploadableFiles(m_unpackWatcher->result(), unpacked);
+    if (m_road == CableRoad::Cancelling) {
+        LOG_INFO(QStringLiteral("Unpacking of a cancelled update ended; its files are removed"));
+        if (uploadable)
+            for (const QString &file : *uploadable)
+                QFile::remove(file);
+        m_road = CableRoad::Idle;
+        startPendingUpdate();
+        return;
+    }
+    if (m_road != CableRoad::Unpacking)
+        return;
+    m_road = CableRoad::Idle;
+    if (!uploadable) {
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
+    const QStringList &files = *uploadable;
     if (deviceType == QLatin1String("Tovrek")) {
         for (const QString &file : std::as_const(files)) {
             if (file.contains(QLatin1String(".bank"))) {
                 emit deviceStatus(BaseDevice::FileError);
-                return false;
+                return;
             }
         }
     }
-    m_uploadFailureSeen = false;
-    m_bootDataAsked = false;
     if (deviceType == QLatin1String("REZ") && files.size() == 1) {
         // The road goes on when the split has ended (onMultiInOneSplit).
         m_road = CableRoad::Splitting;
@@ -720,9 +783,9 @@ bool Controller::updateFirmware(QString deviceType, QString filePath, Enums::Fil
                                                     [split = m_splitMultiInOne, file, stop = &m_splitStop] {
                                                         return split(file, *stop);
                                                     }));
-        return true;
+        return;
     }
-    return prepareUpload(files);
+    prepareUpload(files);
 }
 
 bool Controller::prepareUpload(const QStringList &files)
@@ -736,6 +799,9 @@ bool Controller::prepareUpload(const QStringList &files)
     m_road = CableRoad::Preparing;
     m_cable->pauseTimer(true);
     m_device->init();
+    // A device that failed at once has ended the road already: that is its news.
+    if (m_road == CableRoad::Preparing || m_road == CableRoad::Uploading)
+        emit cablePackageTaken();
     return true;
 }
 
@@ -799,7 +865,8 @@ void Controller::setBootMode(int value)
 
 bool Controller::bootModeUpdateFirmware()
 {
-    if ((m_road == CableRoad::Splitting || m_road == CableRoad::Preparing) && m_device && m_bootMode) {
+    if ((m_road == CableRoad::Unpacking || m_road == CableRoad::Splitting || m_road == CableRoad::Preparing) &&
+        m_device && m_bootMode) {
         m_bootDataAsked = true;
         return true;
     }
@@ -829,6 +896,8 @@ void Controller::deleteDevice()
         deleteREZFiles();
         m_road = CableRoad::Idle;
         m_bootDataAsked = false;
+    } else if (m_road == CableRoad::Unpacking) {
+        m_road = CableRoad::Cancelling; // ends with the unpacking's end
     } else if (m_road == CableRoad::Splitting) {
         m_splitStop = true;
         m_road = CableRoad::Cancelling; // ends with the split's end
@@ -912,37 +981,63 @@ void Controller::setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RD
     m_rdmTimings = timings;
 }
 
-bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate)
+std::optional<Firmware_Upload_Info> Controller::readRdmPackage(const QString &packagePath)
 {
-    const QString folder = QFileInfo(filePath).absolutePath();
-    LOG_INFO("Source File: ", filePath);
-    LOG_INFO("Destination folder: ", folder);
     // Unpacked once and its descriptor read once: the same reading gives the file list
     // here and the details to the worker. A descriptor the library refuses (missing,
-    // broken anywhere, of a refused shape) starts nothing.
-    const std::optional<ParseXML::FirmwarePackage> package = m_importer->extractFirmwarePackage(filePath, folder);
+    // broken anywhere, of a refused shape) starts nothing. An importer of its own: the
+    // GUI thread's is never used from a worker.
+    ImportFileFromLocal importer;
+    const std::optional<ParseXML::FirmwarePackage> package =
+        importer.extractFirmwarePackage(packagePath, QFileInfo(packagePath).absolutePath());
     if (!package) {
         LOG_WARN("Firmware upload refused, the package cannot be unpacked or its descriptor is not readable:",
-                 filePath);
-        return false;
+                 packagePath);
+        return std::nullopt;
     }
     const QStringList files = package->firmwareFiles.isEmpty() ? package->bankFiles : package->firmwareFiles;
     if (files.isEmpty()) {
-        LOG_INFO("No .bank file in ", filePath);
-        return false;
+        LOG_INFO("No .bank file in ", packagePath);
+        return std::nullopt;
     }
-    LOG_INFO("File Path ", filePath);
+    LOG_INFO("File Path ", packagePath);
+    // An empty or unreadable image, or a descriptor without model IDs or version,
+    // would erase fixtures and then send them nothing.
+    Firmware_Upload_Info info;
+    if (TovrekRDM::collect(*package, files.first(), info) != Firmware_Upload_Info::Collect::Ok)
+        return std::nullopt;
+    return info;
+}
+
+bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate)
+{
+    if (filePath.isEmpty())
+        return false;
+    LOG_INFO("Source File: ", filePath);
+    LOG_INFO("Destination folder: ", QFileInfo(filePath).absolutePath());
+    m_rdmReadArtNet = isArtNetUpdate;
+    m_rdmReadWatcher->setFuture(
+        QtConcurrent::run(&m_rdmReadPool, [read = m_readRdmPackage, filePath] { return read(filePath); }));
+    return true;
+}
+
+void Controller::onRdmPackageRead()
+{
+    if (!m_rdmReadArtNet) {
+        LOG_INFO("Package of a stopped firmware upload over RDM read; no upload starts");
+        return;
+    }
+    const bool isArtNetUpdate = *std::exchange(m_rdmReadArtNet, std::nullopt);
+    std::optional<Firmware_Upload_Info> info = m_rdmReadWatcher->result();
+    if (!info) {
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
     // The old worker ends off the GUI thread; the new one opens the link only after it
     // (below).
     retireRdmWorker();
-    auto *worker = new TovrekRDM(*package, files.first(), isArtNetUpdate, nullptr,
-                                 m_rdmLink.value_or(TovrekRDM::Link()), m_rdmTimings);
-    // An empty or unreadable image, or a descriptor without model IDs or version,
-    // would erase fixtures and then send them nothing.
-    if (worker->collectResult() != Firmware_Upload_Info::Collect::Ok) {
-        delete worker;
-        return false;
-    }
+    auto *worker = new TovrekRDM(std::move(*info), isArtNetUpdate, nullptr, m_rdmLink.value_or(TovrekRDM::Link()),
+                                 m_rdmTimings);
     m_rdmWorker = worker;
     const quint64 serial = ++m_rdmWorkerSerial;
     connect(worker, &TovrekRDM::sendDialogMessageToController, this,
@@ -953,13 +1048,12 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     // ended, unless this one was let go meanwhile (its retirement deletes it).
     if (m_rdmRetired.isFinished()) {
         worker->start_Thread_And_Perform_FirmwareUpload();
-        return true;
+        return;
     }
     m_rdmRetired.then(this, [this, worker] {
         if (m_rdmWorker == worker)
             worker->start_Thread_And_Perform_FirmwareUpload();
     });
-    return true;
 }
 
 void Controller::send_Message(const QString &msg)
@@ -968,6 +1062,8 @@ void Controller::send_Message(const QString &msg)
     if (m_rdmWorker)
         m_rdmWorker->revMessageFromController(msg);
     if (msg == QLatin1String("ABORT OR STOP")) {
+        if (std::exchange(m_rdmReadArtNet, std::nullopt))
+            LOG_INFO("The firmware upload over RDM is stopped while its package is read");
         LOG_INFO(" deleting TovrekRDMObj");
         retireRdmWorker();
     }

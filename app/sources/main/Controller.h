@@ -209,7 +209,8 @@ public:
 
     // --- Cable road: stop flag, device factory, current device
     // Unpacks a package into a folder and lists its firmware files (absolute paths,
-    // in the descriptor's order).
+    // in the descriptor's order). Called on a pool thread: it shares nothing with the
+    // GUI thread's objects.
     using PackageExtractor = std::function<QStringList(const QString &packagePath, const QString &folder)>;
     // Tests: a controller whose factory makes their own device families, over their
     // own cable (null: the process-wide one) and package extraction.
@@ -220,16 +221,28 @@ public:
     QStringList firmwareFiles() const { return m_firmwareFiles; }
     bool isCableUploadRunning() const { return m_road != CableRoad::Idle; }
     // Whether closing the program now would cut a firmware upload short: the cable
-    // road is not idle, or an upload over RDM has a worker that was not let go (from
-    // its discovery to the page's stop after its report).
-    Q_INVOKABLE bool firmwareUploadRunning() const { return isCableUploadRunning() || m_rdmWorker != nullptr; }
+    // road is not idle, or an upload over RDM has its package being read or a worker
+    // that was not let go (from its discovery to the page's stop after its report).
+    Q_INVOKABLE bool firmwareUploadRunning() const
+    {
+        return isCableUploadRunning() || m_rdmWorker != nullptr || rdmPackageBeingRead();
+    }
 
     // The firmware page's cable road. A second update while one runs is refused; one
     // asked for while a cancelled upload is still ending starts after its end.
     // True when the update was taken (started, handed to the RDM road or waiting for
-    // the cancelled one); a refusal has reported its status where it has one.
+    // the cancelled one); a refusal has reported its status where it has one. The
+    // package is unpacked on a worker: what it holds is refused, with its status,
+    // when the unpacking has ended.
     Q_INVOKABLE bool updateFirmware(QString deviceType, QString filePath, Enums::FileSource fileSource,
                                     bool isArtNetUpdate = false);
+signals:
+    // The cable road has taken its package: unpacked, its files checked (and split),
+    // the device being readied. A boot-mode update asks the user to put the fixture in
+    // boot mode only after this: never for a package that is then refused.
+    void cablePackageTaken();
+
+public:
     Q_INVOKABLE void setBootMode(int value);
     // False when no boot-mode upload is prepared (nothing is sent then). Asked for
     // before the device is ready, the data follows the boot-mode set-up.
@@ -276,10 +289,18 @@ private:
     Controller();
 
     // --- Cable road state
-    // Splitting: a multi-fixture file is being split on a worker; nothing touched the
-    // cable or the presence poll yet. A cancel then waits (Cancelling) for the split
-    // to end and removes its parts.
-    enum class CableRoad { Idle, Splitting, Preparing, Uploading, Cancelling };
+    // Unpacking: the package is being unpacked on a worker; Splitting: a multi-fixture
+    // file is being split on a worker. In both nothing touched the cable or the
+    // presence poll yet; a cancel then waits (Cancelling) for the worker to end and
+    // removes the files it made.
+    enum class CableRoad { Idle, Unpacking, Splitting, Preparing, Uploading, Cancelling };
+    // What the road checks once its package is unpacked.
+    struct UnpackingPackage
+    {
+        QString deviceType;
+        QString packagePath;
+        QString folder;
+    };
     struct PendingUpdate
     {
         QString deviceType;
@@ -290,6 +311,10 @@ private:
     void endUploadRoad();
     // The road's step after the file list is known: pause the poll and ready the device.
     bool prepareUpload(const QStringList &files);
+    void onPackageUnpacked();
+    // The unpacked files the road may upload and then delete: inside the package's
+    // folder, neither the package nor its descriptor; none when any listed file is not.
+    static std::optional<QStringList> uploadableFiles(const QStringList &files, const UnpackingPackage &package);
     void onMultiInOneSplit();
     void startPendingUpdate();
 
@@ -302,6 +327,9 @@ private:
     // The user confirmed boot mode before the device was ready.
     bool m_bootDataAsked = false;
     std::optional<PendingUpdate> m_pendingUpdate;
+    QFutureWatcher<QStringList> *m_unpackWatcher = nullptr;
+    // Set while an unpacking runs whose end the road has not taken yet.
+    std::optional<UnpackingPackage> m_unpacking;
     MultiInOneSplitter m_splitMultiInOne;
     QFutureWatcher<QStringList> *m_splitWatcher = nullptr;
     // Raised by a cancel and by the program's end: the split ends at its next piece.
@@ -365,7 +393,22 @@ private:
 public:
     // Tests: the worker's link and its waits.
     void setRdmUploadSeams(std::optional<TovrekRDM::Link> link, const RDM_FirmwareUploadTimings &timings);
+    // Unpacks a package (absolute path) beside itself, reads its descriptor once and
+    // collects its details and image (up to 16 MB): what the worker of an upload over
+    // RDM takes. None when the package is refused; the log says why. Shares nothing
+    // with the GUI thread's objects.
+    static std::optional<Firmware_Upload_Info> readRdmPackage(const QString &packagePath);
+    using RdmPackageReader = std::function<std::optional<Firmware_Upload_Info>(const QString &packagePath)>;
+    // Tests: a reading that shows what the GUI thread does meanwhile.
+    void setRdmPackageReader(RdmPackageReader reader) { m_readRdmPackage = std::move(reader); }
+    // The upload over RDM of a package (absolute path). The package is read on a worker
+    // (above); true when the request was taken (false for an empty path). A package
+    // refused then is reported as status 7 and starts no worker; a stop the page sends
+    // meanwhile ("ABORT OR STOP") starts none either. A later request supersedes an
+    // earlier one still being read.
     Q_INVOKABLE bool updateFirmwareToTovrekRDMDevice(const QString &filePath, bool isArtNetUpdate);
+    // From a request until its package was read, unless the page stopped it.
+    bool rdmPackageBeingRead() const { return m_rdmReadArtNet.has_value(); }
     Q_INVOKABLE void send_Message(const QString &msg);
     TovrekRDM *rdmWorker() const { return m_rdmWorker; }
     // Waits until a worker let go by "ABORT OR STOP" has ended.
@@ -382,6 +425,9 @@ private:
     // What a worker sends: the current one's reaches the page; of a stopped one only
     // its last words (see there).
     void onRdmWorkerMessage(quint64 serial, const QString &title, const QString &msg, const QString &msg1, int prog);
+    // The package of the latest request has been read: its worker starts, or its
+    // refusal is reported.
+    void onRdmPackageRead();
     TovrekRDM *m_rdmWorker = nullptr;
     quint64 m_rdmWorkerSerial = 0; // counts the workers made; the last one's number
     // Workers let go end here one after another; the last one's end is m_rdmRetired.
@@ -390,6 +436,13 @@ private:
     QFuture<void> m_rdmRetired;
     std::optional<TovrekRDM::Link> m_rdmLink;
     RDM_FirmwareUploadTimings m_rdmTimings;
+    RdmPackageReader m_readRdmPackage = &Controller::readRdmPackage;
+    // One reading at a time, in the order asked: two never unpack into one folder at
+    // once. The watcher follows the latest.
+    QThreadPool m_rdmReadPool;
+    QFutureWatcher<std::optional<Firmware_Upload_Info>> *m_rdmReadWatcher = nullptr;
+    // The link of the request whose package is being read; none once the page stopped it.
+    std::optional<bool> m_rdmReadArtNet;
     // ---- end of firmware upload over RDM -----------------------------------------
 
     // ---- package export and release notes ------------------------------------------

@@ -63,9 +63,10 @@ void ProgramClose::endCableUpload()
 void ProgramClose::endRdmUpload()
 {
     // A worker the page stopped just before may still be writing its report.
-    if (!m_controller->rdmWorker() && m_controller->waitForRdmWorkerRetired(0))
+    const bool running = m_controller->rdmWorker() || m_controller->rdmPackageBeingRead();
+    if (!running && m_controller->waitForRdmWorkerRetired(0))
         return;
-    if (m_controller->rdmWorker()) {
+    if (running) {
         LOG_WARN("Closing: the firmware upload over RDM is stopped");
         m_controller->send_Message(QStringLiteral("ABORT OR STOP"));
     }

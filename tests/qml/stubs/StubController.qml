@@ -39,6 +39,7 @@ QtObject {
     signal refreshView()
     // a cable upload stopped by the user: blocks sent of the whole
     signal uploadCancelled(int sent, int total)
+    signal cablePackageTaken()
     function send_Message(msg) { StandInLog.record("Controller", "send_Message " + msg) }
     function firmwareUploadRunning() { return StandInLog.answer("Controller.firmwareUploadRunning", false) }
     function isSnapshotTaskRunning() { return StandInLog.answer("Controller.isSnapshotTaskRunning", false) }

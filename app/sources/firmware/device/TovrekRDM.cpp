@@ -43,13 +43,12 @@ TovrekRDM::Link TovrekRDM::defaultLink(bool isArtNet)
     return link;
 }
 
-TovrekRDM::TovrekRDM(const ParseXML::FirmwarePackage &package, const QString &firmwarePath, bool isArtNet,
-                     QObject *parent, Link link, const RDM_FirmwareUploadTimings &timings)
-    : QObject(parent), m_isArtNet(isArtNet), m_link(std::move(link)), m_timings(timings)
+TovrekRDM::TovrekRDM(Firmware_Upload_Info info, bool isArtNet, QObject *parent, Link link,
+                     const RDM_FirmwareUploadTimings &timings)
+    : QObject(parent), m_isArtNet(isArtNet), m_link(std::move(link)), m_timings(timings), m_info(std::move(info))
 {
     if (!m_link.makeTransport)
         m_link = defaultLink(isArtNet);
-    collect_Firmware_UpdateInfo(package, firmwarePath);
     m_thread = new QThread();
     moveToThread(m_thread);
     connect(m_thread, &QThread::started, this, &TovrekRDM::onThreadStarted);
@@ -81,12 +80,14 @@ TovrekRDM::~TovrekRDM()
     delete m_thread;
 }
 
-void TovrekRDM::collect_Firmware_UpdateInfo(const ParseXML::FirmwarePackage &package, const QString &firmwarePath)
+Firmware_Upload_Info::Collect TovrekRDM::collect(const ParseXML::FirmwarePackage &package,
+                                                const QString &firmwarePath, Firmware_Upload_Info &info)
 {
     LOG_INFO("TovrekRDM::collect_Firmware_UpdateInfo ", package.descriptorPath);
-    m_collect = m_info.collect(package, firmwarePath);
-    if (m_collect != Firmware_Upload_Info::Collect::Ok)
-        LOG_INFO("Firmware upload refused: ", Firmware_Upload_Info::describe(m_collect));
+    const Firmware_Upload_Info::Collect result = info.collect(package, firmwarePath);
+    if (result != Firmware_Upload_Info::Collect::Ok)
+        LOG_INFO("Firmware upload refused: ", Firmware_Upload_Info::describe(result));
+    return result;
 }
 
 void TovrekRDM::start_Thread_And_Perform_FirmwareUpload()

@@ -44,15 +44,18 @@ public:
     using Link = TovrekRDM_Link;
     static Link defaultLink(bool isArtNet);
 
-    TovrekRDM(const ParseXML::FirmwarePackage &package, const QString &firmwarePath, bool isArtNet,
-              QObject *parent = nullptr, Link link = Link(),
+    // The details and image of a package, read into info by collect (Ok).
+    TovrekRDM(Firmware_Upload_Info info, bool isArtNet, QObject *parent = nullptr, Link link = Link(),
               const RDM_FirmwareUploadTimings &timings = RDM_FirmwareUploadTimings());
+    // Reads the package's details and its image (up to 16 MB) into info; logs why a
+    // package is refused. An upload is only started with Ok. Touches no object of the
+    // GUI thread: it runs on a worker.
+    static Firmware_Upload_Info::Collect collect(const ParseXML::FirmwarePackage &package,
+                                                 const QString &firmwarePath, Firmware_Upload_Info &info);
     // Raises the stop marks first, so the upload ends at its next check wherever it
     // waits, then ends the thread and waits for it.
     ~TovrekRDM() override;
 
-    // What reading the package gave; an upload is only started with Ok.
-    Firmware_Upload_Info::Collect collectResult() const { return m_collect; }
     const Firmware_Upload_Info &info() const { return m_info; }
 
     void start_Thread_And_Perform_FirmwareUpload();
@@ -74,14 +77,11 @@ signals:
     void sendMessageToRDMController(QString msg);
 
 private:
-    void collect_Firmware_UpdateInfo(const ParseXML::FirmwarePackage &package, const QString &firmwarePath);
-
     const bool m_isArtNet;
     Link m_link;
     const RDM_FirmwareUploadTimings m_timings;
     QThread *m_thread = nullptr;
     Firmware_Upload_Info m_info;
-    Firmware_Upload_Info::Collect m_collect = Firmware_Upload_Info::Collect::NoDetails;
     std::unique_ptr<RDM_Communication> m_transport;
     // Made on the worker's thread; read by the GUI thread's relays through the pointer.
     std::atomic<RDMController *> m_controller{nullptr};
