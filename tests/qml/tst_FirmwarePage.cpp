@@ -964,6 +964,7 @@ private slots:
             QVERIFY(noticeShows("File Already Exists"));
             QVERIFY(shown("noticeDialog"));
             call("noticeAnswered", {replace});
+            QTRY_VERIFY_WITH_TIMEOUT(!controller()->packageImportRunning(), 120000);
             QTRY_VERIFY(controller()->getFwListMap().contains(p.key()));
             QTRY_COMPARE(contents(stored), replace ? newer : before);
         }

@@ -246,8 +246,8 @@ void PartsFinderController::importPicked(const QString &filePath, bool replacing
     }
     m_importReplaces = replacing;
     m_importRunning = true;
-    m_importWatcher->setFuture(QtFuture::makeReadyFuture(m_placePackage(filePath)));
-    finishPackageImport();
+    m_importWatcher->setFuture(
+        QtConcurrent::run(&m_importPool, [placer = m_placePackage, filePath] { return placer(filePath); }));
 }
 
 void PartsFinderController::onPackagePlaced()

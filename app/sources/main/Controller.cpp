@@ -519,8 +519,8 @@ void Controller::importPicked(const QString &path, bool replacing)
     m_importReplaces = replacing;
     m_importEntryWritten = false;
     m_importRunning = true;
-    m_importWatcher->setFuture(QtFuture::makeReadyFuture(m_placePackage(path)));
-    finishPackageImport();
+    m_importWatcher->setFuture(
+        QtConcurrent::run(&m_importPool, [placer = m_placePackage, path] { return placer(path); }));
 }
 
 void Controller::onPackagePlaced()
