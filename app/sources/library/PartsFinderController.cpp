@@ -83,11 +83,12 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
     connect(m_handler, &PfFileHandler::triggerPfIndex, this, &PartsFinderController::triggerPfIndex);
     // A package may unpack to gigabytes: a picked package is read and placed on the
     // import's worker, one at a time.
-    m_placePackage = [](const QString &path) { return ImportFileFromLocal::place(path, true); };
-    m_importPool.setMaxThreadCount(1);
-    m_importWatcher = new QFutureWatcher<ImportFileFromLocal::Placement>(this);
-    connect(m_importWatcher, &QFutureWatcher<ImportFileFromLocal::Placement>::finished, this,
-            &PartsFinderController::onPackagePlaced);
+    m_importRun = new PackageImportRun([](const QString &path) { return ImportFileFromLocal::place(path, true); },
+                                       [this](ImportFileFromLocal::Placement &placement) {
+                                           return settleImport(placement);
+                                       },
+                                       this);
+    connect(m_importRun, &PackageImportRun::failed, this, &PartsFinderController::importFailed);
 }
 
 PartsFinderController::~PartsFinderController()
@@ -229,11 +230,8 @@ void PartsFinderController::importFile(QString filePath)
 
 bool PartsFinderController::refusedWhileImporting(const QString &path)
 {
-    if (!m_importRunning)
+    if (!m_importRun->refuses(path))
         return false;
-    // The running import's pick (which the list selects after it) and its replacement
-    // stay its own.
-    LOG_WARN("Import refused, another package is still being imported:", path);
     emit importFailed();
     return true;
 }
@@ -245,16 +243,11 @@ void PartsFinderController::importPicked(const QString &filePath, bool replacing
         return;
     }
     m_importReplaces = replacing;
-    m_importRunning = true;
-    m_importWatcher->setFuture(
-        QtConcurrent::run(&m_importPool, [placer = m_placePackage, filePath] { return placer(filePath); }));
+    m_importRun->start(filePath);
 }
 
-void PartsFinderController::onPackagePlaced()
+bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placement)
 {
-    if (!m_importRunning)
-        return;
-    ImportFileFromLocal::Placement placement = m_importWatcher->future().result();
     bool written = false;
     if (placement.placed && !m_importReplaces) {
         written = m_handler->addOrUpdateToEntries(placement.key, placement.partsFinder, QString())
@@ -270,17 +263,7 @@ void PartsFinderController::onPackagePlaced()
         ImportFileFromLocal::keepPlaced(placement);
     else
         ImportFileFromLocal::withdrawPlaced(placement);
-    m_importRunning = false;
-    if (!written)
-        emit importFailed();
-}
-
-void PartsFinderController::finishPackageImport()
-{
-    if (!m_importRunning || !m_importWatcher)
-        return;
-    m_importWatcher->waitForFinished();
-    onPackagePlaced();
+    return written;
 }
 
 void PartsFinderController::replaceWithImport(QString key)

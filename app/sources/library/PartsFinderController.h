@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QList>
@@ -13,6 +12,7 @@
 #include <QVariantMap>
 
 #include "library/ImportFileFromLocal.h"
+#include "library/PackageImportRun.h"
 #include "library/PartsFinderSearchEngine.h"
 #include "library/PfProductEntry.h"
 #include "library/PfToken.h"
@@ -94,14 +94,14 @@ public:
     // Reads a picked package and puts it in place in the library (path -> what it
     // placed); runs on the import's worker. Tests hand in one that shows what the GUI
     // thread does meanwhile.
-    using PackagePlacer = std::function<ImportFileFromLocal::Placement(const QString &path)>;
-    void setPackagePlacer(PackagePlacer placer) { m_placePackage = std::move(placer); }
+    using PackagePlacer = PackageImportRun::Placer;
+    void setPackagePlacer(PackagePlacer placer) { m_importRun->setPlacer(std::move(placer)); }
     // From the start of an import until its outcome was told (its entry written, or
     // importFailed). A pick or a replacement asked for meanwhile is refused.
-    bool packageImportRunning() const { return m_importRunning; }
+    bool packageImportRunning() const { return m_importRun->running(); }
     // Waits for a running import's worker and settles the import here, without the
     // event loop (the program's end).
-    void finishPackageImport();
+    void finishPackageImport() { m_importRun->finish(); }
 
 public slots:
     void onCloudModelUpdateDone(QList<Range> ranges);
@@ -161,12 +161,9 @@ private:
     // True (and importFailed) when an import runs: the pick is refused.
     bool refusedWhileImporting(const QString &path);
     // The worker has ended: the entry of what it placed is written, then the import is
-    // kept or taken back out.
-    void onPackagePlaced();
-    PackagePlacer m_placePackage;
-    QThreadPool m_importPool;
-    QFutureWatcher<ImportFileFromLocal::Placement> *m_importWatcher = nullptr;
-    bool m_importRunning = false;
+    // kept or taken back out; true when imported.
+    bool settleImport(ImportFileFromLocal::Placement &placement);
+    PackageImportRun *m_importRun = nullptr;
     bool m_importReplaces = false;
     // ---- end of package import on a worker ------------------------------------------
 };

@@ -138,11 +138,12 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(m_importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries), this, &Controller::addToLocal);
     // A package may unpack to gigabytes: a picked package is read and placed on the
     // import's worker, one at a time.
-    m_placePackage = [](const QString &path) { return ImportFileFromLocal::place(path, false); };
-    m_importPool.setMaxThreadCount(1);
-    m_importWatcher = new QFutureWatcher<ImportFileFromLocal::Placement>(this);
-    connect(m_importWatcher, &QFutureWatcher<ImportFileFromLocal::Placement>::finished, this,
-            &Controller::onPackagePlaced);
+    m_importRun = new PackageImportRun([](const QString &path) { return ImportFileFromLocal::place(path, false); },
+                                       [this](ImportFileFromLocal::Placement &placement) {
+                                           return settleImport(placement);
+                                       },
+                                       this);
+    connect(m_importRun, &PackageImportRun::failed, this, &Controller::importFailed);
     // Package export and the bulk GDTF export.
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
     m_gdtfExportWatcher = new QFutureWatcher<void>(this);
@@ -499,10 +500,8 @@ void Controller::importFile(const QString &filePath)
 
 bool Controller::refusedWhileImporting(const QString &path)
 {
-    if (!m_importRunning)
+    if (!m_importRun->refuses(path))
         return false;
-    // The running import's pick, its selection and its replacement stay its own.
-    LOG_WARN("Import refused, another package is still being imported:", path);
     emit importFailed();
     return true;
 }
@@ -518,38 +517,23 @@ void Controller::importPicked(const QString &path, bool replacing)
     m_importToSelect = QFileInfo(path).fileName();
     m_importReplaces = replacing;
     m_importEntryWritten = false;
-    m_importRunning = true;
-    m_importWatcher->setFuture(
-        QtConcurrent::run(&m_importPool, [placer = m_placePackage, path] { return placer(path); }));
+    m_importRun->start(path);
 }
 
-void Controller::onPackagePlaced()
+bool Controller::settleImport(ImportFileFromLocal::Placement &placement)
 {
-    if (!m_importRunning)
-        return;
-    ImportFileFromLocal::Placement placement = m_importWatcher->future().result();
     m_importEntryWritten = false;
     if (placement.placed)
         addToLocal(placement.key, placement.firmware);
     m_importReplaces = false;
     const bool imported = placement.placed && m_importEntryWritten;
-    if (imported)
+    if (imported) {
         ImportFileFromLocal::keepPlaced(placement);
-    else
-        ImportFileFromLocal::withdrawPlaced(placement);
-    m_importRunning = false;
-    if (imported)
-        return;
+        return true;
+    }
+    ImportFileFromLocal::withdrawPlaced(placement);
     m_importToSelect.clear();
-    emit importFailed();
-}
-
-void Controller::finishPackageImport()
-{
-    if (!m_importRunning || !m_importWatcher)
-        return;
-    m_importWatcher->waitForFinished();
-    onPackagePlaced();
+    return false;
 }
 
 void Controller::replaceWithImport(const QString &key)
