@@ -1,6 +1,8 @@
-// Importing a firmware package with a 50 MB payload (it runs on the GUI thread):
-// unpack into the import folder, read the descriptor, place the package in the local
-// library; against unpacking the same package with the archiver plus one file copy.
+// Importing a firmware package with a 50 MB payload: unpack into the import folder,
+// read the descriptor, place the package in the local library (the part the
+// controllers run on their import worker); against unpacking the same package with
+// the archiver plus one file copy. The time grows with the package: a package at the
+// unpacking's cap (2 GiB) takes about forty times as long.
 
 #include <benchmark/benchmark.h>
 

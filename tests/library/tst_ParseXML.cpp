@@ -473,6 +473,51 @@ private slots:
         QVERIFY(!QFileInfo::exists(work) || QDir(work).isEmpty());
     }
 
+    // An import unpacks into a folder of its own library in the work folder: what
+    // other work keeps there (a library snapshot stages its files there while it
+    // runs) is left alone, and so is the other library's import.
+    void importLeavesOtherWorkInTheWorkFolder_data()
+    {
+        QTest::addColumn<bool>("partsFinder");
+        QTest::newRow("firmware") << false;
+        QTest::newRow("parts finder") << true;
+    }
+    void importLeavesOtherWorkInTheWorkFolder()
+    {
+        QFETCH(bool, partsFinder);
+        const QString work = LibraryPaths::dataFolder() + "/Uncompress";
+        const QStringList others{
+            writeText(work + "/snapshot-Ab12Cd/cloud/FirmwareEntries.json", "{}"),
+            writeText(work + "/" + LibraryPaths::libraryFolderName(partsFinder ? LibraryPaths::Library::Firmware
+                                                                               : LibraryPaths::Library::PartsFinder)
+                          + "/S_F_1.0.xml",
+                      "<root/>")};
+        QTemporaryDir picked;
+        QString package;
+        if (partsFinder) {
+            ParseXML::PartsFinderDescription d;
+            d.range = "R";
+            d.product = "P";
+            d.component = "C";
+            d.deviceModelIDs = QStringList{"1a2b"};
+            d.payloadFiles = QStringList{"/R/P/C/manual.pdf"};
+            const QString made = makePackage(picked.path(), "R_P_C",
+                                             ParseXML::descriptorText(ParseXML::partsFinderDescriptor(d)),
+                                             {"manual.pdf"});
+            package = picked.filePath("R_P_C.TovrekPartsFinder");
+            QVERIFY(QFile::rename(made, package));
+        } else {
+            package = makePackage(picked.path(), "S_F_1.0",
+                                  ParseXML::descriptorText(ParseXML::firmwareDescriptor(rdmDescription())), {"a.MU3"});
+        }
+        ImportFileFromLocal importer;
+        QVERIFY(partsFinder ? importer.importLocalPfFile(package) : importer.importLocalFile(package));
+        importer.withdrawPlaced();
+        for (const QString &path : others)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QDir(work).removeRecursively();
+    }
+
     // What is already at the import's target: the package itself, the same bytes,
     // another file of that name (replaced whole through a temporary file, never
     // rewritten in place), or a folder of that name (no entry, nothing touched). The

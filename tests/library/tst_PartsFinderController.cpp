@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QDesktopServices>
+#include <QSemaphore>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include "platform/FolderChooser.h"
 #include "platform/OpenWithChooser.h"
 #include "utility/LibraryPaths.h"
+#include "library/ImportFileFromLocal.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
@@ -143,6 +145,28 @@ class TestPartsFinderController : public QObject
         return m_controller->getPfCloudEntries().value(key).toString();
     }
 
+    // An import's outcome is told when its worker has ended (or its controller went).
+    bool importEnded()
+    {
+        return QTest::qWaitFor([this] { return !m_controller || !m_controller->packageImportRunning(); }, 120000);
+    }
+
+    // A package made by package creation and moved out of the library into the
+    // user's folder, as a user would pick it for an import; its path.
+    QString pickedPackage(const QString &r, const QString &p, const QString &c, const QString &folder)
+    {
+        const QString key = create(r, p, c, {{"manual.pdf", "pdf"}});
+        if (key.isEmpty())
+            return QString();
+        const QString picked = m_picked.filePath(folder + "/" + key);
+        QDir().mkpath(QFileInfo(picked).path());
+        QFile::remove(picked);
+        if (!QFile::rename(localPackage(r, p, c), picked))
+            return QString();
+        QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
+        return picked;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -202,6 +226,7 @@ private slots:
         if (asUrl)
             QVERIFY(text.contains("%20") || text.contains("%25"));
         m_controller->importFile(text);
+        QVERIFY(importEnded());
         QCOMPARE(failed.count(), imported ? 0 : 1);
         QCOMPARE(m_controller->getLastImportFilePath(), picked);
         if (!imported)
@@ -259,6 +284,7 @@ private slots:
 
         // the page's OK: the remembered file replaces the present package
         m_controller->replaceWithImport(key);
+        QVERIFY(importEnded());
         const quint32 stored = m_handler->getPfToken(key).fileSource;
         if (confirmationImports) {
             QCOMPARE(exists.count(), 1);
@@ -326,6 +352,7 @@ private slots:
             QVERIFY(QDir().mkpath(index));
         }
         m_controller->replaceWithImport(key);
+        QVERIFY(importEnded());
         if (!indexWritable) {
             QVERIFY(QDir().rmdir(index));
             QVERIFY(QFile::rename(index + ".kept", index));
@@ -360,10 +387,69 @@ private slots:
         QVERIFY(QDir().mkpath(index));
         QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
         m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QVERIFY(importEnded());
         QCOMPARE(failed.count(), 1);
         QVERIFY(entryOf(key).isEmpty());
         // nor is the package left in the library without its entry
         QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
+    }
+
+    // Reading a package and copying it into the library take as long as the package
+    // is large: the window goes on with its events meanwhile. A second pick or a
+    // replacement asked for then is refused (the running import keeps its pick, which
+    // the list selects once its entry is written); a controller that goes lets the
+    // import finish with its entry written.
+    void importLeavesTheWindowLive_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("nothing asked") << "nothing" << 0;
+        QTest::newRow("a second pick") << "pick" << 1;
+        QTest::newRow("a replacement") << "replace" << 1;
+        QTest::newRow("the controller goes") << "goes" << 0;
+    }
+    void importLeavesTheWindowLive()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, refused);
+        const QString picked = pickedPackage("R", "P", "C", "first");
+        const QString other = pickedPackage("Q", "P", "C", "second");
+        QVERIFY(!picked.isEmpty() && !other.isEmpty());
+        const QString key = "R_P_C.TovrekPartsFinder";
+        // The window's event loop opens the gate; an import that held that thread up
+        // would never see it open.
+        QSemaphore gate;
+        std::atomic<bool> eventsRanDuringTheImport{false};
+        m_controller->setPackagePlacer([&](const QString &path) {
+            eventsRanDuringTheImport = gate.tryAcquire(1, 60000);
+            return ImportFileFromLocal::place(path, true);
+        });
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QSignalSpy trigger(m_controller.get(), &PartsFinderController::triggerPfIndex);
+        bool runningMeanwhile = false;
+        QTimer::singleShot(0, this, [&] {
+            runningMeanwhile = m_controller->packageImportRunning();
+            if (meanwhile == "pick")
+                m_controller->importFile(QUrl::fromLocalFile(other).toString(QUrl::FullyEncoded));
+            else if (meanwhile == "replace")
+                m_controller->replaceWithImport(key);
+            gate.release();
+            if (meanwhile == "goes")
+                m_controller.reset();
+        });
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QVERIFY(importEnded());
+        QVERIFY(eventsRanDuringTheImport);
+        QVERIFY(runningMeanwhile);
+        QCOMPARE(failed.count(), refused);
+        QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+        QCOMPARE(m_handler->getPfToken("Q_P_C.TovrekPartsFinder").key, QString());
+        QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(Library::PartsFinder) + "/Q"));
+        if (!m_controller)
+            return;
+        QCOMPARE(trigger.count(), 1);
+        QCOMPARE(m_controller->getLastImportFilePath(), picked);
     }
 
     // A pick from inside the library is the library's own copy: it is refused before

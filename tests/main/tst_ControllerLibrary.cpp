@@ -1,8 +1,13 @@
 #include <QtTest>
 
 #include <QJsonObject>
+#include <QSemaphore>
+
+#include <atomic>
 
 #include "main/Controller.h"
+#include "main/ProgramClose.h"
+#include "library/ImportFileFromLocal.h"
 #include "library/models/FWFixtureModel.h"
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
@@ -62,6 +67,12 @@ class TestControllerLibrary : public QObject
         const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
         QVERIFY(QFile::rename(root + "/" + series + "/B/1.0/" + key, picked.filePath(key)));
         QVERIFY(QDir(root + "/" + series).removeRecursively());
+    }
+
+    // An import's outcome is told when its worker has ended.
+    static bool importEnded(Controller *controller)
+    {
+        return QTest::qWaitFor([controller] { return !controller->packageImportRunning(); }, 120000);
     }
 
 private slots:
@@ -257,6 +268,7 @@ private slots:
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
         QSignalSpy selected(controller, &Controller::triggerFwIndex);
         controller->importFile(path);
+        QVERIFY(importEnded(controller));
         QCOMPARE(importFailed.count(), failed);
         QCOMPARE(exists.count(), existing);
         if (existing) {
@@ -281,6 +293,7 @@ private slots:
         QSignalSpy selected(controller, &Controller::triggerFwIndex);
         QSignalSpy listed(controller, &Controller::firmwareListUpdated);
         controller->importFile(QUrl::fromLocalFile(picked.filePath("N_B_1.0.TovrekFirmware")).toString());
+        QVERIFY(importEnded(controller));
         QCOMPARE(importFailed.count(), 0);
         QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         QTRY_COMPARE(selected.count(), 1);
@@ -290,6 +303,7 @@ private slots:
         controller->removeFromLocal("N_B_1.0.TovrekFirmware");
         QTRY_VERIFY(!controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         controller->importFile(picked.filePath("N_B_1.0.TovrekFirmware"));
+        QVERIFY(importEnded(controller));
         QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         controller->clearLastImportFilePath();
     }
@@ -310,6 +324,7 @@ private slots:
         QVERIFY(QDir().mkpath(index));
         QSignalSpy importFailed(controller, &Controller::importFailed);
         controller->importFile(picked.filePath("U_B_1.0.TovrekFirmware"));
+        QVERIFY(importEnded(controller));
         QVERIFY(QDir().rmdir(index));
         QVERIFY(!had || QFile::rename(index + ".kept", index));
         QCOMPARE(importFailed.count(), 1);
@@ -332,6 +347,7 @@ private slots:
         pickedPackage(newer, "W", "9f9f");
         QSignalSpy importFailed(controller, &Controller::importFailed);
         controller->importFile(present.filePath(key));
+        QVERIFY(importEnded(controller));
         QCOMPARE(importFailed.count(), 0);
         QTRY_VERIFY(controller->getFwListMap().contains(key));
         const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/W/B/1.0/" + key;
@@ -353,6 +369,7 @@ private slots:
         QVERIFY(QFile::rename(index, index + ".kept"));
         QVERIFY(QDir().mkpath(index));
         controller->replaceWithImport(key);
+        QVERIFY(importEnded(controller));
         QVERIFY(QDir().rmdir(index));
         QVERIFY(QFile::rename(index + ".kept", index));
 
@@ -367,6 +384,71 @@ private slots:
         indexFile.close();
         QCOMPARE(controller->getFwListMap().value(key).toString(), entry);
         QCOMPARE(handler->getFwToken(key).deviceModelID, FwFilehandler::tokenFromEntry(key, entry).deviceModelID);
+        controller->clearLastImportFilePath();
+        controller->removeFromLocal(key);
+        QTRY_VERIFY(!controller->getFwListMap().contains(key));
+    }
+
+    // Reading a package and copying it into the library take as long as the package
+    // is large: the window goes on with its events meanwhile. A second pick or a
+    // replacement asked for then is refused (the running import keeps its pick, and
+    // its package is selected once its entry is written), and a close lets the import
+    // finish with its entry written.
+    void importLeavesTheWindowLive_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("nothing asked") << "nothing" << 0;
+        QTest::newRow("a second pick") << "pick" << 1;
+        QTest::newRow("a replacement") << "replace" << 1;
+        QTest::newRow("the program closes") << "close" << 0;
+    }
+    void importLeavesTheWindowLive()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, refused);
+        Controller *controller = Controller::getInstance();
+        const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        const QString key = "G_B_1.0.TovrekFirmware";
+        const QString otherKey = "H_B_1.0.TovrekFirmware";
+        QTemporaryDir picked, other;
+        pickedPackage(picked, "G");
+        pickedPackage(other, "H");
+        // The window's event loop opens the gate; an import that held that thread up
+        // would never see it open.
+        QSemaphore gate;
+        std::atomic<bool> eventsRanDuringTheImport{false};
+        controller->setPackagePlacer([&](const QString &path) {
+            eventsRanDuringTheImport = gate.tryAcquire(1, 60000);
+            return ImportFileFromLocal::place(path, false);
+        });
+        const auto restore = qScopeGuard([controller] {
+            controller->setPackagePlacer([](const QString &path) { return ImportFileFromLocal::place(path, false); });
+        });
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        QSignalSpy selected(controller, &Controller::triggerFwIndex);
+        bool runningMeanwhile = false;
+        QTimer::singleShot(0, controller, [&] {
+            runningMeanwhile = controller->packageImportRunning();
+            if (meanwhile == "pick")
+                controller->importFile(other.filePath(otherKey));
+            else if (meanwhile == "replace")
+                controller->replaceWithImport(key);
+            gate.release();
+        });
+        controller->importFile(picked.filePath(key));
+        if (meanwhile == "close")
+            ProgramClose(controller, nullptr, 120000).finish();
+        QVERIFY(importEnded(controller));
+        QVERIFY(eventsRanDuringTheImport);
+        QVERIFY(runningMeanwhile);
+        QCOMPARE(importFailed.count(), refused);
+        QVERIFY(controller->getFwListMap().contains(key));
+        QVERIFY(QFile::exists(root + "/G/B/1.0/" + key));
+        QTRY_COMPARE(selected.count(), 1);
+        QCOMPARE(controller->getLastImportFilePath(), picked.filePath(key));
+        QVERIFY(!controller->getFwListMap().contains(otherKey));
+        QVERIFY(!QFileInfo::exists(root + "/H"));
         controller->clearLastImportFilePath();
         controller->removeFromLocal(key);
         QTRY_VERIFY(!controller->getFwListMap().contains(key));

@@ -964,6 +964,7 @@ private slots:
             QVERIFY(noticeShows("File Already Exists"));
             QVERIFY(shown("noticeDialog"));
             call("noticeAnswered", {replace});
+            QTRY_VERIFY_WITH_TIMEOUT(!controller()->packageImportRunning(), 120000);
             QTRY_VERIFY(controller()->getFwListMap().contains(p.key()));
             QTRY_COMPARE(contents(stored), replace ? newer : before);
         }
@@ -1012,6 +1013,8 @@ private slots:
         QVERIFY(QFile::rename(index, index + ".kept"));
         QVERIFY(QDir().mkpath(index));
         controller()->importFile(QUrl::fromLocalFile(made).toString());
+        // the package is read and placed on a worker; its entry is written after
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->packageImportRunning(), 120000);
         QVERIFY(QDir().rmdir(index));
         QVERIFY(QFile::rename(index + ".kept", index));
         QVERIFY(noticeShows("Import Failed"));
@@ -1026,7 +1029,7 @@ private slots:
     void importFailures()
     {
         controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("missing.TovrekFirmware")).toString());
-        QVERIFY(noticeShows("Import Failed"));
+        QTRY_VERIFY(noticeShows("Import Failed"));
         // nothing to remember: later library changes refresh the lists again
         QVERIFY(controller()->getLastImportFilePath().isEmpty());
         call("noticeAnswered", {true});

@@ -236,6 +236,7 @@ private slots:
         QCOMPARE(model("componentModel")->property("componentName").toString(), QStringLiteral("C1"));
 
         call("dialogAccepted");
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->packageImportRunning(), 120000);
         QVERIFY(!(dialogShown() && dialogNickname() == QLatin1String("Import Failed")));
         QCOMPARE(PfFileHandler::getInstance()->getPfToken(key).fileSource, quint32(Enums::LOCAL));
         QVERIFY(QFile::exists(LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1/" + key));

@@ -1,6 +1,7 @@
 #include "library/ImportFileFromLocal.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,21 +36,29 @@ ImportFileFromLocal::ImportFileFromLocal(QObject *parent) : QObject(parent)
 bool ImportFileFromLocal::importLocalFile(const QString &filePath)
 {
     m_fwPackagePath = filePath;
-    m_placed = false;
-    m_newlyPlaced.clear();
-    m_setAside.clear();
-    // The reader answers true for a valid descriptor even when the package could
-    // not be put in place; that is no import.
-    return m_reader.importFile(filePath, false) && m_placed;
+    return importPicked(filePath, false);
 }
 
 bool ImportFileFromLocal::importLocalPfFile(const QString &filePath)
 {
     m_pfPackagePath = filePath;
-    m_placed = false;
-    m_newlyPlaced.clear();
-    m_setAside.clear();
-    return m_reader.importFile(filePath, true) && m_placed;
+    return importPicked(filePath, true);
+}
+
+bool ImportFileFromLocal::importPicked(const QString &filePath, bool partsFinder)
+{
+    m_placement = Placement();
+    // The reader answers true for a valid descriptor even when the package could
+    // not be put in place; that is no import.
+    return m_reader.importFile(filePath, partsFinder) && m_placement.placed;
+}
+
+ImportFileFromLocal::Placement ImportFileFromLocal::place(const QString &filePath, bool partsFinder)
+{
+    ImportFileFromLocal importer;
+    if (!(partsFinder ? importer.importLocalPfFile(filePath) : importer.importLocalFile(filePath)))
+        return Placement();
+    return std::exchange(importer.m_placement, Placement());
 }
 
 bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString &root, const QString &entryPath,
@@ -100,58 +109,68 @@ bool ImportFileFromLocal::placePackage(const QString &packagePath, const QString
             ReplacedPackages::releasePlace(target);
         return false;
     }
-    m_newlyPlaced = target;
-    m_newlyPlacedRoot = root;
-    m_setAside = aside;
+    m_placement.newlyPlaced = target;
+    m_placement.newlyPlacedRoot = root;
+    m_placement.setAside = aside;
     return true;
 }
 
-void ImportFileFromLocal::keepPlaced()
+void ImportFileFromLocal::keepPlaced(Placement &placement)
 {
-    if (!m_setAside.isEmpty() && !QFile::remove(m_setAside))
-        LOG_WARN("Cannot remove the replaced package:", m_setAside);
-    if (!m_setAside.isEmpty())
-        ReplacedPackages::releasePlace(m_newlyPlaced);
-    m_setAside.clear();
-    m_newlyPlaced.clear();
+    if (!placement.setAside.isEmpty() && !QFile::remove(placement.setAside))
+        LOG_WARN("Cannot remove the replaced package:", placement.setAside);
+    if (!placement.setAside.isEmpty())
+        ReplacedPackages::releasePlace(placement.newlyPlaced);
+    placement.setAside.clear();
+    placement.newlyPlaced.clear();
 }
 
-void ImportFileFromLocal::withdrawPlaced()
+void ImportFileFromLocal::withdrawPlaced(Placement &placement)
 {
-    if (m_newlyPlaced.isEmpty())
+    if (placement.newlyPlaced.isEmpty())
         return;
-    LOG_WARN("Package taken back out of the library, its entry was not written:", m_newlyPlaced);
-    if (!m_setAside.isEmpty()) {
+    LOG_WARN("Package taken back out of the library, its entry was not written:", placement.newlyPlaced);
+    if (!placement.setAside.isEmpty()) {
         // Renamed over the new package in one step: the place is never empty.
-        if (std::rename(QFile::encodeName(m_setAside).constData(), QFile::encodeName(m_newlyPlaced).constData()) != 0)
-            LOG_ERROR("Cannot put the replaced package back, it waits beside its place:", m_setAside);
-        ReplacedPackages::releasePlace(m_newlyPlaced);
-        m_setAside.clear();
-        m_newlyPlaced.clear();
+        if (std::rename(QFile::encodeName(placement.setAside).constData(),
+                        QFile::encodeName(placement.newlyPlaced).constData())
+            != 0)
+            LOG_ERROR("Cannot put the replaced package back, it waits beside its place:", placement.setAside);
+        ReplacedPackages::releasePlace(placement.newlyPlaced);
+        placement.setAside.clear();
+        placement.newlyPlaced.clear();
         return;
     }
-    QFile::remove(m_newlyPlaced);
+    QFile::remove(placement.newlyPlaced);
     // The folders the import made for it, as far as they are empty now.
-    const QString root = QDir::cleanPath(m_newlyPlacedRoot);
-    for (QString folder = QFileInfo(m_newlyPlaced).absolutePath();
+    const QString root = QDir::cleanPath(placement.newlyPlacedRoot);
+    for (QString folder = QFileInfo(placement.newlyPlaced).absolutePath();
          LibraryPaths::isStrictlyInside(root, folder) && QDir().rmdir(folder);
          folder = QFileInfo(folder).absolutePath()) {
     }
-    m_newlyPlaced.clear();
+    placement.newlyPlaced.clear();
 }
 
 void ImportFileFromLocal::createFolderOnLocalImport(const QString &key, const FwToken &value)
 {
-    m_placed = placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key);
-    if (m_placed)
-        emit addEntries(key, value);
+    m_placement.placed =
+        placePackage(m_fwPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::Firmware), value.path, key);
+    if (!m_placement.placed)
+        return;
+    m_placement.key = key;
+    m_placement.firmware = value;
+    emit addEntries(key, value);
 }
 
 void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, const PfToken &value)
 {
-    m_placed = placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key);
-    if (m_placed)
-        emit addEntries(key, value);
+    m_placement.placed =
+        placePackage(m_pfPackagePath, LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder), value.path, key);
+    if (!m_placement.placed)
+        return;
+    m_placement.key = key;
+    m_placement.partsFinder = value;
+    emit addEntries(key, value);
 }
 
 QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const QString &destPath)

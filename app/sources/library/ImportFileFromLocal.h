@@ -13,13 +13,37 @@
 
 // Imports package files the user picks into the local "Package" libraries and unpacks
 // library packages beside themselves for the firmware update and the parts finder.
-// Owned by the main controller and by the parts finder controller; GUI thread only.
-// An import runs synchronously: reader -> copy into the library -> addEntries.
+// Owned by the main controller and by the parts finder controller, on the GUI thread.
+// An import through an object runs synchronously: reader -> copy into the library ->
+// addEntries. The controllers read and place a pick on a worker instead (place()),
+// with an object made there, and write its entry and settle it on the GUI thread.
 class ImportFileFromLocal : public QObject
 {
     Q_OBJECT
 public:
     explicit ImportFileFromLocal(QObject *parent = nullptr);
+
+    // What reading and placing one picked package did, before its entry is written.
+    struct Placement
+    {
+        // Read and in place: its entry (key with the entry of its kind) is ready.
+        bool placed = false;
+        QString key;
+        FwToken firmware;
+        PfToken partsFinder;
+        // The package file put in place and its library folder; empty when none was.
+        QString newlyPlaced;
+        QString newlyPlacedRoot;
+        // Where the package it replaced waits until it is settled; empty when none.
+        QString setAside;
+    };
+    // Reads the picked package and puts it in place in its library, on the calling
+    // thread, with an importer of its own (a reader keeps the results of its last
+    // operation: a worker never shares its owner's). Emits nothing; the caller writes
+    // the entry and then settles the placement with keepPlaced or withdrawPlaced.
+    static Placement place(const QString &filePath, bool partsFinder);
+    static void keepPlaced(Placement &placement);
+    static void withdrawPlaced(Placement &placement);
 
 public slots:
     // True only when the package was read and is in place in the library (its
@@ -46,10 +70,10 @@ public slots:
     // process that ended in between left is settled by the library's first load (see
     // ReplacedPackages).
     // Its entry was written: the package it replaced is let go.
-    void keepPlaced();
+    void keepPlaced() { keepPlaced(m_placement); }
     // Its entry could not be written, so it is no import: the package it put in place
     // is taken back out and the one it replaced, if any, is put back byte for byte.
-    void withdrawPlaced();
+    void withdrawPlaced() { withdrawPlaced(m_placement); }
 
 signals:
     // The imported package is in place in the library and its entry is ready.
@@ -61,6 +85,7 @@ private:
     // is not there afterwards. The same file or the same bytes are kept; another file
     // of that name is replaced whole.
     bool placePackage(const QString &packagePath, const QString &root, const QString &entryPath, const QString &key);
+    bool importPicked(const QString &filePath, bool partsFinder);
     // Unpacks the package into destPath; the path of its descriptor there, or empty when
     // it does not unpack.
     QString unpackedDescriptor(const QString &sourceFile, const QString &destPath);
@@ -71,12 +96,6 @@ private:
     ParseXML m_reader;
     QString m_fwPackagePath;
     QString m_pfPackagePath;
-    bool m_placed = false;
-    // The package file the last import put in place, and its library folder; empty
-    // when it put none.
-    QString m_newlyPlaced;
-    QString m_newlyPlacedRoot;
-    // Where the package file the last import replaced waits until the import is
-    // settled; empty when the import replaced none.
-    QString m_setAside;
+    // What the last import placed, until it is settled.
+    Placement m_placement;
 };

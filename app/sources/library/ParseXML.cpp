@@ -490,8 +490,14 @@ bool ParseXML::importFile(const QString &packagePath, bool isPfFileImported)
 {
     LOG_INFO(Q_FUNC_INFO, packagePath, isPfFileImported);
     const QString fileName = packagePath.mid(packagePath.lastIndexOf(QLatin1Char('/')) + 1);
+    // Each library's imports unpack into a folder of their own in the work folder: a
+    // library snapshot stages its files there too, and the two libraries' imports may
+    // run at the same time.
+    const LibraryPaths::Library library =
+        isPfFileImported ? LibraryPaths::Library::PartsFinder : LibraryPaths::Library::Firmware;
     return readPackage(packagePath, fileName, isPfFileImported,
-                       LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/"));
+                       LibraryPaths::dataFolder() + QStringLiteral("/Uncompress/")
+                           + LibraryPaths::libraryFolderName(library) + QLatin1Char('/'));
 }
 
 bool ParseXML::readPackage(const QString &packagePath, const QString &fileName, bool isPfFileImported,

@@ -110,8 +110,9 @@ public slots:
     // Writes the descriptor of the package being created into the creation work
     // folder; false when it cannot be written.
     bool writeXmlFile(const QDomDocument &doc);
-    // Unpacks the package into the import folder and reads its descriptor (named after
-    // the package file); true when read, which has emitted the entry.
+    // Unpacks the package into the import folder of its library (below the data
+    // folder's "Uncompress") and reads its descriptor (named after the package file);
+    // true when read, which has emitted the entry.
     bool importFile(const QString &packagePath, bool isPfFileImported = false);
     // Creation of a package from picked files (paths joined by ","; file URLs or
     // paths) in the local "Package" library. The package file's name, or the empty

@@ -81,20 +81,20 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
     connect(m_handler, &PfFileHandler::cloudModelUpdateDone, this, &PartsFinderController::onCloudModelUpdateDone);
     connect(m_handler, &PfFileHandler::pfFileSourceUpdated, this, &PartsFinderController::onPfFileSourceUpdated);
     connect(m_handler, &PfFileHandler::triggerPfIndex, this, &PartsFinderController::triggerPfIndex);
-    // An import runs synchronously from the descriptor to the index entry.
-    connect(&m_importer, qOverload<QString, PfToken>(&ImportFileFromLocal::addEntries), this,
-            [this](const QString &key, const PfToken &token) {
-                if (!m_importReplaces) {
-                    m_importEntryWritten = m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Failed;
-                    return;
-                }
-                QStringList refused;
-                m_importEntryWritten = m_handler->addAllToEntries({{key, token}}, &refused) != PfFileHandler::Failed
-                    && refused.isEmpty();
-            });
+    // A package may unpack to gigabytes: a picked package is read and placed on the
+    // import's worker, one at a time.
+    m_importRun = new PackageImportRun([](const QString &path) { return ImportFileFromLocal::place(path, true); },
+                                       [this](ImportFileFromLocal::Placement &placement) {
+                                           return settleImport(placement);
+                                       },
+                                       this);
+    connect(m_importRun, &PackageImportRun::failed, this, &PartsFinderController::importFailed);
 }
 
-PartsFinderController::~PartsFinderController() = default;
+PartsFinderController::~PartsFinderController()
+{
+    finishPackageImport();
+}
 
 void PartsFinderController::setFolderChooser(std::unique_ptr<FolderChooser> chooser)
 {
@@ -190,6 +190,8 @@ void PartsFinderController::importFile(QString filePath)
         return;
     }
     filePath = FileUrl::toLocalPath(filePath);
+    if (refusedWhileImporting(filePath))
+        return;
     // A pick from inside the library is the library's own copy: replacing the package
     // would delete the very file being imported.
     const QString canonical = QFileInfo(filePath).canonicalFilePath();
@@ -223,27 +225,52 @@ void PartsFinderController::importFile(QString filePath)
         }
     }
     LOG_INFO("import file next -->", filePath, parts);
-    if (!importPicked(filePath, false))
-        emit importFailed();
+    importPicked(filePath, false);
 }
 
-bool PartsFinderController::importPicked(const QString &filePath, bool replacing)
+bool PartsFinderController::refusedWhileImporting(const QString &path)
 {
+    if (!m_importRun->refuses(path))
+        return false;
+    emit importFailed();
+    return true;
+}
+
+void PartsFinderController::importPicked(const QString &filePath, bool replacing)
+{
+    if (filePath.isEmpty()) {
+        emit importFailed();
+        return;
+    }
     m_importReplaces = replacing;
-    m_importEntryWritten = false;
-    const bool placed = m_importer.importLocalPfFile(filePath);
+    m_importRun->start(filePath);
+}
+
+bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placement)
+{
+    bool written = false;
+    if (placement.placed && !m_importReplaces) {
+        written = m_handler->addOrUpdateToEntries(placement.key, placement.partsFinder, QString())
+            != PfFileHandler::Failed;
+    } else if (placement.placed) {
+        QStringList refused;
+        written = m_handler->addAllToEntries({{placement.key, placement.partsFinder}}, &refused)
+                != PfFileHandler::Failed
+            && refused.isEmpty();
+    }
     m_importReplaces = false;
-    const bool imported = placed && m_importEntryWritten;
-    if (imported)
-        m_importer.keepPlaced();
+    if (written)
+        ImportFileFromLocal::keepPlaced(placement);
     else
-        m_importer.withdrawPlaced();
-    return imported;
+        ImportFileFromLocal::withdrawPlaced(placement);
+    return written;
 }
 
 void PartsFinderController::replaceWithImport(QString key)
 {
     LOG_INFO(Q_FUNC_INFO, key);
+    if (refusedWhileImporting(m_lastImportFilePath))
+        return;
     QVariant entry;
     {
         QMutexLocker locker(&m_entriesLock);
@@ -253,8 +280,7 @@ void PartsFinderController::replaceWithImport(QString key)
     if (entry.isValid() && (source == Enums::LOCAL || source == Enums::NONE)) {
         // The new package is renamed over the present one only once it is read and
         // copied whole; removing the present one first would lose it to a bad pick.
-        if (m_lastImportFilePath.isEmpty() || !importPicked(m_lastImportFilePath, true))
-            emit importFailed();
+        importPicked(m_lastImportFilePath, true);
         return;
     }
     // No local package to lose: the entry is handed back and the pick imported again.

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include "library/ImportFileFromLocal.h"
+#include "library/PackageImportRun.h"
 #include "library/PartsFinderSearchEngine.h"
 #include "library/PfProductEntry.h"
 #include "library/PfToken.h"
@@ -74,6 +75,9 @@ public:
     Q_INVOKABLE void replaceWithImport(QString key);
     Q_INVOKABLE void removeExistingFile(QString file);
     // filePath is the file dialog's URL of a ".TovrekPartsFinder" package, or a path.
+    // The package is read and placed on a worker: a failure is told by importFailed
+    // when it has ended, success by the list that selects the package. Refused
+    // (importFailed) while an import runs; replaceWithImport too.
     Q_INVOKABLE void importFile(QString filePath);
     Q_INVOKABLE void clearLastImportFilePath();
     Q_INVOKABLE QString getLastImportFilePath() const;
@@ -82,6 +86,22 @@ public:
     Q_INVOKABLE void copyPF(QString existingPath, QString newPath, Enums::FileSource fileSource, bool replace = false);
     Q_INVOKABLE bool openFileWithDefaultApplication(QString filePath, Enums::FileSource fileSource);
     Q_INVOKABLE QString getPayloadFileName(QString partsFinderFilePath, Enums::FileSource fileSource);
+
+    // ---- package import on a worker -------------------------------------------------
+    // Reading a picked package and copying it into the library take as long as the
+    // package is large: they run on the import's worker, the window stays live. The
+    // entry is written and the import settled on the GUI thread when they have ended.
+    // Reads a picked package and puts it in place in the library (path -> what it
+    // placed); runs on the import's worker. Tests hand in one that shows what the GUI
+    // thread does meanwhile.
+    using PackagePlacer = PackageImportRun::Placer;
+    void setPackagePlacer(PackagePlacer placer) { m_importRun->setPlacer(std::move(placer)); }
+    // From the start of an import until its outcome was told (its entry written, or
+    // importFailed). A pick or a replacement asked for meanwhile is refused.
+    bool packageImportRunning() const { return m_importRun->running(); }
+    // Waits for a running import's worker and settles the import here, without the
+    // event loop (the program's end).
+    void finishPackageImport() { m_importRun->finish(); }
 
 public slots:
     void onCloudModelUpdateDone(QList<Range> ranges);
@@ -111,9 +131,10 @@ private:
     // would leave the library.
     static QString libraryFile(const QString &relativePath, Enums::FileSource source);
     static QString readNote(const QString &path);
-    // Imports a picked package: true only when it is in place and its entry written.
-    // A replacement rewrites a present entry whole, with the new package's details.
-    bool importPicked(const QString &filePath, bool replacing);
+    // Starts the import of a picked package on the worker; importFailed unless it ends
+    // in place with its entry written. A replacement rewrites a present entry whole,
+    // with the new package's details.
+    void importPicked(const QString &filePath, bool replacing);
     // What the read-me thread found in a package.
     struct ReadMe {
         QString text;
@@ -132,10 +153,17 @@ private:
     QVariantMap m_pfCloudEntries;
     QString m_exportFolder;
     QString m_lastImportFilePath;
-    bool m_importReplaces = false;
-    bool m_importEntryWritten = false;
     std::unique_ptr<FolderChooser> m_folderChooser;
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
     quint64 m_readMeRequest = 0;
     QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
+
+    // True (and importFailed) when an import runs: the pick is refused.
+    bool refusedWhileImporting(const QString &path);
+    // The worker has ended: the entry of what it placed is written, then the import is
+    // kept or taken back out; true when imported.
+    bool settleImport(ImportFileFromLocal::Placement &placement);
+    PackageImportRun *m_importRun = nullptr;
+    bool m_importReplaces = false;
+    // ---- end of package import on a worker ------------------------------------------
 };

@@ -136,6 +136,14 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
     m_importer = new ImportFileFromLocal(this);
     connect(m_importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries), this, &Controller::addToLocal);
+    // A package may unpack to gigabytes: a picked package is read and placed on the
+    // import's worker, one at a time.
+    m_importRun = new PackageImportRun([](const QString &path) { return ImportFileFromLocal::place(path, false); },
+                                       [this](ImportFileFromLocal::Placement &placement) {
+                                           return settleImport(placement);
+                                       },
+                                       this);
+    connect(m_importRun, &PackageImportRun::failed, this, &Controller::importFailed);
     // Package export and the bulk GDTF export.
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
     m_gdtfExportWatcher = new QFutureWatcher<void>(this);
@@ -189,6 +197,7 @@ Controller::~Controller()
 {
     LOG_INFO("__cdecl Controller::~Controller(void)");
     // Export and snapshot tasks use this object until they end.
+    finishPackageImport();
     m_snapshotTasks.waitForFinished();
     m_exportTasks.waitForFinished();
     if (m_gdtfExportWatcher)
@@ -494,6 +503,8 @@ void Controller::importFile(const QString &filePath)
         return;
     }
     const QString path = FileUrl::toLocalPath(filePath);
+    if (refusedWhileImporting(path))
+        return;
     m_lastImportFilePath = path;
     m_importToSelect.clear();
     const QStringList parts = path.split(QLatin1Char('/'));
@@ -512,25 +523,48 @@ void Controller::importFile(const QString &filePath)
     importPicked(path, false);
 }
 
+bool Controller::refusedWhileImporting(const QString &path)
+{
+    if (!m_importRun->refuses(path))
+        return false;
+    emit importFailed();
+    return true;
+}
+
 void Controller::importPicked(const QString &path, bool replacing)
 {
-    // Set before the import: its announcement may come before the call returns.
+    if (path.isEmpty()) {
+        m_importToSelect.clear();
+        emit importFailed();
+        return;
+    }
+    // Set before the entry is written: its announcement selects the package.
     m_importToSelect = QFileInfo(path).fileName();
     m_importReplaces = replacing;
     m_importEntryWritten = false;
-    const bool placed = !path.isEmpty() && m_importer->importLocalFile(path);
+    m_importRun->start(path);
+}
+
+bool Controller::settleImport(ImportFileFromLocal::Placement &placement)
+{
+    m_importEntryWritten = false;
+    if (placement.placed)
+        addToLocal(placement.key, placement.firmware);
     m_importReplaces = false;
-    if (placed && m_importEntryWritten) {
-        m_importer->keepPlaced();
-        return;
+    const bool imported = placement.placed && m_importEntryWritten;
+    if (imported) {
+        ImportFileFromLocal::keepPlaced(placement);
+        return true;
     }
-    m_importer->withdrawPlaced();
+    ImportFileFromLocal::withdrawPlaced(placement);
     m_importToSelect.clear();
-    emit importFailed();
+    return false;
 }
 
 void Controller::replaceWithImport(const QString &key)
 {
+    if (refusedWhileImporting(m_lastImportFilePath))
+        return;
     const QVariantMap map = getFwListMap();
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
     const Enums::FileSource source = FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource;

@@ -18,6 +18,8 @@
 #include "library/FirmwareSearchEngine.h"
 #include "library/FixtureSearchEngine.h"
 #include "library/FwToken.h"
+#include "library/ImportFileFromLocal.h"
+#include "library/PackageImportRun.h"
 #include "library/Series.h"
 #include "firmware/device/TovrekRDM.h"
 
@@ -40,7 +42,6 @@ class Communication;
 class Downloader;
 class DownloaderPrivate;
 class FWFixtureModel;
-class ImportFileFromLocal;
 class LibrarySnapshot;
 class Locker;
 
@@ -137,11 +138,13 @@ public:
     // isOldToList = whether filename + ".TovrekFirmware" is a key of the map; always
     // announced.
     Q_INVOKABLE void setOldToListFlag(const QString &filename);
-    // Imports one package file the user picked (URL or path).
+    // Imports one package file the user picked (URL or path). The package is read and
+    // placed on a worker: a failure is told by importFailed when it has ended, success
+    // by the list that selects the package. Refused (importFailed) while an import runs.
     Q_INVOKABLE void importFile(const QString &filePath);
     // The page's OK to "already exists" for key: the remembered pick replaces the
     // present package. A local package goes only by being replaced, so a pick that
-    // cannot be imported leaves it and its entry as they were.
+    // cannot be imported leaves it and its entry as they were. Refused as importFile.
     Q_INVOKABLE void replaceWithImport(const QString &key);
     Q_INVOKABLE QString getLastImportFilePath() const;
     Q_INVOKABLE void clearLastImportFilePath();
@@ -367,7 +370,8 @@ private:
     FixtureSearchEngine m_fixSearchObj;
     mutable QMutex m_fwListMapLock;  // leaf lock: the map is also read by the cloud worker
     QVariantMap m_fwListMap;
-    // Imports a picked package; importFailed unless it is in place with its entry written.
+    // Starts the import of a picked package on the worker; importFailed unless it ends
+    // in place with its entry written.
     void importPicked(const QString &path, bool replacing);
     QString m_lastImportFilePath;
     bool m_importReplaces = false;
@@ -388,6 +392,31 @@ private:
     void storeTree(QList<Series> &tree, SeriesSearchEngine &search, const QList<Series> &list);
     QPointer<FWFixtureModel> m_fixtureModelObj;
     ImportFileFromLocal *m_importer = nullptr;
+
+    // ---- package import on a worker -------------------------------------------------
+    // Reading a picked package and copying it into the library take as long as the
+    // package is large: they run on the import's worker, the window stays live. The
+    // entry is written and the import settled on the GUI thread when they have ended.
+public:
+    // Reads a picked package and puts it in place in the library (path -> what it
+    // placed); runs on the import's worker. Tests hand in one that shows what the GUI
+    // thread does meanwhile.
+    using PackagePlacer = PackageImportRun::Placer;
+    void setPackagePlacer(PackagePlacer placer) { m_importRun->setPlacer(std::move(placer)); }
+    // From the start of an import until its outcome was told (its entry written, or
+    // importFailed). A pick or a replacement asked for meanwhile is refused.
+    bool packageImportRunning() const { return m_importRun->running(); }
+    // Waits for a running import's worker and settles the import here, without the
+    // event loop (the program's end).
+    void finishPackageImport() { m_importRun->finish(); }
+private:
+    // True (and importFailed) when an import runs: the pick is refused.
+    bool refusedWhileImporting(const QString &path);
+    // The worker has ended: the entry of what it placed is written, then the import is
+    // kept or taken back out; true when imported.
+    bool settleImport(ImportFileFromLocal::Placement &placement);
+    PackageImportRun *m_importRun = nullptr;
+    // ---- end of package import on a worker ------------------------------------------
 
     // ---- firmware upload over RDM ------------------------------------------------
 public:

@@ -6,9 +6,11 @@
 #include "firmware/device/BaseDevice.h"
 #include "hub/RDM_Configuration.h"
 #include "main/Controller.h"
+#include "library/PartsFinderController.h"
 
-ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs)
-    : m_controller(controller), m_hub(hub), m_waitMs(waitMs)
+ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs,
+                           PartsFinderController *partsFinder)
+    : m_controller(controller), m_partsFinder(partsFinder), m_hub(hub), m_waitMs(waitMs)
 {
 }
 
@@ -23,6 +25,7 @@ void ProgramClose::finish()
         endTemplateRun();
     if (m_controller)
         waitForFileCopies();
+    waitForPackageImports();
 }
 
 void ProgramClose::endCableUpload()
@@ -94,4 +97,21 @@ void ProgramClose::waitForFileCopies()
         LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
     if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
         LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
+}
+
+void ProgramClose::waitForPackageImports()
+{
+    // An import cut short would leave its package in the library without its entry
+    // (or the package it replaced set aside until the next start): it is let finish,
+    // and its entry is written as it would have been.
+    const auto running = [this] {
+        return (m_controller && m_controller->packageImportRunning())
+            || (m_partsFinder && m_partsFinder->packageImportRunning());
+    };
+    if (!running())
+        return;
+    LOG_WARN("Closing: a package import is let finish");
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [&running] { return !running(); }))
+        LOG_WARN("Closing: the package import did not end in time; its package may be left in the library "
+                 "without its entry");
 }

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 class Controller;
+class PartsFinderController;
 class RDM_Configuration;
 
 // What a close the user confirmed does before the process ends. The process ends
@@ -10,7 +11,7 @@ class RDM_Configuration;
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
 // (over the cable or over RDM) and a settings template run. Copies the firmware page
-// is writing are let finish. Every wait is bounded: a fixture, a socket or a task that
+// is writing and package imports are let finish. Every wait is bounded: a fixture, a socket or a task that
 // does not answer never holds the process, and the log says what was left unknown. The
 // GUI thread handles events while it waits (the workers' reports and the Art-Net
 // replies arrive on it). Either object may be absent (the first-start window).
@@ -19,7 +20,10 @@ class ProgramClose
 public:
     static constexpr int kDefaultWaitMs = 20000;
 
-    ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs);
+    // partsFinder: the parts finder's controller, whose package import is let finish as
+    // the main controller's is (absent: none).
+    ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs,
+                 PartsFinderController *partsFinder = nullptr);
 
     // Stops, waits, logs; returns once everything has ended or the wait (one for all of
     // it) is over.
@@ -30,8 +34,10 @@ private:
     void endRdmUpload();
     void endTemplateRun();
     void waitForFileCopies();
+    void waitForPackageImports();
 
     Controller *m_controller;
+    PartsFinderController *m_partsFinder;
     RDM_Configuration *m_hub;
     int m_waitMs;
     QDeadlineTimer m_deadline;

@@ -118,7 +118,9 @@ int main(int argc, char *argv[])
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard, &objects] {
             qWarning("Application is closing (last window closed).");
             // Work still running on the fixtures is stopped and reported before the end.
-            ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr).finish();
+            ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr,
+                         ProgramClose::kDefaultWaitMs, objects.partsFinder)
+                .finish();
             WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);
         }, Qt::DirectConnection);

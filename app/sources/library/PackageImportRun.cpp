@@ -1,0 +1,52 @@
+#include "library/PackageImportRun.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "LogMacros.h"
+
+PackageImportRun::PackageImportRun(Placer placer, Settle settle, QObject *parent)
+    : QObject(parent), m_placer(std::move(placer)), m_settle(std::move(settle))
+{
+    m_pool.setMaxThreadCount(1);
+    connect(&m_watcher, &QFutureWatcher<ImportFileFromLocal::Placement>::finished, this, &PackageImportRun::onPlaced);
+}
+
+PackageImportRun::~PackageImportRun()
+{
+    finish();
+}
+
+bool PackageImportRun::refuses(const QString &path) const
+{
+    if (!m_running)
+        return false;
+    // The running import's pick, its selection and its replacement stay its own.
+    LOG_WARN("Import refused, another package is still being imported:", path);
+    return true;
+}
+
+void PackageImportRun::start(const QString &path)
+{
+    Q_ASSERT(!m_running);
+    m_running = true;
+    m_watcher.setFuture(QtConcurrent::run(&m_pool, [placer = m_placer, path] { return placer(path); }));
+}
+
+void PackageImportRun::finish()
+{
+    if (!m_running)
+        return;
+    m_watcher.waitForFinished();
+    onPlaced();
+}
+
+void PackageImportRun::onPlaced()
+{
+    if (!m_running)
+        return;
+    ImportFileFromLocal::Placement placement = m_watcher.future().result();
+    const bool imported = m_settle(placement);
+    m_running = false;
+    if (!imported)
+        emit failed();
+}

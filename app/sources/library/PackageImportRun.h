@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+
+#include "library/ImportFileFromLocal.h"
+
+// One picked package at a time read and put in place on a worker of its own, its
+// placement handed back on the owner's thread. Reading a package and copying it into
+// the library take as long as the package is large (it may unpack to gigabytes); the
+// owner's thread (the GUI thread) stays live meanwhile and writes the entry itself.
+class PackageImportRun : public QObject
+{
+    Q_OBJECT
+public:
+    // Reads a picked package and puts it in place (path -> what it placed); runs on the
+    // worker.
+    using Placer = std::function<ImportFileFromLocal::Placement(const QString &path)>;
+    // Runs on the owner's thread once the worker has ended: writes the entry and keeps
+    // or withdraws the placement; true when the package was imported. The run counts
+    // as running until it returns.
+    using Settle = std::function<bool(ImportFileFromLocal::Placement &placement)>;
+
+    PackageImportRun(Placer placer, Settle settle, QObject *parent);
+    ~PackageImportRun() override;
+
+    void setPlacer(Placer placer) { m_placer = std::move(placer); }
+    // From start until the settle has returned.
+    bool running() const { return m_running; }
+    // True (and a log line) while a run is going: a pick asked for then is refused,
+    // before it changes anything of the running one.
+    bool refuses(const QString &path) const;
+    // Starts reading and placing path; only when nothing runs.
+    void start(const QString &path);
+    // Waits for the worker and settles here, without the event loop (the owner's end).
+    void finish();
+
+signals:
+    // A run has ended without an import (after its settle, no longer running).
+    void failed();
+
+private:
+    void onPlaced();
+
+    Placer m_placer;
+    Settle m_settle;
+    QThreadPool m_pool;
+    QFutureWatcher<ImportFileFromLocal::Placement> m_watcher;
+    bool m_running = false;
+};
