@@ -728,6 +728,33 @@ private slots:
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
+    // Nothing to export is no success: the user is told, and no empty folder is made.
+    void gdtfExportWithoutFilesSaysSo_data()
+    {
+        QTest::addColumn<bool>("shareFolder");
+        QTest::newRow("empty share folder") << true;
+        QTest::newRow("no share folder") << false;
+    }
+    void gdtfExportWithoutFilesSaysSo()
+    {
+        QFETCH(bool, shareFolder);
+        makeLibrary();
+        const QString share = data() + "/Tovrek_GDTFs/Share";
+        QVERIFY(QDir(share).removeRecursively());
+        if (shareFolder) {
+            QVERIFY(QDir().mkpath(share));
+            write(share + "/readme.txt", "not a gdtf");
+        }
+        QTemporaryDir out;
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll(out.filePath("gdtf"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toString(), QStringLiteral("No GDTF files to export."));
+        QVERIFY(!QFileInfo::exists(out.filePath("gdtf")));
+    }
+
     // A relative folder would be made wherever the program runs: refused, nothing written.
     void gdtfExportRefusesARelativeFolder()
     {

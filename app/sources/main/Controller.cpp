@@ -1720,7 +1720,7 @@ void Controller::exportGdtfBody(QString destinationPath)
     if (folder.endsWith(QLatin1String(".gdtf")))
         folder.chop(5);
     // A relative name would land wherever the program happens to run.
-    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
         return;
@@ -1728,6 +1728,17 @@ void Controller::exportGdtfBody(QString destinationPath)
     const QDir share(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"));
     const QStringList files =
         share.entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::NoSort);
+    // An export that wrote nothing is not reported as done, and leaves no empty folder.
+    if (files.isEmpty()) {
+        LOG_WARN("GDTF export: no GDTF file in", share.path());
+        emit error(QStringLiteral("No GDTF files to export."));
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        LOG_ERROR("GDTF export folder cannot be made:", folder);
+        emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
+        return;
+    }
     const qint64 n = files.size();
     QStringList failed;
     for (qint64 i = 0; i < n; ++i) {
