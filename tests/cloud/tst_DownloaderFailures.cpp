@@ -129,7 +129,7 @@ public:
     bool ended() const
     {
         static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
-                                              "Package missing in the cloud: ", "GDTF archive refused: ",
+                                              "Package missing in the cloud: ", "GDTF archive refused: ", "Cloud entry refused: ",
                                               "Package damaged in the cloud: ", "Cloud service busy: "};
         if (complete())
             return true;
@@ -188,11 +188,12 @@ class TestDownloaderFailures : public QObject
         QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
-    QByteArray gdtfArchive()
+    static constexpr const char *GoodDescription = "<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\"/></GDTF>";
+    QByteArray gdtfArchive(const QByteArray &description = GoodDescription)
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.gdtf");
-        GdtfBuilder().description("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\"/></GDTF>").write(path);
+        GdtfBuilder().description(description).write(path);
         return fileBytes(path);
     }
 
@@ -360,21 +361,30 @@ private slots:
 
     // A package that cannot be stored is skipped with its error; the packages and
     // lists after it still come. A name longer than the file system takes is refused
-    // at the merge like other unsafe names.
+    // at the merge like other unsafe names, never stored, and named as failed: the
+    // library is not whole while a package the cloud lists is missing from it.
     void unstorablePackage_data()
     {
         QTest::addColumn<QString>("blocker"); // "link": the model folder is a link out of the library
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("error");    // empty: refused at the merge, the run completes
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("firmware"); // the firmware library's outcome line
+        QTest::addColumn<int>("source");       // the key's index entry; -1: none
         QTest::newRow("model folder a symbolic link") << "link" << "S_G_2.0.TovrekFirmware"
-                                                      << "Storage full or unwritable: S_G_2.0.TovrekFirmware";
-        QTest::newRow("name over 255 bytes") << "" << "S_L_1.0" + QString(250, 'n') + ".TovrekFirmware" << "";
+                                                      << "Storage full or unwritable: S_G_2.0.TovrekFirmware"
+                                                      << "FIRMWARE: 1/2 brought in; failed: S_G_2.0.TovrekFirmware"
+                                                      << int(Enums::CLOUD);
+        const QString longName = "S_L_1.0" + QString(250, 'n') + ".TovrekFirmware";
+        QTest::newRow("name over 255 bytes") << "" << longName << "Cloud entry refused: " + longName
+                                             << "FIRMWARE: 2/3 brought in; failed: " + longName << -1;
     }
     void unstorablePackage()
     {
         QFETCH(QString, blocker);
         QFETCH(QString, key);
         QFETCH(QString, error);
+        QFETCH(QString, firmware);
+        QFETCH(int, source);
         QTemporaryDir outside;
         if (blocker == "link") {
             QVERIFY(QDir().mkpath(dataPath("Tovrek_Firmwares/S")));
@@ -388,19 +398,13 @@ private slots:
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
-        if (error.isEmpty()) {
-            QCOMPARE(recorder.errors, QStringList());
-            QVERIFY(recorder.complete());
-            verifyLibraryIntact();
-            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), -1);
-            return;
-        }
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
-                                                          + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_G_2.0.TovrekFirmware",
-                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines({firmware, FixtureIn, GdtfIn, PartsFinderIn})}));
         QVERIFY(!recorder.complete());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
         QVERIFY(QDir(outside.path()).isEmpty());
-        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::CLOUD));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), source);
+        if (blocker.isEmpty())
+            verifyLibraryIntact();
         // Everything after the package came.
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
         QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
@@ -439,7 +443,8 @@ private slots:
     }
 
     // An unsafe mapping name never reaches the local index, in the first run (the list
-    // becomes the index) nor in a later one, and the runs complete.
+    // becomes the index) nor in a later one; each run names it as failed and does not
+    // complete, while the safe mapping file comes.
     void refusedMappingName()
     {
         QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json",
@@ -447,10 +452,16 @@ private slots:
                                                 QJsonArray{"../../evilMap.xml|1", "Map.xml|1"})));
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
+        const QString error = "Cloud entry refused: ../../evilMap.xml";
+        const QStringList outcomes[2] = {
+            {FirmwareIn, "FIXTURE: 2/3 brought in; failed: ../../evilMap.xml", GdtfIn, PartsFinderIn},
+            {"FIRMWARE: 0/0 brought in", "FIXTURE: 0/1 brought in; failed: ../../evilMap.xml", "GDTF: 0/0 brought in",
+             "PARTSFINDER: 0/0 brought in"}};
         for (int run = 0; run < 2; ++run) {
             QVERIFY(recorder.waitEnd());
-            QCOMPARE(recorder.errors, QStringList());
-            QVERIFY(recorder.complete());
+            QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines(outcomes[run])}));
+            QVERIFY(!recorder.complete());
+            QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
             const QJsonDocument index(indexDocument("FixtureEntries.json"));
             QVERIFY2(!index.toJson().contains("evilMap"), index.toJson().constData());
             QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
@@ -629,11 +640,19 @@ private slots:
         verifyLibraryIntact();
     }
 
-    // A GDTF archive the unpacker refuses is not recorded: a corrected archive under the
+    // A GDTF file that cannot be used is not recorded: neither an archive the unpacker
+    // refuses nor one whose description cannot be read. A corrected archive under the
     // same key comes with the next ordinary run.
+    void refusedGdtfArchive_data()
+    {
+        QTest::addColumn<QByteArray>("broken");
+        QTest::newRow("not a zip archive") << QByteArray("not a zip archive");
+        QTest::newRow("description unreadable") << gdtfArchive("<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\">");
+    }
     void refusedGdtfArchive()
     {
-        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", "not a zip archive"));
+        QFETCH(QByteArray, broken);
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", broken));
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -644,6 +663,10 @@ private slots:
         QVERIFY(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString() != "/any|2");
         QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
         QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
+        // Asked for once in the run, not again and again.
+        QCOMPARE(std::count_if(recorder.requests.cbegin(), recorder.requests.cend(),
+                               [](const QString &path) { return path.endsWith("/GDTFs/M@F@V1.2.gdtf"); }),
+                 1);
 
         QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", gdtfArchive()));
         recorder.clear();
@@ -652,13 +675,19 @@ private slots:
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
         QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
-        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+        QCOMPARE(fileBytes(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")), QByteArray(GoodDescription));
     }
 
     // A refused GDTF archive that came in place of one the library holds (a forced
-    // run) costs nothing: the archive it replaced is back, and its entry stays.
+    // run) costs nothing: the archive it replaced is back, unpacked as it was, and its
+    // entry stays.
+    void refusedGdtfArchiveKeepsThePresentOne_data()
+    {
+        refusedGdtfArchive_data();
+    }
     void refusedGdtfArchiveKeepsThePresentOne()
     {
+        QFETCH(QByteArray, broken);
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -667,7 +696,7 @@ private slots:
         const QByteArray good = fileBytes(archive);
         QVERIFY(good != "<absent>");
 
-        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", "not a zip archive"));
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", broken));
         recorder.clear();
         emit worker->entireCloudsync();
         QVERIFY(recorder.waitEnd());
@@ -679,6 +708,7 @@ private slots:
         QCOMPARE(QDir(dataPath("Tovrek_GDTFs/Share")).entryList(QDir::Files | QDir::Hidden), QStringList{"M@F@V1.2.gdtf"});
         QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
         QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
+        QCOMPARE(fileBytes(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")), QByteArray(GoodDescription));
     }
 
     // A package the user has under a key the cloud also lists (made here, LOCAL; or a

@@ -110,7 +110,8 @@ public:
         for (qsizetype i = before; i < errors.size(); ++i)
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
-                && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: ")))
+                && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: ")))
                 return true;
         return false;
     }
@@ -1537,7 +1538,8 @@ private slots:
     }
 
     // Unsafe keys and entry paths from the cloud are dropped at the merge; a canary
-    // outside the library stays as it was.
+    // outside the library stays as it was. Each dropped entry is a package the run
+    // could not bring in: named as failed, and the run does not complete.
     void unsafeCloudEntries()
     {
         if (!m_emulatorUp)
@@ -1554,7 +1556,19 @@ private slots:
         auto worker = makeWorker(m_emulator.endpoint());
         RunRecorder recorder(worker.get());
         QVERIFY(waitRunEnd(recorder));
-        QCOMPARE(recorder.errors, QStringList());
+        const QStringList refused{"Cloud entry refused: ../../canary.TovrekFirmware",
+                                  "Cloud entry refused: S_X_1.0.TovrekFirmware",
+                                  "Cloud entry refused: S_Y_1.0.TovrekFirmware", "Cloud entry refused: .gdtf"};
+        QCOMPARE(recorder.errors.mid(0, refused.size()), refused);
+        QCOMPARE(recorder.errors.size(), refused.size() + 1);
+        const QString end = recorder.errors.last();
+        QVERIFY2(end.startsWith("Synchronization Incomplete: Cloud entry refused: ../../canary.TovrekFirmware and 3 more\n"),
+                 qPrintable(end));
+        QVERIFY2(end.contains("\nFIRMWARE: 1/4 brought in; failed: ../../canary.TovrekFirmware, S_X_1.0.TovrekFirmware, "
+                              "S_Y_1.0.TovrekFirmware\n"),
+                 qPrintable(end));
+        QVERIFY2(end.contains("\nGDTF: 0/1 brought in; failed: .gdtf\n"), qPrintable(end));
+        QVERIFY(!recorder.complete());
         QCOMPARE(fileBytes(canary), QByteArray("canary"));
         const QJsonObject list = indexList("FirmwareEntries.json", "firmwarefiles");
         QCOMPARE(list.keys(), QStringList{"S_F_1.9.TovrekFirmware"});

@@ -78,6 +78,7 @@ const QString ListMissingText = QStringLiteral("Cloud list missing: ");
 const QString StorageText = QStringLiteral("Storage full or unwritable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
+const QString EntryRefusedText = QStringLiteral("Cloud entry refused: ");
 const QString GdtfFolderKeptText = QStringLiteral("GDTF folder could not be removed: ");
 const QString GdtfFileKeptText = QStringLiteral("GDTF file could not be removed: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
@@ -184,6 +185,37 @@ bool cloudEntrySafe(int library, const QString &key, const QString &entry)
     if (library == DownloaderPrivate::Gdtf)
         return !GdtfArchive::folderName(key).isEmpty();
     return names < 0 || !LibraryPaths::entryNames(fields.at(0), names).isEmpty();
+}
+
+// The packages a cloud list asks for that the merge refuses to take in (unsafe names,
+// an entry without its file source): key -> entry. An entry the cloud marks as deleted
+// asks for nothing; in latest-only mode only a model's newest version is asked for; a
+// mapping file is asked for as a full run fetches one.
+QMap<QString, QString> refusedToFetch(int library, const QJsonObject &cloud, bool latestOnly)
+{
+    const QString listKey = QLatin1String(Facts[library].listKey);
+    const QJsonObject list = cloud.value(listKey).toObject();
+    QSet<QString> latest;
+    if (latestOnly)
+        for (const QString &key : latestVersionResolver().resolveLatest(list))
+            latest.insert(key);
+    QMap<QString, QString> refused;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        const QString entry = it.value().toString();
+        if (cloudEntrySafe(library, it.key(), entry) || DownloaderPrivate::fileSourceOf(listKey, entry) == Enums::DELETED
+            || (latestOnly && !latest.contains(it.key())))
+            continue;
+        refused.insert(it.key(), entry);
+    }
+    if (library == DownloaderPrivate::Fixture) {
+        for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
+            const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
+            if (!token.key.isEmpty() && !LibraryPaths::isPlainName(token.key)
+                && (token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED))
+                refused.insert(token.key, text);
+        }
+    }
+    return refused;
 }
 
 // The mapping value with its unsafe file names left out: a text stays when its name
@@ -1182,6 +1214,19 @@ void DownloaderPrivate::listArrived(int library)
         deleteOldEntries(key);
         m_outcome.fetching(library, lib.toDownload.keys());
         m_addCount = int(lib.toDownload.size());
+        // A package the list asks for that cannot be taken in is that package's failure:
+        // passed over quietly, the run would end complete with the library not whole.
+        const bool latestOnly = library == Firmware && m_fwSyncMode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST;
+        const QMap<QString, QString> refused = refusedToFetch(library, document.object(), latestOnly);
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+            if (lib.toDownload.contains(it.key()))
+                continue;
+            m_outcome.added(library, it.key());
+            m_outcome.failed(library, it.key());
+            ++m_addCount;
+            ++m_failedInList;
+            reportFailure(EntryRefusedText + it.key());
+        }
         LOG_INFO(" add count : ", key, m_addCount);
     }
     m_buffer.clear();
@@ -1301,19 +1346,37 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         const QString share = gdtfFolder(QStringLiteral("Share"));
         const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
         const QString kept = LibraryLeftovers::keptArchive(archive);
-        if (!m_gdtf->unzipGDTF(key, share)) {
+        const QString stem = GdtfArchive::folderName(key);
+        const bool unpacked = m_gdtf->unzipGDTF(key, share);
+        // A file whose description cannot be read is no fixture the library can show:
+        // counted as brought in, a corrected file under the same key would never come.
+        const QString fault = unpacked ? m_gdtf->descriptionFault(gdtfFolder(QStringLiteral("Converted/")) + stem) : QString();
+        if (!fault.isEmpty())
+            LOG_WARN("GDTF description refused:", key, fault);
+        if (!unpacked || !fault.isEmpty()) {
             // The archive it replaced, if any, comes back: the library keeps what it had.
+            bool restored = false;
             if (!archive.isEmpty()) {
                 QFile::remove(archive);
-                if (QFileInfo(kept).isFile() && !QFile::rename(kept, archive))
-                    LOG_ERROR("The replaced GDTF archive could not be put back:", kept);
+                if (QFileInfo(kept).isFile()) {
+                    restored = QFile::rename(kept, archive);
+                    if (!restored)
+                        LOG_ERROR("The replaced GDTF archive could not be put back:", kept);
+                }
+            }
+            if (unpacked) {
+                // The unreadable file was unpacked over the folder of the one it replaced:
+                // that folder comes back from its archive. The page shows what the folder
+                // holds now (a file it cannot read, named as refused).
+                if (restored && !m_gdtf->unzipGDTF(key, share))
+                    LOG_ERROR("The replaced GDTF archive could not be unpacked again:", archive);
+                m_gdtf->handleGDTFView(stem);
             }
             skipPackage(library, key, GdtfRefusedText + key);
             return;
         }
         if (!archive.isEmpty())
             QFile::remove(kept);
-        const QString stem = GdtfArchive::folderName(key);
         m_gdtf->readGDTFLinkBuffer(gdtfFolder(QStringLiteral("Converted/")) + stem + QStringLiteral("/description.xml"));
         m_gdtf->handleGDTFView(stem);
     }

@@ -194,6 +194,11 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
     return ok;
 }
 
+QString GdtfLibrary::descriptionFault(const QString &folder) const
+{
+    return GdtfDescriptionReader::readView(folder, QFileInfo(folder).fileName(), m_limits).error;
+}
+
 void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason)
 {
     const bool changed = reason.isEmpty() ? map.remove(name) > 0 : map.value(name) != reason;

@@ -101,6 +101,9 @@ public:
     // One unpack at a time: the cloud sync's thread and the library's own may be given
     // archives of the same name (in "Share" and in "User").
     bool unzipGDTF(const QString &fileName, const QString &sourceDir) override;
+    // Read with the library's own limits, so that what the sync takes in is what the
+    // library can show.
+    QString descriptionFault(const QString &folder) const override;
 
     // The folder linked to a device model, empty when none.
     QString linkedFolder(quint16 deviceModel) const;

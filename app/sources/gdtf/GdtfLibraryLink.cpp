@@ -5,6 +5,7 @@
 
 #include "LogMacros.h"
 #include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfDescriptionReader.h"
 
 GdtfLibraryLink::GdtfLibraryLink(QObject *parent)
     : QObject(parent)
@@ -28,6 +29,11 @@ bool GdtfLibraryLink::unzipGDTF(const QString &key, const QString &shareFolder)
     if (!result.ok)
         LOG_WARN("GDTF unpack refused:", key, result.error);
     return result.ok;
+}
+
+QString GdtfLibraryLink::descriptionFault(const QString &folder) const
+{
+    return GdtfDescriptionReader::readView(folder, QFileInfo(folder).fileName()).error;
 }
 
 void GdtfLibraryLink::readGDTFLinkBuffer(const QString &descriptionPath)

@@ -25,6 +25,10 @@ public:
     // Unpacks shareFolder + "/" + key into the "Converted" folder beside shareFolder.
     // Runs on the caller's (the worker's) thread; true when unpacked.
     virtual bool unzipGDTF(const QString &key, const QString &shareFolder);
+    // Why the description of an unpacked file (its converted folder) cannot be read as
+    // the library reads it; empty when it can. Runs on the caller's (the worker's)
+    // thread.
+    virtual QString descriptionFault(const QString &folder) const;
 
     // Queued to the object's thread (the GUI thread).
     void readGDTFLinkBuffer(const QString &descriptionPath);
