@@ -1,6 +1,8 @@
 // Packing and unpacking a 50 MB tree of mixed files with the package container,
 // against qCompress/qUncompress of the same bytes in memory: the ratio is the
 // container's own cost (file system, records, streaming inflate) on top of zlib.
+// Beside it, what the firmware page's file lists (bank, K7, read-me) cost on a
+// package of a given size: each list unpacks the whole package first.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 
 #include <map>
 
+#include "library/ImportFileFromLocal.h"
 #include "utility/FolderCompressor.h"
 
 namespace {
@@ -98,6 +101,65 @@ void BM_QCompressQUncompress(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * t.bytes);
 }
 
+// A package of one firmware image of the given size (MB, incompressible when the
+// second argument is 1, zeros when 0), a read-me and a bank file, with its
+// descriptor; unpacked beside itself as the library's packages are.
+struct FirmwarePackage
+{
+    QTemporaryDir dir;
+    QString container;
+    QString folder;
+
+    FirmwarePackage(qint64 megabytes, bool noise)
+    {
+        const QString source = dir.filePath(QStringLiteral("source"));
+        folder = dir.filePath(QStringLiteral("Series/Fixture/1.0"));
+        QDir().mkpath(source);
+        QDir().mkpath(folder);
+        auto add = [&](const QString &name, const QByteArray &data) {
+            QFile file(source + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+                qFatal("cannot write the bench package");
+        };
+        add(QStringLiteral("pkg.xml"),
+            "<root><FirmwareDetails DeviceModelID=\"0x0101\" FirmwareVersion=\"1.0\"/>"
+            "<FirmwareFile Name=\"/Series/Fixture/1.0/fw.bin\"/><BankFile Name=\"/Series/Fixture/1.0/fw.bank\"/>"
+            "<K7FWFile Name=\"/Series/Fixture/1.0/fw.k7\"/><SupportFile Name=\"/Series/Fixture/1.0/ReadMe.txt\"/>"
+            "</root>");
+        add(QStringLiteral("ReadMe.txt"), QByteArray(4096, 'r'));
+        add(QStringLiteral("fw.bank"), QByteArray(64 * 1024, 'b'));
+        add(QStringLiteral("fw.k7"), QByteArray(64 * 1024, 'k'));
+        QByteArray image(int(megabytes * 1024 * 1024), '\0');
+        if (noise)
+            QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(image.data()), image.size() / 4);
+        add(QStringLiteral("fw.bin"), image);
+        container = folder + QStringLiteral("/pkg.TovrekFirmware");
+        FolderCompressor compressor;
+        if (!compressor.packFolderToFile(source, container))
+            qFatal("cannot pack the bench package");
+    }
+};
+
+// One list as the page asks for it when a version is selected: the package unpacked,
+// its descriptor read.
+void BM_PackageFileList(benchmark::State &state)
+{
+    FirmwarePackage package(state.range(0), state.range(1) != 0);
+    ImportFileFromLocal importer;
+    for (auto _ : state) {
+        const QStringList files = importer.extractReadMeFiles(package.container, package.folder);
+        if (files.isEmpty())
+            state.SkipWithError("no read-me listed");
+        benchmark::DoNotOptimize(files.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 1024 * 1024);
+}
+
+BENCHMARK(BM_PackageFileList)
+    ->ArgsProduct({{16, 256}, {0, 1}})
+    ->ArgNames({"MB", "noise"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ContainerPackUnpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QCompressQUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -183,6 +183,7 @@ Rectangle {
     // that ends the flow also stops the worker, so that no worker waits for an answer.
     readonly property var abortSteps: ["close", "send:" + PR.const_FW_CMD_ABORT, "clear"]
     readonly property var rdmAnswers: ({
+        "ReadingPackage": { ok: abortSteps, cancel: abortSteps },
         "Discovering": { ok: ["send:" + PR.const_FW_CMD_SKIPPED], cancel: abortSteps },
         "Bootloader DiscoveredFixtures": { ok: ["ask:BootloaderTriggerFWUpload"], cancel: ["bootloaderAlternative"] },
         "DiscoveredFixtures": { ok: ["ask:TriggerFWUpload"], cancel: abortSteps },
@@ -458,6 +459,10 @@ Rectangle {
         } else if (nick === "RDM Mode") {
             closeDialog(cableDialogObject)
             rdmRoadActive = true
+            // the package is read before the upload worker says anything: the busy
+            // notice shows the work meanwhile, until the worker's first message or a
+            // refusal takes its place
+            fill(rdmDialogObject, "ReadingPackage", "", PR.const_FW_MSG_DO_NOT_DISCONNECT, "cancel", true)
             requestUpdate(isArtNetUpdate)
         } else if (nick === "cancelFirmware") {
             controller.deleteDevice()
@@ -546,6 +551,9 @@ Rectangle {
             return
         if (entry.keep)
             return
+        // a refusal of the package read for an upload over RDM takes the busy notice's place
+        if (rdmDialogObject.nickname === "ReadingPackage")
+            closeDialog(rdmDialogObject)
         setUploading(false)
         if (entry.onlyFor !== undefined && entry.onlyFor.indexOf(manufacturer()) < 0) {
             closeDialog(cableDialogObject)

@@ -8,6 +8,8 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <memory>
 
@@ -553,6 +555,78 @@ private slots:
         QCOMPARE(sent(), (QStringList{"TRIGGER", "RESUME", Abort, Abort}));
         QVERIFY(m_live->waitForRdmWorkerRetired(20000));
         checkImages(rig);
+    }
+
+    // After "RDM Mode" the package is read before the upload worker says anything:
+    // meanwhile the page shows its busy notice with a Cancel, not an empty status box
+    // beside disabled buttons. A refusal found in the package replaces the notice; a
+    // Cancel while it is read ends the road there.
+    void rdmPackageReadingIsShown_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("refused package") << true << false;
+        QTest::newRow("cancelled while read") << false << true;
+    }
+    void rdmPackageReadingIsShown()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, cancel);
+        // the reading waits at a gate the test opens: the page is seen meanwhile
+        auto gate = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QAtomicInt>(0);
+        auto ended = std::make_shared<QAtomicInt>(0);
+        m_live->setRdmPackageReader(
+            [gate, started, ended, refused](const QString &path) -> std::optional<Firmware_Upload_Info> {
+                started->ref();
+                gate->acquire();
+                std::optional<Firmware_Upload_Info> info;
+                if (!refused)
+                    info = Controller::readRdmPackage(path);
+                ended->ref();
+                return info;
+            });
+        // whatever fails below, the reading ends and later tests read as the program does
+        const auto restore = qScopeGuard([this, gate] {
+            gate->release();
+            m_live->setRdmPackageReader(&Controller::readRdmPackage);
+        });
+        select("Rho", "Spot", "2.1.7");
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateNetworkButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"ArtNet-Connection", "ok"}, {"RDM Mode", "ok"}}, &seen));
+        QTRY_COMPARE_WITH_TIMEOUT(started->loadAcquire(), 1, 20000);
+        QObject *d = prop("rdmDialog");
+        QObject *cable = prop("cableDialog");
+        QVERIFY(d->property("visible").toBool());
+        QVERIFY(!cable->property("visible").toBool());
+        QCOMPARE(d->property("messageText").toString(),
+                 QStringLiteral("Please do not disconnect or switch off the fixture"));
+        QVERIFY(d->property("showBusyIndicator").toBool());
+        QVERIFY(d->property("showCancel").toBool());
+        QVERIFY(!d->property("showOK").toBool());
+        QVERIFY(uploading());
+        QVERIFY(m_live->firmwareUploadRunning());
+        if (cancel) {
+            QVERIFY(FirmwarePageDriver::press(d, "cancel"));
+            QVERIFY(!d->property("visible").toBool());
+            QVERIFY(!uploading());
+            QCOMPARE(sent(), QStringList{Abort});
+            QVERIFY(!m_live->firmwareUploadRunning());
+        }
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(ended->loadAcquire(), 1, 20000);
+        if (refused) {
+            QTRY_VERIFY_WITH_TIMEOUT(cable->property("visible").toBool(), 20000);
+            QCOMPARE(cable->property("headingText").toString(), QStringLiteral("Update Failed"));
+            QCOMPARE(cable->property("messageText").toString(), QStringLiteral("Error in firmware file"));
+            QVERIFY(!d->property("visible").toBool());
+            QVERIFY(!uploading());
+            QVERIFY(!m_live->firmwareUploadRunning());
+            QVERIFY(FirmwarePageDriver::press(cable, "ok"));
+        }
+        QVERIFY(!cable->property("visible").toBool());
+        QVERIFY(!m_live->rdmWorker());
     }
 
     // The boot-mode road of a cable family: the switch warns, the update starts at
