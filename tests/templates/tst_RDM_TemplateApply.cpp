@@ -8,10 +8,13 @@
 
 #include <mutex>
 
+#include "templates/QueuedAnswerMemory.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "FakeRdmFixture.h"
+#include "ScriptedRdmTransport.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
@@ -26,6 +29,9 @@ using P = RDM_Pid;
 namespace {
 constexpr int kWait = 30000;
 constexpr qint64 kUids[] = {0x7FF440000021LL, 0x7FF440000022LL, 0x7FF440000023LL, 0x7FF440000024LL};
+// Wire PIDs of the scripted fixtures.
+constexpr quint16 kDeviceLabel = 0x0082;
+constexpr quint16 kQueuedMessage = 0x0020;
 
 // Collects what a run reports, on the test's thread.
 class RunRecorder : public QObject
@@ -414,6 +420,122 @@ private slots:
         // Everything queued was taken, but for the answer of a fixture whose queue stayed silent.
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(m_rig->find(kUids[0])->queuedCount(), queueSilent ? 1 : 0);
+    }
+
+    // A fixture written twice with the same parameter (the auto-increment page writing it
+    // again in a run, or a later run), both SETs answered ACK_TIMER: the first wait's ask
+    // for the queue is answered, the second wait's first ask is lost. Asked for its last message then, the
+    // fixture sends the first SET's answer again, which is no answer to the second SET:
+    // the report gives the second SET's own outcome (and NACK reason).
+    void anEarlierQueuedAnswerIsNotALaterWritesAnswer_data()
+    {
+        using Deferred = FakeRdmFixture::Deferred;
+        using O = TemplateApplyReport::Outcome;
+        QTest::addColumn<Deferred>("first");
+        QTest::addColumn<Deferred>("second");
+        QTest::addColumn<int>("firstOutcome");
+        QTest::addColumn<int>("secondOutcome");
+        QTest::addColumn<QString>("secondText");  // the second write's failure text
+        QTest::addColumn<bool>("laterRun");
+        const QString refused =
+            QStringLiteral("0x7ff440000021: refused Fixture Label (unsupported command class, NACK reason 0x0005)");
+        const QString silent = QStringLiteral("0x7ff440000021: no answer to Fixture Label");
+        for (const bool laterRun : {false, true}) {
+            const char *when = laterRun ? "a later run: " : "the same run: ";
+            QTest::addRow("%searlier refusal, this one applied", when)
+                << Deferred::Nack << Deferred::Ack << int(O::Refused) << int(O::Applied) << QString() << laterRun;
+            QTest::addRow("%searlier acceptance, this one refused", when)
+                << Deferred::Ack << Deferred::Nack << int(O::Applied) << int(O::Refused) << refused << laterRun;
+            QTest::addRow("%searlier acceptance, this one never answered", when)
+                << Deferred::Ack << Deferred::Never << int(O::Applied) << int(O::NoAnswer) << silent << laterRun;
+            QTest::addRow("%sboth refused", when)
+                << Deferred::Nack << Deferred::Nack << int(O::Refused) << int(O::Refused) << refused << laterRun;
+        }
+    }
+    void anEarlierQueuedAnswerIsNotALaterWritesAnswer()
+    {
+        QFETCH(FakeRdmFixture::Deferred, first);
+        QFETCH(FakeRdmFixture::Deferred, second);
+        QFETCH(int, firstOutcome);
+        QFETCH(int, secondOutcome);
+        QFETCH(QString, secondText);
+        QFETCH(bool, laterRun);
+
+        FakeRdmFixture fixture(kUids[0]);
+        fixture.setReply(0, kDeviceLabel, QByteArray("Spot"));
+        fixture.deferSet(0, kDeviceLabel, first, 1, 0, 0x0006);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        cable.setBeforeExchange([&cable, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == kQueuedMessage && (*asks)++ == 1)
+                cable.failNext(1, RDM_Packet::ResultTimeout);
+        });
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Twice.json"),
+                                           {{"Patch", "Fixture Label", QStringLiteral("Spot")}});
+        // The runs share what they took from the fixtures, as the program's runs do.
+        const auto memory = std::make_shared<QueuedAnswerMemory>();
+        const auto makeWriter = [this, &cable, &file, &memory] {
+            auto run = std::make_unique<RDM_TemplateApply>(&cable, nullptr,
+                                                           QList<ApplyFixture>{ApplyFixture{USB_CABLE, kUids[0], 0}},
+                                                           QStringList(), 16, m_folder.path(), QStringLiteral("Spot"),
+                                                           file);
+            run->shareQueuedAnswers(memory);
+            return run->collectApplyAndSupportedParametersByFixtureModel() ? std::move(run) : nullptr;
+        };
+        const std::unique_ptr<RDM_TemplateApply> run = makeWriter();
+        QVERIFY(run);
+
+        QVERIFY(run->applyTemplateParametersToFixturesOneByOne(0, 0));
+        QCOMPARE(int(run->report().outcomeOf(kUids[0], 0)), firstOutcome);
+        QCOMPARE(asks->load(), 1);
+        fixture.deferSet(0, kDeviceLabel, second, 1, 0, 0x0005);
+        const std::unique_ptr<RDM_TemplateApply> later = laterRun ? makeWriter() : nullptr;
+        RDM_TemplateApply *writer = laterRun ? later.get() : run.get();
+        QVERIFY(writer);
+        writer->forgetOutcome(0);
+        QVERIFY(writer->applyTemplateParametersToFixturesOneByOne(0, 0));
+
+        QCOMPARE(int(writer->report().outcomeOf(kUids[0], 0)), secondOutcome);
+        QCOMPARE(writer->report().failureTextOf(kUids[0], 0), secondText);
+        QVERIFY(asks->load() > 2);
+    }
+
+    // A fixture that left and came back (switched off, say) has a queue of its own: a
+    // later run's answer from it that equals one taken before it left, sent again as its
+    // last message because the first sending got lost, is the answer of this run's SET.
+    void aFixtureThatLeftAnswersAnew()
+    {
+        FakeRdmFixture fixture(kUids[0]);
+        fixture.setReply(0, kDeviceLabel, QByteArray("Spot"));
+        fixture.deferSet(0, kDeviceLabel, FakeRdmFixture::Deferred::Ack, 1);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        // The second wait's first ask reaches the fixture, which hands out its answer; the
+        // answer is lost.
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        cable.setBeforeExchange([&cable, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == kQueuedMessage && (*asks)++ == 1)
+                cable.loseNextAnswers(1);
+        });
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Anew.json"),
+                                           {{"Patch", "Fixture Label", QStringLiteral("Spot")}});
+        const auto memory = std::make_shared<QueuedAnswerMemory>();
+        const auto write = [this, &cable, &file, &memory] {
+            RDM_TemplateApply run(&cable, nullptr, {ApplyFixture{USB_CABLE, kUids[0], 0}}, QStringList(), 16,
+                                  m_folder.path(), QStringLiteral("Spot"), file);
+            run.shareQueuedAnswers(memory);
+            if (!run.collectApplyAndSupportedParametersByFixtureModel()
+                || !run.applyTemplateParametersToFixturesOneByOne(0, -1))
+                return TemplateApplyReport::Outcome::NotSent;
+            return run.report().outcomeOf(kUids[0], 0);
+        };
+        QCOMPARE(write(), TemplateApplyReport::Outcome::Applied);
+        // As the program does when the fixture leaves.
+        memory->forget(kUids[0]);
+        fixture.deferSet(0, kDeviceLabel, FakeRdmFixture::Deferred::Ack, 1);
+        QCOMPARE(write(), TemplateApplyReport::Outcome::Applied);
+        QVERIFY(asks->load() >= 3);
     }
 
     // Cancel while the run waits for the queued answer of a SET the fixture answered with

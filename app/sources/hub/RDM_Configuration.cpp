@@ -22,6 +22,7 @@
 // Template runs
 #include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/QueuedAnswerMemory.h"
 #include "templates/RDM_TemplateApply.h"
 // Timing and show loading
 #include "standalone/RDM_LoadShow.h"
@@ -587,6 +588,9 @@ void RDM_Configuration::onNewFixtureDetected(qlonglong devUID, Fixture_Connectio
 void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID, ushort subDev)
 {
     LOG_INFO("Existing Fixture Removed = ", QString::number(devUID, 16), subDev);
+    // A fixture that comes back may have been switched off: its queue starts anew.
+    if (subDev == 0 && m_templateQueuedAnswers)
+        m_templateQueuedAnswers->forget(devUID);
     emit emitExistingFixtureRemoved(devUID, subDev);
 }
 
@@ -734,6 +738,9 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
     }
     m_templateRun = new RDM_TemplateApply(getUSBCommunication(), getETHCommunication(), m_templateTable, fixtureModelName,
                                          templateFileName);
+    if (!m_templateQueuedAnswers)
+        m_templateQueuedAnswers = std::make_shared<QueuedAnswerMemory>();
+    m_templateRun->shareQueuedAnswers(m_templateQueuedAnswers);
     connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this,
             &RDM_Configuration::onSettingsTemplateProgressMessage, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,

@@ -32,6 +32,7 @@ class RDM_SelectTableModel;
 class RDM_CreateTableModel;
 // Template runs
 class RDM_FixtureTemplateModel;
+class QueuedAnswerMemory;
 class RDM_TemplateApply;
 class RDM_AutoIncrement;
 // Timing and show loading
@@ -260,6 +261,9 @@ private:
     std::shared_ptr<RDM_ParameterSortFilter> m_templateProxy;
     std::shared_ptr<QItemSelectionModel> m_templateSelection;
     RDM_TemplateApply *m_templateRun = nullptr;
+    // The last queued message the template runs took from each fixture, kept from run to
+    // run until the fixture leaves.
+    std::shared_ptr<QueuedAnswerMemory> m_templateQueuedAnswers;
     RDM_AutoIncrement *m_autoIncrTable = nullptr;
     RDM_ParameterSortFilter *m_autoIncrProxy = nullptr;
     QItemSelectionModel *m_autoIncrSelection = nullptr;
