@@ -135,7 +135,6 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(firmware, &FwFilehandler::packageLocated, this, &Controller::triggerFwIndex);
     connect(TfFilehandler::getInstance(), &TfFilehandler::cloudUpdateDone, this, &Controller::onTFixtureInfoUpdated);
     m_importer = new ImportFileFromLocal(this);
-    connect(m_importer, qOverload<QString, FwToken>(&ImportFileFromLocal::addEntries), this, &Controller::addToLocal);
     // A package may unpack to gigabytes: a picked package is read and placed on the
     // import's worker, one at a time.
     m_importRun = new PackageImportRun([](const QString &path) { return ImportFileFromLocal::place(path, false); },
