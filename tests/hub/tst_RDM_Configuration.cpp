@@ -470,6 +470,53 @@ private slots:
         usb.setBeforeExchange({});
     }
 
+    // The hub drops what its workers took from a fixture's queue when the fixture leaves:
+    // one that comes back (switched off, say) has a queue of its own, and its answer to a
+    // SET that equals an answer taken before it left, sent again as its last message
+    // because the first sending got lost, is that SET's answer.
+    void aFixtureThatLeftAnswersAnew()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        constexpr qint64 kUid = 0x545200000b01LL;
+        FakeRdmFixture fixture(kUid);
+        fixture.setReply(0, RDM_Pid::LAMP_STATE, QByteArray(1, 1));
+        fixture.deferSet(0, RDM_Pid::LAMP_STATE, FakeRdmFixture::Deferred::Ack, 1);
+        usb.addFixture(&fixture);
+        // The second wait's first ask reaches the fixture, which hands out its answer; the
+        // answer is lost.
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        usb.setBeforeExchange([&usb, asks](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == RDM_Pid::QUEUED_MESSAGE && (*asks)++ == 1)
+                usb.loseNextAnswers(1);
+        });
+        RDM_ConfigurationTimings timings = quiet();
+        timings.setter.deferred.askGapMs = 0;
+        timings.setter.deferred.ackTimerCapMs = 0;
+        RDM_Configuration hub(&usb, &artnet, nullptr, timings);
+        QList<ModifiedFixture> records;
+        QObject receiver;
+        connect(hub.parameterSetter(), &RDM_ParametersSet::sendModifiedFixture, &receiver,
+                [&records](ModifiedFixture record) { records.append(record); }, Qt::QueuedConnection);
+        SetRDMParameter lampOn;
+        lampOn.pid = RDM_Pid::held(RDM_Pid::LAMP_STATE);
+        lampOn.data[0] = 1;
+        lampOn.length = 1;
+        lampOn.addTarget(kUid, 0, USB_CABLE);
+
+        hub.onSetRDMParameter(lampOn);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 20000);
+        QCOMPARE(records.last().modifiedParameters.value(0).value(0).nack, 0);
+        hub.onExistingFixtureDisconnected(kUid, 0);
+        fixture.deferSet(0, RDM_Pid::LAMP_STATE, FakeRdmFixture::Deferred::Ack, 1);
+        hub.onSetRDMParameter(lampOn);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 2, 20000);
+        QCOMPARE(records.last().modifiedParameters.value(0).value(0).nack, 0);
+        QVERIFY(asks->load() >= 3);
+        usb.setBeforeExchange({});
+        usb.removeFixture(&fixture);
+    }
+
     // An identify switch that some fixtures did not take reaches the page with those
     // fixtures named as the table shows them and why; one all fixtures took says
     // nothing. RDM stopping before the identify-off went out names the whole selection.

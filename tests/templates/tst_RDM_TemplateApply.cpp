@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "templates/QueuedAnswerMemory.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"

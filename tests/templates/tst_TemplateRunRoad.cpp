@@ -21,6 +21,8 @@
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_ParametersSet.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "utility/DocumentsFolder.h"
@@ -37,6 +39,10 @@ using P = RDM_Pid;
 namespace {
 constexpr qint64 kUids[] = {0x7FF440000041LL, 0x7FF440000042LL, 0x7FF440000043LL};
 constexpr int kWait = 60000;
+// Who takes a fixture's queued answer.
+constexpr int kByTable = 0;
+constexpr int kByRun = 1;
+constexpr int kByPoller = 2;
 const QString kModel = QStringLiteral("Spot 700 Profile");
 
 RDM_ConfigurationTimings quietPoller()
@@ -380,6 +386,128 @@ private slots:
             QCOMPARE(held.values.value(P::FIXTURE_ID) == QByteArray("\x00\x4d", 2), i < 2);
         }
         table->clearFixtureUID();
+    }
+
+    // A fixture asked for its queue's last message again (the ask before got lost on its
+    // way) sends the message it handed out last, whichever wait or pass took it: the
+    // answer of an earlier SET of the same parameter, taken by the RDM table's setter, a
+    // template run or a poll pass, is no answer to the SET waited for now, which is
+    // reported as its own answer from the queue says. Lamp State is read back by nobody,
+    // so the queued answer alone tells the outcome.
+    void anAnswerTakenElsewhereIsNotAnotherSetsAnswer_data()
+    {
+        QTest::addColumn<int>("taker");  // who takes the earlier answer
+        QTest::addColumn<bool>("earlierRefused");
+        QTest::addColumn<int>("waiter");  // whose SET the fixture answers later
+        QTest::addColumn<bool>("laterRefused");
+        QTest::newRow("a table SET's acceptance, then a run's refusal") << kByTable << false << kByRun << true;
+        QTest::newRow("a table SET's refusal, then a run's acceptance") << kByTable << true << kByRun << false;
+        QTest::newRow("a run's acceptance, then a table SET's refusal") << kByRun << false << kByTable << true;
+        QTest::newRow("an acceptance a poll pass took, then a run's refusal") << kByPoller << false << kByRun << true;
+        QTest::newRow("an acceptance a poll pass took, then a table SET's refusal")
+            << kByPoller << false << kByTable << true;
+    }
+    void anAnswerTakenElsewhereIsNotAnotherSetsAnswer()
+    {
+        QFETCH(int, taker);
+        QFETCH(bool, earlierRefused);
+        QFETCH(int, waiter);
+        QFETCH(bool, laterRefused);
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        SimLinkRig &rig = checked.rig;
+        RDM_Configuration &hub = *checked.hub;
+        // The first fixture answers each SET of its lamp state from its queue, accepting or
+        // refusing it as the step asks; asks for its queue can be lost on their way.
+        struct Script
+        {
+            bool refuse = false;
+            int asksToLose = 0;
+        };
+        const auto script = std::make_shared<Script>();  // under the rig's lock
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder *first = rig.find(kUids[0]);
+            const SimRdmResponder::PidHandlers lamp = first->handlersOf(P::LAMP_STATE);
+            first->setHandlers(P::LAMP_STATE, {lamp.get, [lamp, script](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                   s.setAckTimer(P::LAMP_STATE, 1);
+                                                   return script->refuse
+                                                              ? SimRdmResponder::Reply::nack(P::NR_DATA_OUT_OF_RANGE)
+                                                              : lamp.set(s, q);
+                                               }});
+            const SimRdmResponder::PidHandlers queue = first->handlersOf(P::QUEUED_MESSAGE);
+            first->setHandlers(P::QUEUED_MESSAGE, {[queue, script](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                       if (script->asksToLose > 0) {
+                                                           --script->asksToLose;
+                                                           return SimRdmResponder::Reply::noReply();
+                                                       }
+                                                       return queue.get(s, q);
+                                                   },
+                                                   {}});
+        }
+        const auto plan = [&rig, script](bool refuse, int asksToLose) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            script->refuse = refuse;
+            script->asksToLose = asksToLose;
+        };
+        // The setter's records, taken in on the test's thread.
+        QList<ModifiedFixture> records;
+        QObject receiver;
+        connect(hub.parameterSetter(), &RDM_ParametersSet::sendModifiedFixture, &receiver,
+                [&records](ModifiedFixture record) { records.append(record); }, Qt::QueuedConnection);
+        // A table SET of the lamp state of the first fixture: the cell's refusal mark.
+        const auto tableSet = [&] {
+            SetRDMParameter request;
+            request.pid = RDM_Packet::swapPid(P::LAMP_STATE);
+            request.data[0] = 1;
+            request.length = 1;
+            request.addTarget(kUids[0], 0, rig.announcedType());
+            const qsizetype before = records.size();
+            hub.onSetRDMParameter(request);
+            if (!QTest::qWaitFor([&] { return records.size() > before; }, kWait))
+                return -1;
+            return records.last().modifiedParameters.value(0).value(0).nack;
+        };
+        // A template run of the lamp state on the three fixtures: the page's text.
+        const QString file = writeTemplate(QStringLiteral("Lamp"), {{"Power", "Lamp State", QStringLiteral("1")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        const auto run = [&] {
+            const qsizetype before = done.size();
+            if (!hub.applySettingsTemplate(kModel, file) || !QTest::qWaitFor([&] { return done.size() > before; }, kWait))
+                return QStringLiteral("not run");
+            return hub.settingsTemplateProgressMsg();
+        };
+        const QString applied = QStringLiteral("Successfully Applied Settings Template To ") + kModel;
+        const QString refused = QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                                + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000041: refused Lamp State");
+
+        plan(earlierRefused, 0);
+        if (taker == kByTable) {
+            QCOMPARE(tableSet(), earlierRefused ? 1 : 0);
+        } else if (taker == kByRun) {
+            QCOMPARE(run(), earlierRefused ? refused : applied);
+        } else {
+            // The answer of a SET whose wait had ended before it came: a poll pass takes it.
+            QTRY_VERIFY_WITH_TIMEOUT(hub.parameterPoller()->registeredSubDevices().contains(kUids[0]), kWait);
+            {
+                std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+                rig.find(kUids[0])->queueMessage(SimQueuedMessage{P::LAMP_STATE, 0, SimRdm::SET_COMMAND_RESPONSE, {},
+                                                                  earlierRefused ? SimRdm::NACK_REASON : SimRdm::ACK});
+            }
+            ModifiedFixture record;
+            hub.parameterPoller()->crossCheckPreviousAndCurrentParameters(kUids[0], 0, record);
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(kUids[0])->queuedCount(), 0);
+        }
+        // The later SET's first ask for the queue is lost.
+        plan(laterRefused, 1);
+        if (waiter == kByTable)
+            QCOMPARE(tableSet(), laterRefused ? 1 : 0);
+        else
+            QCOMPARE(run(), laterRefused ? refused : applied);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(script->asksToLose, 0);
+        checked.table->clearFixtureUID();
     }
 
     // The user confirms the close while the run waits for the second fixture's answer

@@ -22,7 +22,7 @@
 // Template runs
 #include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_FixtureTemplateModel.h"
-#include "templates/QueuedAnswerMemory.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "templates/RDM_TemplateApply.h"
 // Timing and show loading
 #include "standalone/RDM_LoadShow.h"
@@ -61,7 +61,8 @@ void forwardCellClicks(QItemSelectionModel *selection, Table *table)
 
 RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
                                      const RDM_ConfigurationTimings &timings, RDM_LatestFirmwareLookup latestFirmware)
-    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_closeWaitMs(timings.closeWaitMs)
+    : QObject(parent), m_usbComm(usbComm), m_artnetComm(artnetComm), m_closeWaitMs(timings.closeWaitMs),
+      m_queuedAnswers(std::make_shared<QueuedAnswerMemory>())
 {
     LOG_FUNCTION();
     RDM_MetaTypes::registerAll();
@@ -112,7 +113,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
 
     // The setter.
-    m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter);
+    m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter, m_queuedAnswers);
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_setter,
             qOverload<qlonglong, ushort>(&RDM_ParametersSet::onExistingFixtureDisconnected), Qt::QueuedConnection);
     connect(this, &RDM_Configuration::abortOperations, m_setter, &RDM_ParametersSet::onAbortOperation,
@@ -134,7 +135,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
 
     // The poller.
-    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller, latestFirmware);
+    m_poller = new RDM_ParametersPoll(usbComm, artnetComm, nullptr, timings.poller, latestFirmware, m_queuedAnswers);
     connect(m_poller, &RDM_ParametersPoll::subDevChanged, m_reader, &RDM_Parameters_Get::subDevChanged,
             Qt::QueuedConnection);
     connect(m_poller, &RDM_ParametersPoll::startPoll, this, &RDM_Configuration::startPolling, Qt::QueuedConnection);
@@ -589,8 +590,8 @@ void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID, ushort s
 {
     LOG_INFO("Existing Fixture Removed = ", QString::number(devUID, 16), subDev);
     // A fixture that comes back may have been switched off: its queue starts anew.
-    if (subDev == 0 && m_templateQueuedAnswers)
-        m_templateQueuedAnswers->forget(devUID);
+    if (subDev == 0)
+        m_queuedAnswers->forget(devUID);
     emit emitExistingFixtureRemoved(devUID, subDev);
 }
 
@@ -738,9 +739,7 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
     }
     m_templateRun = new RDM_TemplateApply(getUSBCommunication(), getETHCommunication(), m_templateTable, fixtureModelName,
                                          templateFileName);
-    if (!m_templateQueuedAnswers)
-        m_templateQueuedAnswers = std::make_shared<QueuedAnswerMemory>();
-    m_templateRun->shareQueuedAnswers(m_templateQueuedAnswers);
+    m_templateRun->shareQueuedAnswers(m_queuedAnswers);
     connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateProgressMessage, this,
             &RDM_Configuration::onSettingsTemplateProgressMessage, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,

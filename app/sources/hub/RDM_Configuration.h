@@ -261,9 +261,9 @@ private:
     std::shared_ptr<RDM_ParameterSortFilter> m_templateProxy;
     std::shared_ptr<QItemSelectionModel> m_templateSelection;
     RDM_TemplateApply *m_templateRun = nullptr;
-    // The last queued message the template runs took from each fixture, kept from run to
-    // run until the fixture leaves.
-    std::shared_ptr<QueuedAnswerMemory> m_templateQueuedAnswers;
+    // The last queued message taken from each fixture by any worker (the setter, the
+    // poller, every template run and the auto-increment), kept until the fixture leaves.
+    const std::shared_ptr<QueuedAnswerMemory> m_queuedAnswers;
     RDM_AutoIncrement *m_autoIncrTable = nullptr;
     RDM_ParameterSortFilter *m_autoIncrProxy = nullptr;
     QItemSelectionModel *m_autoIncrSelection = nullptr;

@@ -512,15 +512,12 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
     // Background polling leaves the fixture's queue to this wait.
     link->beginUserRequest();
     const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
-    const QueuedAnswerMemory::Recalled before = m_queuedAnswers->recall(uid);
-    QByteArray lastTaken = before.message;
     const auto outcome = RDM_DeferredSetOutcome::follow(
-        *link, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(), [] { return abortRequested(); },
+        *link, *m_queuedAnswers, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(),
+        [] { return abortRequested(); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
-        },
-        nullptr, &lastTaken);
-    m_queuedAnswers->keep(uid, before, lastTaken);
+        });
     m_waitCancelled = outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer && abortRequested();
     return outcome != RDM_DeferredSetOutcome::Outcome::NoAnswer;
 }

@@ -15,7 +15,7 @@
 #include "templates/ApplyFixture.h"
 #include "templates/ApplyParameter.h"
 #include "templates/AutoIncrementRow.h"
-#include "templates/QueuedAnswerMemory.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "rdm/records/ModifiedFixture.h"
 #include "templates/TemplateApplyReport.h"
 #include "templates/TemplateParameterEncoding.h"
@@ -47,8 +47,9 @@ public:
                       QString templateFileName, QObject *parent = nullptr);
     ~RDM_TemplateApply() override;
 
-    // The last queued message taken from each fixture, kept with the runs before and
-    // after this one (given before the run starts; a run without one keeps its own).
+    // What the program's workers took from each fixture's queue (the RDM table's setter,
+    // the poller, the runs before and after this one), given before the run starts; a run
+    // without one keeps its own.
     void shareQueuedAnswers(std::shared_ptr<QueuedAnswerMemory> memory);
     void startThread();
     void stopThread();
@@ -189,9 +190,10 @@ private:
     // The last exchange's wait for a deferred answer was ended by a cancel (the thread
     // that applies only).
     bool m_waitCancelled = false;
-    // Per fixture, the last queued message the deferred answer waits took: asked for its
-    // last message again after a lost request, a fixture sends that one, which may be an
-    // earlier SET's answer of the same parameter (this run's, or an earlier run's).
+    // Per fixture, the last queued message taken from it: asked for its last message again
+    // after a lost request, a fixture sends that one, which may be an earlier SET's
+    // answer of the same parameter (this run's, an earlier run's, the setter's), or a
+    // message the poller took.
     std::shared_ptr<QueuedAnswerMemory> m_queuedAnswers = std::make_shared<QueuedAnswerMemory>();
     static std::atomic<bool> s_abort;
 };

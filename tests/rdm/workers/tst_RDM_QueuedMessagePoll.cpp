@@ -545,6 +545,12 @@ private slots:
         QTest::newRow("the request was lost: the message taken before is not taken again")
             << int(USB_CABLE) << 2 << QList<Reply>{label, Transport::failure(3), label}
             << QByteArray::fromHex("020201") << QList<QByteArray>{"Wash"};
+        // Status messages (an empty queue) are no queued message: a fixture asked for its
+        // last message sends the one it handed out before them.
+        QTest::newRow("the request was lost after an empty queue's answer")
+            << int(USB_CABLE) << 3
+            << QList<Reply>{label, Transport::queued(kStatusMessages, QByteArray(), 0), Transport::failure(3), label}
+            << QByteArray::fromHex("02020201") << QList<QByteArray>{"Wash"};
     }
     void aLostAnswerIsAskedForAgain()
     {

@@ -1,7 +1,6 @@
 #include "rdm/workers/RDM_DeferredSetOutcome.h"
 
 #include <QDeadlineTimer>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Hex.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "rdm/workers/RDM_QueuedMessagePoll.h"
 
 namespace RDM_DeferredSetOutcomeDetail {
@@ -52,15 +52,13 @@ bool RDM_DeferredSetOutcome::waitUnlessAborted(int ms, const AbortTest &aborted)
     }
 }
 
-RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication &link,
+RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication &link, QueuedAnswerMemory &taken,
                                                                Fixture_ConnectionType connectionType, qint64 uid,
                                                                int subDevice, quint16 heldPid, RDM_Packet &reply,
                                                                const Rules &rules, const AbortTest &aborted,
-                                                               const ForeignSink &foreign, bool *answerMayBeLost,
-                                                               QByteArray *fixtureLastTaken)
+                                                               const ForeignSink &foreign, bool *answerMayBeLost)
 {
     const quint16 queuedPid = RDM_Pid::held(RDM_Pid::QUEUED_MESSAGE);
-    const quint16 statusPid = RDM_Pid::held(RDM_Pid::STATUS_MESSAGES);
     if (answerMayBeLost)
         *answerMayBeLost = false;
     int waitMs = estimateMs(reply, rules.ackTimerCapMs);
@@ -71,17 +69,6 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
     // last message again, as long as no answer came since.
     bool askLast = false;
     bool failed = false;
-    // The last message taken from the fixture: asked for the last message again when it
-    // was the request that got lost, the fixture sends that one once more. Before this
-    // wait has taken one, that is the message an earlier wait took last, which may be
-    // the answer of an earlier SET of the same parameter: taken as this SET's, it would
-    // report that SET's outcome. (A new answer equal to it is then left to the read-back
-    // as a lost one: it is no proof of this SET.)
-    QByteArray lastTaken = fixtureLastTaken ? *fixtureLastTaken : QByteArray();
-    const auto remember = qScopeGuard([fixtureLastTaken, &lastTaken] {
-        if (fixtureLastTaken)
-            *fixtureLastTaken = lastTaken;
-    });
     const auto noAnswer = [answerMayBeLost, &failed] {
         if (answerMayBeLost)
             *answerMayBeLost = failed;
@@ -98,7 +85,23 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
         const bool askedLast = askLast;
         const quint8 statusType = askedLast ? DeferredDetail::kStatusGetLastMessage : DeferredDetail::kStatusError;
         frame.prepare(uid, RDM_Packet::GET_COMMAND, queuedPid, 1, &statusType, 0);
-        const int result = link.send_And_Receive_RDM_Message(frame);
+        int named = 0;
+        bool takenBefore = false;
+        int result = RDM_Packet::ResultFailed;
+        {
+            // Sent again as the last message when it was the request that got lost, the
+            // message taken last (by this wait or any other, or a poll pass) may be the
+            // answer of an earlier SET of the same parameter: taken as this SET's, it
+            // would report that SET's outcome. (A new answer equal to it is then left to
+            // the read-back as a lost one: it is no proof of this SET.)
+            QueuedAnswerMemory::Turn turn(taken, uid);
+            result = link.send_And_Receive_RDM_Message(frame);
+            if (result == RDM_Packet::ResultSuccess) {
+                named = RDM_QueuedMessagePoll::namedSubDevice(frame, connectionType);
+                takenBefore = askedLast && turn.isLastTaken(frame, named);
+                turn.took(frame, named);
+            }
+        }
         if (result != RDM_Packet::ResultSuccess) {
             ++asks;
             failed = true;
@@ -107,10 +110,8 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
             continue;
         }
         askLast = false;
-        const int named = RDM_QueuedMessagePoll::namedSubDevice(frame, connectionType);
-        const bool queuedMessage = frame.heldPid() != statusPid && frame.heldPid() != queuedPid;
-        const QByteArray key = queuedMessage ? RDM_QueuedMessagePoll::messageKey(frame, named) : QByteArray();
-        if (askedLast && queuedMessage && !lastTaken.isEmpty() && key == lastTaken) {
+        const bool queuedMessage = QueuedAnswerMemory::isQueuedMessage(frame);
+        if (takenBefore) {
             // The request was lost, not the answer: the fixture sent the message taken
             // before again. It is neither the SET's answer nor new.
             LOG_INFO(Q_FUNC_INFO, "the last queued message of", DeferredDetail::hex(uid), "was taken before");
@@ -118,8 +119,6 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
             waitMs = frame.messageCount() > 0 ? 0 : rules.askGapMs;
             continue;
         }
-        if (queuedMessage)
-            lastTaken = key;
         if (frame.heldPid() == heldPid && frame.commandClass() == RDM_Packet::SET_COMMAND_RESPONSE
             && named == subDevice) {
             switch (frame.responseType()) {

@@ -8,6 +8,7 @@
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/transport/RDM_Packet.h"
 
+class QueuedAnswerMemory;
 class RDM_Communication;
 
 // The outcome of a SET that a fixture answered with ACK_TIMER: the fixture acts later and
@@ -40,17 +41,16 @@ public:
     // `reply` holds the SET's ACK_TIMER reply; afterwards the queued answer, when one came.
     // A fixture takes a message from its queue when it answers: after a failed exchange
     // the next ask is for the last message again, so a lost answer is not lost for good.
-    // A message taken again that way (the request was lost, not the answer) is not
-    // handed on twice. `answerMayBeLost` (optional) tells of a wait without an answer
-    // whether an exchange failed: the fixture may then have answered, and what it holds
-    // may still tell the outcome. `fixtureLastTaken` (optional, per fixture) holds the
-    // last queued message earlier waits took from the fixture, and afterwards the last
-    // one taken by now: sent again for the last message before this wait took one, it is
-    // neither this SET's answer nor new.
-    static Outcome follow(RDM_Communication &link, Fixture_ConnectionType connectionType, qint64 uid, int subDevice,
-                          quint16 heldPid, RDM_Packet &reply, const Rules &rules, const AbortTest &aborted,
-                          const ForeignSink &foreign, bool *answerMayBeLost = nullptr,
-                          QByteArray *fixtureLastTaken = nullptr);
+    // `taken` is the program's one memory of what was taken from each fixture's queue
+    // (by this wait, earlier ones, template runs, the poller): a message the fixture sends
+    // again as its last one (the request was lost, not the answer) that is the one taken
+    // last is neither this SET's answer nor new, and is not handed on twice.
+    // `answerMayBeLost` (optional) tells of a wait without an answer whether an exchange
+    // failed: the fixture may then have answered, and what it holds may still tell the
+    // outcome.
+    static Outcome follow(RDM_Communication &link, QueuedAnswerMemory &taken, Fixture_ConnectionType connectionType,
+                          qint64 uid, int subDevice, quint16 heldPid, RDM_Packet &reply, const Rules &rules,
+                          const AbortTest &aborted, const ForeignSink &foreign, bool *answerMayBeLost = nullptr);
 
     // A whole reply frame, start code through checksum, to hand on a queued message.
     static QByteArray frameBytes(const RDM_Packet &reply);

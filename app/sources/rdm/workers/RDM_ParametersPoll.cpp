@@ -13,6 +13,7 @@
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "rdm/workers/RDM_QueuedMessagePoll.h"
 #include "rdm/workers/RDM_SensorPoll.h"
 
@@ -49,12 +50,15 @@ T askOnThread(QObject *object, QThread *thread, Call call)
 namespace PollDetail = RDM_ParametersPollDetail;
 
 RDM_ParametersPoll::RDM_ParametersPoll(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
-                                       const Timings &timings, RDM_LatestFirmwareLookup latestFirmware)
-    : QObject(nullptr), m_links(usbComm, artnetComm), m_latestFirmware(std::move(latestFirmware)), m_timings(timings)
+                                       const Timings &timings, RDM_LatestFirmwareLookup latestFirmware,
+                                       std::shared_ptr<QueuedAnswerMemory> queuedAnswers)
+    : QObject(nullptr), m_links(usbComm, artnetComm), m_latestFirmware(std::move(latestFirmware)), m_timings(timings),
+      m_ownsQueuedAnswers(!queuedAnswers),
+      m_queuedAnswers(queuedAnswers ? std::move(queuedAnswers) : std::make_shared<QueuedAnswerMemory>())
 {
     if (parent)
         LOG_WARN(Q_FUNC_INFO, "a parent is ignored: the poller lives on its own thread");
-    m_queuedMessages = std::make_unique<RDM_QueuedMessagePoll>(*this);
+    m_queuedMessages = std::make_unique<RDM_QueuedMessagePoll>(*this, *m_queuedAnswers);
     m_sensors = std::make_unique<RDM_SensorPoll>(*this);
 
     connect(m_thread, &QThread::started, this, &RDM_ParametersPoll::onThreadStarted, Qt::DirectConnection);
@@ -267,6 +271,9 @@ void RDM_ParametersPoll::onExistingFixtureDisconnected(qlonglong devUID, ushort 
     }
     // Dropped after the registration: a pass still under way keeps no state for it then.
     m_queuedMessages->forgetQueue(devUID, wholeFixture ? std::nullopt : std::optional<int>(subDev));
+    // A shared memory of what was taken from the queue is its owner's to drop.
+    if (wholeFixture && m_ownsQueuedAnswers)
+        m_queuedAnswers->forget(devUID);
     checkFixtureTypeAvailability();
 }
 

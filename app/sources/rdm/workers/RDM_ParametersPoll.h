@@ -29,6 +29,7 @@ class QThread;
 class QTimer;
 class RDM_Communication;
 class RDM_Packet;
+class QueuedAnswerMemory;
 class RDM_QueuedMessagePoll;
 class RDM_SensorPoll;
 
@@ -52,8 +53,12 @@ public:
     static constexpr int kPausingFailures = 9;
 
     // Moves itself to its own thread, so it takes no parent; `parent` must be null.
+    // `queuedAnswers` is what the program's workers took from each fixture's queue,
+    // shared with them and dropped per fixture by its owner; without one the poller keeps
+    // a memory of its own and drops a fixture that leaves itself.
     RDM_ParametersPoll(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                       const Timings &timings = Timings(), RDM_LatestFirmwareLookup latestFirmware = {});
+                       const Timings &timings = Timings(), RDM_LatestFirmwareLookup latestFirmware = {},
+                       std::shared_ptr<QueuedAnswerMemory> queuedAnswers = nullptr);
     // Stops polling, waits for every pool task it started, then quits its thread. Never
     // called from the poller's own thread or from one of its tasks.
     ~RDM_ParametersPoll() override;
@@ -192,6 +197,8 @@ private:
     std::condition_variable m_tasksDone;
     int m_tasks = 0;
 
+    const bool m_ownsQueuedAnswers;
+    const std::shared_ptr<QueuedAnswerMemory> m_queuedAnswers;
     std::unique_ptr<RDM_QueuedMessagePoll> m_queuedMessages;
     std::unique_ptr<RDM_SensorPoll> m_sensors;
 };

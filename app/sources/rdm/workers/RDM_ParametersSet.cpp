@@ -28,8 +28,9 @@ using RDM_Hex::hex;
 namespace SetDetail = RDM_ParametersSetDetail;
 
 RDM_ParametersSet::RDM_ParametersSet(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent,
-                                     const Timings &timings)
-    : QObject(nullptr), m_links(usbComm, artnetComm), m_timings(timings)
+                                     const Timings &timings, std::shared_ptr<QueuedAnswerMemory> queuedAnswers)
+    : QObject(nullptr), m_links(usbComm, artnetComm), m_timings(timings), m_ownsQueuedAnswers(!queuedAnswers),
+      m_queuedAnswers(queuedAnswers ? std::move(queuedAnswers) : std::make_shared<QueuedAnswerMemory>())
 {
     if (parent)
         LOG_WARN(Q_FUNC_INFO, "a parent is ignored: the setter lives on its own thread");
@@ -288,12 +289,12 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
 {
     const Link link = linkOf(connectionType);
     return RDM_DeferredSetOutcome::follow(
-        comm, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply, m_timings.deferred,
-        [this, link] { return isAborted(link); },
+        comm, *m_queuedAnswers, Fixture_ConnectionType(connectionType), uid, subDevice, heldPid, reply,
+        m_timings.deferred, [this, link] { return isAborted(link); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         },
-        answerMayBeLost, &m_lastQueuedTaken[uid]);
+        answerMayBeLost);
 }
 
 void RDM_ParametersSet::emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid)
@@ -697,9 +698,10 @@ void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID, ushort s
 {
     LOG_INFO("onExistingFixtureRemoved set removed", SetDetail::hex(devUID), subDev);
     removeFromSelection(devUID, subDev);
-    // A fixture that comes back may have been switched off: its queue starts anew.
-    if (subDev == 0)
-        m_lastQueuedTaken.remove(devUID);
+    // A fixture that comes back may have been switched off: its queue starts anew. A
+    // shared memory is its owner's to drop.
+    if (subDev == 0 && m_ownsQueuedAnswers)
+        m_queuedAnswers->forget(devUID);
 }
 
 void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID)

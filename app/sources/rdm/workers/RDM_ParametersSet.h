@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -10,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "rdm/transport/Fixture_ConnectionType.h"
@@ -20,6 +20,7 @@
 #include "rdm/workers/RDM_ParametersSetTimings.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "rdm/workers/IdentifyMiss.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 
 class QThread;
 class RDM_Communication;
@@ -45,9 +46,12 @@ public:
     static constexpr int kReadBackTries = 3;
 
     // The setter moves itself to its own thread, so it takes no parent; `parent` must be
-    // null (the owner deletes it).
+    // null (the owner deletes it). `queuedAnswers` is what the program's workers took from
+    // each fixture's queue, shared with them and dropped per fixture by its owner; without
+    // one the setter keeps a memory of its own and drops a fixture that leaves itself.
     RDM_ParametersSet(RDM_Communication *usbComm, RDM_Communication *artnetComm, QObject *parent = nullptr,
-                      const Timings &timings = Timings());
+                      const Timings &timings = Timings(),
+                      std::shared_ptr<QueuedAnswerMemory> queuedAnswers = nullptr);
     // Quits the worker thread and waits for it.
     ~RDM_ParametersSet() override;
 
@@ -200,9 +204,10 @@ private:
         bool reportQueued = false;
     };
     RowSwitches m_rowSwitches;  // setter's thread only
-    // Per fixture, the last queued message the waits for ACK_TIMER answers took from it
-    // (setter's thread only): a fixture asked for its last message again sends that one
-    // when the request got lost, and it is no answer to a later SET.
-    QHash<qint64, QByteArray> m_lastQueuedTaken;
+    // What the waits for ACK_TIMER answers (and every other worker) took from each
+    // fixture's queue: a fixture asked for its last message again sends the one taken
+    // last when the request got lost, and it is no answer to a later SET.
+    const bool m_ownsQueuedAnswers;
+    const std::shared_ptr<QueuedAnswerMemory> m_queuedAnswers;
     void reportRowSwitches();
 };

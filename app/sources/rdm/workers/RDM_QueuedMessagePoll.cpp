@@ -4,6 +4,7 @@
 #include "LogMacros.h"
 #include "rdm/records/RDM_LabelFilter.h"
 #include "rdm/records/RDM_ModeListText.h"
+#include "rdm/workers/QueuedAnswerMemory.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/records/RDM_Pid.h"
 
@@ -32,7 +33,10 @@ QString latin1Text(const quint8 *data, int length)
 
 namespace QueuedDetail = RDM_QueuedMessagePollDetail;
 
-RDM_QueuedMessagePoll::RDM_QueuedMessagePoll(RDM_ParametersPoll &poller) : m_poller(poller) {}
+RDM_QueuedMessagePoll::RDM_QueuedMessagePoll(RDM_ParametersPoll &poller, QueuedAnswerMemory &taken)
+    : m_poller(poller), m_taken(taken)
+{
+}
 
 QString RDM_QueuedMessagePoll::filterLabel(const QString &text)
 {
@@ -125,7 +129,21 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         const bool askedLast = state.askLast;
         const quint8 status = askedLast ? QueuedDetail::kStatusGetLastMessage : QueuedDetail::kStatusAdvisory;
         frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, 1, &status, quint16(subDevice));
-        const int result = m_poller.sendToFixture(devUID, subDevice, frame);
+        const Fixture_ConnectionType namedType = askedType.value_or(USB_CABLE);
+        int result = RDM_Packet::ResultFailed;
+        // Asked for the last message when it was the request that got lost, the fixture
+        // sends the one taken last (by a pass, or by a SET's wait for its answer): taken
+        // again it could undo a change made since.
+        bool takenBefore = false;
+        {
+            QueuedAnswerMemory::Turn turn(m_taken, devUID);
+            result = m_poller.sendToFixture(devUID, subDevice, frame);
+            if (result == RDM_Packet::ResultSuccess) {
+                const int namedSub = namedSubDevice(frame, namedType);
+                takenBefore = askedLast && turn.isLastTaken(frame, namedSub);
+                turn.took(frame, namedSub);
+            }
+        }
         if (result != RDM_Packet::ResultSuccess)
             state.askLast = true;  // kept for the next pass when this one ends here
         if (result == RDM_Packet::ResultFailed)
@@ -145,16 +163,10 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         ++messages;
         if (isIgnoredUniverse(frame, askedType))
             continue;  // the message count of the ignored message is not looked at
-        const int namedSub = namedSubDevice(frame, askedType.value_or(USB_CABLE));
-        const QByteArray key = messageKey(frame, namedSub);
-        // Asked for the last message when it was the request that got lost, the fixture
-        // sends the one this poller already took: taken again it could undo a change
-        // made since.
-        if (askedLast && key == state.lastTaken)
+        if (takenBefore)
             LOG_INFO(Q_FUNC_INFO, "the last queued message of", QueuedDetail::hex(devUID), subDevice, "was taken before");
         else
-            takeMessage(devUID, namedSub, frame, record);
-        state.lastTaken = key;
+            takeMessage(devUID, namedSubDevice(frame, namedType), frame, record);
         if (frame.messageCount() == 0)
             break;
     } while (failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused() && !m_poller.isStopping()
@@ -165,15 +177,6 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         return false;
     LOG_INFO("Cross Check Success ", record.modifiedParameters.size());
     return true;
-}
-
-QByteArray RDM_QueuedMessagePoll::messageKey(const RDM_Packet &reply, int namedSub)
-{
-    QByteArray key;
-    key.append(char(reply.responseType())).append(char(namedSub >> 8)).append(char(namedSub & 0xFF));
-    key.append(char(reply.heldPid() >> 8)).append(char(reply.heldPid() & 0xFF));
-    key.append(reinterpret_cast<const char *>(reply.parameterData()), reply.pdl());
-    return key;
 }
 
 RDM_QueuedMessagePoll::QueueState RDM_QueuedMessagePoll::queueState(qint64 devUID, int subDevice) const

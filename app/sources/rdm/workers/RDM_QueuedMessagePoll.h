@@ -13,6 +13,7 @@
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/transport/RDM_Packet.h"
 
+class QueuedAnswerMemory;
 class RDM_ParametersPoll;
 
 // Drains a fixture's queued messages during a poll pass and turns each reported
@@ -20,11 +21,12 @@ class RDM_ParametersPoll;
 // re-announces the sub-device count, a new DMX_PERSONALITY reads the personality's
 // footprint (and, when it changed, its slot descriptions), a new static address reads
 // the fixture's current address and mask back. Runs on the thread of the pass that
-// calls it, through the poller's sendToFixture and abort test.
+// calls it, through the poller's sendToFixture and abort test; what it takes from a
+// fixture's queue goes into the memory the program's workers share.
 class RDM_QueuedMessagePoll
 {
 public:
-    explicit RDM_QueuedMessagePoll(RDM_ParametersPoll &poller);
+    RDM_QueuedMessagePoll(RDM_ParametersPoll &poller, QueuedAnswerMemory &taken);
 
     bool crossCheckPreviousAndCurrentParameters(qint64 devUID, int subDevice, ModifiedFixture &record);
     // One queued message, taken from the fixture here or by another worker: a parameter it
@@ -39,10 +41,10 @@ public:
     // would report it: footprint, slot descriptions when the personality changed, and a
     // personality cell in `record`. True when `record` holds the cell.
     bool readBackPersonality(qint64 devUID, int subDevice, ModifiedFixture &record);
-    // Drops what the poller remembers of the fixture's queue (the last message taken, a
-    // lost answer to ask for again): for one sub-device, or for all of them. A fixture
-    // that left may come back power-cycled, with a new queue whose first message may
-    // equal the last one taken before; it is new, and must not be dropped as a resend.
+    // Drops what the poller remembers of the fixture's queue (a lost answer to ask for
+    // again): for one sub-device, or for all of them. A fixture that left may come back
+    // power-cycled, with a new queue whose first message may equal the last one taken
+    // before; it is new, and must not be dropped as a resend.
     void forgetQueue(qint64 devUID, std::optional<int> subDevice);
 
     RDM_ChangeConversion::Ipv4Bytes readCurrentIPAddress(qint64 devUID);
@@ -53,8 +55,6 @@ public:
     // The sub-device a stored reply names: the cable stores it high byte first, Art-Net
     // low byte first.
     static int namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType);
-    // What tells one queued message from another: response type, named sub-device, PID, data.
-    static QByteArray messageKey(const RDM_Packet &reply, int namedSub);
 
 private:
     enum class Outcome {
@@ -83,17 +83,16 @@ private:
     RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
 
     // Per fixture and sub-device, between passes: whether the last queued-message exchange
-    // failed (the fixture may have taken the message and its answer got lost), and the
-    // last message a pass took.
+    // failed (the fixture may have taken the message and its answer got lost).
     struct QueueState
     {
         bool askLast = false;
-        QByteArray lastTaken;
     };
     QueueState queueState(qint64 devUID, int subDevice) const;
     void storeQueueState(qint64 devUID, int subDevice, const QueueState &state);
 
     RDM_ParametersPoll &m_poller;
+    QueuedAnswerMemory &m_taken;
     mutable QMutex m_queueLock;
     QHash<QPair<qint64, int>, QueueState> m_queueStates;
 };
