@@ -1223,6 +1223,11 @@ private slots:
                                                 << QStringList{"Package refused by the cloud: " + gAt,
                                                                Incomplete + "Package refused by the cloud: " + gAt + skipped};
         }
+        QTest::newRow("fixture list 409") << "" << QByteArray("lists/FixtureEntries.json") << 409
+                                          << QStringList{"Cloud list refused by the cloud: FIXTURE",
+                                                         Incomplete + "Cloud list refused by the cloud: FIXTURE"
+                                                             + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched",
+                                                                             GdtfIn, PartsFinderIn})};
         // The manifest names no usable address for one list: that list is not taken in,
         // and the lists after it still run.
         const QString noGdtfList = "Cloud manifest malformed: GDTF";
