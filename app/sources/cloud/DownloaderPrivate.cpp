@@ -1490,6 +1490,13 @@ int DownloaderPrivate::registerLanded(int library)
         return 0;
     LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
     const QMap<QString, QString> replaced = replacedCopies(library, landed);
+    // GDTF files kept out of sight by the user's import are in the library but not
+    // shown: not brought in.
+    QSet<QString> notShown;
+    if (library == Gdtf)
+        for (auto it = landed.cbegin(); it != landed.cend(); ++it)
+            if (m_gdtfKeptAsImported.remove(it.key()))
+                notShown.insert(it.key());
     QStringList refused;
     bool written = true;
     switch (library) {
@@ -1542,10 +1549,7 @@ int DownloaderPrivate::registerLanded(int library)
     }
     const QSet<QString> refusedKeys(refused.cbegin(), refused.cend());
     for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
-        // A GDTF file kept out of sight by the user's import is in the library but not
-        // shown: not brought in.
-        const bool notShown = library == Gdtf && m_gdtfKeptAsImported.remove(it.key());
-        if (refusedKeys.contains(it.key()) || notShown)
+        if (refusedKeys.contains(it.key()) || notShown.contains(it.key()))
             m_outcome.failed(library, it.key());
         else
             m_outcome.broughtIn(library, it.key());
