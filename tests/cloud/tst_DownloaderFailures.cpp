@@ -20,6 +20,8 @@
 #include "cloud/BlobRestClient.h"
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/SharedKeySigner.h"
+#include "gdtf/GdtfArchive.h"
+#include "library/GdtfArchiveStamp.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
@@ -130,7 +132,10 @@ public:
     {
         static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
                                               "Package missing in the cloud: ", "GDTF archive refused: ", "Cloud entry refused: ",
-                                              "Package damaged in the cloud: ", "Cloud service busy: "};
+                                              "Package damaged in the cloud: ", "Cloud service busy: ",
+                                              "Package refused by the cloud: ", "Cloud list missing: ",
+                                              "Cloud list refused by the cloud: ", "Cloud manifest malformed: ",
+                                              "GDTF file kept as imported"};
         if (complete())
             return true;
         for (const QString &error : errors)
@@ -178,14 +183,17 @@ class TestDownloaderFailures : public QObject
     // firmwareList: the firmware list's address, when not the one in the container.
     void putManifest(const QString &containerUrl, const QString &firmwareList = QString())
     {
-        const QString xml = QStringLiteral(
+        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", manifestXml(containerUrl, firmwareList).toUtf8()));
+    }
+    static QString manifestXml(const QString &containerUrl, const QString &firmwareList = QString())
+    {
+        return QStringLiteral(
             "<Quarvo><Revision Version=\"2.1.0\" FirmwareEntries_v220Url=\"%2\" "
             "FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" "
             "PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" FirmwareBasePath=\"Firmwares\" "
             "FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" GDTFBasePath=\"GDTFs\"/></Quarvo>")
                                 .arg(containerUrl, firmwareList.isEmpty() ? containerUrl + "/lists/FirmwareEntries.json"
                                                                           : firmwareList);
-        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
     static constexpr const char *GoodDescription = "<GDTF DataVersion=\"1.1\"><FixtureType Name=\"F\"/></GDTF>";
@@ -362,29 +370,54 @@ private slots:
     // A package that cannot be stored is skipped with its error; the packages and
     // lists after it still come. A name longer than the file system takes is refused
     // at the merge like other unsafe names, never stored, and named as failed: the
-    // library is not whole while a package the cloud lists is missing from it.
+    // library is not whole while a package the cloud lists is missing from it. So is a
+    // name or entry path holding a control character or a line or paragraph break: as
+    // a file name it could not be told from another, and shown raw it could fake a
+    // line of the outcome ("Synchronization Complete") or of the log. Such a name is
+    // shown and logged escaped, on the one line of its report.
     void unstorablePackage_data()
     {
         QTest::addColumn<QString>("blocker"); // "link": the model folder is a link out of the library
         QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");     // the key's entry path in the cloud list
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("firmware"); // the firmware library's outcome line
         QTest::addColumn<int>("source");       // the key's index entry; -1: none
-        QTest::newRow("model folder a symbolic link") << "link" << "S_G_2.0.TovrekFirmware"
+        QTest::newRow("model folder a symbolic link") << "link" << "S_G_2.0.TovrekFirmware" << ""
                                                       << "Storage full or unwritable: S_G_2.0.TovrekFirmware"
                                                       << "FIRMWARE: 1/2 brought in; failed: S_G_2.0.TovrekFirmware"
                                                       << int(Enums::CLOUD);
         const QString longName = "S_L_1.0" + QString(250, 'n') + ".TovrekFirmware";
-        QTest::newRow("name over 255 bytes") << "" << longName << "Cloud entry refused: " + longName
+        QTest::newRow("name over 255 bytes") << "" << longName << "/S/L/1.0" << "Cloud entry refused: " + longName
                                              << "FIRMWARE: 2/3 brought in; failed: " + longName << -1;
+        const struct {
+            const char *row;
+            QString key;
+            QString path;
+            QString shown;
+        } unsafe[] = {
+            {"line break faking a completion", "S_L_1.0\nSynchronization Complete.TovrekFirmware", "/S/L/1.0",
+             "S_L_1.0\\nSynchronization Complete.TovrekFirmware"},
+            {"carriage return and escape", "S_L_1.0\r\x1b[2KOK.TovrekFirmware", "/S/L/1.0",
+             "S_L_1.0\\r\\x1b[2KOK.TovrekFirmware"},
+            {"line separator and tab", "S_L_1.0\u2028OK\t.TovrekFirmware", "/S/L/1.0", "S_L_1.0\\u2028OK\\t.TovrekFirmware"},
+            {"backslash", "S_L_1.0\\n.TovrekFirmware", "/S/L/1.0", "S_L_1.0\\\\n.TovrekFirmware"},
+            {"line break in the entry path", "S_L_1.0.TovrekFirmware", "/S/L\n/1.0", "S_L_1.0.TovrekFirmware"},
+        };
+        for (const auto &row : unsafe)
+            QTest::newRow(row.row) << "" << row.key << row.path << "Cloud entry refused: " + row.shown
+                                   << "FIRMWARE: 2/3 brought in; failed: " + row.shown << -1;
     }
     void unstorablePackage()
     {
         QFETCH(QString, blocker);
         QFETCH(QString, key);
+        QFETCH(QString, path);
         QFETCH(QString, error);
         QFETCH(QString, firmware);
         QFETCH(int, source);
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
         QTemporaryDir outside;
         if (blocker == "link") {
             QVERIFY(QDir().mkpath(dataPath("Tovrek_Firmwares/S")));
@@ -393,12 +426,26 @@ private slots:
             QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                        listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
                                                                       {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)},
-                                                                      {key, fwEntry("/S/L/1.0", 1)}})));
+                                                                      {key, fwEntry(path, 1)}})));
         }
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines({firmware, FixtureIn, GdtfIn, PartsFinderIn})}));
+        // No line of the log carries a character of the cloud's that breaks or rewrites it.
+        const QString log = QString::fromUtf8(TestLog::since(mark));
+        for (const QString &line : log.split('\n')) {
+            QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) {
+                         return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+                             || c.category() == QChar::Separator_Paragraph;
+                     }),
+                     qPrintable(line));
+        }
+        const bool breaking = std::any_of(key.cbegin(), key.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line || c == '\\';
+        });
+        QVERIFY2(!breaking || !log.contains(key), qPrintable(log));
+        QVERIFY2(blocker == "link" || log.contains(QString(error).remove("Cloud entry refused: ")), qPrintable(log));
         QVERIFY(!recorder.complete());
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
         QVERIFY(QDir(outside.path()).isEmpty());
@@ -709,6 +756,52 @@ private slots:
         QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
         QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")));
         QCOMPARE(fileBytes(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2/description.xml")), QByteArray(GoodDescription));
+    }
+
+    // A GDTF file the user imported under the name of a cloud file is the user's: the
+    // cloud's archive is stored beside it ("Share") and recorded, so that it is not
+    // fetched again and again, but it is not unpacked over the user's folder, and the
+    // run says so instead of ending complete. When the cloud drops the file, its own
+    // archive and entry go; the user's folder and archive stay, still shown.
+    void importedGdtfKeptOverCloudTwin()
+    {
+        const QString user = dataPath("Tovrek_GDTFs/User");
+        const QString converted = dataPath("Tovrek_GDTFs/Converted");
+        const QByteArray mine = "<GDTF DataVersion=\"1.1\"><FixtureType Name=\"Mine\"/></GDTF>";
+        QVERIFY(FileLoader::writeBufToFile(user + "/M@F@V1.2.gdtf", gdtfArchive(mine)));
+        const GdtfArchiveStamp stamp = GdtfArchiveStamp::of(QDir(user).absolutePath(), "M@F@V1.2.gdtf");
+        QVERIFY(GdtfArchive::unpack(user + "/M@F@V1.2.gdtf", converted, {}, &stamp).ok);
+        const QByteArray userArchive = fileBytes(user + "/M@F@V1.2.gdtf");
+        const QByteArray cloudArchive = gdtfArchive();
+        QVERIFY(m_emulator.putBlob(Container, "GDTFs/M@F@V1.2.gdtf", cloudArchive));
+        auto userKept = [&] {
+            QCOMPARE(fileBytes(converted + "/M@F@V1.2/description.xml"), mine);
+            QCOMPARE(fileBytes(user + "/M@F@V1.2.gdtf"), userArchive);
+        };
+
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString clash = "GDTF file kept as imported, the cloud's copy is not shown: M@F@V1.2.gdtf";
+        QCOMPARE(recorder.errors, (QStringList{clash, Incomplete + clash
+                                                          + outcomeLines({FirmwareIn, FixtureIn, "GDTF: 0/1 brought in; failed: M@F@V1.2.gdtf",
+                                                                          PartsFinderIn})}));
+        QVERIFY(!recorder.complete());
+        userKept();
+        QCOMPARE(fileBytes(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")), cloudArchive);
+        QCOMPARE(indexDocument("GDTFEntries.json").value("gdtffiles").toObject().value("M@F@V1.2.gdtf").toString(), "/any|2");
+        QVERIFY(!m_gdtf->calls().contains("unzip:M@F@V1.2.gdtf"));
+
+        // Nothing new: the next run fetches nothing and completes.
+        nextRunCompletes(recorder, worker.get());
+        userKept();
+
+        QVERIFY(m_emulator.putBlob(Container, "lists/GDTFEntries.json", listDocument("gdtffiles", {})));
+        nextRunCompletes(recorder, worker.get());
+        userKept();
+        QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
+        QVERIFY(!indexDocument("GDTFEntries.json").value("gdtffiles").toObject().contains("M@F@V1.2.gdtf"));
+        QVERIFY2(!m_gdtf->calls().contains("unload:M@F@V1.2"), qPrintable(m_gdtf->calls().join(' ')));
     }
 
     // A package the user has under a key the cloud also lists (made here, LOCAL; or a
@@ -1122,6 +1215,28 @@ private slots:
         QTest::newRow("package 500") << "" << QByteArray(gAt.toUtf8()) << 500
                                      << QStringList{"Cloud service busy: " + gAt,
                                                     Incomplete + "Cloud service busy: " + gAt + skipped};
+        // The service refusing to hand out one blob (one moved to its archive tier, one
+        // whose name it will not take): that package's failure, not a lost connection;
+        // the libraries after it are still reached.
+        for (const int status : {409, 400, 410}) {
+            QTest::addRow("package %d", status) << "" << QByteArray(gAt.toUtf8()) << status
+                                                << QStringList{"Package refused by the cloud: " + gAt,
+                                                               Incomplete + "Package refused by the cloud: " + gAt + skipped};
+        }
+        QTest::newRow("fixture list 409") << "" << QByteArray("lists/FixtureEntries.json") << 409
+                                          << QStringList{"Cloud list refused by the cloud: FIXTURE",
+                                                         Incomplete + "Cloud list refused by the cloud: FIXTURE"
+                                                             + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched",
+                                                                             GdtfIn, PartsFinderIn})};
+        // The manifest names no usable address for one list: that list is not taken in,
+        // and the lists after it still run.
+        const QString noGdtfList = "Cloud manifest malformed: GDTF";
+        const QStringList gdtfNotTaken{noGdtfList, Incomplete + noGdtfList
+                                                       + outcomeLines({fwIn, FixtureIn, "GDTF: list not taken in, nothing fetched",
+                                                                       PartsFinderIn})};
+        QTest::newRow("GDTF list address empty") << "gdtf list address" << QByteArray("") << 0 << gdtfNotTaken;
+        QTest::newRow("GDTF list address not the cloud's") << "gdtf list address" << QByteArray("ftp://127.0.0.1/GDTFEntries.json")
+                                                           << 0 << gdtfNotTaken;
     }
     void unreachableCloudEndsWithItsOutcome()
     {
@@ -1141,10 +1256,16 @@ private slots:
             endpoint = CloudEndpoint::injected(endpoint.serviceUrl(), QStringLiteral("nowhere"));
         } else if (cause == "stall" || cause == "stop") {
             proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault::Hold});
+        } else if (cause == "gdtf list address") {
+            QString xml = manifestXml(endpoint.containerUrl().toString());
+            xml.replace(QRegularExpression("GDTFEntriesUrl=\"[^\"]*\""), "GDTFEntriesUrl=\"" + QString::fromUtf8(target) + "\"");
+            QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
         }
+        // What the service answers with each status.
+        const QHash<int, QByteArray> codes{{400, "InvalidUri"}, {403, "AuthorizationFailure"}, {404, "BlobNotFound"},
+                                           {409, "BlobArchived"}, {410, "ResourceGone"}};
         if (status != 0)
-            proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status,
-                           status == 403 ? "AuthorizationFailure" : status == 404 ? "BlobNotFound" : "InternalError"});
+            proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status, codes.value(status, "InternalError")});
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());
         if (cause == "stop") {

@@ -111,7 +111,9 @@ public:
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: "))
-                && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: ")))
+                && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
+                && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list missing: ")))
                 return true;
         return false;
     }
@@ -1219,6 +1221,21 @@ private slots:
         if (status != 0)
             QCOMPARE(proxy.requests().filter(target).size(),
                      status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
+        if (error.startsWith(QLatin1String("Cloud list missing: "))) {
+            // One library's list missing is that library's failure: nothing of it is
+            // merged, fetched or removed, and the libraries after it are still reached.
+            QCOMPARE(recorder.errors, (QStringList{error, "Synchronization Incomplete: " + error
+                                                              + outcomeLines("FIRMWARE: list not taken in, nothing fetched",
+                                                                             "FIXTURE: 2/2 brought in", "GDTF: 1/1 brought in",
+                                                                             "PARTSFINDER: 1/1 brought in")}));
+            QVERIFY(!recorder.complete());
+            QVERIFY(!worker->isSyncInProgress());
+            QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+            QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
+            QVERIFY(QFile::exists(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")));
+            QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+            return;
+        }
         if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))) {
             // A package missing in the cloud (or refused however often asked) is skipped
             // with its error; the others and later lists follow, and the run does not end

@@ -483,6 +483,36 @@ private slots:
         QCOMPARE(library.linkedFolder(0xB2), folder);
     }
 
+    // The user imports a file under the name of a cloud file the library already shows:
+    // the user's own import is what the folder then shows and links, and it stays so at
+    // the next import; the cloud's archive stays where the cloud sync put it.
+    void anImportOverACloudFileIsShown()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        const QString share = GdtfLibrary::shareFolder();
+        const QString name = QStringLiteral("Maker@Beam@1.gdtf");
+        writeArchive(share, name, description("Beam", rdm("0x00B2"), {}, "Cloud"));
+        GdtfLibrary library;
+        // As the cloud sync places it.
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Beam@1";
+        QVERIFY(library.unzipGDTF(name, share));
+        library.readGDTFLinkBuffer(folder + "/description.xml");
+        library.handleGDTFView("Maker@Beam@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.library()["Beam"].files["Beam_1"].modeNames, QStringList{"Cloud"});
+        QCOMPARE(library.linkedFolder(0xB2), folder);
+
+        writeArchive(user, name, description("Beam", rdm("0x00A3"), {}, "Mine"));
+        for (int import = 0; import < 2; ++import) {
+            library.unzipAndReparseGdtf(user);
+            QVERIFY(settled(library));
+            QCOMPARE(library.library()["Beam"].files["Beam_1"].modeNames, QStringList{"Mine"});
+            QCOMPARE(library.linkedFolder(0xA3), folder);
+            QCOMPARE(library.linkedFolder(0xB2), QString());
+            QVERIFY(QFile::exists(share + "/" + name));
+        }
+    }
+
     void missingUserFolderChangesNothing()
     {
         GdtfLibrary library;

@@ -28,6 +28,7 @@
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/BlobRetry.h"
+#include "cloud/CloudText.h"
 #include "cloud/TransferRateWatch.h"
 #include "cloud/latestVersionResolver.h"
 #include "utility/FileLoader.h"
@@ -36,6 +37,7 @@
 #include "library/LibraryIndexFile.h"
 #include "library/LibraryLeftovers.h"
 #include "gdtf/GdtfArchive.h"
+#include "library/GdtfArchiveStamp.h"
 #include "utility/LibraryPaths.h"
 #include "library/PackageFiles.h"
 #include "library/PfFileHandler.h"
@@ -87,14 +89,19 @@ const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
+const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
+const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
+const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
 // anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
-// the cloud); an answer that names no blob; the service failing or shedding load
-// (asked again first, see BlobRetry); or something between the program and the
-// storage answering in its place: a redirect, or a whole success without the blob
-// type every blob read carries (a proxy's or portal's page).
-enum class AnswerFault { Connection, Refused, Missing, Busy, Foreign };
+// the cloud); an answer that names no blob; the service declining this one blob with
+// its own error code (one moved to the archive tier answers 409 "BlobArchived", a
+// name it will not take 400); the service failing or shedding load (asked again
+// first, see BlobRetry); or something between the program and the storage answering
+// in its place: a redirect, or a whole success without the blob type every blob read
+// carries (a proxy's or portal's page).
+enum class AnswerFault { Connection, Refused, Missing, Declined, Busy, Foreign };
 AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
 {
     if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
@@ -103,6 +110,8 @@ AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAns
         return AnswerFault::Missing;
     if (BlobRetry::isRefusedUnderLoad(status) || BlobRetry::isTransientFailure(status))
         return AnswerFault::Busy;
+    if (status >= 400 && status < 500 && !storageCode.isEmpty())
+        return AnswerFault::Declined;
     if ((status >= 300 && status < 400) || (status >= 200 && status < 300 && wholeAnswer))
         return AnswerFault::Foreign;
     return AnswerFault::Connection;
@@ -155,6 +164,31 @@ QString gdtfFolder(const QString &name)
     return LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/") + name;
 }
 
+// The converted folders of the GDTF files the user imported: those of the archives in
+// "User". Read once per use, not once per cloud file.
+QSet<QString> importedGdtfFolders()
+{
+    QSet<QString> folders;
+    const QStringList archives =
+        QDir(gdtfFolder(QStringLiteral("User"))).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &file : archives) {
+        const QString folder = GdtfArchive::folderName(file);
+        if (!folder.isEmpty())
+            folders.insert(folder);
+    }
+    return folders;
+}
+
+// Whether the converted folder stem is the user's: an archive the user imported has
+// that folder's name, or the folder says it was unpacked from the user's folder.
+bool userGdtfFolder(const QSet<QString> &imported, const QString &stem)
+{
+    if (imported.contains(stem))
+        return true;
+    const std::optional<GdtfArchiveStamp> stamp = GdtfArchiveStamp::read(gdtfFolder(QStringLiteral("Converted/")) + stem);
+    return stamp && stamp->sourceFolder == QDir(gdtfFolder(QStringLiteral("User"))).absolutePath();
+}
+
 bool isMappingKey(int library, const QString &key)
 {
     return library == DownloaderPrivate::Fixture && FixToken::kindOf(key) == FixToken::Kind::MappingFile;
@@ -172,14 +206,23 @@ QStringList mappingTexts(const QJsonValue &value)
     return texts;
 }
 
+// A name from the cloud that can be a file name of the library: plain for the path
+// resolver, and free of characters that would break the line it is shown on.
+bool plainCloudName(const QString &name)
+{
+    return LibraryPaths::isPlainName(name) && !CloudText::breaksLine(name);
+}
+
 // Whether a cloud entry can be taken in: a plain key, an entry path of plain names (for
 // the libraries whose packages land by it) and the file-source field.
 bool cloudEntrySafe(int library, const QString &key, const QString &entry)
 {
-    if (!LibraryPaths::isPlainName(key))
+    if (!plainCloudName(key))
         return false;
     const QStringList fields = entry.split(QLatin1Char('|'));
     if (fields.size() <= DownloaderPrivate::fileSourceField(QLatin1String(Facts[library].listKey)))
+        return false;
+    if (CloudText::breaksLine(fields.at(0)))
         return false;
     const int names = Facts[library].pathNames;
     if (library == DownloaderPrivate::Gdtf)
@@ -210,7 +253,7 @@ QMap<QString, QString> refusedToFetch(int library, const QJsonObject &cloud, boo
     if (library == DownloaderPrivate::Fixture) {
         for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
-            if (!token.key.isEmpty() && !LibraryPaths::isPlainName(token.key)
+            if (!token.key.isEmpty() && !plainCloudName(token.key)
                 && (token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED))
                 refused.insert(token.key, text);
         }
@@ -224,9 +267,9 @@ QJsonValue safeMapping(const QJsonValue &value)
 {
     auto safe = [](const QString &text) {
         const QString name = TfFilehandler::mappingTokenFromEntry(text).key;
-        if (LibraryPaths::isPlainName(name))
+        if (plainCloudName(name))
             return true;
-        LOG_WARN("Cloud mapping file refused:", name);
+        LOG_WARN("Cloud mapping file refused:", CloudText::escaped(name));
         return false;
     };
     if (value.isString())
@@ -821,8 +864,10 @@ void DownloaderPrivate::finishSync()
     emit cloudSyncStatus(QStringLiteral("Synchronization Complete"), -1, -1);
 }
 
-void DownloaderPrivate::reportFailure(const QString &text)
+void DownloaderPrivate::reportFailure(const QString &failure)
 {
+    // A failure names what it concerns, often a name from the cloud: shown on one line.
+    const QString text = CloudText::escaped(failure);
     LOG_ERROR("Cloud sync:", text);
     m_runFailures.append(text);
     emit error(text);
@@ -865,15 +910,21 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
 {
     if (m_stopRequested)
         return;
-    LOG_INFO("Cloud request", url);
+    LOG_INFO("Cloud request", CloudText::escaped(url));
     m_watchdog->start(m_timings.watchdogMs);
     m_buffer.clear();
     releaseReply();
     const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!urlAllowed(target) || !m_networkManager) {
-        LOG_ERROR("Cloud request refused:", url);
-        // The list addresses come from the manifest.
-        endRunWithError(phase == Phase::List ? ManifestMalformedText : NoConnectionText);
+        LOG_ERROR("Cloud request refused:", CloudText::escaped(url));
+        if (phase == Phase::List && m_networkManager) {
+            // The list addresses come from the manifest: one it gives no usable address
+            // for is that library's failure, and the libraries after it are still reached.
+            m_watchdog->stop();
+            listUnavailable(library, ManifestMalformedText + QStringLiteral(": ") + QLatin1String(Facts[library].status));
+            return;
+        }
+        endRunWithError(NoConnectionText);
         return;
     }
     if (phase == Phase::Package)
@@ -1073,20 +1124,34 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_retryTimer->start(wait);
             return;
         }
-        const AnswerFault fault = answerFault(status, reply->rawHeader("x-ms-error-code"), code == QNetworkReply::NoError);
-        if (phase == Phase::Package && (fault == AnswerFault::Missing || fault == AnswerFault::Busy)) {
+        const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
+        const AnswerFault fault = answerFault(status, storageCode, code == QNetworkReply::NoError);
+        if (fault == AnswerFault::Declined)
+            LOG_CRITICAL("The cloud declined the blob:", status, CloudText::escaped(QString::fromLatin1(storageCode)));
+        if (phase == Phase::Package
+            && (fault == AnswerFault::Missing || fault == AnswerFault::Busy || fault == AnswerFault::Declined)) {
             // One missing blob is that package's error; it must not hold the packages
             // after it, nor every later run at the same package. So is a blob the
             // service keeps refusing once the attempts are spent (the service throttles
-            // and fails by blob).
+            // and fails by blob), and one it declines to hand out.
             releaseReply();
-            skipPackage(library, key, (fault == AnswerFault::Missing ? PackageMissingText : BusyText + QStringLiteral(": ")) + key);
+            const QString prefix = fault == AnswerFault::Missing ? PackageMissingText
+                : fault == AnswerFault::Declined                 ? PackageDeclinedText
+                                                                 : BusyText + QStringLiteral(": ");
+            skipPackage(library, key, prefix + key);
+            return;
+        }
+        if (phase == Phase::List && (fault == AnswerFault::Missing || fault == AnswerFault::Declined)) {
+            // The same for one library's list: the libraries after it are still reached.
+            releaseReply();
+            listUnavailable(library, (fault == AnswerFault::Missing ? ListMissingText : ListDeclinedText)
+                                         + QLatin1String(Facts[library].status));
             return;
         }
         QString text = NoConnectionText;
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
-        else if (fault == AnswerFault::Refused)
+        else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
             text = AccessRefusedText;
         else if (fault == AnswerFault::Busy)
             text = BusyText;
@@ -1158,8 +1223,9 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_softwareNotifyText = m_manifest.softwareNotifyText;
         }
         m_manifestParsed.store(true);
-        LOG_INFO("Manifest", m_manifest.cloudVersion, m_manifest.firmwareEntriesUrl, m_manifest.fixtureEntriesUrl,
-                 m_manifest.gdtfEntriesUrl, m_manifest.partsFinderEntriesUrl);
+        LOG_INFO("Manifest", CloudText::escaped(m_manifest.cloudVersion), CloudText::escaped(m_manifest.firmwareEntriesUrl),
+                 CloudText::escaped(m_manifest.fixtureEntriesUrl), CloudText::escaped(m_manifest.gdtfEntriesUrl),
+                 CloudText::escaped(m_manifest.partsFinderEntriesUrl));
         request(Phase::List, Firmware, QString(), m_manifest.firmwareEntriesUrl);
         return;
     }
@@ -1180,6 +1246,8 @@ void DownloaderPrivate::listArrived(int library)
     lib.toRemove.clear();
     lib.listFetched = true;
     m_failedInList = 0;
+    if (library == Gdtf)
+        m_importedGdtf = importedGdtfFolders();
     // A list whose members have the wrong types is refused whole: read as empty, it
     // would mark every downloaded package as gone and remove it.
     QJsonParseError parseError;
@@ -1321,11 +1389,25 @@ void DownloaderPrivate::processNext(int library)
 
 void DownloaderPrivate::skipPackage(int library, const QString &key, const QString &failure)
 {
-    LOG_WARN("Package skipped:", key);
+    LOG_WARN("Package skipped:", CloudText::escaped(key));
     m_lib[library].toDownload.remove(key);
     ++m_failedInList;
     m_outcome.failed(library, key);
     reportFailure(failure);
+    processNext(library);
+}
+
+void DownloaderPrivate::listUnavailable(int library, const QString &failure)
+{
+    LibraryState &lib = m_lib[library];
+    // Nothing of an earlier list is fetched or removed in its place.
+    lib.toDownload.clear();
+    lib.toRemove.clear();
+    m_buffer.clear();
+    m_failedInList = 0;
+    m_addCount = 0;
+    reportFailure(failure);
+    m_outcome.listFailed(library);
     processNext(library);
 }
 
@@ -1334,7 +1416,7 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
     LibraryState &lib = m_lib[library];
     // The key recorded when the package was asked for, not whichever key sorts first now.
     if (!lib.toDownload.contains(key)) {
-        LOG_CRITICAL(" Failed to process downloaded", Facts[library].shortName, "file : ", key, " details not available ",
+        LOG_CRITICAL(" Failed to process downloaded", Facts[library].shortName, "file : ", CloudText::escaped(key), " details not available ",
                      lib.toDownload.size());
         processNext(library);
         return;
@@ -1347,12 +1429,27 @@ void DownloaderPrivate::packageArrived(int library, const QString &key)
         const QString archive = LibraryPaths::resolve(share, QString(), 0, key);
         const QString kept = LibraryLeftovers::keptArchive(archive);
         const QString stem = GdtfArchive::folderName(key);
+        if (userGdtfFolder(m_importedGdtf, stem)) {
+            // The user imported a file of this name: that folder is the user's and is
+            // never unpacked over. The cloud's archive is stored and recorded (it is not
+            // fetched again every run, and it is shown once the user's import is gone),
+            // and the run says that it is not shown.
+            if (!archive.isEmpty())
+                QFile::remove(kept);
+            LOG_WARN("GDTF file of the cloud not unpacked, the user imported one of that name:", CloudText::escaped(key));
+            m_gdtfKeptAsImported.insert(key);
+            m_landed[library].insert(key, entry);
+            lib.toDownload.remove(key);
+            reportFailure(GdtfImportKeptText + key);
+            processNext(library);
+            return;
+        }
         const bool unpacked = m_gdtf->unzipGDTF(key, share);
         // A file whose description cannot be read is no fixture the library can show:
         // counted as brought in, a corrected file under the same key would never come.
         const QString fault = unpacked ? m_gdtf->descriptionFault(gdtfFolder(QStringLiteral("Converted/")) + stem) : QString();
         if (!fault.isEmpty())
-            LOG_WARN("GDTF description refused:", key, fault);
+            LOG_WARN("GDTF description refused:", CloudText::escaped(key), fault);
         if (!unpacked || !fault.isEmpty()) {
             // The archive it replaced, if any, comes back: the library keeps what it had.
             bool restored = false;
@@ -1393,6 +1490,13 @@ int DownloaderPrivate::registerLanded(int library)
         return 0;
     LOG_INFO("Registering", landed.size(), Facts[library].shortName, "packages");
     const QMap<QString, QString> replaced = replacedCopies(library, landed);
+    // GDTF files kept out of sight by the user's import are in the library but not
+    // shown: not brought in.
+    QSet<QString> notShown;
+    if (library == Gdtf)
+        for (auto it = landed.cbegin(); it != landed.cend(); ++it)
+            if (m_gdtfKeptAsImported.remove(it.key()))
+                notShown.insert(it.key());
     QStringList refused;
     bool written = true;
     switch (library) {
@@ -1445,7 +1549,7 @@ int DownloaderPrivate::registerLanded(int library)
     }
     const QSet<QString> refusedKeys(refused.cbegin(), refused.cend());
     for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
-        if (refusedKeys.contains(it.key()))
+        if (refusedKeys.contains(it.key()) || notShown.contains(it.key()))
             m_outcome.failed(library, it.key());
         else
             m_outcome.broughtIn(library, it.key());
@@ -1495,7 +1599,7 @@ QMap<QString, QString> DownloaderPrivate::replacedCopies(int library, const QMap
 
 void DownloaderPrivate::removeReplacedCopy(int library, const QString &key, const QString &entry)
 {
-    LOG_INFO("The cloud copy is in place; removing the local copy of", key);
+    LOG_INFO("The cloud copy is in place; removing the local copy of", CloudText::escaped(key));
     if (!isMappingKey(library, key)) {
         deleteContentRecursively(key, entry.section(QLatin1Char('|'), 0, 0), QLatin1String(Facts[library].pattern),
                                  Enums::FileSource(fileSourceOf(QLatin1String(Facts[library].listKey), entry)));
@@ -1529,12 +1633,12 @@ void DownloaderPrivate::onManualDownload(const QString &key)
         library = Firmware;
     else if (key.contains(QLatin1String("TovrekPartsFinder")))
         library = PartsFinder;
-    LOG_INFO("Manual download", key, "idle:", !m_busy.load());
+    LOG_INFO("Manual download", CloudText::escaped(key), "idle:", !m_busy.load());
     // A download the user asked for that does not start is said, with why: it never
     // just vanishes. It is not a run's error, so a run under way is not ended by it.
     const auto refuse = [this, &key](const QString &why) {
-        LOG_WARN("Manual download refused:", key, why);
-        emit downloadRefused(ManualRefusedText + QStringLiteral("%1 (%2)").arg(key, why));
+        LOG_WARN("Manual download refused:", CloudText::escaped(key), why);
+        emit downloadRefused(ManualRefusedText + QStringLiteral("%1 (%2)").arg(CloudText::escaped(key), why));
     };
     if (library < 0) {
         refuse(QStringLiteral("not a firmware or parts-finder package"));
@@ -1621,7 +1725,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
         if (cloudEntrySafe(library, it.key(), it.value().toString()))
             cloudList.insert(it.key(), it.value());
         else
-            LOG_WARN("Cloud entry refused:", fileType, it.key());
+            LOG_WARN("Cloud entry refused:", fileType, CloudText::escaped(it.key()));
     }
 
     // A package the user has under a key the cloud lists keeps its entry and file until
@@ -1659,7 +1763,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             for (auto it = present.begin(); it != present.end(); ++it) {
                 const QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 if (fields.size() <= field) {
-                    LOG_ERROR("Entry Index not correct. Skipping downloads for", it.key(), field, fields.size());
+                    LOG_ERROR("Entry Index not correct. Skipping downloads for", CloudText::escaped(it.key()), field,
+                              fields.size());
                     return false;
                 }
                 merged.insert(merged.cend(), it.key(), it.value());
@@ -1675,7 +1780,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 const QStringList fields = known.value().toString().split(QLatin1Char('|'));
                 const int source = fields.at(field).toInt();
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
-                    LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ", key);
+                    LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ",
+                             CloudText::escaped(key));
                     replacing.insert(key, cloudEntry);
                 }
             }
@@ -1699,10 +1805,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                 const QString cloudText = cloudValue.isString() ? cloudValue.toString() : QString();
                 const FixToken cloudToken = TfFilehandler::mappingTokenFromEntry(cloudText);
                 const QString cloudItem = cloudToken.key + QLatin1Char('|') + QString::number(cloudToken.fileSource);
-                const bool cloudSafe = cloudToken.key.isEmpty() || LibraryPaths::isPlainName(cloudToken.key);
+                const bool cloudSafe = cloudToken.key.isEmpty() || plainCloudName(cloudToken.key);
                 const QJsonValue localValue = local.value(MappingKey);
                 if (!cloudSafe) {
-                    LOG_WARN("Cloud mapping file refused:", cloudToken.key);
+                    LOG_WARN("Cloud mapping file refused:", CloudText::escaped(cloudToken.key));
                 } else if (!local.contains(MappingKey)) {
                     local.insert(MappingKey, cloudText);
                 } else if (localValue.isString()) {
@@ -1848,8 +1954,8 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
     if (library == Fixture) {
         lib.toDownload = diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode);
         for (const QString &name : lib.toDownload.keys()) {
-            if (!LibraryPaths::isPlainName(name)) {
-                LOG_WARN("Cloud mapping file refused:", name);
+            if (!plainCloudName(name)) {
+                LOG_WARN("Cloud mapping file refused:", CloudText::escaped(name));
                 lib.toDownload.remove(name);
             }
         }
@@ -1898,7 +2004,7 @@ void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QStr
         for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
             if ((token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED)
-                && LibraryPaths::isPlainName(token.key))
+                && plainCloudName(token.key))
                 lib.toDownload.insert(token.key, text);
         }
     }
@@ -1938,7 +2044,7 @@ bool DownloaderPrivate::compareKeys(const QString &cloudFilePath, const QString 
         if (!localList.contains(it.key()))
             return false;
         if (library >= 0 && fileSourceOf(fileType, localList.value(it.key()).toString()) != Enums::DOWNLOADED) {
-            LOG_INFO("Not downloaded:", it.key());
+            LOG_INFO("Not downloaded:", CloudText::escaped(it.key()));
             return false;
         }
     }
@@ -1974,7 +2080,8 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         result = PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this)));
         break;
-    case Gdtf:
+    case Gdtf: {
+        const QSet<QString> imported = importedGdtfFolders();
         for (const QString &key : lib.toRemove.keys()) {
             // An entry the index still holds (or an index that cannot be read) keeps its
             // archive and folder: the library must not list a package whose files went.
@@ -1982,7 +2089,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
                 QJsonObject index;
                 if (!LibraryIndexFile(lib.indexPath).readSound(index)
                     || index.value(fileType).toObject().contains(key)) {
-                    LOG_ERROR("GDTF entry could not be taken out of its index, its files are kept:", key);
+                    LOG_ERROR("GDTF entry could not be taken out of its index, its files are kept:", CloudText::escaped(key));
                     result = LibraryHandler::Failed;
                     continue;
                 }
@@ -1990,11 +2097,16 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
             // One stem rule for unpack, view, removal and unload; an empty stem would
             // name the whole "Converted" folder and is refused.
             const QString stem = GdtfArchive::folderName(key);
+            // A folder of the user's own import is not the cloud file's to take along:
+            // it stays, shown, and only the cloud's archive and entry go.
+            const bool usersFolder = !stem.isEmpty() && userGdtfFolder(imported, stem);
+            if (usersFolder)
+                LOG_INFO("GDTF folder kept, the user imported a file of that name:", CloudText::escaped(stem));
             if (!stem.isEmpty()) {
                 const QString converted = gdtfFolder(QStringLiteral("Converted"));
                 const QString folder = QDir(converted).exists() ? LibraryPaths::resolve(converted, QString(), 0, stem)
                                                                 : QString();
-                if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
+                if (!usersFolder && !folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()
                     && !QDir(folder).removeRecursively()) {
                     LOG_INFO(" GDTF deletion failed, clearing permissions and retrying:", folder);
                     if (!FileLoader::clearPermissionsRecursively(folder) || !QDir(folder).removeRecursively()) {
@@ -2012,12 +2124,14 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
                     LOG_ERROR("GDTF archive could not be removed:", archive);
                     reportFailure(GdtfFileKeptText + key);
                 }
-                m_gdtf->unloadFile(stem);
+                if (!usersFolder)
+                    m_gdtf->unloadFile(stem);
             } else {
-                LOG_WARN("GDTF key refused for removal:", key);
+                LOG_WARN("GDTF key refused for removal:", CloudText::escaped(key));
             }
         }
         break;
+    }
     }
     lib.toRemove.clear();
     if (result == LibraryHandler::Failed) {
@@ -2075,7 +2189,7 @@ bool DownloaderPrivate::addEntry(const QString &indexPath, const QString &mappin
                                  const QString &entry, const QString &fileType)
 {
     Q_UNUSED(mappingName);
-    LOG_INFO("addEntry", indexPath, key, entry, fileType);
+    LOG_INFO("addEntry", indexPath, CloudText::escaped(key), CloudText::escaped(entry), fileType);
     QMutexLocker lock(&FileLoader::indexLock(indexPath));
     QJsonObject root;
     if (QFile::exists(indexPath)) {
@@ -2125,7 +2239,7 @@ bool DownloaderPrivate::addEntries(const QString &indexPath, const QMap<QString,
 
 bool DownloaderPrivate::deleteEntry(const QString &indexPath, const QString &key, const QString &fileType)
 {
-    LOG_INFO("deleteEntry", indexPath, key, fileType);
+    LOG_INFO("deleteEntry", indexPath, CloudText::escaped(key), fileType);
     QMutexLocker lock(&FileLoader::indexLock(indexPath));
     QJsonObject root;
     if (!FileLoader::loadJsonObject(indexPath, root)) {
@@ -2138,7 +2252,7 @@ bool DownloaderPrivate::deleteEntry(const QString &indexPath, const QString &key
     }
     QJsonObject list = root.value(fileType).toObject();
     if (!list.contains(key)) {
-        LOG_WARN("Entry not found:", key);
+        LOG_WARN("Entry not found:", CloudText::escaped(key));
         return false;
     }
     list.remove(key);

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -250,6 +251,9 @@ private:
     void packageArrived(int library, const QString &key);
     // Drops the key from its map with its failure reported, then goes on.
     void skipPackage(int library, const QString &key, const QString &failure);
+    // A library's list that cannot be had (no usable address, no such blob): that list's
+    // failure; the run goes on with the next library.
+    void listUnavailable(int library, const QString &failure);
     // Registers the packages of the library stored since the last registration, in one
     // write of its index; a package the user had under the same key goes only then.
     // Returns how many of them could not be recorded (each reported).
@@ -345,6 +349,12 @@ private:
     // Keys the cloud lists over a package the user has (LOCAL or NONE), from the last
     // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.
     std::array<QMap<QString, QString>, 4> m_replacing;
+    // The converted folders of the GDTF files the user imported, as the GDTF list found
+    // them: no cloud file is unpacked over one of them.
+    QSet<QString> m_importedGdtf;
+    // Cloud GDTF files stored and recorded, but not shown: the user's import of the same
+    // name is (counted as not brought in when registered).
+    QSet<QString> m_gdtfKeptAsImported;
 
     mutable QMutex m_factsLock; // the manifest facts, the extra certificates and the free-space query
     QString m_cloudVersion;

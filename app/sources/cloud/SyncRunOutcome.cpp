@@ -1,5 +1,9 @@
 #include "cloud/SyncRunOutcome.h"
 
+#include <algorithm>
+
+#include "cloud/CloudText.h"
+
 bool SyncRunOutcome::Keys::add(const QString &key)
 {
     if (set.contains(key))
@@ -84,10 +88,16 @@ bool SyncRunOutcome::anyReached() const
 
 QString SyncRunOutcome::named(const QStringList &keys, int namedAtMost)
 {
-    if (namedAtMost < 0 || keys.size() <= namedAtMost)
-        return keys.join(QStringLiteral(", "));
-    return QStringList(keys.mid(0, namedAtMost)).join(QStringLiteral(", "))
-        + QStringLiteral(" and %1 more").arg(keys.size() - namedAtMost);
+    // Keys are the cloud's names: each is shown escaped, so that none breaks its line.
+    const qsizetype shownCount = namedAtMost < 0 ? keys.size() : std::min<qsizetype>(keys.size(), namedAtMost);
+    QStringList shown;
+    shown.reserve(shownCount);
+    for (qsizetype i = 0; i < shownCount; ++i)
+        shown.append(CloudText::escaped(keys.at(i)));
+    QString text = shown.join(QStringLiteral(", "));
+    if (shownCount < keys.size())
+        text += QStringLiteral(" and %1 more").arg(keys.size() - shownCount);
+    return text;
 }
 
 QStringList SyncRunOutcome::lines(const std::array<QStringList, Libraries> &notReached, int namedAtMost) const

@@ -264,8 +264,14 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         cloudFolders.insert(GdtfArchive::folderName(file), file);
     QHash<QString, GdtfArchiveStamp> stamps;
     QStringList fromCloud;
+    // Folders unpacked from a cloud archive: a file the user imports under that name is
+    // the user's own and is shown in its place (the cloud sync never unpacks over it).
+    const QString cloudSource = QDir(shareFolder()).absolutePath();
+    QSet<QString> cloudUnpacked;
     for (const QString &name : folders) {
         const std::optional<GdtfArchiveStamp> stamp = GdtfArchiveStamp::read(converted + QLatin1Char('/') + name);
+        if (stamp && source != cloudSource && stamp->sourceFolder == cloudSource)
+            cloudUnpacked.insert(name);
         if (!stamp || stamp->sourceFolder != source || GdtfArchive::folderName(stamp->fileName) != name)
             continue;
         if (present.contains(stamp->fileName)) {
@@ -289,7 +295,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         const auto stamp = stamps.constFind(folder);
         const bool changed = stamp != stamps.cend() && stamp->fileName == file
                              && !stamp->sameContent(GdtfArchiveStamp::of(path, file));
-        if (!existing.contains(folder) || changed)
+        if (!existing.contains(folder) || changed || cloudUnpacked.contains(folder))
             kept.append(file);
     }
     const int total = int(kept.size());
