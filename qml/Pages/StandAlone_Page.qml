@@ -200,17 +200,9 @@ Rectangle {
         } else {
             // each file not imported, with why, under the message; a file whose name
             // exists is not asked about after a failure, so it is named there too
-            var lines = []
-            var failed = selectTable.getFailedImports()
-            for (var f = 0; f < failed.length; ++f)
-                lines.push(failed[f])
-            var kept = selectTable.getPrevIgnoreList()
-            for (var i = 0; i < kept.length; ++i) {
-                var path = FileUrl.toLocalPath(kept[i])
-                lines.push(path.substring(path.lastIndexOf("/") + 1) + ": " + PR.const_SA_IMPORT_KEPT)
-            }
-            tellFileResult(lines.length > 0 ? PR.const_SA_IMPORT_FAILED + "\n" + lines.join("\n")
-                                            : PR.const_SA_IMPORT_FAILED)
+            tellFileResult(FileUrl.importFailureText(PR.const_SA_IMPORT_FAILED, selectTable.getFailedImports(),
+                                                     overwrite === true ? [] : selectTable.getPrevIgnoreList(),
+                                                     PR.const_SA_IMPORT_KEPT))
         }
     }
     property string exportFolder: ""
