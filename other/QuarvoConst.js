@@ -838,6 +838,8 @@ var const_FC_DLG_EXPORT = "Select directory to export template"
 var const_FC_IMPORT_HEAD = "Import Template"
 var const_FC_IMPORTED = qsTr("Successfully Imported Selected Template")
 var const_FC_IMPORT_FAILED = qsTr("Failed To Import Selected Template")
+// after the name of a chosen template that was not imported because one of its name exists
+var const_FC_IMPORT_KEPT = "a template of this name exists; it was left as it was"
 var const_FC_IMPORT_EXISTS_HEAD = "File already exist"
 var const_FC_EXPORT_EXISTS_HEAD = "Export File already exist"
 var const_FC_REPLACE_QUESTION = qsTr(" A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?")
@@ -954,6 +956,8 @@ var const_FILTER_SHOW = "Stand-alone shows (*.StandAloneShow)"
 var const_DLG_EXPORT_SHOW = "Select directory to export"
 var const_SA_IMPORT_DONE = "Successfully Imported Selected SHOW"
 var const_SA_IMPORT_FAILED = "Failed To Import Selected Template"
+// after the name of a chosen show that was not imported because a show of its name exists
+var const_SA_IMPORT_KEPT = "a show of this name exists; it was left as it was"
 var const_SA_EXPORT_DONE = "Successfully Exported Selected SHOW"
 var const_SA_EXPORT_FAILED = "Failed Exported Selected SHOW"
 var const_SA_REPLACE_QUESTION = " A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?"

@@ -35,3 +35,17 @@ function joinPaths(urls) {
     }
     return paths.join(",")
 }
+
+// The message of an import that failed: the heading, then one line per file not
+// imported ("<name>: <why>", as the list gives them), then one per chosen file left
+// out because a file of its name exists ("<name>: " + keptText).
+function importFailureText(heading, failures, kept, keptText) {
+    var lines = []
+    for (var i = 0; i < failures.length; ++i)
+        lines.push(failures[i])
+    for (var k = 0; k < kept.length; ++k) {
+        var path = toLocalPath(kept[k])
+        lines.push(path.substring(path.lastIndexOf("/") + 1) + ": " + keptText)
+    }
+    return lines.length > 0 ? heading + "\n" + lines.join("\n") : heading
+}

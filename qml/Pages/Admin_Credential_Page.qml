@@ -29,8 +29,10 @@ Item {
 
     // OK: the application checks the pair off the GUI thread (the key derivation takes
     // a noticeable time); its answer grants the level or shows the mismatch line. A
-    // second OK while a check runs is ignored.
+    // second OK while a check runs is ignored. Each check has its number: an answer to
+    // a login that was left (Cancel, close) grants nothing, also once the next try runs.
     property bool checking: false
+    property int checkNumber: 0
     readonly property var utils: cfg ? cfg.ctxUtils : null
     function accept() {
         if (checking)
@@ -41,7 +43,8 @@ Item {
             return
         }
         checking = true
-        utils.requestAdminCredentialCheck(userName.text, password.text)
+        checkNumber++
+        utils.requestAdminCredentialCheck(userName.text, password.text, checkNumber)
     }
     // The granted level, or the mismatch line; a failed try keeps the typed texts.
     function answered(answer) {
@@ -67,6 +70,7 @@ Item {
     // Cancel, the close button and a granted login: the password never outlives the
     // overlay.
     function close() {
+        checking = false
         password.text = ""
         if (cfg)
             cfg.closePasswordPage()
@@ -74,9 +78,13 @@ Item {
 
     onVisibleChanged: {
         if (!visible) {
+            checking = false
             password.text = ""
             return
         }
+        // a new login: the mismatch of an earlier one is not shown over it
+        message.visible = false
+        message.text = ""
         userName.forceActiveFocus()
         showAnimation.restart()
     }
@@ -84,7 +92,10 @@ Item {
 
     Connections {
         target: page.utils
-        function onAdminCredentialsChecked(level) { if (page.checking) page.answered(level) }
+        function onAdminCredentialsChecked(level, request) {
+            if (page.checking && request === page.checkNumber)
+                page.answered(level)
+        }
     }
 
     // the page below takes no clicks while the login is open

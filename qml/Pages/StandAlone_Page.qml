@@ -5,6 +5,7 @@ import Quarvo.theme 1.0
 import "../Components"
 import "../Views/Common" as Common
 import "../../other/QuarvoConst.js" as PR
+import "../Components/FileUrl.js" as FileUrl
 
 // The stand-alone page: the fixture filter pane on the left and three views that
 // replace each other on the right (the fixture selection with the show list, the
@@ -185,18 +186,23 @@ Rectangle {
         if (!selectTable)
             return
         var result = selectTable.importSelectedShow(urls, overwrite === true)
+        // The files that were copied are listed at once: a failure or a name that exists
+        // stops none of the others (with a name that exists, once the question is
+        // answered).
+        if (result !== 2)
+            selectTable.checkForShowListAndUpdate()
         if (result === 1) {
             tellFileResult(PR.const_SA_IMPORT_DONE)
-            selectTable.checkForShowListAndUpdate()
         } else if (result === 2) {
             fileDialogBox.dialogBoxContentChange("ShowImportReplace", PR.const_SA_STATUS, PR.const_SA_REPLACE_QUESTION,
                                                  true, false, true)
             fileDialogBox.show()
         } else {
-            // each file not imported, with why, under the message
-            var failed = selectTable.getFailedImports()
-            tellFileResult(failed.length > 0 ? PR.const_SA_IMPORT_FAILED + "\n" + failed.join("\n")
-                                             : PR.const_SA_IMPORT_FAILED)
+            // each file not imported, with why, under the message; a file whose name
+            // exists is not asked about after a failure, so it is named there too
+            tellFileResult(FileUrl.importFailureText(PR.const_SA_IMPORT_FAILED, selectTable.getFailedImports(),
+                                                     overwrite === true ? [] : selectTable.getPrevIgnoreList(),
+                                                     PR.const_SA_IMPORT_KEPT))
         }
     }
     property string exportFolder: ""
@@ -222,6 +228,13 @@ Rectangle {
             importShowFrom(selectTable.getPrevIgnoreList(), true)
         else if (question === "ShowExportReplace")
             exportShowTo(exportFolder, true)
+    }
+    function fileDialogCancel() {
+        var question = fileDialogBox.nickname
+        fileDialogBox.close()
+        // the shows that were copied beside the one not replaced
+        if (question === "ShowImportReplace" && selectTable)
+            selectTable.checkForShowListAndUpdate()
     }
 
     Connections {
@@ -367,6 +380,6 @@ Rectangle {
         objectName: "standAloneFileDialog"
         parent: Overlay.overlay
         onOkButtonPressed: page.fileDialogOk()
-        onCancelButtonPressed: close()
+        onCancelButtonPressed: page.fileDialogCancel()
     }
 }

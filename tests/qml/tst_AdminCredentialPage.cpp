@@ -174,6 +174,61 @@ private slots:
         QVERIFY(!m_page->property("checking").toBool());
     }
 
+    void leftDuringCheck_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("nextTryAtOnce");
+        QTest::newRow("Cancel") << "adminCancelButton" << false;
+        QTest::newRow("close button") << "adminCloseButton" << false;
+        QTest::newRow("Cancel, a wrong pair tried before the answer") << "adminCancelButton" << true;
+    }
+    // The login left while its check still runs changes nothing: the answer that comes
+    // afterwards grants no level, closes nothing and opens no page, nor does it stand
+    // for the next try's pair; the next login is checked anew.
+    void leftDuringCheck()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, nextTryAtOnce);
+        QSignalSpy closed(m_cfg, SIGNAL(closePasswordPage()));
+        QSignalSpy answered(m_utils.get(), &Utils::adminCredentialsChecked);
+        type("Rank4Warden", "Harbour#Lantern");
+        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        QVERIFY(QMetaObject::invokeMethod(child(qPrintable(how)), "clickedList"));
+        QCOMPARE(closed.count(), 1);
+        if (nextTryAtOnce) {
+            type("Rank4Warden", "wrong");
+            QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+            QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 2, 60000);
+            QCoreApplication::processEvents();
+            QVERIFY(child("adminMessage")->property("visible").toBool());
+        } else {
+            QVERIFY(answered.wait(60000));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!controller()->authenticate());
+        QCOMPARE(controller()->authenticateLevel(), QString());
+        QCOMPARE(closed.count(), 1); // not closed again by a sign-in
+        QVERIFY(!m_page->property("checking").toBool());
+
+        type("Tier7Keeper", "CrispOrange7391");
+        acceptAndWait();
+        QCOMPARE(controller()->authenticateLevel(), QStringLiteral("Low"));
+    }
+
+    // A mismatch belongs to the try that caused it: the login shown again starts
+    // without the line.
+    void reopenedWithoutOldMismatch()
+    {
+        type("Rank4Warden", "wrong");
+        acceptAndWait();
+        QVERIFY(child("adminMessage")->property("visible").toBool());
+        m_page->setProperty("visible", false);
+        m_page->setProperty("visible", true);
+        QVERIFY(!child("adminMessage")->property("visible").toBool());
+        QCOMPARE(text("adminMessage"), QString());
+        QVERIFY(!controller()->authenticate());
+    }
+
     // A stored credential replaces the built-in one of its level.
     void storedCredentialWins()
     {

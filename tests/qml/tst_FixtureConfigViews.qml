@@ -286,12 +286,19 @@ TestCase {
         return [
             { tag: "import done", op: "import", first: 1, heading: "Import Template",
               text: "Successfully Imported Selected Template", rechecks: 1 },
+            // the files copied beside a failure are listed at once, and one left out
+            // for its name is named with the failures
             { tag: "import failed", op: "import", first: 0, heading: "Import Template",
-              text: "Failed To Import Selected Template\nTour.json: the file does not exist", rechecks: 0 },
+              text: "Failed To Import Selected Template\nTour.json: the file does not exist\nShow,1.json: "
+                    + "a template of this name exists; it was left as it was", rechecks: 1 },
             { tag: "import exists then done", op: "import", first: 2, second: 1, heading: "Import Template",
               text: "Successfully Imported Selected Template", rechecks: 1 },
             { tag: "import exists then failed", op: "import", first: 2, second: 0, heading: "Import Template",
-              text: "Failed To Import Selected Template\nTour.json: the file does not exist", rechecks: 0 },
+              text: "Failed To Import Selected Template\nTour.json: the file does not exist", rechecks: 1 },
+            // the others were copied before the question
+            { tag: "import exists, not replaced", op: "import", first: 2, cancel: true, heading: "File already exist",
+              text: " A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?",
+              rechecks: 1 },
             { tag: "export done", op: "export", first: 1, heading: "Export Template",
               text: "Successfully Exported Selected Template" },
             { tag: "export failed", op: "export", first: 0, heading: "Export Template",
@@ -317,15 +324,19 @@ TestCase {
         if (data.first === 2) {
             compare(dialog.headingText, data.op === "import" ? "File already exist" : "Export File already exist")
             compare(dialog.messageText, " A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?")
-            view.dialogOk()
+            if (data.cancel === true)
+                view.dialogCancel()
+            else
+                view.dialogOk()
         }
         compare(dialog.headingText, data.heading)
         compare(dialog.messageText, data.text)
         if (data.op === "import") {
             var calls = StandInLog.of("templateTable.importSelectedTemplate")
             compare(calls[0], [["file:///home/u/Show,1.json", "file:///home/u/Tour.json"], false])
-            if (data.first === 2)
+            if (data.first === 2 && data.cancel !== true)
                 compare(calls[1], [["/home/u/Show,1.json"], true])
+            compare(calls.length, data.first === 2 && data.cancel !== true ? 2 : 1)
             compare(StandInLog.count("templateTable.checkForTemplatesListAndUpdate"), data.rechecks)
         } else {
             var exports = StandInLog.of("templateTable.exportSelectedTemplate")

@@ -342,8 +342,15 @@ TestCase {
             { tag: "copied", answers: [1], ok: false, calls: [[kChosen, false]], text: PR.const_SA_IMPORT_DONE, rescans: 1 },
             { tag: "exists, replaced", answers: [2, 1], ok: true, calls: [[kChosen, false], [["/tmp/A,1.StandAloneShow"], true]],
               text: PR.const_SA_IMPORT_DONE, rescans: 1 },
+            // A files were copied (all but B): the list shows them at once; the one that
+            // exists is named with the failures, never silently left out.
             { tag: "failed", answers: [0], ok: false, calls: [[kChosen, false]],
-              text: PR.const_SA_IMPORT_FAILED + "\nB.StandAloneShow: the file does not exist", rescans: 0 }
+              text: PR.const_SA_IMPORT_FAILED + "\nB.StandAloneShow: the file does not exist"
+                    + "\nA,1.StandAloneShow: " + PR.const_SA_IMPORT_KEPT, rescans: 1 },
+            // the others were copied before the question: the list shows them also
+            // when the one that exists is not replaced
+            { tag: "exists, not replaced", answers: [2], ok: false, cancel: true, calls: [[kChosen, false]],
+              text: PR.const_SA_REPLACE_QUESTION, rescans: 1 }
         ]
     }
     function test_show_import(data) {
@@ -361,6 +368,11 @@ TestCase {
             compare(dialog.messageText, PR.const_SA_REPLACE_QUESTION)
             verify(dialog.showCancel)
             dialog.okButtonPressed()
+        }
+        if (data.cancel === true) {
+            verify(dialog.showCancel)
+            dialog.cancelButtonPressed()
+            verify(!dialog.visible)
         }
         compare(StandInLog.of("selectTableModel.importSelectedShow"), data.calls)
         compare(dialog.messageText, data.text)

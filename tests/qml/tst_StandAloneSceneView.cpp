@@ -106,7 +106,7 @@ private slots:
         for (const QString &folder : AppInitializer::appDataFolders())
             QVERIFY(QDir().mkpath(folder));
         const std::pair<qint64, int> fixtures[] = {
-            {kSceneViewA, 3}, {kSceneViewB, 2}, {kSceneViewG, 6}, {kSceneViewB + 1, 6}};
+            {kSceneViewA, 3}, {kSceneViewB, 2}, {kSceneViewG, 7}, {kSceneViewB + 1, 6}};
         int serial = 1;
         for (const auto &[uid, channels] : fixtures)
             m_models.push_back(std::make_unique<SimStandAloneModel>(

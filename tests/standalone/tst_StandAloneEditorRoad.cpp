@@ -266,6 +266,66 @@ private slots:
                  qPrintable(failed.last().first().toString()));
     }
 
+    void ackedLiveValuesAreReadBack_data()
+    {
+        QTest::addColumn<int>("taken");     // how many values of the SET the fixture takes; -1: all
+        QTest::addColumn<bool>("readable"); // whether it gives its output back
+        QTest::addColumn<QString>("named");
+        QTest::newRow("ACK, values ignored") << 0 << true << QStringLiteral("did not take the scene values");
+        QTest::newRow("ACK, first value only") << 1 << true << QStringLiteral("did not take the scene values");
+        QTest::newRow("ACK, output not given back") << -1 << false << QStringLiteral("cannot confirm");
+    }
+    // A fixture that answers ACK to the live values and keeps showing something else
+    // (or cannot say what it shows) is never taken as showing the editor's values: the
+    // output is read back, and the fixture is named once, not at every edit. Once it
+    // shows what it is sent, nothing more is said.
+    void ackedLiveValuesAreReadBack()
+    {
+        QFETCH(int, taken);
+        QFETCH(bool, readable);
+        QFETCH(QString, named);
+        Road road;
+        QVERIFY(road.build(true, m_dir.filePath(QStringLiteral("acked%1%2").arg(taken).arg(readable))));
+        QVERIFY(road.settle());
+        road.tick(1);
+        QVERIFY(road.settle());
+        QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
+        const SimRdmResponder::PidHandlers honest = [&road] {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            return road.rawFixture->handlersOf(RDM_Pid::MANUAL_MODE);
+        }();
+        if (taken >= 0)
+            road.rewriteRawSet(RDM_Pid::MANUAL_MODE, [taken](const QByteArray &data) { return data.left(1 + taken); });
+        if (!readable) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            SimRdmResponder::PidHandlers handlers = road.rawFixture->handlersOf(RDM_Pid::MANUAL_MODE);
+            handlers.get = [](SimRdmResponder &, const SimRdm::Request &) {
+                return SimRdmResponder::Reply::nack(0x0000); // unknown PID
+            };
+            road.rawFixture->setHandlers(RDM_Pid::MANUAL_MODE, handlers);
+        }
+        QSignalSpy failed(road.editor.get(), &RDM_CreateTableModel::emitFailedMessage);
+        for (int v : {77, 78, 79}) {
+            road.editor->setChannelValue(2, v);
+            QVERIFY(road.settle());
+        }
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        QVERIFY2(text.contains(QString::number(kRaw, 16)), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(kGdtf, 16)), qPrintable(text));
+        QVERIFY2(text.contains(named), qPrintable(text));
+
+        // It shows what it is sent again: nothing more is said.
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(road.rawLink).mutex());
+            road.rawFixture->setHandlers(RDM_Pid::MANUAL_MODE, honest);
+        }
+        road.editor->setChannelValue(2, 90);
+        QVERIFY(road.settle());
+        QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
+        QCOMPARE(failed.size(), 1);
+    }
+
     // A fixture that stores every scene but refuses the scene count keeps playing as
     // many scenes as before: the capture names it, and only it.
     void refusedSceneCountIsNamed()

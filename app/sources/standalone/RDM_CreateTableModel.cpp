@@ -906,20 +906,39 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
         emit emitFailedMessage(kCreateTooManyChannels);
         return;
     }
-    const bool taken =
-        m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev);
-    // A fixture that refuses the values, does not answer or is gone shows something
-    // else than the editor: it is named once, and again only after it has taken
-    // values in between (every fader move would otherwise bring the message back).
+    // A fixture may answer ACK and keep showing what it showed (or take only some of
+    // the values): what it shows is read back, and only values it gives back as sent
+    // count as shown. One that cannot give them back is not taken as showing them.
+    LiveOutcome outcome = LiveOutcome::NotTaken;
+    if (m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev)) {
+        const std::optional<QByteArray> shown = m_select->manualOutput(devUID, subDev);
+        outcome = !shown                                                     ? LiveOutcome::Unconfirmed
+                  : shown->left(1) == block.left(1) && shown->mid(1, block.size() - 1) == block.mid(1)
+                      ? LiveOutcome::Shown
+                      : LiveOutcome::NotTaken;
+        if (shown && outcome != LiveOutcome::Shown)
+            LOG_WARN("Live values acknowledged, not shown by", QString::number(devUID, 16), subDev, "sent",
+                     block.toHex(' '), "shown", shown->toHex(' '));
+    }
+    // A fixture that does not show the editor's values is named once for each way it
+    // fails, and again only after it has shown values in between (every fader move
+    // would otherwise bring the message back).
     {
         QMutexLocker lock(&m_liveLock);
-        if (taken) {
-            m_liveRefused.remove({devUID, subDev});
+        if (outcome == LiveOutcome::Shown) {
+            m_liveTold.remove({devUID, subDev});
             return;
         }
-        if (m_liveRefused.contains({devUID, subDev}))
+        if (m_liveTold.value({devUID, subDev}, LiveOutcome::Shown) == outcome)
             return;
-        m_liveRefused.insert({devUID, subDev});
+        m_liveTold.insert({devUID, subDev}, outcome);
+    }
+    if (outcome == LiveOutcome::Unconfirmed) {
+        LOG_WARN("Live values not read back from", QString::number(devUID, 16), subDev);
+        emit emitFailedMessage(QStringLiteral("Fixture %1 answered the scene values sent to it but did not give "
+                                              "back what it shows: the editor cannot confirm that it shows them.")
+                                   .arg(fixtureName));
+        return;
     }
     LOG_WARN("Live values not taken by", QString::number(devUID, 16), subDev);
     emit emitFailedMessage(QStringLiteral("Fixture %1 did not take the scene values sent to it: it does not show "

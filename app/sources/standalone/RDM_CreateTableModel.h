@@ -2,6 +2,7 @@
 
 #include "rdm/table/ColumnWidthTableModel.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -237,6 +238,10 @@ private:
     // Live output: fixtures with a send queued and not yet run.
     mutable QMutex m_liveLock;
     QSet<QPair<qlonglong, int>> m_liveQueued;
-    // Live output: fixtures named for not taking their values, until they take some.
-    QSet<QPair<qlonglong, int>> m_liveRefused;
+    // Live output: what became of a send. Shown only when the fixture gave the values
+    // back as sent.
+    enum class LiveOutcome { Shown, NotTaken, Unconfirmed };
+    // Live output: fixtures named for not showing their values (and how), until they
+    // show some.
+    QHash<QPair<qlonglong, int>, LiveOutcome> m_liveTold;
 };

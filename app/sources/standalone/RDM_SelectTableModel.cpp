@@ -1407,6 +1407,11 @@ bool RDM_SelectTableModel::setManualMode(qlonglong devUID, uchar size, uchar *ch
     return m_commands->setManualMode(devUID, size, chVal, subDev);
 }
 
+std::optional<QByteArray> RDM_SelectTableModel::manualOutput(qlonglong devUID, ushort subDev)
+{
+    return m_commands->manualOutput(devUID, subDev);
+}
+
 bool RDM_SelectTableModel::setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev)
 {
     return m_commands->setCapturePreset(devUID, size, chVal, subDev);

@@ -383,6 +383,7 @@ public slots:
     void removeAllCTFixture();
     // The stand-alone commands the editor uses (the rest through standAloneCommands()).
     bool setManualMode(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
+    std::optional<QByteArray> manualOutput(qlonglong devUID, ushort subDev = 0);
     bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
     std::optional<QByteArray> capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev = 0);
     bool setPresetPlaybackLimit(qlonglong devUID, ushort playback, ushort subDev = 0);

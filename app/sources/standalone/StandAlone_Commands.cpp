@@ -138,6 +138,16 @@ bool StandAlone_Commands::setManualMode(qlonglong devUID, uchar size, uchar *chV
     return request(c, devUID, subDev, SAC::bytes(chVal, size));
 }
 
+std::optional<QByteArray> StandAlone_Commands::manualOutput(qlonglong devUID, ushort subDev)
+{
+    static const Command c{"manualOutput", RDM_Pid::MANUAL_MODE, RDM_Packet::GET_COMMAND, kReadBackTries,
+                           FailureLog::None};
+    RDM_Packet reply;
+    if (!request(c, devUID, subDev, {}, reply))
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char *>(reply.parameterData()), std::min(reply.pdl(), kValueBufferSize));
+}
+
 bool StandAlone_Commands::getCapturePreset(qlonglong devUID, ushort sceneNo, uchar *chVal, ushort subDev)
 {
     const std::optional<QByteArray> preset = capturedPreset(devUID, sceneNo, subDev);

@@ -92,6 +92,9 @@ public slots:
     // The preset `sceneNo` as the fixture holds it (GET CAPTURE_PRESET): the reply's
     // data, header and channel values; nothing when no reply was accepted.
     std::optional<QByteArray> capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev = 0);
+    // The manual output as the fixture gives it back (GET 0x8220: the flag, then the
+    // values), read with few tries after a SET; nothing when no ACK came.
+    std::optional<QByteArray> manualOutput(qlonglong devUID, ushort subDev = 0);
     // Puts every saved mode back (DMX lost mode, then stand-alone mode) and empties the map.
     // Returns the fixtures (UID, sub-device) that refused or did not answer a restore, or
     // that answered ACK and hold another mode (each mode accepted is read back once).

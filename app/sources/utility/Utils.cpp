@@ -245,13 +245,13 @@ bool Utils::adminCredentialMatches(const QString &credential, const QString &use
     return userMatches && passwordMatches;
 }
 
-void Utils::requestAdminCredentialCheck(const QString &user, const QString &password)
+void Utils::requestAdminCredentialCheck(const QString &user, const QString &password, int request)
 {
     auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, request] {
         const QString level = watcher->result();
         watcher->deleteLater();
-        emit adminCredentialsChecked(level);
+        emit adminCredentialsChecked(level, request);
     });
     // The check touches nothing of this object: the settings are read in the task.
     watcher->setFuture(QtConcurrent::run([user, password, rules = m_adminRules] { return adminLevelFor(user, password, rules); }));

@@ -65,8 +65,11 @@ public:
     // but malformed value matches nothing (it never falls back to the default).
     Q_INVOKABLE QString checkAdminCredentials(const QString &user, const QString &password) const;
     // The same check off the GUI thread (each level's key derivation takes a noticeable
-    // time): the level comes back as adminCredentialsChecked on this object's thread.
-    Q_INVOKABLE void requestAdminCredentialCheck(const QString &user, const QString &password);
+    // time): the level comes back as adminCredentialsChecked on this object's thread,
+    // with the caller's `request` number, so that a caller that gave up on a check (the
+    // login left, then tried again) can tell its answer from the one it waits for:
+    // answers need not come in the order asked.
+    Q_INVOKABLE void requestAdminCredentialCheck(const QString &user, const QString &password, int request = 0);
     // A credential value for the setting above, with a fresh random salt.
     static QString makeAdminCredential(const QString &user, const QString &password,
                                        int iterations = AdminCredentialIterations);
@@ -86,7 +89,7 @@ signals:
     void splashPercentageChanged();
     void instructionTextChanged();
     void initialCloudSyncDialogClosed();
-    void adminCredentialsChecked(QString level);
+    void adminCredentialsChecked(QString level, int request);
 
 private:
     void fillInstructionPages();

@@ -5,6 +5,7 @@ import Qt.labs.platform as Platform
 import Quarvo.theme 1.0
 import "../../Components"
 import "../../../other/QuarvoConst.js" as PR
+import "../../Components/FileUrl.js" as FileUrl
 
 // The select view of the fixture configuration page: the template table (fixtures
 // grouped by connection, model and label, checked for an operation), the "USER
@@ -94,7 +95,7 @@ Item {
         if (nick === "deleteQuestion" || nick === "deleteRetry")
             deleteSelected()
         else if (nick === "importExists")
-            importResult(templateTable.importSelectedTemplate(templateTable.getPrevIgnoreList(), true))
+            importResult(templateTable.importSelectedTemplate(templateTable.getPrevIgnoreList(), true), true)
         else if (nick === "exportExists")
             exportResult(templateTable.exportSelectedTemplate(lastExportFolder, true))
     }
@@ -108,6 +109,9 @@ Item {
             return
         }
         dialog.close()
+        // the templates that were copied beside the one not replaced
+        if (nick === "importExists" && templateTable)
+            templateTable.checkForTemplatesListAndUpdate()
     }
 
     // ------------------------------------------------------------ actions
@@ -236,19 +240,26 @@ Item {
     // ------------------------------------------------------------ import and export
     function importFiles(files) {
         if (templateTable)
-            importResult(templateTable.importSelectedTemplate(files))
+            importResult(templateTable.importSelectedTemplate(files), false)
     }
-    function importResult(result) {
+    // overwrite: the result of the second try, for the files whose names existed
+    function importResult(result, overwrite) {
+        // The files that were copied are listed at once: a failure or a name that exists
+        // stops none of the others (with a name that exists, once the question is
+        // answered).
+        if (result !== 2)
+            templateTable.checkForTemplatesListAndUpdate()
         if (result === 1) {
             showMessage("imported", PR.const_FC_IMPORT_HEAD, PR.const_FC_IMPORTED)
-            templateTable.checkForTemplatesListAndUpdate()
         } else if (result === 2) {
             askQuestion("importExists", PR.const_FC_IMPORT_EXISTS_HEAD, PR.const_FC_REPLACE_QUESTION)
         } else {
-            // each file not imported, with why, under the message
-            var failed = templateTable.getFailedImports()
+            // each file not imported, with why, under the message; a file whose name
+            // exists is not asked about after a failure, so it is named there too
             showMessage("importFailed", PR.const_FC_IMPORT_HEAD,
-                        failed.length > 0 ? PR.const_FC_IMPORT_FAILED + "\n" + failed.join("\n") : PR.const_FC_IMPORT_FAILED)
+                        FileUrl.importFailureText(PR.const_FC_IMPORT_FAILED, templateTable.getFailedImports(),
+                                                  overwrite ? [] : templateTable.getPrevIgnoreList(),
+                                                  PR.const_FC_IMPORT_KEPT))
         }
     }
     function exportTo(folder) {

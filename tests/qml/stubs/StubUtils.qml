@@ -23,9 +23,9 @@ QtObject {
         return user === "boss" ? "High" : ""
     }
     // answers at once; the real object answers later from its worker
-    signal adminCredentialsChecked(string level)
-    function requestAdminCredentialCheck(user, password) {
+    signal adminCredentialsChecked(string level, int request)
+    function requestAdminCredentialCheck(user, password, request) {
         StandInLog.record("utils.requestAdminCredentialCheck", user)
-        adminCredentialsChecked(user === "boss" ? "High" : "")
+        adminCredentialsChecked(user === "boss" ? "High" : "", request)
     }
 }
