@@ -415,6 +415,44 @@ private slots:
         QVERIFY(!table.readShowFile(QStringLiteral("Missing")));
     }
 
+    // A show of many fixtures of few models keeps one list of mode names per model: a
+    // file of ten-byte fixtures of a discovered model with many modes must not hold a
+    // list of that model's mode texts per fixture (65535 fixtures of a model with 255
+    // modes would be gigabytes). Fixtures of a model nobody knows share theirs too.
+    void showReadKeepsModeNamesPerModel()
+    {
+        const QString folder = DocumentsFolder::showsFolder();
+        QByteArray image = SIGNATURE_STAND_ALONE_SHOW;
+        const QByteArray known = chunk(2, fixturePayload("", 1, ""));  // model 7
+        const QByteArray unknown = chunk(2, QByteArray::fromHex("00 02 00 09 00 01 01"));
+        for (int i = 0; i < 500; ++i)
+            image += known + unknown;
+        QFile out(folder + QStringLiteral("/Many.StandAloneShow"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(image), image.size());
+        out.close();
+
+        RDM_SelectTableModel table(nullptr, nullptr);
+        RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000061LL);
+        discovered.deviceModelId.setRead(7);
+        table.onNewFixtureParametersReceived(discovered);
+        QTRY_COMPARE(table.rowCount(), 1);
+        QVERIFY(table.readShowFile(QStringLiteral("Many")));
+        const QList<StandAlone_ShowFixture> show = table.showFixtures();
+        QCOMPARE(show.size(), 1000);
+        const StandAlone_ShowFixture &firstKnown = show.at(0);
+        const StandAlone_ShowFixture &firstUnknown = show.at(1);
+        QCOMPARE(firstKnown.modelName, QStringLiteral("Beam 1"));
+        QCOMPARE(firstKnown.modeDescriptions, (QStringList{"1: Standard 6ch", "2: Extended 16ch"}));
+        QCOMPARE(firstUnknown.modeDescriptions, QStringList{StandAlone_ShowModelLookup::kUnknown});
+        for (qsizetype i = 0; i < show.size(); ++i) {
+            const StandAlone_ShowFixture &first = i % 2 == 0 ? firstKnown : firstUnknown;
+            QCOMPARE(show.at(i).modelName, first.modelName);
+            QVERIFY2(show.at(i).modeDescriptions.isSharedWith(first.modeDescriptions),
+                     qPrintable(QStringLiteral("fixture %1 holds its own mode names").arg(i)));
+        }
+    }
+
     // Load Show refuses a damaged file whole, with a message: a good fixture before the
     // fault is neither linked nor offered for loading, and no fixture's modes are kept
     // to be written back later (nothing was programmed).
