@@ -96,6 +96,13 @@ QByteArray fixturePayload(const QByteArray &label, int c, const QByteArray &valu
     return p + values;
 }
 
+// Writes a show file of that name into the shows folder.
+bool writeShow(const QString &fileName, const QByteArray &image)
+{
+    QFile out(DocumentsFolder::showsFolder() + QLatin1Char('/') + fileName);
+    return out.open(QIODevice::WriteOnly) && out.write(image) == image.size();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -421,16 +428,12 @@ private slots:
     // modes would be gigabytes). Fixtures of a model nobody knows share theirs too.
     void showReadKeepsModeNamesPerModel()
     {
-        const QString folder = DocumentsFolder::showsFolder();
         QByteArray image = SIGNATURE_STAND_ALONE_SHOW;
         const QByteArray known = chunk(2, fixturePayload("", 1, ""));  // model 7
         const QByteArray unknown = chunk(2, QByteArray::fromHex("00 02 00 09 00 01 01"));
         for (int i = 0; i < 500; ++i)
             image += known + unknown;
-        QFile out(folder + QStringLiteral("/Many.StandAloneShow"));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(image), image.size());
-        out.close();
+        QVERIFY(writeShow(QStringLiteral("Many.StandAloneShow"), image));
 
         RDM_SelectTableModel table(nullptr, nullptr);
         RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000061LL);
@@ -458,11 +461,7 @@ private slots:
     // to be written back later (nothing was programmed).
     void loadShowRefusesADamagedFile()
     {
-        const QString folder = DocumentsFolder::showsFolder();
-        QFile out(folder + QStringLiteral("/Damaged.StandAloneShow"));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(kGolden + chunk(2, fixturePayload("Z", 0, "")));
-        out.close();
+        QVERIFY(writeShow(QStringLiteral("Damaged.StandAloneShow"), kGolden + chunk(2, fixturePayload("Z", 0, ""))));
         RDM_SelectTableModel table(nullptr, nullptr);
         RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000051LL);
         discovered.dmxLostMode.setRead(1);
