@@ -34,6 +34,12 @@
 // - a GDTF archive of a thousand or four thousand stored entries, each holding the
 //   next one's header and data, over 64 kB at the end: the unpacker's refusal, and
 //   what its entries would have inflated to.
+// - a library index of thousands of packages, each of a series of its own: the fixture
+//   files' tree (series in the index's order, each one looked for among all before it)
+//   and the firmware tree (every other series goes before all later ones), against
+//   parsing the index's JSON alone;
+// - the sync's comparison of thousands of local and cloud mapping texts, none of the
+//   local ones from the cloud.
 
 #include <benchmark/benchmark.h>
 
@@ -57,10 +63,15 @@
 #include <unistd.h>
 
 #include "GdtfBuilder.h"
+#include "cloud/DownloaderPrivate.h"
 #include "firmware/rdm/Firmware_Upload_Info.h"
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "library/FwFilehandler.h"
 #include "library/ParseXML.h"
+#include "library/TfFilehandler.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
 #include "rdm/transport/ArtNetReplyStore.h"
 #include "templates/SettingsTemplateFile.h"
 #include "templates/TemplateDocumentCache.h"
@@ -535,6 +546,80 @@ void BM_GdtfArchiveChain(benchmark::State &state)
 }
 } // namespace
 
+// A library index of `entries` packages, each of a series of its own, read into the tree
+// the library pages show. Fixture files take their series from the key, so the index's
+// own order is the series order; firmware takes them from the entry path, where every
+// other entry names a series that goes before all the later ones (each lands in the
+// middle of the tree). Also the parse of the index's JSON alone.
+void BM_IndexManySeries(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.path().toUtf8());
+    QDir().mkpath(LibraryPaths::indexFolder());
+    const bool fixtureFiles = state.range(0) == 0;
+    const int entries = int(state.range(1));
+    QJsonObject list;
+    for (int i = 0; i < entries; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+        if (fixtureFiles) {
+            list.insert(QStringLiteral("S%1_1.TovrekFixture").arg(number), QStringLiteral("/S%1/S%1|0|0x0001|0|0|0").arg(number));
+        } else {
+            const QString series = (i % 2 == 0 ? QStringLiteral("A") : QStringLiteral("B")) + number;
+            list.insert(QStringLiteral("K%1.TovrekFirmware").arg(number),
+                        QStringLiteral("/%1/F/1|c|0|M|0|1|0|0|0|0x0001").arg(series));
+        }
+    }
+    const LibraryPaths::Library library = fixtureFiles ? LibraryPaths::Library::Fixture : LibraryPaths::Library::Firmware;
+    const QJsonObject root{{fixtureFiles ? "fixturefiles" : "firmwarefiles", list},
+                           {"Last-Modified", "Thu Jan 1 00:00:00 2026 GMT"}};
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    if (!FileLoader::writeBufToFile(LibraryPaths::indexFile(library), bytes))
+        qFatal("cannot write the bench index");
+    for (auto _ : state) {
+        state.counters["input_kB"] = bytes.size() / 1024.0;
+        state.counters["json_only_ms"] =
+            milliseconds([&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).object().size()); });
+        qsizetype series = 0;
+        state.counters["tree_ms"] = milliseconds([&] {
+            if (fixtureFiles) {
+                TfFilehandler handler;
+                handler.updateCloudModel();
+                series = handler.seriesList().size();
+            } else {
+                FwFilehandler handler;
+                handler.updateCloudModel();
+                series = handler.seriesList().size();
+            }
+        });
+        state.counters["series"] = double(series);
+    }
+}
+
+// The sync's comparison of a local index and a cloud list of `texts` mapping texts each,
+// none of the local ones in the cloud: which cloud texts are to be fetched.
+void BM_CloudMappingDiff(benchmark::State &state)
+{
+    const int texts = int(state.range(0));
+    QJsonArray local;
+    QJsonArray cloud;
+    for (int i = 0; i < texts; ++i) {
+        local.append(QStringLiteral("Local Map %1.xml|0").arg(i));
+        cloud.append(QStringLiteral("Cloud Map %1.xml|1").arg(i));
+    }
+    const QJsonObject a{{"fixturefiles", QJsonObject()}, {"parametermappingfile", local}};
+    const QJsonObject b{{"fixturefiles", QJsonObject()}, {"parametermappingfile", cloud}};
+    for (auto _ : state) {
+        state.counters["list_kB"] = QJsonDocument(b).toJson(QJsonDocument::Compact).size() / 1024.0;
+        qsizetype taken = 0;
+        state.counters["diff_ms"] = milliseconds([&] {
+            taken = DownloaderPrivate::diffEntries(a, b, QStringLiteral("parametermappingfile"), Enums::CLOUD,
+                                                   Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL)
+                        .size();
+        });
+        state.counters["taken"] = double(taken);
+    }
+}
+
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -546,4 +631,6 @@ BENCHMARK(BM_DescriptorPeak)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchm
 BENCHMARK(BM_TemplatePeak)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfModesOverReferences)->Arg(1)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfSetsOnLateChannel)->Arg(1)->Arg(290)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexManySeries)->Args({0, 4000})->Args({0, 16000})->Args({0, 64000})->Args({1, 4000})->Args({1, 16000})->Args({1, 64000})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudMappingDiff)->Arg(2000)->Arg(8000)->Arg(32000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfArchiveChain)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -370,6 +370,42 @@ private slots:
         QVERIFY(DownloaderPrivate::diffEntries(QJsonObject(), local, "firmwarefiles", Enums::NONE, all).isEmpty());
     }
 
+    // Mapping texts are taken by the file sources on the other side as a whole, not by
+    // name: towards the cloud, every text of b once a text of a is CLOUD; back, every
+    // text of b without a file source once a holds any text.
+    void mappingDiffTable_data()
+    {
+        QTest::addColumn<QStringList>("aTexts");
+        QTest::addColumn<QStringList>("bTexts");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("taken");
+        const int cloud = Enums::CLOUD;
+        const int none = Enums::NONE;
+        QTest::newRow("a CLOUD text last") << QStringList{"A.xml|0", "B.xml|7", "C.xml|1"}
+                                           << QStringList{"X.xml|2", "Y.xml"} << cloud << QStringList{"X.xml", "Y.xml"};
+        QTest::newRow("no CLOUD text in a") << QStringList{"A.xml|0", "B.xml|2", "C.xml|4"}
+                                            << QStringList{"X.xml|1"} << cloud << QStringList{};
+        QTest::newRow("a empty, to the cloud") << QStringList{} << QStringList{"X.xml|1"} << cloud << QStringList{};
+        QTest::newRow("back: sourceless texts of b") << QStringList{"A.xml|0"} << QStringList{"X.xml|2", "Y.xml", "Z.xml|4"}
+                                                     << none << QStringList{"Y.xml", "Z.xml"};
+        QTest::newRow("a empty, back") << QStringList{} << QStringList{"Y.xml"} << none << QStringList{};
+    }
+    void mappingDiffTable()
+    {
+        QFETCH(QStringList, aTexts);
+        QFETCH(QStringList, bTexts);
+        QFETCH(int, direction);
+        QFETCH(QStringList, taken);
+        const QJsonObject a{{"fixturefiles", QJsonObject{{"o.TovrekFixture", "/O/O|1"}}},
+                            {"parametermappingfile", QJsonArray::fromStringList(aTexts)}};
+        const QJsonObject b{{"fixturefiles", QJsonObject{{"o.TovrekFixture", "/O/O|1"}}},
+                            {"parametermappingfile", QJsonArray::fromStringList(bTexts)}};
+        QCOMPARE(DownloaderPrivate::diffEntries(a, b, "parametermappingfile", Enums::FileSource(direction),
+                                                Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL)
+                     .keys(),
+                 taken);
+    }
+
     // The merge of a cloud list into the local index, per local state and cloud listing.
     void merge_data()
     {

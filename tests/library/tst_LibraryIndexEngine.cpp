@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include <functional>
 #include <type_traits>
 
 #include "TestLog.h"
@@ -122,6 +123,28 @@ void firstChangeAnnouncesTheRereadTree(const Sample &s)
     verifyMatchesReload(handler);
 }
 
+// Entries whose names the keys' order scatters over the tree (each lands between
+// earlier ones), with paths named twice and middles whose values differ per entry:
+// reading the index gives the tree that adding them one by one in the keys' order
+// gives.
+template <typename Handler>
+void scatteredEntriesReadAsAdded(const std::function<QString(const QString &path, int i)> &entryOf)
+{
+    Handler handler;
+    const QStringList tops{"C", "A", "D", "B"};
+    const QStringList middles{"y", "w", "z", "x", "w"};
+    const QStringList leaves{"2", "10", "1", "3", "2", "1"};
+    for (int i = 0; i < 60; ++i) {
+        const QString key = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = "/" + tops.at(i % tops.size()) + "/" + middles.at(i % middles.size()) + "/"
+                             + leaves.at(i % leaves.size());
+        QCOMPARE(add(handler, key + (std::is_same_v<Handler, PfFileHandler> ? ".TovrekPartsFinder" : ".TovrekFirmware"),
+                     entryOf(path, i), Enums::LOCAL),
+                 3);
+    }
+    verifyMatchesReload(handler);
+}
+
 using Check = void (*)(const Sample &);
 
 struct Road
@@ -189,6 +212,16 @@ private slots:
 
     void firstChangeAnnouncesTheRereadTree_data() { rows(); }
     void firstChangeAnnouncesTheRereadTree() { run(&Road::firstChange); }
+
+    // The two libraries whose tree is in name order at every level.
+    void scatteredEntriesReadAsAdded()
+    {
+        ::scatteredEntriesReadAsAdded<FwFilehandler>([](const QString &path, int i) {
+            return QStringLiteral("%1|Ann : c%2|%3|M%2|0|1|1|0|100|0x0101").arg(path).arg(i).arg(i % 2);
+        });
+        ::scatteredEntriesReadAsAdded<PfFileHandler>(
+            [](const QString &path, int i) { return QStringLiteral("%1|Ann:c%2|0x%2|PDF|0").arg(path).arg(i); });
+    }
 
 private:
     static void rows()

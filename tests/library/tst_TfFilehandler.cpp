@@ -150,6 +150,37 @@ private slots:
                  LibraryPaths::localRoot(Library) + "/Spot/Spot/Spot_1.TovrekFixture");
     }
 
+    // Series stand in name order around "SYSTEM", which stays where it was put: with no
+    // mapping entry it comes with its first fixture file, last at that time, and later
+    // series go before it or after it by their names. Each series is found again
+    // wherever "SYSTEM" stands, and a series added later keeps the same rule.
+    void seriesOrderAroundSystem()
+    {
+        QJsonObject list;
+        // The keys' order: "S!", SYSTEM twice, "S", "TA", "T" twice, "U".
+        for (const char *key : {"S! y_1", "S!_1", "SYSTEM x_1", "SYSTEM_1", "S_1", "TA_1", "T_1", "T_2", "U_1"}) {
+            const FixToken t = TfFilehandler::tokenFromEntry(QString::fromLatin1(key) + ".TovrekFixture", "/x/x|2");
+            list.insert(t.key, "/" + t.series + "/" + t.fixture + "|2");
+        }
+        const QJsonObject root{{"fixturefiles", list}, {"parametermappingfile", QJsonArray()}};
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), root));
+        TfFilehandler h;
+        h.updateCloudModel();
+        const QStringList read{"S/S/1",       "S!/S!/1", "S!/S! y/1", "SYSTEM/SYSTEM/1", "SYSTEM/SYSTEM x/1",
+                               "T/T/2",       "T/T/1",   "TA/TA/1",   "U/U/1"};
+        QCOMPARE(names(h.seriesList()), read);
+
+        for (const FixToken &t : {fixture("R", "1", Enums::LOCAL), fixture("SYSTEM z", "1", Enums::LOCAL),
+                                  fixture("T", "3", Enums::LOCAL), fixture("V", "1", Enums::LOCAL)})
+            QCOMPARE(h.addToEntry(t.key, t), 3);
+        QStringList added = read;
+        added.prepend("R/R/1");
+        added.insert(added.indexOf("SYSTEM/SYSTEM x/1") + 1, "SYSTEM/SYSTEM z/1");
+        added.insert(added.indexOf("T/T/2"), "T/T/3");
+        added.append("V/V/1");
+        QCOMPARE(names(h.seriesList()), added);
+    }
+
     // "parametermappingfile": absent, null, text, two, text, absent.
     void mappingMemberTransitions()
     {

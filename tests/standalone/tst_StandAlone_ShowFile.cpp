@@ -96,6 +96,13 @@ QByteArray fixturePayload(const QByteArray &label, int c, const QByteArray &valu
     return p + values;
 }
 
+// Writes a show file of that name into the shows folder.
+bool writeShow(const QString &fileName, const QByteArray &image)
+{
+    QFile out(DocumentsFolder::showsFolder() + QLatin1Char('/') + fileName);
+    return out.open(QIODevice::WriteOnly) && out.write(image) == image.size();
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -415,16 +422,46 @@ private slots:
         QVERIFY(!table.readShowFile(QStringLiteral("Missing")));
     }
 
+    // A show of many fixtures of few models keeps one list of mode names per model: a
+    // file of ten-byte fixtures of a discovered model with many modes must not hold a
+    // list of that model's mode texts per fixture (65535 fixtures of a model with 255
+    // modes would be gigabytes). Fixtures of a model nobody knows share theirs too.
+    void showReadKeepsModeNamesPerModel()
+    {
+        QByteArray image = SIGNATURE_STAND_ALONE_SHOW;
+        const QByteArray known = chunk(2, fixturePayload("", 1, ""));  // model 7
+        const QByteArray unknown = chunk(2, QByteArray::fromHex("00 02 00 09 00 01 01"));
+        for (int i = 0; i < 500; ++i)
+            image += known + unknown;
+        QVERIFY(writeShow(QStringLiteral("Many.StandAloneShow"), image));
+
+        RDM_SelectTableModel table(nullptr, nullptr);
+        RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000061LL);
+        discovered.deviceModelId.setRead(7);
+        table.onNewFixtureParametersReceived(discovered);
+        QTRY_COMPARE(table.rowCount(), 1);
+        QVERIFY(table.readShowFile(QStringLiteral("Many")));
+        const QList<StandAlone_ShowFixture> show = table.showFixtures();
+        QCOMPARE(show.size(), 1000);
+        const StandAlone_ShowFixture &firstKnown = show.at(0);
+        const StandAlone_ShowFixture &firstUnknown = show.at(1);
+        QCOMPARE(firstKnown.modelName, QStringLiteral("Beam 1"));
+        QCOMPARE(firstKnown.modeDescriptions, (QStringList{"1: Standard 6ch", "2: Extended 16ch"}));
+        QCOMPARE(firstUnknown.modeDescriptions, QStringList{StandAlone_ShowModelLookup::kUnknown});
+        for (qsizetype i = 0; i < show.size(); ++i) {
+            const StandAlone_ShowFixture &first = i % 2 == 0 ? firstKnown : firstUnknown;
+            QCOMPARE(show.at(i).modelName, first.modelName);
+            QVERIFY2(show.at(i).modeDescriptions.isSharedWith(first.modeDescriptions),
+                     qPrintable(QStringLiteral("fixture %1 holds its own mode names").arg(i)));
+        }
+    }
+
     // Load Show refuses a damaged file whole, with a message: a good fixture before the
     // fault is neither linked nor offered for loading, and no fixture's modes are kept
     // to be written back later (nothing was programmed).
     void loadShowRefusesADamagedFile()
     {
-        const QString folder = DocumentsFolder::showsFolder();
-        QFile out(folder + QStringLiteral("/Damaged.StandAloneShow"));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(kGolden + chunk(2, fixturePayload("Z", 0, "")));
-        out.close();
+        QVERIFY(writeShow(QStringLiteral("Damaged.StandAloneShow"), kGolden + chunk(2, fixturePayload("Z", 0, ""))));
         RDM_SelectTableModel table(nullptr, nullptr);
         RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000051LL);
         discovered.dmxLostMode.setRead(1);

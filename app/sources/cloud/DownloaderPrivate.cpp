@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QDateTime>
@@ -1860,14 +1861,21 @@ QMap<QString, QString> DownloaderPrivate::diffEntries(const QJsonObject &a, cons
     if (listKey == MappingKey) {
         const QStringList bTexts = mappingTexts(b.value(MappingKey));
         const QStringList aTexts = mappingTexts(a.value(MappingKey));
+        // Whether a text of a passes depends on its file source alone, and a CLOUD
+        // source passes whenever any other does: a is read once, not once per text of b
+        // (two lists of a hundred thousand mapping texts would take minutes).
+        std::optional<int> counterpart;
+        for (const QString &aText : aTexts) {
+            counterpart = mappingFileSource(aText);
+            if (*counterpart == Enums::CLOUD)
+                break;
+        }
+        if (!counterpart)
+            return result;
         for (const QString &bText : bTexts) {
             const FixToken candidate = TfFilehandler::mappingTokenFromEntry(bText);
-            for (const QString &aText : aTexts) {
-                if (passes(mappingFileSource(aText), candidate.fileSource)) {
-                    result.insert(candidate.key, bText);
-                    break;
-                }
-            }
+            if (passes(*counterpart, candidate.fileSource))
+                result.insert(candidate.key, bText);
         }
         return result;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -569,13 +570,13 @@ private:
             return;
         }
         m_tree.clear();
-        if constexpr (requires { Kind::prelude(index); }) {
-            for (const auto &[key, token] : Kind::prelude(index))
-                appendLocked(key, token);
-        }
+        QList<std::pair<QString, Token>> entries;
+        if constexpr (requires { Kind::prelude(index); })
+            entries = Kind::prelude(index);
         const QJsonObject list = index.value(facts().listKey).toObject();
         QStringList keys = list.keys();
         std::sort(keys.begin(), keys.end());
+        entries.reserve(entries.size() + keys.size());
         for (const QString &key : std::as_const(keys)) {
             const QJsonValue value = list.value(key);
             if (!value.isString()) {
@@ -587,9 +588,69 @@ private:
                 LOG_WARN("Refused library path:", token.path, key);
                 continue;
             }
-            appendLocked(key, token);
+            entries.append({key, token});
         }
+        buildLocked(entries);
         observeLocked();
+    }
+
+    // Fills the empty tree with entries as appending them one by one in their order
+    // would. Where the tops are kept in name order, the entries are taken in the tree's
+    // own order instead, so that every top, middle and leaf lands at the end of its list:
+    // in the index's order an entry may land in the middle of a list of a hundred
+    // thousand, and the moves of an index of such entries would take minutes. The
+    // entries of one middle keep their order among themselves, so the middle's values
+    // and a leaf named twice come out as they would.
+    void buildLocked(const QList<std::pair<QString, Token>> &entries)
+    {
+        if constexpr (requires(const Tree &tree, const QString &name) { Kind::findTop(tree, name); }) {
+            for (const auto &[key, token] : entries)
+                appendLocked(key, token);
+        } else {
+            QList<Names> entryNames;
+            entryNames.reserve(entries.size());
+            for (const auto &entry : entries)
+                entryNames.append(names(entry.second));
+            QList<qsizetype> order(entries.size());
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            const auto sameMiddle = [&entryNames](qsizetype a, qsizetype b) {
+                return entryNames.at(a)[0] == entryNames.at(b)[0] && entryNames.at(a)[1] == entryNames.at(b)[1];
+            };
+            std::stable_sort(order.begin(), order.end(), [&entryNames](qsizetype a, qsizetype b) {
+                const Names &x = entryNames.at(a);
+                const Names &y = entryNames.at(b);
+                return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+            });
+            for (auto run = order.cbegin(); run != order.cend();) {
+                const Names &n = entryNames.at(*run);
+                const auto end = std::find_if_not(run, order.cend(), [&](qsizetype i) { return sameMiddle(i, *run); });
+                if (m_tree.isEmpty() || m_tree.constLast().*Kind::topName != n[0]) {
+                    Top top;
+                    top.*Kind::topName = n[0];
+                    m_tree.append(top);
+                }
+                Middle added;
+                added.*Kind::middleName = n[1];
+                auto &middles = m_tree.last().*Kind::middles;
+                middles.append(added);
+                Middle &middle = middles.last();
+                for (auto at = run; at != end; ++at)
+                    Kind::updateMiddle(middle, entries.at(*at).second, at == run);
+                QList<qsizetype> leafOrder(run, end);
+                std::stable_sort(leafOrder.begin(), leafOrder.end(), [&entryNames](qsizetype a, qsizetype b) {
+                    return entryNames.at(a)[2] > entryNames.at(b)[2];
+                });
+                auto &leaves = middle.*Kind::leaves;
+                for (qsizetype i : std::as_const(leafOrder)) {
+                    const Leaf leaf = Kind::makeLeaf(entries.at(i).first, entries.at(i).second);
+                    if (!leaves.isEmpty() && leaves.constLast().*Kind::leafName == entryNames.at(i)[2])
+                        leaves.last() = leaf;
+                    else
+                        leaves.append(leaf);
+                }
+                run = end;
+            }
+        }
     }
 
     // The tree follows a written change: an addition to an empty tree or a new index

@@ -57,27 +57,53 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     static constexpr auto treeSignal = &TfFilehandler::cloudUpdateDone;
     static constexpr auto newPackageSignal = &TfFilehandler::newPackageIndexChanged;
 
-    // "SYSTEM" is not kept in order: the series are searched one by one.
+    // The series stand in ascending order of their names, all but "SYSTEM", which stays
+    // where it was put. The index of the first series other than "SYSTEM" for which
+    // `after` holds, else the size, found by halving: "SYSTEM" reads as the series before
+    // it does (as "not after" when it is the first). A search per entry through the
+    // whole list would cost an index of a hundred thousand series minutes.
+    template <typename After>
+    static qsizetype firstAfter(const QList<Series> &tree, After after)
+    {
+        qsizetype low = 0;
+        qsizetype high = tree.size();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            qsizetype judged = middle;
+            if (tree.at(judged).name == TfFilehandlerDetail::SystemSeries)
+                --judged;
+            if (judged < 0 || !after(tree.at(judged).name))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    // "SYSTEM" is not kept in order: it is searched one by one, from where it mostly is
+    // (first after a rebuild, last when added to a tree).
     static int findTop(const QList<Series> &tree, const QString &name)
     {
-        for (qsizetype i = 0; i < tree.size(); ++i) {
-            if (tree.at(i).name == name)
-                return int(i);
+        if (name == TfFilehandlerDetail::SystemSeries) {
+            if (!tree.isEmpty() && tree.constLast().name == name)
+                return int(tree.size() - 1);
+            for (qsizetype i = 0; i < tree.size(); ++i) {
+                if (tree.at(i).name == name)
+                    return int(i);
+            }
+            return -1;
         }
-        return -1;
+        const qsizetype at = firstAfter(tree, [&name](const QString &n) { return n >= name; });
+        return at < tree.size() && tree.at(at).name == name ? int(at) : -1;
     }
 
     // A new series goes before the first greater one other than "SYSTEM"; "SYSTEM"
     // itself goes last.
     static int insertTopAt(const QList<Series> &tree, const QString &name)
     {
-        if (name != TfFilehandlerDetail::SystemSeries) {
-            for (qsizetype i = 0; i < tree.size(); ++i) {
-                if (tree.at(i).name > name && tree.at(i).name != TfFilehandlerDetail::SystemSeries)
-                    return int(i);
-            }
-        }
-        return int(tree.size());
+        if (name == TfFilehandlerDetail::SystemSeries)
+            return int(tree.size());
+        return int(firstAfter(tree, [&name](const QString &n) { return n > name; }));
     }
 
     // A fixture file or a mapping file (named by its key alone).

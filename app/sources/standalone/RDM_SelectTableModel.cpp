@@ -1482,8 +1482,7 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
         return false;
     }
     StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
-    for (StandAlone_ShowFixture &fixture : read.fixtures)
-        StandAlone_ShowModelLookup::apply(fixture, rows, modeLabels);
+    StandAlone_ShowModelLookup::applyAll(read.fixtures, rows, modeLabels);
     if (!read.error.isEmpty())
         LOG_WARN(read.error, file);
     LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());

@@ -21,4 +21,10 @@ public:
 
     static void apply(StandAlone_ShowFixture &fixture, const QList<RDM_ConfigParameters> &rows,
                       const ModeLabelMap &modeLabels);
+    // The same for every fixture of a show. Each device model is looked up once and its
+    // fixtures share the name and the list of mode texts found: a show file of tens of
+    // thousands of ten-byte fixtures of one model with many modes holds that model's
+    // mode texts once, not once per fixture, and the rows are not searched per fixture.
+    static void applyAll(QList<StandAlone_ShowFixture> &fixtures, const QList<RDM_ConfigParameters> &rows,
+                         const ModeLabelMap &modeLabels);
 };
