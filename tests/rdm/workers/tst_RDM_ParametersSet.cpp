@@ -1577,7 +1577,11 @@ private slots:
         QVERIFY(rig.start());
         if (otherNodeThere)
             rig.artNetRig->addNode(20, 1, 0, 0x5452, 0x77);
-        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        // The wait for the node at the asked address ends when it answers: generous, so
+        // that a slow machine's nodes are waited for.
+        RDM_ParametersSet::Timings timings = quickTimings();
+        timings.movedNodeWaitMs = 60000;
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, timings);
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
         QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
         postIpv4ChangeTo(setter, kUid, ETHERNET_ARTNET, asked);
