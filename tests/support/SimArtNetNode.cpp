@@ -1,5 +1,6 @@
 #include "SimArtNetNode.h"
 
+#include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "SimArtNetLoopSocket.h"
+#include "SimFixtureModels.h"
+#include "rdm/records/RDM_Pid.h"
 
 namespace SimArtNetNodeDetail {
 QByteArray header(quint16 opCode, int size)
@@ -449,11 +452,77 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
         if (!fifteenBitPortAddress)
             p.net = 0;
         const SimRdmBus::Answer answer = p.bus->handle(frame);
-        if (answer.silent() || answer.wire.isEmpty())
-            continue;
-        // A gateway hands on the whole line answer, start code removed.
-        reply(artRdmReply(p, answer.wire.mid(1)), sender, pid, answer.delayMs);
+        const QString fixtureNow = fixtureAddress();
+        const bool moves = !fixtureNow.isEmpty() && fixtureNow != m_address;
+        if (!answer.silent() && !answer.wire.isEmpty() && !(moves && answerLostOnMove)) {
+            // A gateway hands on the whole line answer, start code removed.
+            reply(artRdmReply(p, answer.wire.mid(1)), sender, pid, answer.delayMs);
+        }
+        if (moves) {
+            moveTo(fixtureNow);
+            return;
+        }
     }
+}
+
+void SimArtNetNode::becomeFixtureNode(qint64 uid, int prefixLength)
+{
+    for (const Port &port : std::as_const(m_ports)) {
+        std::lock_guard<std::recursive_mutex> lock(port.bus->mutex());
+        SimRdmResponder *fixture = port.bus->find(uid);
+        if (!fixture)
+            continue;
+        QByteArray address(5, '\0');
+        SimArtNetNodeDetail::putIp(address, 0, m_address);
+        address[4] = char(prefixLength);
+        SimFixtureModels::setMac(*fixture, mac);
+        SimFixtureModels::setCurrentAddress(*fixture, address);
+        fixture->device(0).values.insert(RDM_Pid::IPV4_STATIC_ADDRESS, address);
+        m_fixtureNodeUid = uid;
+        return;
+    }
+}
+
+QString SimArtNetNode::fixtureAddress() const
+{
+    if (m_fixtureNodeUid == 0)
+        return {};
+    for (const Port &port : m_ports) {
+        std::lock_guard<std::recursive_mutex> lock(port.bus->mutex());
+        if (SimRdmResponder *fixture = port.bus->find(m_fixtureNodeUid)) {
+            const QByteArray current = SimFixtureModels::currentAddress(*fixture);
+            if (current.size() < 4)
+                return {};
+            return QHostAddress(quint32(uint8_t(current[0])) << 24 | quint32(uint8_t(current[1])) << 16
+                                | quint32(uint8_t(current[2])) << 8 | uint8_t(current[3]))
+                .toString();
+        }
+    }
+    return {};
+}
+
+void SimArtNetNode::moveTo(const QString &address)
+{
+    m_address = address;
+    m_movedTo.append(address);
+    if (!m_unicast)
+        return; // in process: the loop finds the node by its address
+    // The old socket may be the one whose datagram moved the node: it goes once its
+    // read is over.
+    m_unicast->disconnect(this);
+    m_unicast->close();
+    m_unicast->deleteLater();
+    m_unicast = new QUdpSocket(this);
+    if (!m_unicast->bind(QHostAddress(m_address), m_udpPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        // Not an address of this machine: the node is gone from the network here.
+        m_error = m_unicast->errorString();
+        delete m_unicast;
+        m_unicast = nullptr;
+        if (m_broadcast)
+            m_broadcast->close();
+        return;
+    }
+    connect(m_unicast, &QUdpSocket::readyRead, this, [this] { readPending(m_unicast); });
 }
 
 void SimArtNetNode::serveLine()

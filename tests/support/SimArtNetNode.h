@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -218,6 +219,18 @@ public:
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 
+    // The node is the network side of fixture `uid` on one of its lines (a fixture that is
+    // its own node): the fixture reports the node's MAC and the node's address as its
+    // static and current address, with `prefixLength`. Once the fixture uses another
+    // address (a configuration applied), the node answers there: on UDP it binds that
+    // address, and an address it cannot bind leaves it silent. The answer to the request
+    // that moved it is lost when answerLostOnMove is set (its network went down before
+    // the answer went out), else it goes out from the old address first.
+    void becomeFixtureNode(qint64 uid, int prefixLength);
+    bool answerLostOnMove = true;
+    // Addresses the node has moved to, in order.
+    QStringList movedTo() const { return m_movedTo; }
+
 signals:
     void datagramReceived(quint16 opCode);
 
@@ -229,6 +242,9 @@ private:
     void sendTod(const Port &port, const QString &to);
     QList<int> matchingPorts(uint8_t net, uint8_t address) const;
     void serveLine();
+    // The address the fixture this node belongs to uses (empty: none, or no such fixture).
+    QString fixtureAddress() const;
+    void moveTo(const QString &address);
 
     QString m_address;
     quint16 m_udpPort;
@@ -252,4 +268,6 @@ private:
     QTimer m_lineTimer{this}; // a child, so that it moves with the node to its thread
     int m_dropped = 0;
     QByteArray m_lastRdmReply; // the last ArtRdm reply sent (Replay)
+    qint64 m_fixtureNodeUid = 0;  // becomeFixtureNode; 0: none
+    QStringList m_movedTo;
 };

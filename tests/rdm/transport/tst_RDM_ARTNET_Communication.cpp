@@ -1369,6 +1369,61 @@ private slots:
         }
     }
 
+    // A fixture that is its own node, asked to take another address, is asked through the
+    // node at that address: the request goes there once a node there answers a poll, and
+    // only there; the way the fixture is reached stays as discovery filed it (a node
+    // answering at an address is no proof that the fixture is there). No node there, or
+    // an address outside the adapter's network: no answer, and no request goes out.
+    void exchangeThroughTheNodeAtAnAddress()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startEchoNode(rig, 81, 1));
+        SimArtNetNode &before = *rig.nodes.first();
+        const qint64 uid = before.port(0).bus->uids().first();
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        const auto throughNode = [&transport](RDM_Packet &packet, const QString &ip, int waitMs) {
+            std::atomic<bool> done{false};
+            int result = 99;
+            std::thread worker([&] {
+                result = transport.exchangeThroughNode(packet, ip, waitMs);
+                done = true;
+            });
+            QDeadlineTimer deadline(waitMs + 15000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+            return result;
+        };
+        const auto artRdmWritten = [&rig] {
+            int n = 0;
+            for (const QNetworkDatagram &d : std::as_const(rig.loop->written))
+                n += ArtNetPackets::opCode(d.data()) == RDM_ARTNET_Communication::kOpRdm ? 1 : 0;
+            return n;
+        };
+
+        // Nobody at the address: polled for, no request.
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(throughNode(packet, QStringLiteral("127.0.0.82"), 300), -1);
+        QCOMPARE(artRdmWritten(), 0);
+        // Outside the adapter's network nothing is heard: nothing goes out at all.
+        const qsizetype written = rig.loop->written.size();
+        packet = echoRequest(uid);
+        QCOMPARE(throughNode(packet, QStringLiteral("192.168.7.20"), 60000), -1);
+        QCOMPARE(rig.loop->written.size(), written);
+
+        // The node answers at the new address (the same line of fixtures).
+        SimArtNetNode &after = rig.addNode(82, 0);
+        after.port(0).bus = before.port(0).bus;
+        after.mac = before.mac;
+        before.clearReceived();
+        packet = echoRequest(uid);
+        QCOMPARE(throughNode(packet, after.address(), 60000), 0);
+        QCOMPARE(uidAt(bytesOf(packet), 24), uid);
+        QCOMPARE(before.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QCOMPARE(after.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+        QCOMPARE(transport.uidToIp().value(uid), before.address());
+    }
+
     // Once the tables are full, what has been silent for a few poll cycles makes room: a
     // node that turns up at a new address is found with its fixtures, while the node that
     // kept answering keeps its own.

@@ -155,6 +155,18 @@ private:
         request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
         post(request);
     }
+    // A setter of a test's own is asked to give `uid` the address and prefix length `asked`.
+    static void postIpv4ChangeTo(RDM_ParametersSet &setter, qint64 uid, Fixture_ConnectionType type,
+                                 const QByteArray &asked)
+    {
+        SetRDMParameter request;
+        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
+        request.length = quint8(asked.size());
+        request.addTarget(uid, 0, type);
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+    }
     // Fixture A and its sub-device 2 over the cable, fixture B over Art-Net join the
     // identify selection.
     static SetRDMParameter identifyAAndB()
@@ -1475,13 +1487,7 @@ private slots:
         RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
         QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
         QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
-        SetRDMParameter request;
-        request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
-        std::copy(asked.cbegin(), asked.cend(), request.data.begin());
-        request.length = 5;
-        request.addTarget(kUid, 0, SimLinkRig::typeOf(on));
-        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
-                                  Qt::QueuedConnection);
+        postIpv4ChangeTo(setter, kUid, SimLinkRig::typeOf(on), asked);
         // The Art-Net node answers through this thread's event loop: waited, not blocked.
         QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 60000);
         if (lostAnswerPid) {
@@ -1522,6 +1528,84 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         // Not applied: the fixture goes on with the address it uses.
         QCOMPARE(SimFixtureModels::currentAddress(fixture), ignores ? currentBefore : asked);
+    }
+
+    // A fixture that is its own Art-Net node answers at the address it was asked to take
+    // once it uses it, and no longer where the program reached it. When the apply's
+    // answer is lost (its network went down first, or the answer it promised is asked
+    // for at the old address), the address it uses is read back through the node at the
+    // asked address: the change is applied when the fixture answers there and holds the
+    // asked address. A node at the asked address that is not the fixture, or an address
+    // outside the adapter's network, proves nothing: the change stays unanswered.
+    void ipv4ChangeOfANodeFixtureIsReadBackWhereItMoved_data()
+    {
+        QTest::addColumn<QByteArray>("asked");  // address and prefix length
+        QTest::addColumn<bool>("fixtureIsNode");
+        QTest::addColumn<bool>("ackTimer");     // the apply answered later, at the old address
+        QTest::addColumn<bool>("otherNodeThere");
+        QTest::addColumn<bool>("applied");
+        const QByteArray onAdapterNetwork = QByteArray::fromHex("7F000014") + QByteArray(1, char(8)); // 127.0.0.20/8
+        const QByteArray elsewhere = QByteArray::fromHex("C0A80714") + QByteArray(1, char(24));      // 192.168.7.20/24
+        QTest::newRow("apply answer lost, fixture moved") << onAdapterNetwork << true << false << false << true;
+        QTest::newRow("apply answered later, queued answer lost, fixture moved")
+            << onAdapterNetwork << true << true << false << true;
+        QTest::newRow("apply answer lost, another node at the address")
+            << onAdapterNetwork << false << false << true << false;
+        QTest::newRow("apply answer lost, fixture moved off the adapter's network")
+            << elsewhere << true << false << false << false;
+    }
+    void ipv4ChangeOfANodeFixtureIsReadBackWhereItMoved()
+    {
+        QFETCH(QByteArray, asked);
+        QFETCH(bool, fixtureIsNode);
+        QFETCH(bool, ackTimer);
+        QFETCH(bool, otherNodeThere);
+        QFETCH(bool, applied);
+        constexpr qint64 kUid = 0x7FF440000061LL;
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        SimArtNetNode &node = *rig.node;
+        if (fixtureIsNode) {
+            node.becomeFixtureNode(kUid, 8);
+            node.answerLostOnMove = !ackTimer;
+        } else {
+            // A fixture behind the node: the apply's answer is lost on the way.
+            node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, kApply, 0, 0, -1, 0});
+        }
+        if (ackTimer)
+            fixture.setAckTimer(kApply, 1);
+        QVERIFY(rig.start());
+        if (otherNodeThere)
+            rig.artNetRig->addNode(20, 1, 0, 0x5452, 0x77);
+        // The wait for the node at the asked address ends when it answers: generous, so
+        // that a slow machine's nodes are waited for.
+        RDM_ParametersSet::Timings timings = quickTimings();
+        timings.movedNodeWaitMs = 60000;
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        QSignalSpy removed(&setter, &RDM_ParametersSet::removeFixture);
+        postIpv4ChangeTo(setter, kUid, ETHERNET_ARTNET, asked);
+        // The nodes answer through this thread's event loop: waited, not blocked.
+        QTRY_COMPARE_WITH_TIMEOUT(records.size() + removed.size(), 1, 120000);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(SimFixtureModels::currentAddress(fixture), asked);  // it took it, in every row
+        }
+        if (fixtureIsNode)
+            QCOMPARE(node.movedTo().value(0), QHostAddress(asked.left(4).toHex().toUInt(nullptr, 16)).toString());
+        if (applied) {
+            // Applied: the fixture is found again where it is now.
+            QCOMPARE(removed.size(), 1);
+            QCOMPARE(removed.first().first().toLongLong(), kUid);
+            QCOMPARE(records.size(), 0);
+            return;
+        }
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(records.size(), 1);
+        const auto cells = records.first().first().value<ModifiedFixture>().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+        QCOMPARE(cells[0].nack, 2);  // unanswered
     }
 
     void ipv4RequestForTwoTargetsRearrangesOnce()

@@ -713,6 +713,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         .arg(kMaxNodes)
                                         .arg(sender));
             } else {
+                m_pollReplyAtMs.insert(sender, m_addressClock.elapsed());
                 if (reply->mac != 0)
                     m_macOfNode.insert(sender, reply->mac);
                 noteStatedAddresses(sender, *reply);
@@ -852,6 +853,7 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
     m_tables.remove(ip);
     m_formerPorts.remove(ip);
     m_macOfNode.remove(ip);
+    m_pollReplyAtMs.remove(ip);
     const auto stated = m_statedAddresses.constFind(ip);
     if (stated != m_statedAddresses.cend()) {
         m_statedCount -= int(stated->size());
@@ -1239,6 +1241,75 @@ RDM_ARTNET_Communication::Target RDM_ARTNET_Communication::targetFor(qint64 uid)
     return target;
 }
 
+bool RDM_ARTNET_Communication::pollReplySince(const QString &ip, qint64 sinceMs) const
+{
+    std::lock_guard lock(m_stateMutex);
+    const auto at = m_pollReplyAtMs.constFind(ip);
+    return at != m_pollReplyAtMs.cend() && at.value() >= sinceMs;
+}
+
+int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs)
+{
+    LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(packet.destination()), nodeIp, waitMs);
+    if (!m_initStatus.load())
+        return RDM_Packet::ResultFailed;
+    bool isV4 = false;
+    const quint32 address = QHostAddress(nodeIp).toIPv4Address(&isV4);
+    // Only a node of the adapter's own network is heard (and no address that is no node:
+    // the adapter's own, a broadcast).
+    if (!isV4 || address == 0 || nodeIp == currentIP() || nodeIp == broadcastIP() || !inAdapterSubnet(nodeIp)) {
+        LOG_INFO(QStringLiteral("No node can answer at "), nodeIp, QStringLiteral(" on this adapter's network"));
+        packet.clear();
+        return RDM_Packet::ResultFailed;
+    }
+    // A node whose network is coming up at the address misses the polls before: polled
+    // again until it answers one sent in this wait, or the wait is over.
+    const qint64 since = m_addressClock.elapsed();
+    QDeadlineTimer deadline(qMax(0, waitMs));
+    quint64 generation = 0;
+    {
+        QMutexLocker wait(&s_waitMutex);
+        generation = m_wakeGeneration;
+    }
+    while (!pollReplySince(nodeIp, since)) {
+        if (deadline.hasExpired() || m_abort.load()) {
+            LOG_INFO(QStringLiteral("No node answered a poll at "), nodeIp);
+            packet.clear();
+            return RDM_Packet::ResultFailed;
+        }
+        {
+            // Not a new poll cycle: nodes that answer it are heard as ever, and nothing
+            // counts as silent for it.
+            QMutexLocker packets(&s_packetMutex);
+            emit emitWrite(broadcastIP(), artPoll());
+        }
+        QMutexLocker wait(&s_waitMutex);
+        QDeadlineTimer slice(qMin<qint64>(m_timings.nodePollGapMs, deadline.remainingTime()));
+        while (!pollReplySince(nodeIp, since) && !m_abort.load() && generation == m_wakeGeneration) {
+            if (!m_replyReady.wait(&s_waitMutex, slice))
+                break;
+        }
+        if (generation != m_wakeGeneration) {
+            // The user left the RDM pages, or the link went: the wait ends with them.
+            packet.clear();
+            return RDM_Packet::ResultFailed;
+        }
+    }
+    Target target{packet.destination(), {}, nodeIp};
+    {
+        std::lock_guard lock(m_stateMutex);
+        // The fixture's own port (its node took another address, not other ports); one
+        // no longer known is looked for at the node's first port.
+        const auto port = m_uidToPort.constFind(target.uid);
+        if (port != m_uidToPort.cend())
+            target.port = port.value();
+        else if (const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(nodeIp); !ports.isEmpty())
+            target.port = ports.first();
+    }
+    QMutexLocker request(&s_requestMutex);
+    return exchange(packet, target);
+}
+
 int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 {
     LOG_FUNCTION();
@@ -1246,8 +1317,12 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         return RDM_Packet::ResultFailed;
     QMutexLocker request(&s_requestMutex);
 
+    return exchange(packet, targetFor(packet.destination()));
+}
+
+int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
+{
     const qint64 asked = packet.destination();
-    const Target target = targetFor(asked);
     // A UID no node announced keeps port ID 0, as its default record has no port.
     packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
     packet.stampTransactionNumber(nextTransactionNumber());

@@ -132,6 +132,11 @@ public:
     using RDM_Communication::awaitPortAddresses;
     QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
                                                 PortAddressWait &wait) override;
+    // Polls (a poll that begins no poll cycle) until a node at nodeIp answers, then
+    // exchanges through it at the port the fixture was reached through (or, for a fixture
+    // no longer known, the node's first port). An address outside the adapter's subnet
+    // is never heard from: -1 at once.
+    int exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs) override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
     int getDeviceInitStatus() override;
@@ -242,6 +247,10 @@ private:
     };
 
     Target targetFor(qint64 uid) const;
+    // One exchange of `packet` with `target` (send_And_Receive_RDM_Message's body).
+    int exchange(RDM_Packet &packet, const Target &target);
+    // Whether a node at `ip` answered a poll after `sinceMs` (m_addressClock).
+    bool pollReplySince(const QString &ip, qint64 sinceMs) const;
     // What a reply to `packet`, sent to `target`, must carry.
     static ArtNetReplyStore::Request requestFor(const RDM_Packet &packet, const Target &target);
     // The same request answered under any transaction number: what an earlier exchange
@@ -378,6 +387,8 @@ private:
     QHash<QString, quint64> m_macOfNode;
     // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
+    // Per node, when (m_addressClock) its latest ArtPollReply came.
+    QHash<QString, qint64> m_pollReplyAtMs;
     // Per node, the ports a fixture's removal took out of m_nodePorts, with the cycle each
     // was last reported in, until its ArtPollReplies report them again or they go stale.
     // A node announces a new table of devices unasked (after a flush, after a restart),

@@ -21,5 +21,9 @@ struct RDM_ARTNET_Timings
     // a request that is still being tried.
     int addressSendWaitMs = 10000;  // from the mark until the ArtAddress went out
     int addressAnswerWaitMs = 3000; // from the ArtAddress to the node's answer
+    // While a node is awaited at an address (a fixture that is its own node taking a new
+    // one), the poll goes out again this often: a node answers within three seconds, and
+    // one whose network is still coming up misses the polls before.
+    int nodePollGapMs = 1000;
     quint16 udpPort = 6454;
 };

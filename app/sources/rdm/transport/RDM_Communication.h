@@ -114,6 +114,19 @@ public:
         Q_UNUSED(wait);
         return QList<PortAddressAnswer>(asked.size());
     }
+    // The exchange of send_And_Receive_RDM_Message with the packet's fixture, through the
+    // node at `nodeIp` rather than the way the fixture is reached now: a fixture that is
+    // its own Art-Net node and was asked to take that address answers there once it uses
+    // it. Waits first, at most waitMs, for a node at that address to answer a poll; only a
+    // reply from that address counts. A link whose fixtures are reached whatever address
+    // they take (the cable) has no such way: -1 (no reply), nothing sent.
+    virtual int exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs)
+    {
+        Q_UNUSED(packet);
+        Q_UNUSED(nodeIp);
+        Q_UNUSED(waitMs);
+        return -1;
+    }
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
     virtual int getDeviceInitStatus() = 0;

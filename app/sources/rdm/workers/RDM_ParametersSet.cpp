@@ -410,6 +410,12 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     RDM_Packet frame;
     for (const Stage &next : {Stage{RDM_Pid::IPV4_STATIC_ADDRESS, 9}, Stage{RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4}}) {
         if (!stage(next.pid, next.length, frame)) {
+            // A fixture that is its own node may have taken the address before its answer
+            // went out, and answers only there now.
+            if (next.pid == RDM_Pid::INTERFACE_APPLY_CONFIGURATION && !isAborted(linkOf(connectionType))
+                && appliedWhereItMoved(*comm, uid, subDevice, connectionType,
+                                       QByteArray(reinterpret_cast<const char *>(rearranged.data.data()) + 4, 5)))
+                continue;
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
             return;
         }
@@ -431,7 +437,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
                         emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
                     return;
                 }
-                if (!mayAsk || !configurationApplied(*comm, uid, subDevice, rearranged)) {
+                if (!mayAsk || !configurationApplied(*comm, uid, subDevice, connectionType, rearranged)) {
                     emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
                     return;
                 }
@@ -476,7 +482,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     emitCells(uid, subDevice, RDM_ChangeConversion::ipv4Cells(address, rearranged.data[8]));
 }
 
-bool RDM_ParametersSet::configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice,
+bool RDM_ParametersSet::configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice, int connectionType,
                                              const SetRDMParameter &rearranged)
 {
     const QByteArray asked(reinterpret_cast<const char *>(rearranged.data.data()) + 4, 5);
@@ -492,6 +498,24 @@ bool RDM_ParametersSet::configurationApplied(RDM_Communication &comm, qint64 uid
              !current ? QStringLiteral("current address not read back")
              : applied ? QStringLiteral("the asked address is in use")
                        : QStringLiteral("another address is in use"));
+    // Silent where it was reached: a fixture that is its own node may answer where it moved.
+    return applied || (!current && appliedWhereItMoved(comm, uid, subDevice, connectionType, asked));
+}
+
+bool RDM_ParametersSet::appliedWhereItMoved(RDM_Communication &comm, qint64 uid, int subDevice, int connectionType,
+                                            const QByteArray &asked)
+{
+    if (!isEthernetConnection(connectionType) || RDM_SetReadBack::isAddressReset(asked))
+        return false;
+    const std::optional<QByteArray> current =
+        RDM_SetReadBack::currentAddressAt(comm, uid, subDevice, asked, m_timings.movedNodeWaitMs, kReadBackTries);
+    // Applied only when the fixture itself answers there and uses the asked address: a
+    // node answering at the address is not proof that it is this fixture.
+    const bool applied = current && *current == asked;
+    LOG_INFO(Q_FUNC_INFO, SetDetail::hex(uid), subDevice,
+             !current ? QStringLiteral("no answer at the asked address")
+             : applied ? QStringLiteral("answers at the asked address and uses it")
+                       : QStringLiteral("answers at the asked address, uses another"));
     return applied;
 }
 

@@ -193,7 +193,12 @@ private:
                                   const SetRDMParameter &rearranged);
     // After an apply whose queued answer may have been lost: whether the fixture uses
     // the asked address (and prefix length) now, read back.
-    bool configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &rearranged);
+    bool configurationApplied(RDM_Communication &comm, qint64 uid, int subDevice, int connectionType,
+                              const SetRDMParameter &rearranged);
+    // After an apply left without its answer on Art-Net: whether the fixture answers
+    // through the node at the asked address and uses that address (and prefix length).
+    bool appliedWhereItMoved(RDM_Communication &comm, qint64 uid, int subDevice, int connectionType,
+                             const QByteArray &asked);
 
     // Rows switched one request at a time while the mode is on, not reported yet.
     struct RowSwitches

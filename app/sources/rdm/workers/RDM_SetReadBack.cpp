@@ -1,7 +1,11 @@
 #include "rdm/workers/RDM_SetReadBack.h"
 
+#include <QDeadlineTimer>
+#include <QHostAddress>
+
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
@@ -118,6 +122,28 @@ bool holdsAsked(const Rule &rule, const QByteArray &held, const QByteArray &aske
         break;
     }
     return held == asked.left(held.size());
+}
+
+// GET of the current address of interface 1 (up to `tries` attempts through `exchange`):
+// address and prefix length, or nothing when no such answer came.
+std::optional<QByteArray> readCurrentAddress(qint64 uid, int subDevice, int tries,
+                                             const std::function<int(RDM_Packet &)> &exchange)
+{
+    // The interface the program's address changes name.
+    const QByteArray interfaceOne("\x00\x00\x00\x01", 4);
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        RDM_Packet frame;
+        frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(interfaceOne.size()),
+                      reinterpret_cast<const quint8 *>(interfaceOne.constData()), quint16(subDevice));
+        if (exchange(frame) != RDM_Packet::ResultSuccess)
+            continue;
+        // Interface (4), address (4), prefix length, DHCP status.
+        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char *>(frame.parameterData()) + 4, 5);
+    }
+    return std::nullopt;
 }
 
 QString responseName(quint8 type)
@@ -277,22 +303,25 @@ QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
 std::optional<QByteArray> RDM_SetReadBack::currentAddress(RDM_Communication &link, qint64 uid, int subDevice,
                                                           int tries)
 {
-    // The interface the program's address changes name.
-    const QByteArray interfaceOne("\x00\x00\x00\x01", 4);
-    const quint16 heldPid = RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS);
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        RDM_Packet frame;
-        frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(interfaceOne.size()),
-                      reinterpret_cast<const quint8 *>(interfaceOne.constData()), quint16(subDevice));
-        if (link.send_And_Receive_RDM_Message(frame) != RDM_Packet::ResultSuccess)
-            continue;
-        // Interface (4), address (4), prefix length, DHCP status.
-        if (frame.heldPid() != heldPid || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 9)
-            return std::nullopt;
-        return QByteArray(reinterpret_cast<const char *>(frame.parameterData()) + 4, 5);
-    }
-    return std::nullopt;
+    return RDM_SetReadBackDetail::readCurrentAddress(
+        uid, subDevice, tries, [&link](RDM_Packet &frame) { return link.send_And_Receive_RDM_Message(frame); });
 }
+
+std::optional<QByteArray> RDM_SetReadBack::currentAddressAt(RDM_Communication &link, qint64 uid, int subDevice,
+                                                            const QByteArray &asked, int waitMs, int tries)
+{
+    if (asked.size() < 4)
+        return std::nullopt;
+    const QString nodeIp = QHostAddress(quint32(quint8(asked[0])) << 24 | quint32(quint8(asked[1])) << 16
+                                        | quint32(quint8(asked[2])) << 8 | quint8(asked[3]))
+                               .toString();
+    // One wait for the node over all tries: a node that never answers is waited for once.
+    const QDeadlineTimer deadline(qMax(0, waitMs));
+    return RDM_SetReadBackDetail::readCurrentAddress(uid, subDevice, tries, [&](RDM_Packet &frame) {
+        return link.exchangeThroughNode(frame, nodeIp, int(qMax<qint64>(0, deadline.remainingTime())));
+    });
+}
+
 
 bool RDM_SetReadBack::isAddressReset(const QByteArray &addressAndPrefix)
 {

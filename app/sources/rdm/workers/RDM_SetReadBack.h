@@ -68,6 +68,11 @@ public:
     // the address asked tells nothing of it. Address and prefix length (5 bytes) from a
     // GET of its current address (up to `tries` attempts); nothing when it gave none.
     static std::optional<QByteArray> currentAddress(RDM_Communication &link, qint64 uid, int subDevice, int tries);
+    // The same, asked through the node at the address `asked` names (address and prefix
+    // length): a fixture that is its own node answers there once it uses it. The node is
+    // awaited at most waitMs over all tries.
+    static std::optional<QByteArray> currentAddressAt(RDM_Communication &link, qint64 uid, int subDevice,
+                                                      const QByteArray &asked, int waitMs, int tries);
     // Whether an asked static address (interface, address, prefix length; or address and
     // prefix length) is "none": the fixture then picks its address itself.
     static bool isAddressReset(const QByteArray &addressAndPrefix);
