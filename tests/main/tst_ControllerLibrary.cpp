@@ -454,6 +454,80 @@ private slots:
         QTRY_VERIFY(!controller->getFwListMap().contains(key));
     }
 
+    // The page's delete of the very package a running replacement is putting in place
+    // (the user confirms the delete while the import still reads or copies): the
+    // delete is refused and said, the replacement goes on, and the library ends with
+    // the new package and its entry, never an entry without its file or a file without
+    // its entry.
+    void deleteWhileAReplacementRuns_data()
+    {
+        QTest::addColumn<bool>("placed");  // the delete comes once the new package is in place
+        QTest::newRow("while the pick is read") << false;
+        QTest::newRow("once the new package is in place") << true;
+    }
+    void deleteWhileAReplacementRuns()
+    {
+        QFETCH(bool, placed);
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const QString key = "D_B_1.0.TovrekFirmware";
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/D/B/1.0/" + key;
+        QTemporaryDir present, newer;
+        pickedPackage(present, "D", "1a2b");
+        pickedPackage(newer, "D", "9f9f");
+        controller->importFile(present.filePath(key));
+        QVERIFY(importEnded(controller));
+        QTRY_VERIFY(controller->getFwListMap().contains(key));
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        controller->importFile(newer.filePath(key));
+        QCOMPARE(exists.count(), 1);
+
+        QSemaphore gate, inPlace;
+        controller->setPackagePlacer([&](const QString &path) {
+            if (!placed)
+                gate.tryAcquire(1, 60000);
+            ImportFileFromLocal::Placement placement = ImportFileFromLocal::place(path, false);
+            if (placed) {
+                inPlace.release();
+                gate.tryAcquire(1, 60000);
+            }
+            return placement;
+        });
+        const auto restore = qScopeGuard([controller] {
+            controller->setPackagePlacer([](const QString &path) { return ImportFileFromLocal::place(path, false); });
+        });
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        QTimer::singleShot(0, controller, [&] {
+            if (placed)
+                inPlace.tryAcquire(1, 60000);
+            controller->removeFromLocal(key);
+            gate.release();
+        });
+        controller->replaceWithImport(key);
+        QVERIFY(importEnded(controller));
+
+        const auto cleanUp = qScopeGuard([&] {
+            const FwToken left = handler->getFwToken(key);
+            if (!left.key.isEmpty())
+                handler->removeFromEntry(key, left);
+            QDir(QFileInfo(package).path()).removeRecursively();
+        });
+        QCOMPARE(importFailed.count(), 0);
+        QVERIFY(handler->getFwToken(key).deviceModelID.contains("9f9f", Qt::CaseInsensitive));
+        QVERIFY(QFile::exists(package));
+        QTRY_VERIFY(controller->getFwListMap().contains(key));
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList{key});
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().contains(key), qPrintable(errors.at(0).at(0).toString()));
+        // Once the import has ended the delete is taken.
+        controller->clearLastImportFilePath();
+        controller->removeFromLocal(key);
+        QCOMPARE(errors.count(), 1);
+        QTRY_VERIFY(!controller->getFwListMap().contains(key));
+        QVERIFY(!QFileInfo::exists(package));
+    }
+
     void oldToListFlag_data()
     {
         QTest::addColumn<QString>("name");

@@ -106,7 +106,8 @@ bool PackageExport::isSafeEntryName(const QString &name)
     return true;
 }
 
-bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder)
+bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
+                                  QString *refusal)
 {
     bool listed = false;
     const QList<FolderCompressor::ArchiveEntry> entries = compressor.listArchiveEntries(archivePath, &listed);

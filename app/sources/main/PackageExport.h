@@ -32,7 +32,8 @@ public:
     // absolute path, no ".." part and no symbolic link; then flushes the filesystem.
     // The archive is unpacked beside folder first and moved in only when whole: one
     // that breaks off leaves folder as it was (not even made when it was not there).
-    static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
+    static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
+                              QString *refusal = nullptr);
     // Moves every file and folder below from into the same place below to, each file
     // replacing its earlier copy in one rename; nothing moves when a file would land
     // on a folder or a folder on a file.

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -289,12 +290,13 @@ Inflate inflateInto(const QByteArray &body, QIODevice &out)
 } // namespace FolderCompressorDetail
 
 FolderCompressor::FolderCompressor(QObject *parent)
-    : QObject(parent)
+    : FolderCompressor(FolderCompressorTimings(), parent)
 {
 }
 
 FolderCompressor::FolderCompressor(const FolderCompressorTimings &timings, QObject *parent)
     : QObject(parent)
+    , freeBytes([](const QString &folder) { return quint64(qMax<qint64>(0, QStorageInfo(folder).bytesAvailable())); })
     , m_timings(timings)
 {
 }

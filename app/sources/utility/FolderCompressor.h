@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "utility/FolderCompressorTimings.h"
 
 // Packs a folder tree into one file of the package container format and unpacks
@@ -40,6 +42,9 @@ public:
     // packages hold a few hundred megabytes).
     static constexpr quint64 DefaultMaxTotalInflatedBytes = quint64(2) * 1024 * 1024 * 1024;
     void setMaxTotalInflatedBytes(quint64 bytes) { m_maxTotalInflatedBytes = bytes; }
+    quint64 maxTotalInflatedBytes() const { return m_maxTotalInflatedBytes; }
+    // Free bytes on the filesystem that holds a folder (tests replace it).
+    std::function<quint64(const QString &folder)> freeBytes;
     // Records (files) one package may hold. Every record becomes a file, so a package
     // of millions of tiny records would make millions of files. The library snapshot,
     // the largest real package, holds the whole library's files: thousands, not tens
