@@ -609,6 +609,11 @@ void Controller::removeFromLocal(const QString &key)
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
     if (!map.contains(key))
         return;
+    if (m_importRun->refusesRemoval(key)) {
+        emit error(QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.")
+                       .arg(key));
+        return;
+    }
     if (key == m_importToSelect)
         m_importToSelect.clear();
     FwFilehandler *handler = FwFilehandler::getInstance();
@@ -1292,10 +1297,13 @@ void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFo
         return;
     }
     FolderCompressor compressor;
-    if (PackageExport::extractSafely(compressor, sourceZipFile, folder))
+    QString refusal;
+    if (PackageExport::extractSafely(compressor, sourceZipFile, folder, &refusal)) {
         emit mu3Copied();
-    else
+    } else {
+        emit error(refusal);
         emit copyFailed();
+    }
 }
 
 QStringList Controller::getFolderContents(const QString &folderPath)
@@ -1377,10 +1385,12 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     }
     if (zip) {
         FolderCompressor compressor;
-        if (PackageExport::extractSafely(compressor, source, subFolder)) {
+        QString refusal;
+        if (PackageExport::extractSafely(compressor, source, subFolder, &refusal)) {
             emit downloadFileSucess();
         } else {
             LOG_ERROR(" -> zip extraction failed", source);
+            emit error(refusal);
             emit downloadFileFail();
         }
         return;
@@ -1415,7 +1425,10 @@ void Controller::forceDownloadFilesThread(QString sourceFile, QString destinatio
     bool ok = false;
     if (ControllerDetail::hasSuffix(source, "zip")) {
         FolderCompressor compressor;
-        ok = PackageExport::extractSafely(compressor, source, QFileInfo(destination).absolutePath());
+        QString refusal;
+        ok = PackageExport::extractSafely(compressor, source, QFileInfo(destination).absolutePath(), &refusal);
+        if (!ok)
+            emit error(refusal);
     } else {
         ok = !destination.isEmpty() && !QFileInfo(destination).isDir() && PackageExport::copyDurably(source, destination);
     }
