@@ -566,16 +566,23 @@ void Controller::replaceWithImport(const QString &key)
         return;
     const QVariantMap map = getFwListMap();
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
-    const Enums::FileSource source = FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource;
-    if (map.contains(key) && (source == Enums::LOCAL || source == Enums::NONE)) {
-        // The pick is renamed over the present package only once it is read and copied
-        // whole; removing the present one first would lose it to a bad pick.
-        importPicked(m_lastImportFilePath, true);
+    if (!map.contains(key)) {
+        // Nothing is listed under the key any more: an import like any other.
+        importFile(m_lastImportFilePath);
         return;
     }
-    // No local package to lose: the entry is handed back and the pick imported again.
-    removeFromLocal(key);
-    importFile(m_lastImportFilePath);
+    // A package downloaded since the question was asked is never replaced by a local
+    // import, nor deleted for one.
+    if (FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource == Enums::DOWNLOADED) {
+        LOG_WARN("Import refused, the package of that name has been downloaded:", key);
+        m_importToSelect.clear();
+        emit importFailed();
+        return;
+    }
+    // The pick is renamed over a present package only once it is read and copied whole,
+    // and its entry replaces the listed one whole: removing the present one first would
+    // lose it to a bad pick, and an entry only marked deleted would ask again.
+    importPicked(m_lastImportFilePath, true);
 }
 
 QString Controller::getLastImportFilePath() const
