@@ -300,6 +300,7 @@ var const_PF_DLG_DELETE = "DeleteVersion"
 var const_PF_DLG_EXPORT_SUCCESS = "Export Success"
 var const_PF_DLG_EXPORT_FAILED = "Export Failed"
 var const_PF_DLG_IMPORT_FAILED = "Import Failed"
+var const_PF_DLG_DELETE_REFUSED = "Delete Refused"
 var const_PF_DLG_DOWNLOAD = "DOWNLOAD"
 var const_PF_MSG_EXPORT = qsTr("Exporting .TovrekPartsFinder file")
 var const_PF_MSG_EXPORT_PAYLOAD = qsTr("Export")

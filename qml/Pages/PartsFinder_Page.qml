@@ -241,6 +241,7 @@ Rectangle {
         function onPfCopied() { page.notice(PR.const_PF_DLG_EXPORT_SUCCESS, PR.const_PF_MSG_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice(PR.const_PF_DLG_EXPORT_FAILED, PR.const_PF_MSG_EXPORT_FAILED) }
         function onImportFailed() { page.notice(PR.const_PF_DLG_IMPORT_FAILED, PR.const_PF_MSG_IMPORT_FAILED) }
+        function onRemovalRefused(message) { page.notice(PR.const_PF_DLG_DELETE_REFUSED, message) }
         function onTriggerPfIndex(rangeIndex, productIndex, componentIndex) {
             page.selectPackage(rangeIndex, productIndex, componentIndex)
         }

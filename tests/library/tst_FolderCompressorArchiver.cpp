@@ -368,6 +368,35 @@ private slots:
         QCOMPARE(found, links);
     }
 
+    // What an entry unpacks to, as the listing states it, and whether it is a folder:
+    // an export checks them before it unpacks anything. A size the listing leaves
+    // empty, or one no file can have, counts as not stated.
+    void listedSizesAndFolders_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::addColumn<qlonglong>("size");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("zip file") << "Path = a\nFolder = -\nSize = 67108864\nPacked Size = 78757\n" << 67108864ll << false;
+        QTest::newRow("zip folder") << "Path = d\nFolder = +\nSize = 0\nAttributes = D drwxr-xr-x\n" << 0ll << true;
+        QTest::newRow("7z folder by its attribute") << "Path = d\nSize = 0\nAttributes = D\n" << 0ll << true;
+        QTest::newRow("7z file attributes") << "Path = a\nSize = 3\nAttributes = A -rw-r--r--\n" << 3ll << false;
+        QTest::newRow("tar folder by its mode") << "Path = d\r\nSize = 0\r\nMode = drwxr-xr-x\r\n" << 0ll << true;
+        QTest::newRow("gzip of unknown size") << "Path = a\nSize = \nPacked Size = 100\n" << -1ll << false;
+        QTest::newRow("no size line") << "Path = a\nPacked Size = 100\n" << -1ll << false;
+        QTest::newRow("negative") << "Path = a\nSize = -3\n" << -1ll << false;
+        QTest::newRow("beyond 64 bits") << "Path = a\nSize = 99999999999999999999\n" << -1ll << false;
+    }
+    void listedSizesAndFolders()
+    {
+        QFETCH(QString, listing);
+        QFETCH(qlonglong, size);
+        QFETCH(bool, folder);
+        const QList<FolderCompressor::ArchiveEntry> entries = FolderCompressor::parseListEntries(listing);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().size, size);
+        QCOMPARE(entries.first().isFolder(), folder);
+    }
+
     void parseListOutput_data()
     {
         QTest::addColumn<QString>("listing");

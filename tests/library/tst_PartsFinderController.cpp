@@ -452,6 +452,64 @@ private slots:
         QCOMPARE(m_controller->getLastImportFilePath(), picked);
     }
 
+    // The page's delete of the very package a running replacement is putting in place:
+    // the delete is refused and said, and the library ends with the new package and its
+    // entry, never an entry without its file or a delete undone without a word.
+    void deleteWhileAReplacementRuns_data()
+    {
+        QTest::addColumn<bool>("placed");  // the delete comes once the new package is in place
+        QTest::newRow("while the pick is read") << false;
+        QTest::newRow("once the new package is in place") << true;
+    }
+    void deleteWhileAReplacementRuns()
+    {
+        QFETCH(bool, placed);
+        const QString key = create("R", "P", "C", {{"manual.pdf", "%PDF-1.4 newer"}}, {}, {"9f9f"});
+        QCOMPARE(key, QStringLiteral("R_P_C.TovrekPartsFinder"));
+        const QString newer = m_picked.filePath("newer/" + key);
+        QDir().mkpath(QFileInfo(newer).path());
+        QFile::remove(newer);
+        QVERIFY(QFile::rename(localPackage("R", "P", "C"), newer));
+        QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+        QCOMPARE(enter("R", "P", "C", Enums::LOCAL), key);
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        m_controller->importFile(QUrl::fromLocalFile(newer).toString(QUrl::FullyEncoded));
+        QCOMPARE(exists.count(), 1);
+
+        QSemaphore gate, inPlace;
+        m_controller->setPackagePlacer([&](const QString &path) {
+            if (!placed)
+                gate.tryAcquire(1, 60000);
+            ImportFileFromLocal::Placement placement = ImportFileFromLocal::place(path, true);
+            if (placed) {
+                inPlace.release();
+                gate.tryAcquire(1, 60000);
+            }
+            return placement;
+        });
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        QTimer::singleShot(0, this, [&] {
+            if (placed)
+                inPlace.tryAcquire(1, 60000);
+            m_controller->removeFromLocal(key);
+            gate.release();
+        });
+        m_controller->replaceWithImport(key);
+        QVERIFY(importEnded());
+
+        QCOMPARE(failed.count(), 0);
+        QVERIFY2(entryOf(key).contains("9F9F", Qt::CaseInsensitive), qPrintable(entryOf(key)));
+        QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(key), qPrintable(refused.at(0).at(0).toString()));
+        // Once the import has ended the delete is taken.
+        m_controller->removeFromLocal(key);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(m_handler->getPfToken(key).key, QString());
+        QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
+    }
+
     // A pick from inside the library is the library's own copy: it is refused before
     // "replace?" is asked, so the page's OK can never delete the file being imported.
     void pickFromInsideTheLibrary_data()

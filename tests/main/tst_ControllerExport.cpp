@@ -584,6 +584,100 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // A bank archive of a few kilobytes may unpack to gigabytes and fill the stick. Its
+    // listing is checked against what an export may hold and against the stick's free
+    // space before anything is unpacked, an entry whose size the listing does not state
+    // is refused, and an archive that unpacks to more than its listing declared (a gzip
+    // whose trailer lies) is stopped. Each refusal is told to the user, and the stick
+    // keeps what it held: no work folder, no half bank.
+    void bankArchivesThatWouldFillTheStickAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");      // how the archive is made
+        QTest::addColumn<qulonglong>("cap");     // bytes an export may hold (0: the default)
+        QTest::addColumn<qulonglong>("free");    // free bytes on the stick (0: the real ones)
+        QTest::addColumn<bool>("extracted");
+        QTest::newRow("plain bank") << "plain" << 0ull << 0ull << true;
+        QTest::newRow("declares more than an export may hold") << "zeros" << qulonglong(1024 * 1024) << 0ull << false;
+        QTest::newRow("declares more than the stick holds") << "zeros" << 0ull << qulonglong(1024 * 1024) << false;
+        QTest::newRow("states no size") << "bzip2" << 0ull << 0ull << false;
+        QTest::newRow("unpacks to more than it declares") << "lying gzip" << 0ull << 0ull << false;
+    }
+    void bankArchivesThatWouldFillTheStickAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qulonglong, cap);
+        QFETCH(qulonglong, free);
+        QFETCH(bool, extracted);
+        const QString archiver = FolderCompressor::archiverProgram();
+        if (archiver.isEmpty())
+            QSKIP("7za is not installed");
+        QTemporaryDir made, out;
+        // 16 MiB of zeros pack into a few kilobytes.
+        const QString zeros = made.filePath("zeros.bin");
+        {
+            QFile file(zeros);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray block(1024 * 1024, '\0');
+            for (int i = 0; i < 16; ++i)
+                QCOMPARE(file.write(block), block.size());
+        }
+        auto pack = [&](const QString &type, const QString &archive) {
+            QProcess p;
+            p.start(archiver, {"a", type, "-mx=1", archive, zeros, "-y"});
+            return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const QString bank = made.filePath("S/K/1.0/bank.zip");
+        QVERIFY(QDir().mkpath(QFileInfo(bank).path()));
+        if (kind == "plain") {
+            writeFile(bank, makeZip({{"a.bin", "first"}, {"dir/", ""}, {"dir/b.bin", "second"}}));
+        } else if (kind == "zeros") {
+            QVERIFY(pack("-tzip", bank));
+        } else if (kind == "bzip2") {
+            QVERIFY(pack("-tbzip2", made.filePath("zeros.bz2")));
+            QVERIFY(QFile::rename(made.filePath("zeros.bz2"), bank));
+        } else {
+            QVERIFY(pack("-tgzip", made.filePath("zeros.gz")));
+            QByteArray gz = read(made.filePath("zeros.gz"));
+            // The trailer's size says 10 bytes; the stream inflates to 16 MiB.
+            gz.chop(4);
+            gz.append("\x0a\x00\x00\x00", 4);
+            writeFile(bank, gz);
+        }
+        QVERIFY(QFileInfo(bank).size() < 200 * 1024);
+        const QString stick = out.filePath("stick");
+        QVERIFY(QDir().mkpath(stick));
+        writeFile(stick + "/earlier.txt", "earlier");
+
+        FolderCompressor compressor;
+        if (cap)
+            compressor.setMaxTotalInflatedBytes(cap);
+        if (free)
+            compressor.freeBytes = [free](const QString &) { return quint64(free); };
+        QString refusal;
+        QCOMPARE(PackageExport::extractSafely(compressor, bank, stick + "/K 1.0", &refusal), extracted);
+        QStringList left = controller->getFolderContents(stick);
+        left.sort();
+        if (extracted) {
+            QCOMPARE(refusal, QString());
+            QCOMPARE(read(stick + "/K 1.0/dir/b.bin"), QByteArray("second"));
+            return;
+        }
+        QVERIFY2(refusal.contains("bank.zip"), qPrintable(refusal));
+        QCOMPARE(left, QStringList{"earlier.txt"});
+
+        if (cap || free)
+            return;
+        // The page's export, with the program's own limits: the failure is reported, and
+        // why.
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->copyZIP(bank, stick);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().contains("bank.zip"), qPrintable(errors.at(0).at(0).toString()));
+        QCOMPARE(controller->getFolderContents(stick), QStringList{"earlier.txt"});
+    }
+
     void exportedFileIsDeletedOnlyInTheChosenFolder()
     {
         QTemporaryDir out, elsewhere;

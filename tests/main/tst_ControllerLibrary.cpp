@@ -454,6 +454,148 @@ private slots:
         QTRY_VERIFY(!controller->getFwListMap().contains(key));
     }
 
+    // The page's OK to replace a package the library lists but does not hold here (only
+    // in the cloud, or downloaded and deleted): the pick is imported in its place, once,
+    // without the question coming back. One that was downloaded meanwhile is not
+    // replaced by a local import, nor deleted: the import is refused.
+    void replaceOfAPackageNotHeldHere_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("downloadedMeanwhile");
+        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << false;
+        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << false;
+        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << true;
+    }
+    void replaceOfAPackageNotHeldHere()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, downloadedMeanwhile);
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const QString key = "E_B_1.0.TovrekFirmware";
+        const QString local = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/E/B/1.0/" + key;
+        const QString downloaded = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware) + "/E/B/1.0/" + key;
+        const auto cleanUp = qScopeGuard([&] {
+            const FwToken left = handler->getFwToken(key);
+            if (!left.key.isEmpty())
+                handler->removeAll({{key, left}});
+            QDir(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/E").removeRecursively();
+            QDir(LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware) + "/E").removeRecursively();
+            controller->clearLastImportFilePath();
+        });
+        QTemporaryDir picked;
+        pickedPackage(picked, "E");
+        FwToken listed = token("E", "B", "1.0", Enums::FileSource(stored));
+        QVERIFY(handler->addToEntry(key, listed) != FwFilehandler::Failed);
+        QCoreApplication::processEvents();
+        controller->loadMapCloud();
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        controller->importFile(picked.filePath(key));
+        QCOMPARE(exists.count(), 1);
+        if (downloadedMeanwhile) {
+            QVERIFY(QDir().mkpath(QFileInfo(downloaded).path()));
+            QFile copy(downloaded);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write("downloaded package");
+            copy.close();
+            listed.fileSource = Enums::DOWNLOADED;
+            QCOMPARE(handler->addToEntry(key, listed), 3);
+            QCoreApplication::processEvents();
+            controller->loadMapCloud();
+        }
+        controller->replaceWithImport(key);
+        QVERIFY(importEnded(controller));
+        QCoreApplication::processEvents();
+        QCOMPARE(exists.count(), 1);
+        if (downloadedMeanwhile) {
+            QCOMPARE(importFailed.count(), 1);
+            QCOMPARE(handler->getFwToken(key).fileSource, Enums::DOWNLOADED);
+            QFile copy(downloaded);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), QByteArray("downloaded package"));
+            QVERIFY(!QFileInfo::exists(local));
+        } else {
+            QCOMPARE(importFailed.count(), 0);
+            QCOMPARE(handler->getFwToken(key).fileSource, Enums::LOCAL);
+            QVERIFY(QFile::exists(local));
+        }
+    }
+
+    // The page's delete of the very package a running replacement is putting in place
+    // (the user confirms the delete while the import still reads or copies): the
+    // delete is refused and said, the replacement goes on, and the library ends with
+    // the new package and its entry, never an entry without its file or a file without
+    // its entry.
+    void deleteWhileAReplacementRuns_data()
+    {
+        QTest::addColumn<bool>("placed");  // the delete comes once the new package is in place
+        QTest::newRow("while the pick is read") << false;
+        QTest::newRow("once the new package is in place") << true;
+    }
+    void deleteWhileAReplacementRuns()
+    {
+        QFETCH(bool, placed);
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const QString key = "D_B_1.0.TovrekFirmware";
+        const QString package = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/D/B/1.0/" + key;
+        QTemporaryDir present, newer;
+        pickedPackage(present, "D", "1a2b");
+        pickedPackage(newer, "D", "9f9f");
+        controller->importFile(present.filePath(key));
+        QVERIFY(importEnded(controller));
+        QTRY_VERIFY(controller->getFwListMap().contains(key));
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        controller->importFile(newer.filePath(key));
+        QCOMPARE(exists.count(), 1);
+
+        QSemaphore gate, inPlace;
+        controller->setPackagePlacer([&](const QString &path) {
+            if (!placed)
+                gate.tryAcquire(1, 60000);
+            ImportFileFromLocal::Placement placement = ImportFileFromLocal::place(path, false);
+            if (placed) {
+                inPlace.release();
+                gate.tryAcquire(1, 60000);
+            }
+            return placement;
+        });
+        const auto restore = qScopeGuard([controller] {
+            controller->setPackagePlacer([](const QString &path) { return ImportFileFromLocal::place(path, false); });
+        });
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        QTimer::singleShot(0, controller, [&] {
+            if (placed)
+                inPlace.tryAcquire(1, 60000);
+            controller->removeFromLocal(key);
+            gate.release();
+        });
+        controller->replaceWithImport(key);
+        QVERIFY(importEnded(controller));
+
+        const auto cleanUp = qScopeGuard([&] {
+            const FwToken left = handler->getFwToken(key);
+            if (!left.key.isEmpty())
+                handler->removeFromEntry(key, left);
+            QDir(QFileInfo(package).path()).removeRecursively();
+        });
+        QCOMPARE(importFailed.count(), 0);
+        QVERIFY(handler->getFwToken(key).deviceModelID.contains("9f9f", Qt::CaseInsensitive));
+        QVERIFY(QFile::exists(package));
+        QTRY_VERIFY(controller->getFwListMap().contains(key));
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList{key});
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().contains(key), qPrintable(errors.at(0).at(0).toString()));
+        // Once the import has ended the delete is taken.
+        controller->clearLastImportFilePath();
+        controller->removeFromLocal(key);
+        QCOMPARE(errors.count(), 1);
+        QTRY_VERIFY(!controller->getFwListMap().contains(key));
+        QVERIFY(!QFileInfo::exists(package));
+    }
+
     void oldToListFlag_data()
     {
         QTest::addColumn<QString>("name");

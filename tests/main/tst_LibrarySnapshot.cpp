@@ -8,10 +8,13 @@
 #include "FakeStorageVolumes.h"
 #include "TestLog.h"
 #include "cloud/Downloader.h"
+#include "library/FwFilehandler.h"
+#include "library/PfFileHandler.h"
 #include "gdtf/GdtfLibraryLink.h"
 #include "main/Controller.h"
 #include "main/LibrarySnapshot.h"
 #include "main/ProgramClose.h"
+#include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "utility/QVSettings.h"
 
@@ -367,6 +370,80 @@ private slots:
 
     // A step with no matching file reports (text, 0, 0) once; a snapshot without
     // parts-finder packages removes the local ones on import.
+    // The packages imported here lie outside the parts a snapshot replaces ("Package"),
+    // their entries in the index files it replaces. An import's entry written before the
+    // snapshot import began, or while it runs (between its unpacking and its swap), stays
+    // with its package; an entry the snapshot brings for a package imported on the other
+    // machine, whose file is not here, is not listed without it.
+    void localPackagesKeepTheirEntries_data()
+    {
+        QTest::addColumn<bool>("whileImporting");
+        QTest::newRow("imported before the snapshot import") << false;
+        QTest::newRow("imported while the snapshot is unpacked") << true;
+    }
+    void localPackagesKeepTheirEntries()
+    {
+        QFETCH(bool, whileImporting);
+        makeLibrary();
+        // The exporting machine: a downloaded package, and one imported there.
+        write(data() + "/cloud/FirmwareEntries.json",
+              R"({"firmwarefiles":{"S_F_1.0.TovrekFirmware":"/S/F/1.0||0|Tovrek|2|1|0|0|0|0x0101",)"
+              R"("O_F_1.TovrekFirmware":"/O/F/1||0|Tovrek|0|1|0|0|0|0x0102"}})");
+        write(data() + "/cloud/PartsFinderEntries.json", R"({"partsfinderfiles":{}})");
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+
+        // Here: one firmware and one parts-finder package imported.
+        FwToken firmware;
+        firmware.key = "L_F_1.TovrekFirmware";
+        firmware.path = "/L/F/1";
+        firmware.series = "L";
+        firmware.fixture = "F";
+        firmware.version = "1";
+        firmware.manufacturer = "Tovrek";
+        firmware.fileSource = Enums::LOCAL;
+        firmware.deviceModelID = "0x0103";
+        PfToken parts;
+        parts.key = "R_P_L.TovrekPartsFinder";
+        parts.path = "/R/P/L";
+        parts.deviceModelIDs = "0x0104";
+        parts.fileSource = Enums::LOCAL;
+        write(data() + "/Package/Tovrek_PartsFinders/R/P/L/R_P_L.TovrekPartsFinder", "local parts");
+        auto importHere = [&] {
+            QCOMPARE(FwFilehandler::getInstance()->addToEntry(firmware.key, firmware), 3);
+            QCOMPARE(PfFileHandler::getInstance()->addOrUpdateToEntries(parts.key, parts, QString()), 3);
+        };
+        QMetaObject::Connection hook;
+        if (whileImporting) {
+            hook = connect(controller, &Controller::syncStatus, controller,
+                           [&](const QString &text, int count, int total) {
+                               if (text == "UnPacking GDTFs" && count == total)
+                                   importHere();
+                           }, Qt::DirectConnection);
+        } else {
+            importHere();
+        }
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(target);
+        disconnect(hook);
+        QCOMPARE(errors.count(), 0);
+
+        QJsonObject index;
+        QVERIFY(FileLoader::loadJsonObject(data() + "/cloud/FirmwareEntries.json", index));
+        const QJsonObject listed = index.value("firmwarefiles").toObject();
+        QVERIFY(listed.contains("S_F_1.0.TovrekFirmware"));
+        QCOMPARE(FwToken::fromEntry(firmware.key, listed.value(firmware.key).toString()), firmware);
+        QVERIFY(!listed.contains("O_F_1.TovrekFirmware"));
+        QVERIFY(FileLoader::loadJsonObject(data() + "/cloud/PartsFinderEntries.json", index));
+        QCOMPARE(PfToken::fromEntry(parts.key, index.value("partsfinderfiles").toObject().value(parts.key).toString()).fileSource,
+                 quint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(data() + "/Package/Tovrek_Firmwares/L/F/1/L_F_1.TovrekFirmware"));
+        // The libraries read anew list it too.
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(firmware.key).fileSource, Enums::LOCAL);
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken("O_F_1.TovrekFirmware").key, QString());
+    }
+
     void missingSubTreeIsRemovedOnImport()
     {
         makeLibrary(false);

@@ -329,6 +329,24 @@ private slots:
 
     // Deleting a downloaded component marks it DELETED: the page then offers the
     // download.
+    // A delete the controller refuses (its package is being imported) is told with its
+    // reason; OK on that notice deletes nothing.
+    void refusedDeleteIsTold()
+    {
+        select(1, 0, 0);
+        const QString key = "Beta_Wash_W1.TovrekPartsFinder";
+        const quint32 source = PfFileHandler::getInstance()->getPfToken(key).fileSource;
+        const QString reason = key + " was not deleted: it is being imported.";
+        emit controller()->removalRefused(reason);
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Delete Refused"));
+        QCOMPARE(dialog()->property("messageText").toString(), reason);
+        call("dialogAccepted");
+        QCOMPARE(PfFileHandler::getInstance()->getPfToken(key).fileSource, source);
+        if (dialogShown())
+            call("dialogCancelled");
+    }
+
     void deleteOfADownloadedComponent()
     {
         select(1, 0, 0);

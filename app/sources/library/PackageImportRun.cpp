@@ -1,5 +1,6 @@
 #include "library/PackageImportRun.h"
 
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "LogMacros.h"
@@ -25,10 +26,19 @@ bool PackageImportRun::refuses(const QString &path) const
     return true;
 }
 
+bool PackageImportRun::refusesRemoval(const QString &key) const
+{
+    if (!m_running || QFileInfo(m_path).fileName() != key)
+        return false;
+    LOG_WARN("Delete refused, the package is being imported:", key);
+    return true;
+}
+
 void PackageImportRun::start(const QString &path)
 {
     Q_ASSERT(!m_running);
     m_running = true;
+    m_path = path;
     m_watcher.setFuture(QtConcurrent::run(&m_pool, [placer = m_placer, path] { return placer(path); }));
 }
 
@@ -47,6 +57,7 @@ void PackageImportRun::onPlaced()
     ImportFileFromLocal::Placement placement = m_watcher.future().result();
     const bool imported = m_settle(placement);
     m_running = false;
+    m_path.clear();
     if (!imported)
         emit failed();
 }

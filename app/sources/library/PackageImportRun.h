@@ -34,6 +34,11 @@ public:
     // True (and a log line) while a run is going: a pick asked for then is refused,
     // before it changes anything of the running one.
     bool refuses(const QString &path) const;
+    // True (and a log line) while the run puts in place the package of key (its file
+    // name): a delete of it is refused before it changes anything. The run may have
+    // set the present package aside and copied the new one in already; a delete then
+    // would leave the entry it writes without its file, or come undone without a word.
+    bool refusesRemoval(const QString &key) const;
     // Starts reading and placing path; only when nothing runs.
     void start(const QString &path);
     // Waits for the worker and settles here, without the event loop (the owner's end).
@@ -51,4 +56,6 @@ private:
     QThreadPool m_pool;
     QFutureWatcher<ImportFileFromLocal::Placement> m_watcher;
     bool m_running = false;
+    // The running import's pick.
+    QString m_path;
 };

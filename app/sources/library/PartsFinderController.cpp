@@ -506,6 +506,11 @@ void PartsFinderController::removeFromLocal(QString key)
     }
     if (!entry.isValid())
         return;
+    if (m_importRun->refusesRemoval(key)) {
+        emit removalRefused(
+            QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.").arg(key));
+        return;
+    }
     // The handler's signals come back into this object: no lock is held here.
     m_handler->removeFromEntries(key, PfFileHandler::tokenFromEntry(key, entry.toString()), QString());
 }

@@ -118,6 +118,8 @@ signals:
     void pfCopied();
     void copyFailed();
     void importFailed();
+    // A delete the page asked for was refused; message says why.
+    void removalRefused(QString message);
     void triggerPfIndex(int rangeIndex, int productIndex, int componentIndex);
     void reparsePF();
 

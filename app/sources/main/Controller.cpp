@@ -566,16 +566,23 @@ void Controller::replaceWithImport(const QString &key)
         return;
     const QVariantMap map = getFwListMap();
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
-    const Enums::FileSource source = FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource;
-    if (map.contains(key) && (source == Enums::LOCAL || source == Enums::NONE)) {
-        // The pick is renamed over the present package only once it is read and copied
-        // whole; removing the present one first would lose it to a bad pick.
-        importPicked(m_lastImportFilePath, true);
+    if (!map.contains(key)) {
+        // Nothing is listed under the key any more: an import like any other.
+        importFile(m_lastImportFilePath);
         return;
     }
-    // No local package to lose: the entry is handed back and the pick imported again.
-    removeFromLocal(key);
-    importFile(m_lastImportFilePath);
+    // A package downloaded since the question was asked is never replaced by a local
+    // import, nor deleted for one.
+    if (FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource == Enums::DOWNLOADED) {
+        LOG_WARN("Import refused, the package of that name has been downloaded:", key);
+        m_importToSelect.clear();
+        emit importFailed();
+        return;
+    }
+    // The pick is renamed over a present package only once it is read and copied whole,
+    // and its entry replaces the listed one whole: removing the present one first would
+    // lose it to a bad pick, and an entry only marked deleted would ask again.
+    importPicked(m_lastImportFilePath, true);
 }
 
 QString Controller::getLastImportFilePath() const
@@ -609,6 +616,11 @@ void Controller::removeFromLocal(const QString &key)
     LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
     if (!map.contains(key))
         return;
+    if (m_importRun->refusesRemoval(key)) {
+        emit error(QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.")
+                       .arg(key));
+        return;
+    }
     if (key == m_importToSelect)
         m_importToSelect.clear();
     FwFilehandler *handler = FwFilehandler::getInstance();
@@ -1292,10 +1304,13 @@ void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFo
         return;
     }
     FolderCompressor compressor;
-    if (PackageExport::extractSafely(compressor, sourceZipFile, folder))
+    QString refusal;
+    if (PackageExport::extractSafely(compressor, sourceZipFile, folder, &refusal)) {
         emit mu3Copied();
-    else
+    } else {
+        emit error(refusal);
         emit copyFailed();
+    }
 }
 
 QStringList Controller::getFolderContents(const QString &folderPath)
@@ -1377,10 +1392,12 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     }
     if (zip) {
         FolderCompressor compressor;
-        if (PackageExport::extractSafely(compressor, source, subFolder)) {
+        QString refusal;
+        if (PackageExport::extractSafely(compressor, source, subFolder, &refusal)) {
             emit downloadFileSucess();
         } else {
             LOG_ERROR(" -> zip extraction failed", source);
+            emit error(refusal);
             emit downloadFileFail();
         }
         return;
@@ -1415,7 +1432,10 @@ void Controller::forceDownloadFilesThread(QString sourceFile, QString destinatio
     bool ok = false;
     if (ControllerDetail::hasSuffix(source, "zip")) {
         FolderCompressor compressor;
-        ok = PackageExport::extractSafely(compressor, source, QFileInfo(destination).absolutePath());
+        QString refusal;
+        ok = PackageExport::extractSafely(compressor, source, QFileInfo(destination).absolutePath(), &refusal);
+        if (!ok)
+            emit error(refusal);
     } else {
         ok = !destination.isEmpty() && !QFileInfo(destination).isDir() && PackageExport::copyDurably(source, destination);
     }

@@ -143,8 +143,10 @@ public:
     // by the list that selects the package. Refused (importFailed) while an import runs.
     Q_INVOKABLE void importFile(const QString &filePath);
     // The page's OK to "already exists" for key: the remembered pick replaces the
-    // present package. A local package goes only by being replaced, so a pick that
-    // cannot be imported leaves it and its entry as they were. Refused as importFile.
+    // present package and its entry (also an entry of a package only listed in the
+    // cloud, or downloaded and deleted). A local package goes only by being replaced,
+    // so a pick that cannot be imported leaves it and its entry as they were. Refused
+    // as importFile, and (importFailed) when the key's package has been downloaded.
     Q_INVOKABLE void replaceWithImport(const QString &key);
     Q_INVOKABLE QString getLastImportFilePath() const;
     Q_INVOKABLE void clearLastImportFilePath();

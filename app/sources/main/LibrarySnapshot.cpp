@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "LogMacros.h"
+#include "library/IndexEntryFields.h"
+#include "library/LibraryIndexFacts.h"
 #include "platform/DiskSync.h"
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
@@ -87,6 +89,63 @@ QString unreadableIndex(const QString &cloudFolder)
             return name;
     }
     return QString();
+}
+
+// Packages made or imported here lie in "Package", which a snapshot neither carries nor
+// replaces; their entries (file source LOCAL) lie in the index files it does replace.
+// The incoming index of a library takes the live index's entries of such packages that
+// it does not list itself, and leaves out the local entries it brings whose packages
+// are not here (made on the machine that wrote the snapshot): a local entry is listed
+// exactly as long as its package is here. Called with the index locks held, so an
+// import's entry written before the swap is carried and one written after it lands
+// in the new index. False when the incoming index cannot be written.
+bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFolder)
+{
+    const LibraryIndexFacts &facts = LibraryIndexFacts::of(library);
+    const QString liveIndex = LibraryPaths::indexFile(library);
+    const QString incomingIndex = incomingFolder + QLatin1Char('/') + QFileInfo(liveIndex).fileName();
+    const QString localRoot = LibraryPaths::localRoot(library);
+    const auto local = [&facts](const QJsonValue &entry) {
+        return entry.isString()
+            && IndexEntryFields(entry.toString()).signedAt(facts.sourceField, Enums::NONE) == Enums::LOCAL;
+    };
+    const auto packageHere = [&](const QString &key, const QJsonValue &entry) {
+        if (!QFileInfo(localRoot).isDir())
+            return false;
+        const QString path =
+            LibraryPaths::resolve(localRoot, IndexEntryFields(entry.toString()).text(0), facts.pathNames, key);
+        return !path.isEmpty() && QFileInfo(path).isFile();
+    };
+    QJsonObject live;
+    if (QFileInfo::exists(liveIndex) && !FileLoader::loadJsonObject(liveIndex, live)) {
+        LOG_WARN("The library index cannot be read, its local entries are not kept:", liveIndex);
+        live = QJsonObject();
+    }
+    QJsonObject incoming;
+    if (QFileInfo::exists(incomingIndex) && !FileLoader::loadJsonObject(incomingIndex, incoming))
+        return false;
+    QJsonObject list = incoming.value(facts.listKey).toObject();
+    bool changed = false;
+    for (auto it = list.begin(); it != list.end();) {
+        if (local(it.value()) && !packageHere(it.key(), it.value())) {
+            LOG_INFO("Snapshot entry left out, its package was made elsewhere:", it.key());
+            it = list.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    const QJsonObject liveList = live.value(facts.listKey).toObject();
+    for (auto it = liveList.constBegin(); it != liveList.constEnd(); ++it) {
+        if (!list.contains(it.key()) && local(it.value()) && packageHere(it.key(), it.value())) {
+            list.insert(it.key(), it.value());
+            changed = true;
+        }
+    }
+    if (!changed)
+        return true;
+    incoming.insert(facts.listKey, list);
+    return FileLoader::writeJsonObject(incomingIndex, incoming);
 }
 
 // An outcome or survey that ends its operation with an error for the user.
@@ -311,6 +370,14 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
         QMutexLocker firmware(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::Firmware)));
         QMutexLocker fixtures(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::Fixture)));
         QMutexLocker parts(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder)));
+        for (const LibraryPaths::Library library : {LibraryPaths::Library::Firmware, LibraryPaths::Library::PartsFinder}) {
+            if (!keepLocalEntries(library, LibraryPaths::indexFolder() + incomingSuffix)) {
+                dropIncoming();
+                LOG_ERROR("Snapshot import failed: the entries of the local packages cannot be kept");
+                return withError<Outcome>(QStringLiteral(
+                    "Snapshot import failed: the entries of the packages imported here could not be kept; nothing was changed"));
+            }
+        }
         struct Done
         {
             QString live;

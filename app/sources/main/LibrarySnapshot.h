@@ -15,7 +15,11 @@
 // name untouched). An import first checks the file (every record below one of the
 // five sub-trees, declared sizes within the free space), unpacks it whole, builds
 // every new sub-tree beside the old one and only then swaps them in; any failure
-// before the swap leaves the library as it was.
+// before the swap leaves the library as it was. The packages made or imported here
+// ("Package") are not part of a snapshot, and their index entries stay listed for as
+// long as the packages are here: the swap keeps them (also one an import writes while
+// the snapshot import runs) and leaves out those the snapshot brings without the
+// package.
 //
 // Runs on whatever thread calls it (the controller's pool tasks); progress goes
 // through the callback. Not re-entrant for one data folder: the controller lets one

@@ -4,11 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -106,44 +108,75 @@ bool PackageExport::isSafeEntryName(const QString &name)
     return true;
 }
 
-bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder)
+bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
+                                  QString *refusal)
 {
+    const QString name = QFileInfo(archivePath).fileName();
+    const auto refuse = [&](const QString &text) {
+        LOG_ERROR("Archive not exported:", archivePath, folder, text);
+        if (refusal)
+            *refusal = text;
+        return false;
+    };
+    const auto size = [](quint64 bytes) { return QLocale::c().formattedDataSize(qint64(qMin<quint64>(bytes, quint64(std::numeric_limits<qint64>::max())))); };
     bool listed = false;
     const QList<FolderCompressor::ArchiveEntry> entries = compressor.listArchiveEntries(archivePath, &listed);
-    if (!listed || entries.isEmpty()) {
-        LOG_ERROR("Archive cannot be listed:", archivePath);
-        return false;
-    }
+    if (!listed || entries.isEmpty())
+        return refuse(QStringLiteral("%1 was not exported: it cannot be read as an archive.").arg(name));
+    // What the archive declares is checked before anything is unpacked: a few kilobytes
+    // may inflate to gigabytes and fill the stick.
+    quint64 declared = 0;
+    quint64 room = 0;  // with each entry's last block, as the target's filesystem counts it
+    constexpr quint64 blockBytes = 4096;
     for (const FolderCompressor::ArchiveEntry &entry : entries) {
-        if (!isSafeEntryName(entry.path) || entry.isLink()) {
-            LOG_ERROR("Archive refused, unsafe entry:", archivePath, entry.path);
-            return false;
+        if (!isSafeEntryName(entry.path) || entry.isLink())
+            return refuse(QStringLiteral("%1 was not exported: it holds %2, a link or a name outside its folder.")
+                              .arg(name, entry.path));
+        if (entry.isFolder()) {
+            room += blockBytes;
+            continue;
         }
+        if (entry.size < 0)
+            return refuse(QStringLiteral("%1 was not exported: it does not say how large %2 is.").arg(name, entry.path));
+        // Each size is below 2^63 and the sum so far below the cap: no overflow.
+        declared += quint64(entry.size);
+        room += quint64(entry.size) + blockBytes;
+        if (declared > compressor.maxTotalInflatedBytes())
+            break;
     }
+    if (declared > compressor.maxTotalInflatedBytes())
+        return refuse(QStringLiteral("%1 was not exported: it unpacks to more than %2, the most an export may hold.")
+                          .arg(name, size(compressor.maxTotalInflatedBytes())));
     // Unpacked in a fresh folder beside the target, on the same filesystem, and moved
     // in only when the archiver ended well: a damaged entry or a full stick half-way
     // through must not leave half a bank, or a mix of an earlier export and this one.
     const QFileInfo target(QDir::cleanPath(folder));
     const QString parent = target.absolutePath();
-    if (!QDir().mkpath(parent)) {
-        LOG_ERROR("Export folder cannot be made:", parent);
-        return false;
-    }
+    if (!QDir().mkpath(parent))
+        return refuse(QStringLiteral("%1 was not exported: the folder %2 cannot be made.").arg(name, parent));
+    const quint64 free = compressor.freeBytes ? compressor.freeBytes(parent) : 0;
+    if (room > free)
+        return refuse(QStringLiteral("%1 was not exported: it unpacks to %2, and %3 has only %4 free.")
+                          .arg(name, size(declared), parent, size(free)));
     QTemporaryDir work(parent + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!work.isValid()) {
-        LOG_ERROR("No work folder beside the export:", folder, work.errorString());
-        return false;
-    }
-    if (!compressor.extractArchive(archivePath, work.path())) {
-        LOG_ERROR("Archive not extracted whole; the export folder is left as it was:", archivePath, folder);
-        return false;
+    if (!work.isValid())
+        return refuse(QStringLiteral("%1 was not exported: no work folder can be made in %2.").arg(name, parent));
+    bool outgrew = false;
+    if (!compressor.extractArchiveWithin(archivePath, work.path(), declared, &outgrew)) {
+        if (outgrew)
+            return refuse(QStringLiteral("%1 was not exported: it unpacks to more than the %2 it declares; the "
+                                         "extraction was stopped and the export folder is left as it was.")
+                              .arg(name, size(declared)));
+        return refuse(QStringLiteral("%1 was not exported: it could not be unpacked whole; the export folder is "
+                                     "left as it was.")
+                          .arg(name));
     }
     if (!moveTreeInto(work.path(), target.absoluteFilePath()))
-        return false;
-    if (!DiskSync::syncFilesystem(folder)) {
-        LOG_ERROR("Extracted files could not be flushed:", folder);
-        return false;
-    }
+        return refuse(QStringLiteral("%1 was not exported: its files could not be put in place in %2.")
+                          .arg(name, target.absoluteFilePath()));
+    if (!DiskSync::syncFilesystem(folder))
+        return refuse(QStringLiteral("%1 was not exported: its files could not be written to %2 for certain.")
+                          .arg(name, target.absoluteFilePath()));
     return true;
 }
 

@@ -29,10 +29,14 @@ public:
     static bool copyDurably(const QString &source, const QString &target);
 
     // Extracts a zip archive into folder (overwriting) only when its listing has no
-    // absolute path, no ".." part and no symbolic link; then flushes the filesystem.
-    // The archive is unpacked beside folder first and moved in only when whole: one
-    // that breaks off leaves folder as it was (not even made when it was not there).
-    static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
+    // absolute path, no ".." part and no symbolic link, states the size of every file,
+    // declares no more than the compressor's total inflated bytes and fits in the free
+    // space beside folder; then flushes the filesystem. The archive is unpacked beside
+    // folder first and moved in only when whole: one that breaks off, or that unpacks to
+    // more than its listing declared (it is stopped then), leaves folder as it was (not
+    // even made when it was not there). On failure refusal holds the reason for the user.
+    static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
+                              QString *refusal = nullptr);
     // Moves every file and folder below from into the same place below to, each file
     // replacing its earlier copy in one rename; nothing moves when a file would land
     // on a folder or a folder on a file.

@@ -2,11 +2,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -32,6 +35,8 @@ struct ArchiverRun
 {
     bool started = false;
     bool finished = false;
+    // Stopped because what it wrote passed what it was allowed.
+    bool outgrew = false;
     int exitCode = -1;
     QByteArray standardOutput;
     QByteArray standardError;
@@ -42,10 +47,15 @@ struct ArchiverRun
 // archiver runs: the output taken as it comes is checked against its limit, while
 // output left in the buffer until the command ends would be kept whole.
 constexpr int takeSliceMs = 50;
+// How often a command's watch (what an extraction has written so far) is asked while
+// it runs; once more when it has ended.
+constexpr int watchSliceMs = 100;
 
 // One process per command, owned by the calling thread, killed when the waits
-// run out or when its output passes FolderCompressor::MaxOutputBytes.
-ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimings &timings)
+// run out, when its output passes FolderCompressor::MaxOutputBytes, or when watch
+// (if given) answers false.
+ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimings &timings,
+                        const std::function<bool()> &watch = {})
 {
     ArchiverRun run;
     const QString program = FolderCompressor::archiverProgram();
@@ -70,8 +80,11 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
         return run.standardOutput.size() + run.standardError.size() <= FolderCompressor::MaxOutputBytes;
     };
     const QDeadlineTimer deadline(qint64(timings.waitSliceMs) * timings.waitCount);
+    QElapsedTimer sinceWatch;
+    sinceWatch.start();
     bool within = true;
-    while (within && !run.finished && !deadline.hasExpired()) {
+    bool fits = true;
+    while (within && fits && !run.finished && !deadline.hasExpired()) {
         // Returns as soon as there is output, or when the process ended; a process that
         // closed its output but runs on is waited for without spinning.
         const int sliceMs = int(qBound(qint64(0), deadline.remainingTime(), qint64(takeSliceMs)));
@@ -79,8 +92,18 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
             process.waitForFinished(sliceMs);
         within = take();
         run.finished = process.state() == QProcess::NotRunning;
+        if (watch && (run.finished || sinceWatch.elapsed() >= watchSliceMs)) {
+            fits = watch();
+            sinceWatch.restart();
+        }
     }
-    if (!within) {
+    if (within && !fits) {
+        process.kill();
+        process.waitForFinished(timings.waitSliceMs);
+        run.finished = false;
+        run.outgrew = true;
+        run.failure = QStringLiteral("it wrote more than it was allowed");
+    } else if (!within) {
         process.kill();
         process.waitForFinished(timings.waitSliceMs);
         run.finished = false;
@@ -289,12 +312,13 @@ Inflate inflateInto(const QByteArray &body, QIODevice &out)
 } // namespace FolderCompressorDetail
 
 FolderCompressor::FolderCompressor(QObject *parent)
-    : QObject(parent)
+    : FolderCompressor(FolderCompressorTimings(), parent)
 {
 }
 
 FolderCompressor::FolderCompressor(const FolderCompressorTimings &timings, QObject *parent)
     : QObject(parent)
+    , freeBytes([](const QString &folder) { return quint64(qMax<qint64>(0, QStorageInfo(folder).bytesAvailable())); })
     , m_timings(timings)
 {
 }
@@ -542,19 +566,47 @@ bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString
     return true;
 }
 
-bool FolderCompressor::extractArchive(const QString &archivePath, const QString &destinationFolder)
+namespace FolderCompressorDetail {
+bool extract(const QString &archivePath, const QString &destinationFolder, const FolderCompressorTimings &timings,
+             const std::function<bool()> &watch, bool *outgrew)
 {
-    using namespace FolderCompressorDetail;
     const QStringList arguments = {QStringLiteral("x"), archivePath,
                                    QStringLiteral("-o") + destinationFolder + QStringLiteral("/"),
                                    QStringLiteral("-y")};
     LOG_INFO("Source File ", archivePath, "Dest File ", destinationFolder, "argument ", arguments);
-    const ArchiverRun run = runArchiver(arguments, m_timings);
+    const ArchiverRun run = runArchiver(arguments, timings, watch);
+    if (outgrew)
+        *outgrew = run.outgrew;
     if (succeeded(run))
         return true;
     LOG_ERROR("Extraction failed. Exit code: ", run.exitCode, "Error output: ",
               QString::fromLocal8Bit(run.standardError), run.failure);
     return false;
+}
+} // namespace FolderCompressorDetail
+
+bool FolderCompressor::extractArchive(const QString &archivePath, const QString &destinationFolder)
+{
+    return FolderCompressorDetail::extract(archivePath, destinationFolder, m_timings, {}, nullptr);
+}
+
+bool FolderCompressor::extractArchiveWithin(const QString &archivePath, const QString &destinationFolder,
+                                            quint64 maxBytes, bool *outgrew)
+{
+    return FolderCompressorDetail::extract(
+        archivePath, destinationFolder, m_timings,
+        [&destinationFolder, maxBytes] { return folderBytes(destinationFolder) <= maxBytes; }, outgrew);
+}
+
+quint64 FolderCompressor::folderBytes(const QString &folder)
+{
+    quint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += quint64(qMax<qint64>(0, it.fileInfo().size()));
+    }
+    return bytes;
 }
 
 QStringList FolderCompressor::listArchive(const QString &archivePath)
@@ -603,6 +655,19 @@ bool FolderCompressor::ArchiveEntry::isSymbolicLink() const
     const QStringList words = attributes.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &word : words) {
         if (word.size() == 10 && word.at(0) == QLatin1Char('l'))
+            return true;
+    }
+    return false;
+}
+
+bool FolderCompressor::ArchiveEntry::isFolder() const
+{
+    if (folder)
+        return true;
+    // The Windows attribute letters ("D" for a folder), or a Unix mode text ("d...").
+    const QStringList words = attributes.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        if (word.size() == 10 ? word.at(0) == QLatin1Char('d') : word.contains(QLatin1Char('D')))
             return true;
     }
     return false;
@@ -658,6 +723,12 @@ QList<FolderCompressor::ArchiveEntry> FolderCompressor::parseListEntries(const Q
             // entry keeps what either says.
             ArchiveEntry &entry = entries.last();
             entry.attributes = entry.attributes.isEmpty() ? value : entry.attributes + QLatin1Char(' ') + value;
+        } else if (name == QLatin1String("Size")) {
+            bool ok = false;
+            const qint64 size = value.trimmed().toLongLong(&ok);
+            entries.last().size = ok && size >= 0 ? size : -1;
+        } else if (name == QLatin1String("Folder")) {
+            entries.last().folder = value.trimmed() == QLatin1String("+");
         } else if (name == QLatin1String("Symbolic Link")) {
             entries.last().symbolicLinkTarget = value.trimmed();
         } else if (name == QLatin1String("Hard Link")) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "utility/FolderCompressorTimings.h"
 
 // Packs a folder tree into one file of the package container format and unpacks
@@ -40,6 +42,9 @@ public:
     // packages hold a few hundred megabytes).
     static constexpr quint64 DefaultMaxTotalInflatedBytes = quint64(2) * 1024 * 1024 * 1024;
     void setMaxTotalInflatedBytes(quint64 bytes) { m_maxTotalInflatedBytes = bytes; }
+    quint64 maxTotalInflatedBytes() const { return m_maxTotalInflatedBytes; }
+    // Free bytes on the filesystem that holds a folder (tests replace it).
+    std::function<quint64(const QString &folder)> freeBytes;
     // Records (files) one package may hold. Every record becomes a file, so a package
     // of millions of tiny records would make millions of files. The library snapshot,
     // the largest real package, holds the whole library's files: thousands, not tens
@@ -60,6 +65,14 @@ public:
     bool compressFolder(const QString &sourceFolder, const QString &outputPath, const QString &archiveType);
     // True when the archiver ended in time with exit code 0.
     bool extractArchive(const QString &archivePath, const QString &destinationFolder);
+    // As extractArchive, into a folder of its own that holds nothing else: the archiver
+    // is stopped (and false) as soon as the files below the folder together pass
+    // maxBytes, what the archive's listing declared; *outgrew then tells this cause.
+    // A gzip trailer or a crafted header may declare a few bytes for gigabytes.
+    bool extractArchiveWithin(const QString &archivePath, const QString &destinationFolder, quint64 maxBytes,
+                              bool *outgrew);
+    // Bytes of the files below a folder (symbolic links not followed).
+    static quint64 folderBytes(const QString &folder);
     // The archive's entries; empty when the archiver fails or does not end in time, or
     // when the archive lists more than MaxArchiveEntries entries.
     QStringList listArchive(const QString &archivePath);
@@ -75,6 +88,11 @@ public:
         QString attributes;
         QString symbolicLinkTarget;
         QString hardLinkTarget;
+        // Bytes the entry unpacks to as the listing states them; -1 when it does not.
+        qint64 size = -1;
+        // The listing's folder flag ("Folder = +").
+        bool folder = false;
+        bool isFolder() const;
         bool isSymbolicLink() const;
         // A symbolic or a hard link: either makes a name in the folder that stands for
         // another file, which may lie outside it.
