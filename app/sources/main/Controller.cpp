@@ -1170,28 +1170,40 @@ QString Controller::packageFile(const QString &filePath, Enums::FileSource fileS
     return LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3));
 }
 
+QStringList Controller::extractPackageList(PackageList list, const QString &packagePath, const QString &folder)
+{
+    ImportFileFromLocal importer;
+    switch (list) {
+    case PackageList::Firmware: return importer.extractFiles(packagePath, folder);
+    case PackageList::Bank: return importer.extractBankFiles(packagePath, folder);
+    case PackageList::K7: return importer.extractK7FWFiles(packagePath, folder);
+    case PackageList::ReadMe: return importer.extractReadMeFiles(packagePath, folder);
+    }
+    return {};
+}
+
 QStringList Controller::extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
-                                    QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &))
+                                    PackageList list)
 {
     const QString package = packageFile(filePath, fileSource);
-    files = package.isEmpty() ? QStringList() : (m_importer->*extract)(package, QFileInfo(package).absolutePath());
+    files = package.isEmpty() ? QStringList() : m_extractPackageList(list, package, QFileInfo(package).absolutePath());
     LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
     return files;
 }
 
 QStringList Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_firmwareFiles, filePath, fileSource, &ImportFileFromLocal::extractFiles);
+    return extractInto(m_firmwareFiles, filePath, fileSource, PackageList::Firmware);
 }
 
 QStringList Controller::extractBankFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_bankFiles, filePath, fileSource, &ImportFileFromLocal::extractBankFiles);
+    return extractInto(m_bankFiles, filePath, fileSource, PackageList::Bank);
 }
 
 QStringList Controller::extractK7FWFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_k7Files, filePath, fileSource, &ImportFileFromLocal::extractK7FWFiles);
+    return extractInto(m_k7Files, filePath, fileSource, PackageList::K7);
 }
 
 QString Controller::setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder)
@@ -1457,7 +1469,7 @@ void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSourc
         LOG_INFO("Destination folder: ", folder);
         const int filesBefore =
             package.isEmpty() ? 0 : int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
-        m_readMeFiles = package.isEmpty() ? QStringList() : m_importer->extractReadMeFiles(package, folder);
+        m_readMeFiles = package.isEmpty() ? QStringList() : m_extractPackageList(PackageList::ReadMe, package, folder);
         if (filesBefore == 1)
             emit refreshView();
         const QString descriptor = package.isEmpty() ? QString() : descriptorOf(package);

@@ -476,6 +476,17 @@ private:
 
     // ---- package export and release notes ------------------------------------------
 public:
+    // The lists the page's package reads take out of a package: its "FirmwareFile",
+    // "BankFile", "K7FWFile" or "SupportFile" files.
+    enum class PackageList { Firmware, Bank, K7, ReadMe };
+    // Unpacks a package (absolute path) into a folder and lists its files of that kind
+    // as absolute paths; none when it cannot be unpacked. An importer of its own: it
+    // shares nothing with the GUI thread's objects.
+    static QStringList extractPackageList(PackageList list, const QString &packagePath, const QString &folder);
+    using PackageListExtractor =
+        std::function<QStringList(PackageList list, const QString &packagePath, const QString &folder)>;
+    // Tests: an extraction that shows what the GUI thread does meanwhile.
+    void setPackageListExtractor(PackageListExtractor extractor) { m_extractPackageList = std::move(extractor); }
     // Each unpacks the package (relative path in its library folder) beside itself and
     // lists its files of that kind as absolute paths; also kept in the member lists.
     Q_INVOKABLE QStringList extractToMU3(const QString &filePath, Enums::FileSource fileSource);
@@ -534,7 +545,8 @@ private:
     // The files `extract` takes out of the package of a library path into `files`
     // (none when the path is refused).
     QStringList extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
-                            QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &));
+                            PackageList list);
+    PackageListExtractor m_extractPackageList = &Controller::extractPackageList;
     // The package file of a library path "/" + series + "/" + fixture + "/" + version
     // + "/" + key, inside its library folder; empty when refused.
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);
