@@ -120,6 +120,9 @@ Rectangle {
     function refreshReleaseNotes() {
         if (nothingSelected)
             return
+        // a package in the library answers later, from the controller's worker: never
+        // with the notes of the version selected before
+        readMeText = ""
         if (controller)
             controller.showReadMe(versionModelObject.filePath, versionModelObject.fileSource)
     }
