@@ -836,6 +836,35 @@ private slots:
         QVERIFY2(!shown.seen.contains(QStringLiteral("notes of Able\n")), qPrintable(shown.seen.join('|')));
     }
 
+    // The export offers follow the package's details (device type, bank and K7 files),
+    // which come with its notes: the menu's export asked for while they are read is
+    // asked once they have been, with the offers of that package.
+    void exportAskedWhileThePackageIsReadWaitsForIt()
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        controller()->setPackageListExtractor(
+            [gate](Controller::PackageList list, const QString &package, const QString &folder) {
+                gate->tryAcquire(1, 60000);
+                return Controller::extractPackageList(list, package, folder);
+            });
+        const auto restore = qScopeGuard([gate] {
+            gate->release(8);
+            Controller::getInstance()->setPackageListExtractor(&Controller::extractPackageList);
+        });
+        QVERIFY(FirmwarePageDriver::select(m_page, "Types", "RdmAll", "1.0"));
+        QVERIFY(m_page->property("readMeAwaited").toBool());
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+        QVERIFY(!shown("noticeDialog"));
+        gate->release(8);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShows("EXPORT"), 60000);
+        QObject *d = prop("noticeDialog");
+        QCOMPARE(QStringList({d->property("checkboxText").toString(), d->property("checkbox2Text").toString(),
+                              d->property("checkbox3Text").toString()}),
+                 QStringList({".TovrekFirmware", "USB Stick File", "K7FW File"}));
+        call("noticeAnswered", {false});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
     // The export's file list is read on a worker too: "Please Wait" shows meanwhile,
     // then the folder is asked for; a package that lists no such file says the export
     // failed.
