@@ -69,6 +69,8 @@ Rectangle {
     property bool nothingSelected: false
     property string readMeText: ""
     property bool readMeIsMarkdown: false
+    // the selected package's notes are being read on the controller's worker
+    property bool readMeAwaited: false
     readonly property string level: controller ? String(controller.authenticateLevel) : ""
     readonly property bool isHigh: level === PR.const_ADMIN_LEVEL_HIGH
     readonly property bool isLow: level === PR.const_ADMIN_LEVEL_LOW
@@ -120,8 +122,34 @@ Rectangle {
     function refreshReleaseNotes() {
         if (nothingSelected)
             return
-        if (controller)
+        // a package in the library answers later, from the controller's worker: never
+        // with the notes of the version selected before
+        readMeText = ""
+        readMeAwaited = false
+        if (controller) {
             controller.showReadMe(versionModelObject.filePath, versionModelObject.fileSource)
+            readMeAwaited = controller.readMeLoading
+        }
+    }
+    // The file lists come from the package's descriptor, which the notes' read unpacks:
+    // a package unpacked first by it fills its lists now, where the form holds none yet
+    // (what the administrator chose meanwhile stays).
+    function fileListsRead() {
+        if (nothingSelected || !versionSelected)
+            return
+        versionModelObject.setCloudVersionIndex(versionModelObject.cloudVersionIndex)
+        if (firmwareFiles === "")
+            firmwareFiles = versionModelObject.fwPath
+        if (releaseNotesFile === "")
+            releaseNotesFile = versionModelObject.readmePath
+        if (usbFile === "")
+            usbFile = versionModelObject.bankPath
+        if (k7File === "")
+            k7File = versionModelObject.pfwPath
+        if (dateModified === "")
+            dateModified = versionModelObject.lastModified
+        if (controller)
+            controller.readXmlFileAndSetFirmwareBtnAvailability(versionModelObject.filePath, versionModelObject.fileSource)
     }
     function seriesClicked(row) {
         closeAllDialogs()
@@ -145,7 +173,8 @@ Rectangle {
         shown()
     }
     function shown() {
-        // the release notes unpack a local package's descriptor: the file lists are read after it
+        // the release notes unpack a local package's descriptor: the file lists are read
+        // after it, and again when its notes come from the worker (fileListsRead)
         refreshReleaseNotes()
         if (!nothingSelected && versionSelected)
             versionModelObject.setCloudVersionIndex(versionModelObject.cloudVersionIndex)
@@ -428,11 +457,15 @@ Rectangle {
                 page.versionModel.updateList()
         }
         function onSetReadMe(readMe, isMarkDownFormat) {
+            var own = page.readMeAwaited
+            page.readMeAwaited = false
             if (page.nothingSelected)
                 return
             page.readMeText = readMe
             page.readMeIsMarkdown = isMarkDownFormat
             page.refreshDownloadDialog()
+            if (own)
+                page.fileListsRead()
         }
         function onDeviceStatus(status) {
             if (!page.settings)

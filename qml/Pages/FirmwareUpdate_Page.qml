@@ -75,9 +75,18 @@ Rectangle {
 
     property string readMeText: ""
     property bool readMeIsMarkdown: false
+    // The selected package is being read on the controller's worker: its notes and the
+    // details its descriptor gives (device type, boot mode, export files) come with the
+    // answer. Meanwhile the notes area is busy and the package's actions wait.
+    property bool readMeAwaited: false
+    // the menu's export asked for while the package was read: asked once it has been
+    property bool exportAfterNotes: false
+    // the export's file list is being read ("Please Wait" shows meanwhile)
+    property bool exportListPending: false
     property int fileSource: versionModelObject.fileSource
     readonly property bool cloudOnly: fileSource === Enums.CLOUD || fileSource === Enums.DELETED
     readonly property bool actionsEnabled: seriesModelObject.seriesIndex !== -1 && !cloudOnly && fileSource !== Enums.NONE
+                                           && !readMeAwaited
     readonly property bool dmxUpdateEnabled: cfg !== null && cfg.usbConnectionStatus && versionModelObject.canUpdateViaDmx
                                              && actionsEnabled
     readonly property bool networkUpdateEnabled: connection !== null && connection.isEth === true
@@ -215,15 +224,46 @@ Rectangle {
             bootSwitchPackage = versionModelObject.fileName
             resetBootSwitch()
         }
+        readMeAwaited = false
+        if (controller) {
+            controller.showReadMe(versionModelObject.filePath, versionModelObject.fileSource)
+            // a package in the library is answered from the controller's worker
+            readMeAwaited = controller.readMeLoading
+        }
+        if (readMeAwaited) {
+            // never the notes of the version selected before; the reset an answer given
+            // at once brings happens now
+            readMeText = ""
+            readMeIsMarkdown = false
+            refreshDownloadDialog()
+        }
+        packageDetails()
+        if (selectTable)
+            selectTable.setFwImage(versionModelObject.devModel)
+    }
+    // What the selected package's descriptor says; read again when its notes come, as
+    // the package is unpacked by then.
+    function packageDetails() {
         var path = versionModelObject.filePath
         var source = versionModelObject.fileSource
-        if (controller)
-            controller.showReadMe(path, source)
         versionModelObject.checkAndSetK7FWFileFlagIfExist(path, source)
         if (controller)
             controller.readXmlFileAndSetFirmwareBtnAvailability(path, source)
-        if (selectTable)
-            selectTable.setFwImage(versionModelObject.devModel)
+    }
+    function readMeAnswered(readMe, isMarkDownFormat) {
+        readMeText = readMe
+        readMeIsMarkdown = isMarkDownFormat
+        if (!readMeAwaited) {
+            refreshDownloadDialog()
+            return
+        }
+        // the answer to the page's own request, which reset the dialogs when it was made
+        readMeAwaited = false
+        packageDetails()
+        if (exportAfterNotes) {
+            exportAfterNotes = false
+            exportQuestion()
+        }
     }
     function performSearch(text) {
         if (!controller || !controller.searchObj)
@@ -300,6 +340,8 @@ Rectangle {
             if (!cloudSync || cloudSync.hasFwSynced !== true) {
                 refreshView()
                 refreshViewInfo()
+            } else if (readMeAwaited) {
+                refreshViewInfo() // its answer came while the page was hidden
             }
         } else {
             clearSearch()
@@ -327,7 +369,14 @@ Rectangle {
     // wait for an answer that will never come.
     function closeAllDialogs() { closeDialogs(false) }
     function closeDialogs(keepReports) {
-        var keep = function(dialog) { return keepReports === true && isReport(dialog) }
+        // the export's "Please Wait" is for the package the export was asked for
+        var keep = function(dialog) {
+            return keepReports === true && (isReport(dialog) || (dialog === noticeDialogObject && exportListPending))
+        }
+        if (keepReports !== true) {
+            exportListPending = false
+            exportAfterNotes = false
+        }
         var stop = (cableDialogObject.visible && !keep(cableDialogObject))
                 || (rdmDialogObject.visible && !keep(rdmDialogObject)) || rdmRoadActive
         if (!keep(cableDialogObject))
@@ -629,6 +678,11 @@ Rectangle {
 
     // ------------------------------------------------------------ export, delete, import
     function exportQuestion() {
+        // the offers follow the package's details, read with its notes
+        if (readMeAwaited) {
+            exportAfterNotes = true
+            return
+        }
         var type = manufacturer()
         var bank = versionModelObject.bankFile > 0
         var k7 = versionModelObject.k7FWFile > 0
@@ -672,10 +726,12 @@ Rectangle {
         noticeDialogObject.showCheckbox2 = false
         noticeDialogObject.showCheckbox3 = false
     }
-    // Extractions return a list of files: the first one is the file to export.
+    // Extractions answer with a list of files: the first one is the file to export.
     function firstOf(files) { return (files && files.length > 0) ? String(files[0]) : "" }
     // Unpacks the chosen file type and asks for the folder; the export goes on when one
     // is chosen (exportInto). A replacement copies again to the target asked before.
+    // The package is unpacked on the controller's worker, "Please Wait" meanwhile; its
+    // list comes to exportListRead.
     function runExport(replacing) {
         if (replacing) {
             copyExport(true)
@@ -685,16 +741,32 @@ Rectangle {
         var package_ = versionModelObject.fwFilePath()
         if (exportFileType === "TFW") {
             exportFile = package_
-        } else {
-            var files = exportFileType === "MU3" ? controller.extractToMU3(package_, exportSource)
-                      : exportFileType === "Bank" ? controller.extractBankFile(package_, exportSource)
-                      : controller.extractK7FWFile(package_, exportSource)
-            exportFile = firstOf(files)
-            if (exportFile === "") {
-                notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED)
-                return
-            }
+            askExportFolder()
+            return
         }
+        exportListPending = true
+        fill(noticeDialogObject, "Please Wait", "", PR.const_FW_MSG_PLEASE_WAIT, "none", true)
+        if (exportFileType === "MU3")
+            controller.extractToMU3(package_, exportSource)
+        else if (exportFileType === "Bank")
+            controller.extractBankFile(package_, exportSource)
+        else
+            controller.extractK7FWFile(package_, exportSource)
+    }
+    function exportListRead(files) {
+        if (!exportListPending)
+            return
+        exportListPending = false
+        if (noticeDialogObject.nickname === "Please Wait")
+            closeDialog(noticeDialogObject)
+        exportFile = firstOf(files)
+        if (exportFile === "") {
+            notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED)
+            return
+        }
+        askExportFolder()
+    }
+    function askExportFolder() {
         exportFolderDialogLoader.active = false
         exportFolderDialogLoader.active = true
         var dialog = exportFolderDialogLoader.item
@@ -774,6 +846,7 @@ Rectangle {
     Connections {
         target: page.controller
         function onFirmwareListUpdated() { page.listUpdated() }
+        function onExportFilesExtracted(files) { page.exportListRead(files) }
     }
     Connections {
         target: page.controller
@@ -813,11 +886,7 @@ Rectangle {
         function onDeviceStatus(status) { page.deviceStatus(status) }
         function onCablePackageTaken() { page.packageTaken() }
         function onUploadCancelled(sent, total) { page.uploadCancelled(sent, total) }
-        function onSetReadMe(readMe, isMarkDownFormat) {
-            page.readMeText = readMe
-            page.readMeIsMarkdown = isMarkDownFormat
-            page.refreshDownloadDialog()
-        }
+        function onSetReadMe(readMe, isMarkDownFormat) { page.readMeAnswered(readMe, isMarkDownFormat) }
         function onDownloadFileAlreadyExist(source, destination) {
             page.downloadSource = source
             page.downloadDestination = destination
@@ -1165,6 +1234,7 @@ Rectangle {
                 Text {
                     id: notesText
                     objectName: "fwReleaseNotes"
+                    visible: !page.readMeAwaited
                     width: notesView.width
                     height: Math.max(notesView.height, implicitHeight)
                     padding: page.dpX(6)
@@ -1178,6 +1248,12 @@ Rectangle {
                     horizontalAlignment: page.cloudOnly ? Text.AlignHCenter : Text.AlignLeft
                     verticalAlignment: page.cloudOnly ? Text.AlignVCenter : Text.AlignTop
                 }
+            }
+            BusyIndicator {
+                objectName: "fwReleaseNotesBusy"
+                anchors.centerIn: parent
+                running: page.readMeAwaited
+                visible: running
             }
         }
     }

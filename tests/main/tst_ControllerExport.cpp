@@ -3,6 +3,9 @@
 #include <zlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+
 #include "main/Controller.h"
 #include "main/PackageExport.h"
 #include "library/models/FWFixtureModel.h"
@@ -97,6 +100,63 @@ QString root()
 {
     return LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
 }
+
+// A package extraction that waits at a gate before it unpacks: the first one only, or
+// every one. The test opens the gate from the event loop; it lives as long as any
+// extraction that holds it.
+struct ExtractionGate
+{
+    QSemaphore gate;
+    QMutex lock;
+    QStringList started; // the packages, in the order their extraction began
+    std::atomic<int> ended{0};
+    std::atomic<bool> eventsRanWhileWaiting{false};
+    bool firstOnly = true;
+};
+Controller::PackageListExtractor gatedExtractor(const std::shared_ptr<ExtractionGate> &g)
+{
+    return [g](Controller::PackageList list, const QString &package, const QString &folder) {
+        bool first = false;
+        {
+            QMutexLocker locker(&g->lock);
+            g->started << package;
+            first = g->started.size() == 1;
+        }
+        if (first || !g->firstOnly) {
+            const bool opened = g->gate.tryAcquire(1, 60000);
+            if (first)
+                g->eventsRanWhileWaiting = opened;
+        }
+        const QStringList files = Controller::extractPackageList(list, package, folder);
+        ++g->ended;
+        return files;
+    };
+}
+// The controller's extractions wait at a gate while it is held; its own extraction
+// comes back after, and no extraction is left waiting.
+struct GatedExtraction
+{
+    Controller *controller;
+    std::shared_ptr<ExtractionGate> g = std::make_shared<ExtractionGate>();
+    explicit GatedExtraction(Controller *c) : controller(c) { c->setPackageListExtractor(gatedExtractor(g)); }
+    ~GatedExtraction()
+    {
+        g->gate.release(8);
+        controller->setPackageListExtractor(&Controller::extractPackageList);
+    }
+};
+int startedCount(ExtractionGate &g)
+{
+    QMutexLocker locker(&g.lock);
+    return int(g.started.size());
+}
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
 } // namespace
 
 class TestControllerExport : public QObject
@@ -107,6 +167,15 @@ class TestControllerExport : public QObject
     QTemporaryDir picked;
     const QString packageA = "/S/F/1.0/S_F_1.0.TovrekFirmware";  // Tovrek, boot mode, .bank, K7
     const QString packageB = "/S/G/2.0/S_G_2.0.TovrekFirmware";  // Golden Sea, boot mode, .zip bank
+
+    // Release notes of a package in the library are read on a worker: the set-up of a
+    // test that needs the package unpacked waits for their answer.
+    void showNotes(const QString &package, Enums::FileSource source)
+    {
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        controller->showReadMe(package, source);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 1, 60000);
+    }
 
 private slots:
     void initTestCase()
@@ -232,6 +301,7 @@ private slots:
 
         // First unpacking of the package: the page refreshes once.
         controller->showReadMe(packageA, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 2, 60000);
         QCOMPARE(refresh.count(), 1);
         const QString text = notes.last().at(0).toString();
         QVERIFY(notes.last().at(1).toBool());
@@ -242,21 +312,160 @@ private slots:
         QCOMPARE(bootId.count(), 2);
         QCOMPARE(controller->bootLoaderID(), QString());
         controller->showReadMe(packageA, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 3, 60000);
         QCOMPARE(refresh.count(), 1);
 
         controller->showReadMe(packageB, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 4, 60000);
         QCOMPARE(notes.last().at(0).toString(), QStringLiteral("plain notes\n"));
         QCOMPARE(notes.last().at(1).toBool(), false);
 
         // A long read-me is cut with a note.
         const QString big = writeFile(picked.filePath("big.txt"), QByteArray(3 * 1024 * 1024 / 2, 'n'));
         controller->showReadMe(QUrl::fromLocalFile(big).toString(), Enums::LOCAL, true);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 5, 60000);
         const QString cut = notes.last().at(0).toString();
         QVERIFY(cut.size() < 1024 * 1024 + 200);
         QVERIFY(cut.contains(PackageExport::readMeCutNote()));
 
         controller->showFixReadMe(picked.filePath("missing.txt"), Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 6, 60000);
         QVERIFY(notes.last().at(0).toString().startsWith("Error reading readmefile "));
+    }
+
+    // A package may unpack to gigabytes: the page's release notes and export lists are
+    // read on a worker. The window's event loop opens the gate; a read that held that
+    // thread up would never see it open. The answer comes as a signal, complete.
+    void packageReadsLeaveTheWindowLive_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<QStringList>("files"); // the export list's file names
+        QTest::newRow("release notes") << QByteArray("showReadMe") << QStringList();
+        QTest::newRow("firmware file") << QByteArray("extractToMU3") << QStringList{"fw.MU3"};
+        QTest::newRow("USB stick file") << QByteArray("extractBankFile") << QStringList{"bank.bank"};
+        QTest::newRow("K7 file") << QByteArray("extractK7FWFile") << QStringList{"k.k7fw"};
+    }
+    void packageReadsLeaveTheWindowLive()
+    {
+        QFETCH(QByteArray, call);
+        QFETCH(QStringList, files);
+        const GatedExtraction gated(controller);
+        const std::shared_ptr<ExtractionGate> &g = gated.g;
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        QSignalSpy lists(controller, SIGNAL(exportFilesExtracted(QStringList)));
+        QTimer::singleShot(0, controller, [g] { g->gate.release(); });
+        if (call == "showReadMe")
+            controller->showReadMe(packageA, Enums::LOCAL);
+        else
+            QVERIFY(QMetaObject::invokeMethod(controller, call.constData(), Q_ARG(QString, packageA),
+                                              Q_ARG(Enums::FileSource, Enums::LOCAL)));
+        QTRY_COMPARE_WITH_TIMEOUT(g->ended.load(), 1, 120000);
+        QVERIFY(g->eventsRanWhileWaiting);
+        if (call == "showReadMe") {
+            QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 1, 60000);
+            const QString text = notes.first().at(0).toString();
+            QVERIFY(notes.first().at(1).toBool());
+            QVERIFY2(text.contains("Notes") && text.contains("first point") && text.contains("extra text"),
+                     qPrintable(text));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, 60000);
+            const QStringList listed = lists.first().at(0).toStringList();
+            QCOMPARE(fileNames(listed), files);
+            for (const QString &file : listed)
+                QVERIFY2(QFileInfo(file).isFile() && file.startsWith(root() + "/S/F/1.0/"), qPrintable(file));
+            QCOMPARE(notes.count(), 0);
+            QCOMPARE(call == "extractToMU3"      ? controller->exportFirmwareFiles()
+                     : call == "extractBankFile" ? controller->bankFiles()
+                                                 : controller->k7Files(),
+                     listed);
+            // The cable road's list of what it uploads, and deletes when it ends, is its
+            // own: an export made while an upload is prepared must not swap the files
+            // that go to the fixture, nor have the road delete the export's file.
+            QCOMPARE(controller->firmwareFiles(), QStringList());
+        }
+    }
+
+    // The user clicks on faster than packages unpack: only the latest request is
+    // answered. A read still running when a later request comes is dropped, whatever
+    // that later one is: another package, a version only in the cloud, a notes file
+    // read as it is. A package the resolver refuses still answers, with no notes.
+    void onlyTheLatestReleaseNotesAreShown_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("another package") << 0 << "plain notes\n";
+        QTest::newRow("a version only in the cloud") << 1 << "Download package from cloud to see release notes";
+        QTest::newRow("a notes file") << 2 << "plain notes\n";
+        QTest::newRow("a fixture notes file") << 3 << "plain notes\n";
+        QTest::newRow("a refused path") << 4 << "";
+    }
+    void onlyTheLatestReleaseNotesAreShown()
+    {
+        QFETCH(int, second);
+        QFETCH(QString, answer);
+        const GatedExtraction gated(controller);
+        const std::shared_ptr<ExtractionGate> &g = gated.g;
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        controller->showReadMe(packageA, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(startedCount(*g), 1, 60000);
+        // the user has the window while the first package unpacks
+        QCOMPARE(g->ended.load(), 0);
+        const QString readme = picked.filePath("readme.txt");
+        switch (second) {
+        case 0: controller->showReadMe(packageB, Enums::LOCAL); break;
+        case 1: controller->showReadMe(packageA, Enums::CLOUD); break;
+        case 2: controller->showReadMe(QUrl::fromLocalFile(readme).toString(), Enums::LOCAL, true); break;
+        case 3: controller->showFixReadMe(readme, Enums::LOCAL); break;
+        default: controller->showReadMe("/S/../../x/S_F_1.0.TovrekFirmware", Enums::LOCAL); break;
+        }
+        g->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 1, 60000);
+        // A later request's answer comes after whatever the first read would have
+        // answered: none of them is the first package's notes.
+        controller->showReadMe(packageB, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 2, 60000);
+        QCOMPARE(notes.at(0).at(0).toString(), answer);
+        QCOMPARE(notes.at(1).at(0).toString(), QStringLiteral("plain notes\n"));
+        // the first package, the second when it is one, the last
+        QCOMPARE(g->ended.load(), second == 0 ? 3 : 2);
+    }
+
+    // The same for the export lists: a second export asked for while the first package
+    // unpacks is the one answered; a package that is not stored answers with none.
+    void onlyTheLatestExportListIsAnswered_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("another package") << packageB << int(Enums::LOCAL) << QStringList{"bank.zip"};
+        QTest::newRow("not stored") << packageB << int(Enums::CLOUD) << QStringList();
+        QTest::newRow("refused path") << "/S/../../x/S_F_1.0.TovrekFirmware" << int(Enums::LOCAL) << QStringList();
+    }
+    void onlyTheLatestExportListIsAnswered()
+    {
+        QFETCH(QString, second);
+        QFETCH(int, source);
+        QFETCH(QStringList, files);
+        const GatedExtraction gated(controller);
+        const std::shared_ptr<ExtractionGate> &g = gated.g;
+        QSignalSpy lists(controller, SIGNAL(exportFilesExtracted(QStringList)));
+        QVERIFY(lists.isValid());
+        QVERIFY(QMetaObject::invokeMethod(controller, "extractBankFile", Q_ARG(QString, packageA),
+                                          Q_ARG(Enums::FileSource, Enums::LOCAL)));
+        QTRY_COMPARE_WITH_TIMEOUT(startedCount(*g), 1, 60000);
+        QCOMPARE(g->ended.load(), 0);
+        QVERIFY(QMetaObject::invokeMethod(controller, "extractBankFile", Q_ARG(QString, second),
+                                          Q_ARG(Enums::FileSource, Enums::FileSource(source))));
+        g->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, 60000);
+        QCOMPARE(fileNames(lists.first().at(0).toStringList()), files);
+        QCOMPARE(controller->bankFiles(), lists.first().at(0).toStringList());
+        // A later export's list comes after whatever the first would have answered:
+        // nothing of the first export is among them.
+        QVERIFY(QMetaObject::invokeMethod(controller, "extractK7FWFile", Q_ARG(QString, packageA),
+                                          Q_ARG(Enums::FileSource, Enums::LOCAL)));
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, 60000);
+        QCOMPARE(fileNames(lists.at(1).at(0).toStringList()), QStringList{"k.k7fw"});
     }
 
     void bootSwitchAndExportButtons_data()
@@ -283,7 +492,7 @@ private slots:
         FWFixtureModel model;
         controller->fixtureModelObjectReceived(&model);
         model.setManufacturer("before");
-        controller->showReadMe(package, Enums::FileSource(source));
+        showNotes(package, Enums::FileSource(source));
         QSignalSpy stick(controller, &Controller::downldUSBStickBtnAvailabilityChanged);
         controller->readXmlFileAndSetFirmwareBtnAvailability(package, Enums::FileSource(source));
         QCOMPARE(stick.count(), 1);
@@ -304,8 +513,8 @@ private slots:
     void stickAndK7Exports()
     {
         QTemporaryDir out;
-        controller->showReadMe(packageA, Enums::LOCAL);
-        controller->showReadMe(packageB, Enums::LOCAL);
+        showNotes(packageA, Enums::LOCAL);
+        showNotes(packageB, Enums::LOCAL);
         QSignalSpy ok(controller, &Controller::downloadFileSucess);
         QSignalSpy there(controller, &Controller::downloadFileAlreadyExist);
         QSignalSpy fail(controller, &Controller::downloadFileFail);
@@ -467,7 +676,7 @@ private slots:
             QString point;
             ~Unmount() { QProcess::execute("umount", {point}); }
         } unmount{mountPoint};
-        controller->showReadMe(packageA, Enums::LOCAL);
+        showNotes(packageA, Enums::LOCAL);
         QSignalSpy copied(controller, &Controller::tfwCopied);
         QSignalSpy ok(controller, &Controller::downloadFileSucess);
         controller->copyTFW(packageA, mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);

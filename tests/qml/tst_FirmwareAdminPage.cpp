@@ -241,6 +241,8 @@ private slots:
         login("Low");
         createPackage("Tovrek MU3", "Spot X", "1.0");
         QTRY_COMPARE(dialog()->property("messageText").toString(), QStringLiteral("Package Created"));
+        // the new package's file lists come with its notes, read on the controller's worker
+        QTRY_VERIFY_WITH_TIMEOUT(!prop("readMeAwaited").toBool(), 60000);
         const FwToken token = FwFilehandler::getInstance()->getFwToken("Spot_Spot X_1.0.TovrekFirmware");
         QCOMPARE(token.manufacturer, QStringLiteral("Tovrek"));
         QCOMPARE(token.fileSource, Enums::LOCAL);

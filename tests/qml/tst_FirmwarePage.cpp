@@ -4,9 +4,11 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <memory>
 
 #include "FirmwarePageDriver.h"
@@ -23,6 +25,25 @@ namespace {
 
 const QString Abort = QStringLiteral("ABORT OR STOP");
 } // namespace
+
+// Every value a property of a QML object took, in order.
+class PropertyRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    PropertyRecorder(QObject *object, const char *name) : m_object(object), m_name(name)
+    {
+        QQmlProperty(object, QLatin1String(name)).connectNotifySignal(this, SLOT(record()));
+    }
+    QStringList seen;
+
+private slots:
+    void record() { seen << m_object->property(m_name).toString(); }
+
+private:
+    QObject *m_object;
+    const char *m_name;
+};
 
 // The real firmware page from the program's resources, offscreen, over the real main
 // controller and firmware list models and a library of imported packages. The
@@ -114,9 +135,19 @@ class TestFirmwarePage : public QObject
             p.k7 = "k7 of " + fixture.toUtf8();
         importPackage(p);
     }
+    // A selection has settled once the page has its package's notes: they and the
+    // package's details are read from the unpacked package on a worker.
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!m_page->property("readMeAwaited").toBool(), 60000); }
     void selectType(const QString &fixture)
     {
         QVERIFY2(FirmwarePageDriver::select(m_page, "Types", fixture, "1.0"), qPrintable(fixture));
+        settle();
+    }
+    bool selectSettled(const QString &series, const QString &fixture, const QString &version)
+    {
+        if (!FirmwarePageDriver::select(m_page, series, fixture, version))
+            return false;
+        return QTest::qWaitFor([this] { return !m_page->property("readMeAwaited").toBool(); }, 60000);
     }
     // The file of that name below the folder (the exports make sub-folders).
     static QString findBelow(const QString &folder, const QString &name)
@@ -165,6 +196,7 @@ class TestFirmwarePage : public QObject
         call("seriesClicked", {s});
         call("fixtureClicked", {f});
         call("versionClicked", {v});
+        settle();
     }
 
 private slots:
@@ -263,6 +295,7 @@ private slots:
         setUploading(false);
         call("seriesClicked", {1});
         QCOMPARE(prop("versionModel")->property("seriesName").toString(), QStringLiteral("Rho"));
+        settle(); // the device type comes with the package's details
         QCOMPARE(prop("fixtureModel")->property("manufacturer").toString(), QStringLiteral("Tovrek RDM"));
     }
 
@@ -597,6 +630,9 @@ private slots:
         QVERIFY(!uploading());
         QVERIFY(!m_page->property("refreshPending").toBool());
         QVERIFY(!m_page->property("resetPending").toBool());
+        // the refresh at the flow's end has its package's notes; what follows is a
+        // notes update the page did not ask for
+        settle();
 
         // Without an upload, a reset leaves the reports the user has not read (the
         // upload's outcome per fixture, a cancelled cable upload, an export that failed)
@@ -620,6 +656,7 @@ private slots:
         QVERIFY(!shown("cableDialog"));
 
         // a question closes at once
+        settle();
         call("deleteQuestion");
         QCOMPARE(nick("noticeDialog"), QStringLiteral("DeleteVersion"));
         emit controller()->setReadMe(QStringLiteral("notes"), false);
@@ -743,6 +780,135 @@ private slots:
         QVERIFY(!uploading());
     }
 
+    // A package may unpack to gigabytes. The user clicks on to another version while
+    // the first one's package is read: the window stays live, the notes area shows its
+    // busy state instead of the earlier version's notes, and only the version selected
+    // last gets its notes; the first one's never show up under it.
+    void releaseNotesFollowTheLatestSelection()
+    {
+        struct Gate
+        {
+            QSemaphore open;
+            std::atomic<int> started{0};
+            std::atomic<int> ended{0};
+        };
+        auto gate = std::make_shared<Gate>();
+        const QString notesFolder = m_picked.filePath("notes");
+        QVERIFY(QDir().mkpath(notesFolder));
+        // each package's notes name its fixture; the first read waits at the gate
+        controller()->setPackageListExtractor(
+            [gate, notesFolder](Controller::PackageList list, const QString &package, const QString &folder) {
+                if (gate->started++ == 0)
+                    gate->open.tryAcquire(1, 60000);
+                QStringList files = Controller::extractPackageList(list, package, folder);
+                if (list == Controller::PackageList::ReadMe) {
+                    const QString fixture = QFileInfo(package).dir().absolutePath().section('/', -2, -2);
+                    files = {FirmwarePageDriver::writeFile(notesFolder + "/" + fixture + ".txt",
+                                                           "notes of " + fixture.toUtf8())};
+                }
+                ++gate->ended;
+                return files;
+            });
+        const auto restore = qScopeGuard([gate] {
+            gate->open.release(4);
+            Controller::getInstance()->setPackageListExtractor(&Controller::extractPackageList);
+        });
+        m_page->setProperty("readMeText", QStringLiteral("notes of the earlier version"));
+        QVERIFY(FirmwarePageDriver::select(m_page, "Types", "Able", "1.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 1, 60000);
+        QCOMPARE(gate->ended.load(), 0);
+        QObject *busy = child("fwReleaseNotesBusy");
+        QVERIFY(busy);
+        QVERIFY(busy->property("running").toBool());
+        QCOMPARE(m_page->property("readMeText").toString(), QString());
+        // the package's actions wait for its details
+        QVERIFY(!m_page->property("actionsEnabled").toBool());
+
+        PropertyRecorder shown(m_page, "readMeText");
+        QVERIFY(FirmwarePageDriver::select(m_page, "Types", "Dts", "1.0"));
+        gate->open.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("readMeText").toString(), QStringLiteral("notes of Dts\n"), 60000);
+        QVERIFY(!busy->property("running").toBool());
+        QVERIFY(m_page->property("actionsEnabled").toBool());
+        QCOMPARE(prop("fixtureModel")->property("manufacturer").toString(), QStringLiteral("DTS"));
+        // the first package was read to its end before the second (one read at a time)
+        QCOMPARE(gate->ended.load(), 2);
+        QVERIFY2(!shown.seen.contains(QStringLiteral("notes of Able\n")), qPrintable(shown.seen.join('|')));
+    }
+
+    // The export offers follow the package's details (device type, bank and K7 files),
+    // which come with its notes: the menu's export asked for while they are read is
+    // asked once they have been, with the offers of that package.
+    void exportAskedWhileThePackageIsReadWaitsForIt()
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        controller()->setPackageListExtractor(
+            [gate](Controller::PackageList list, const QString &package, const QString &folder) {
+                gate->tryAcquire(1, 60000);
+                return Controller::extractPackageList(list, package, folder);
+            });
+        const auto restore = qScopeGuard([gate] {
+            gate->release(8);
+            Controller::getInstance()->setPackageListExtractor(&Controller::extractPackageList);
+        });
+        QVERIFY(FirmwarePageDriver::select(m_page, "Types", "RdmAll", "1.0"));
+        QVERIFY(m_page->property("readMeAwaited").toBool());
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+        QVERIFY(!shown("noticeDialog"));
+        gate->release(8);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShows("EXPORT"), 60000);
+        QObject *d = prop("noticeDialog");
+        QCOMPARE(QStringList({d->property("checkboxText").toString(), d->property("checkbox2Text").toString(),
+                              d->property("checkbox3Text").toString()}),
+                 QStringList({".TovrekFirmware", "USB Stick File", "K7FW File"}));
+        call("noticeAnswered", {false});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
+    // The export's file list is read on a worker too: "Please Wait" shows meanwhile,
+    // then the folder is asked for; a package that lists no such file says the export
+    // failed.
+    void exportWaitsForItsFileList_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("file listed") << true;
+        QTest::newRow("none listed") << false;
+    }
+    void exportWaitsForItsFileList()
+    {
+        QFETCH(bool, listed);
+        auto gate = std::make_shared<QSemaphore>();
+        auto ended = std::make_shared<std::atomic<int>>(0);
+        controller()->setPackageListExtractor(
+            [gate, ended, listed](Controller::PackageList list, const QString &package, const QString &folder) {
+                gate->tryAcquire(1, 60000);
+                const QStringList files = Controller::extractPackageList(list, package, folder);
+                ++*ended;
+                return listed ? files : QStringList();
+            });
+        const auto restore = qScopeGuard([gate] {
+            gate->release(4);
+            Controller::getInstance()->setPackageListExtractor(&Controller::extractPackageList);
+        });
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
+        prop("noticeDialog")->setProperty("checkbox2Checked", true);
+        call("noticeAnswered", {true});
+        QCOMPARE(ended->load(), 0);
+        QVERIFY(noticeShows("Please Wait"));
+        QVERIFY(prop("noticeDialog")->property("showBusyIndicator").toBool());
+        QVERIFY(!exportDialogShown());
+        gate->release();
+        if (listed) {
+            QTRY_VERIFY_WITH_TIMEOUT(exportDialogShown(), 60000);
+            QVERIFY(!shown("noticeDialog"));
+            QVERIFY(m_page->property("exportFile").toString().endsWith("/Alpha/Beam/1.0/1.0.MU3"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(noticeShows("Export Failed"), 60000);
+            QVERIFY(!exportDialogShown());
+            call("noticeAnswered", {true});
+        }
+    }
+
     // The export offers per device type and file set; OK without a choice exports
     // nothing.
     void exportOffers_data()
@@ -769,7 +935,7 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(QString, version);
         QFETCH(QStringList, offered);
-        QVERIFY(FirmwarePageDriver::select(m_page, series, fixture, version));
+        QVERIFY(selectSettled(series, fixture, version));
         QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
         QObject *d = prop("noticeDialog");
         QCOMPARE(nick("noticeDialog"), QStringLiteral("EXPORT"));

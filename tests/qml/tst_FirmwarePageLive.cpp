@@ -151,9 +151,12 @@ class TestFirmwarePageLive : public QObject
         m_sent->clear();
         return commands;
     }
+    // The selection has settled once the page has its package's notes (read on a
+    // worker, with the package's details).
     void select(const QString &series, const QString &fixture, const QString &version)
     {
         QVERIFY2(FirmwarePageDriver::select(m_page, series, fixture, version), qPrintable(series + "/" + fixture));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->property("readMeAwaited").toBool(), 60000);
     }
 
     // Presses the named buttons of a dialog in turn, each once the dialog shows that

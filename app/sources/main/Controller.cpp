@@ -57,9 +57,11 @@
 
 namespace ControllerDetail {
 // A device worker must be joined while the application object and the cable
-// facade still exist, not by the exit handlers.
-void releaseCableRoadBeforeApplicationEnds(Controller &controller)
+// facade still exist, not by the exit handlers; a package read of the page (which
+// converts Markdown text) must have ended too.
+void endWorkersBeforeApplicationEnds(Controller &controller)
 {
+    controller.waitForPackageReads(-1);
     controller.releaseCableRoad();
 }
 } // namespace ControllerDetail
@@ -112,7 +114,7 @@ const bool programLinksInstalled = [] {
 Controller *Controller::getInstance()
 {
     static Controller instance;
-    return ApplicationEndHook::once<ControllerDetail::releaseCableRoadBeforeApplicationEnds>(instance);
+    return ApplicationEndHook::once<ControllerDetail::endWorkersBeforeApplicationEnds>(instance);
 }
 
 Controller::Controller() : Controller(DeviceFactory::defaultRows()) {}
@@ -166,6 +168,7 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     // The RDM road's package may inflate to gigabytes and its image is read whole: on
     // a worker too.
     m_rdmReadPool.setMaxThreadCount(1);
+    m_packageReadPool.setMaxThreadCount(1);
     m_rdmReadWatcher = new QFutureWatcher<std::optional<Firmware_Upload_Info>>(this);
     connect(m_rdmReadWatcher, &QFutureWatcher<std::optional<Firmware_Upload_Info>>::finished, this,
             &Controller::onRdmPackageRead);
@@ -195,7 +198,9 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
 Controller::~Controller()
 {
     LOG_INFO("__cdecl Controller::~Controller(void)");
-    // Export and snapshot tasks use this object until they end.
+    // Export and snapshot tasks use this object until they end. A package read of the
+    // page uses nothing of it, but its answer's watcher goes with it.
+    m_packageReadPool.waitForDone();
     finishPackageImport();
     m_snapshotTasks.waitForFinished();
     m_exportTasks.waitForFinished();
@@ -1182,28 +1187,64 @@ QString Controller::packageFile(const QString &filePath, Enums::FileSource fileS
     return LibraryPaths::resolve(root, QLatin1Char('/') + names.mid(0, 3).join(QLatin1Char('/')), 3, names.at(3));
 }
 
-QStringList Controller::extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
-                                    QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &))
+QStringList Controller::extractPackageList(PackageList list, const QString &packagePath, const QString &folder)
 {
+    ImportFileFromLocal importer;
+    switch (list) {
+    case PackageList::Firmware: return importer.extractFiles(packagePath, folder);
+    case PackageList::Bank: return importer.extractBankFiles(packagePath, folder);
+    case PackageList::K7: return importer.extractK7FWFiles(packagePath, folder);
+    case PackageList::ReadMe: return importer.extractReadMeFiles(packagePath, folder);
+    }
+    return {};
+}
+
+void Controller::extractForExport(const QString &filePath, Enums::FileSource fileSource, PackageList list)
+{
+    const quint64 request = ++*m_exportListRequest;
     const QString package = packageFile(filePath, fileSource);
-    files = package.isEmpty() ? QStringList() : (m_importer->*extract)(package, QFileInfo(package).absolutePath());
-    LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
-    return files;
+    auto answer = [this, list](const QStringList &files) {
+        LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
+        // The cable road's own list of what it uploads (and deletes afterwards) is never
+        // an export's.
+        (list == PackageList::Bank ? m_bankFiles : list == PackageList::K7 ? m_k7Files : m_exportFirmwareFiles) = files;
+        emit exportFilesExtracted(files);
+    };
+    if (package.isEmpty()) {
+        answer({});
+        return;
+    }
+    auto *watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, request, answer] {
+        const QStringList files = watcher->result();
+        watcher->deleteLater();
+        if (request != m_exportListRequest->load()) {
+            LOG_INFO("File list of an earlier export dropped: ", files);
+            return;
+        }
+        answer(files);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &m_packageReadPool, [extract = m_extractPackageList, latest = m_exportListRequest, request, list, package] {
+            if (latest->load() != request)
+                return QStringList();
+            return extract(list, package, QFileInfo(package).absolutePath());
+        }));
 }
 
-QStringList Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
+void Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_firmwareFiles, filePath, fileSource, &ImportFileFromLocal::extractFiles);
+    extractForExport(filePath, fileSource, PackageList::Firmware);
 }
 
-QStringList Controller::extractBankFile(const QString &filePath, Enums::FileSource fileSource)
+void Controller::extractBankFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_bankFiles, filePath, fileSource, &ImportFileFromLocal::extractBankFiles);
+    extractForExport(filePath, fileSource, PackageList::Bank);
 }
 
-QStringList Controller::extractK7FWFile(const QString &filePath, Enums::FileSource fileSource)
+void Controller::extractK7FWFile(const QString &filePath, Enums::FileSource fileSource)
 {
-    return extractInto(m_k7Files, filePath, fileSource, &ImportFileFromLocal::extractK7FWFiles);
+    extractForExport(filePath, fileSource, PackageList::K7);
 }
 
 QString Controller::setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder)
@@ -1459,53 +1500,107 @@ bool Controller::waitForExportTasks(int ms)
     return true;
 }
 
-void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSource, bool isAbsPath)
+Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extract, const QString &package,
+                                                const QString &notesFile)
 {
     using namespace ControllerDetail;
-    if (notStoredLocally(fileSource)) {
-        LOG_INFO(" File Not available ", filePath);
-        emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
-        return;
-    }
-    if (isAbsPath) {
-        // The administrators' pages pass a read-me file itself.
-        m_readMeFiles = QStringList{FileUrl::toLocalPath(filePath)};
+    ReadMe readMe;
+    if (!notesFile.isEmpty()) {
+        readMe.files = QStringList{notesFile};
     } else {
-        const QString package = packageFile(filePath, fileSource);
         const QString folder = QFileInfo(package).absolutePath();
         LOG_INFO("Source File: ", package);
         LOG_INFO("Destination folder: ", folder);
-        const int filesBefore =
-            package.isEmpty() ? 0 : int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
-        m_readMeFiles = package.isEmpty() ? QStringList() : m_importer->extractReadMeFiles(package, folder);
-        if (filesBefore == 1)
-            emit refreshView();
-        const QString descriptor = package.isEmpty() ? QString() : descriptorOf(package);
-        emit devIdChanged(descriptorAttribute("FirmwareDetails", "DeviceModelID", descriptor));
-        setBootModel(descriptorAttribute("FirmwareDetails", "BootLoaderDeviceModelID", descriptor));
+        readMe.fromPackage = true;
+        readMe.firstUnpack = QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 1;
+        readMe.files = extract(PackageList::ReadMe, package, folder);
+        const QString descriptor = descriptorOf(package);
+        readMe.deviceModelId = descriptorAttribute("FirmwareDetails", "DeviceModelID", descriptor);
+        readMe.bootLoaderModelId = descriptorAttribute("FirmwareDetails", "BootLoaderDeviceModelID", descriptor);
     }
-    m_readMeText.clear();
-    LOG_INFO("m_fwReadMeFiles : ", m_readMeFiles);
-    bool markdown = false;
-    for (const QString &file : std::as_const(m_readMeFiles)) {
+    LOG_INFO("m_fwReadMeFiles : ", readMe.files);
+    for (const QString &file : std::as_const(readMe.files)) {
         QString error;
         const QString text = PackageExport::readReadMe(file, &error);
         if (!error.isEmpty())
             LOG_ERROR("Error reading readmefile " + file + "\n" + error);
-        m_readMeText += text + QLatin1Char('\n');
-        markdown = markdown || file.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
+        readMe.text += text + QLatin1Char('\n');
+        readMe.markdown = readMe.markdown || file.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
     }
-    if (markdown) {
+    readMe.shown = readMe.text;
+    if (readMe.markdown) {
+        // A document of its own on this thread (the class is reentrant).
         QTextDocument document;
-        document.setMarkdown(m_readMeText);
-        emit setReadMe(document.toMarkdown(), true);
-    } else {
-        emit setReadMe(m_readMeText, false);
+        document.setMarkdown(readMe.text);
+        readMe.shown = document.toMarkdown();
     }
+    return readMe;
+}
+
+void Controller::presentReadMe(const ReadMe &readMe)
+{
+    m_readMeFiles = readMe.files;
+    if (readMe.fromPackage) {
+        if (readMe.firstUnpack)
+            emit refreshView();
+        emit devIdChanged(readMe.deviceModelId);
+        setBootModel(readMe.bootLoaderModelId);
+    }
+    m_readMeText = readMe.text;
+    setReadMeLoading(false);
+    emit setReadMe(readMe.shown, readMe.markdown);
+}
+
+void Controller::setReadMeLoading(bool loading)
+{
+    if (std::exchange(m_readMeLoading, loading) != loading)
+        emit readMeLoadingChanged();
+}
+
+void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSource, bool isAbsPath)
+{
+    using namespace ControllerDetail;
+    // A newer request makes every answer still under way stale.
+    const quint64 request = ++*m_readMeRequest;
+    if (notStoredLocally(fileSource)) {
+        LOG_INFO(" File Not available ", filePath);
+        setReadMeLoading(false);
+        emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
+        return;
+    }
+    // The administrators' pages may pass a read-me file itself.
+    const QString notesFile = isAbsPath ? FileUrl::toLocalPath(filePath) : QString();
+    const QString package = isAbsPath ? QString() : packageFile(filePath, fileSource);
+    if (!isAbsPath && package.isEmpty()) {
+        // A refused path: no package, no details, no notes.
+        ReadMe none;
+        none.fromPackage = true;
+        presentReadMe(none);
+        return;
+    }
+    setReadMeLoading(true);
+    auto *watcher = new QFutureWatcher<ReadMe>(this);
+    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request] {
+        const ReadMe readMe = watcher->result();
+        watcher->deleteLater();
+        if (request != m_readMeRequest->load()) {
+            LOG_INFO("Release notes of an earlier selection dropped: ", readMe.files);
+            return;
+        }
+        presentReadMe(readMe);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &m_packageReadPool, [extract = m_extractPackageList, latest = m_readMeRequest, request, package, notesFile] {
+            if (latest->load() != request)
+                return ReadMe();
+            return readReleaseNotes(extract, package, notesFile);
+        }));
 }
 
 void Controller::showFixReadMe(const QString &filePath, Enums::FileSource fileSource)
 {
+    ++*m_readMeRequest;
+    setReadMeLoading(false);
     if (ControllerDetail::notStoredLocally(fileSource)) {
         emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
         return;

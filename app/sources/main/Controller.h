@@ -66,6 +66,7 @@ class Controller : public QWidget
     Q_PROPERTY(int firmwareUploadCurntBlock READ firmwareUploadCurntBlock NOTIFY firmwareUploadCurntBlockValueChanged)
     Q_PROPERTY(FirmwareSearchEngine *searchObj READ searchObj CONSTANT)
     Q_PROPERTY(FixtureSearchEngine *fixSearchObj READ fixSearchObj CONSTANT)
+    Q_PROPERTY(bool readMeLoading READ readMeLoading NOTIFY readMeLoadingChanged)
 public:
     // Created on the first call (thread-safe), destroyed by the exit handlers.
     // Needs the application object.
@@ -478,11 +479,30 @@ private:
 
     // ---- package export and release notes ------------------------------------------
 public:
+    // The lists the page's package reads take out of a package: its "FirmwareFile",
+    // "BankFile", "K7FWFile" or "SupportFile" files.
+    enum class PackageList { Firmware, Bank, K7, ReadMe };
+    // Unpacks a package (absolute path) into a folder and lists its files of that kind
+    // as absolute paths; none when it cannot be unpacked. An importer of its own: it
+    // shares nothing with the GUI thread's objects.
+    static QStringList extractPackageList(PackageList list, const QString &packagePath, const QString &folder);
+    using PackageListExtractor =
+        std::function<QStringList(PackageList list, const QString &packagePath, const QString &folder)>;
+    // Tests: an extraction that shows what the GUI thread does meanwhile.
+    void setPackageListExtractor(PackageListExtractor extractor) { m_extractPackageList = std::move(extractor); }
+    // A package may unpack to gigabytes: the export lists and the release notes of a
+    // package are read on the page's package worker, one package at a time, and handed
+    // back here. Only the latest request of each kind is answered: an answer overtaken
+    // by a later request is dropped, and a read overtaken before it began never unpacks.
+    //
     // Each unpacks the package (relative path in its library folder) beside itself and
-    // lists its files of that kind as absolute paths; also kept in the member lists.
-    Q_INVOKABLE QStringList extractToMU3(const QString &filePath, Enums::FileSource fileSource);
-    Q_INVOKABLE QStringList extractBankFile(const QString &filePath, Enums::FileSource fileSource);
-    Q_INVOKABLE QStringList extractK7FWFile(const QString &filePath, Enums::FileSource fileSource);
+    // answers with exportFilesExtracted: its files of that kind as absolute paths, none
+    // when the path is refused or the package cannot be unpacked. The list is also kept
+    // in its member list (the firmware files apart from the cable road's own).
+    Q_INVOKABLE void extractToMU3(const QString &filePath, Enums::FileSource fileSource);
+    Q_INVOKABLE void extractBankFile(const QString &filePath, Enums::FileSource fileSource);
+    Q_INVOKABLE void extractK7FWFile(const QString &filePath, Enums::FileSource fileSource);
+    QStringList exportFirmwareFiles() const { return m_exportFirmwareFiles; }
     QStringList bankFiles() const { return m_bankFiles; }
     QStringList k7Files() const { return m_k7Files; }
     // The export target in the folder the user chose on the page (a path or a file
@@ -512,11 +532,24 @@ public:
                                                  QString tag, QString attribute);
     Q_INVOKABLE void forceDownloadFiles(const QString &sourceFile, const QString &destinationFile);
     void forceDownloadFilesThread(QString sourceFile, QString destinationFile);
+    // Answers with setReadMe: at once for a package not stored locally (and a path the
+    // resolver refuses); otherwise once the package was unpacked and its notes read on
+    // the package worker (isAbsPath: the notes file itself is read there), with
+    // readMeLoading true meanwhile. The details read from the package's descriptor
+    // (devIdChanged, the boot loader model) come with the answer.
     Q_INVOKABLE void showReadMe(const QString &filePath, Enums::FileSource fileSource = Enums::CLOUD,
                                 bool isAbsPath = false);
+    // Reads a fixture file's notes file (capped) and answers at once; it overtakes a
+    // package read still under way.
     Q_INVOKABLE void showFixReadMe(const QString &filePath, Enums::FileSource fileSource);
+    // From a showReadMe whose answer comes from the worker until that answer, or a later
+    // request's, has been given.
+    bool readMeLoading() const { return m_readMeLoading; }
     QString readMeText() const { return m_readMeText; }
     QString exportPath() const { return m_exportPath; }
+    // Waits (without the event loop) until no package read of the page runs: the
+    // program's end, a confirmed close. True when none runs.
+    bool waitForPackageReads(int ms) { return m_packageReadPool.waitForDone(ms); }
     // Waits for the pool tasks of exports started here (tests and shut-down).
     bool waitForExportTasks(int ms);
 public slots:
@@ -530,13 +563,42 @@ signals:
     void downloadFileFail();
     void emitForceCopy(QString sourceFile, QString destinationFile);
     void setReadMe(QString readMe, bool isMarkDownFormat);
+    void readMeLoadingChanged();
+    // The answer to the latest extractToMU3, extractBankFile or extractK7FWFile.
+    void exportFilesExtracted(QStringList files);
     void refreshView();
     void devIdChanged(QString id);
 private:
-    // The files `extract` takes out of the package of a library path into `files`
-    // (none when the path is refused).
-    QStringList extractInto(QStringList &files, const QString &filePath, Enums::FileSource fileSource,
-                            QStringList (ImportFileFromLocal::*extract)(const QString &, const QString &));
+    // Reads the list of that kind out of the package of a library path on the package
+    // worker; a refused path is answered at once, with none.
+    void extractForExport(const QString &filePath, Enums::FileSource fileSource, PackageList list);
+    // What a read of release notes found, handed from the worker to the GUI thread.
+    struct ReadMe
+    {
+        QStringList files;
+        QString text;  // as the files hold it
+        QString shown; // as the page shows it (Markdown brought to one dialect)
+        bool markdown = false;
+        bool fromPackage = false; // the package was unpacked: the details below are its
+        bool firstUnpack = false;
+        QString deviceModelId;
+        QString bootLoaderModelId;
+    };
+    // Runs on the package worker: shares nothing with the GUI thread's objects.
+    static ReadMe readReleaseNotes(const PackageListExtractor &extract, const QString &package,
+                                   const QString &notesFile);
+    void presentReadMe(const ReadMe &readMe);
+    void setReadMeLoading(bool loading);
+    PackageListExtractor m_extractPackageList = &Controller::extractPackageList;
+    // The numbers of the latest requests; the worker reads them too, to skip a read that
+    // was overtaken before it began.
+    std::shared_ptr<std::atomic<quint64>> m_readMeRequest = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<quint64>> m_exportListRequest = std::make_shared<std::atomic<quint64>>(0);
+    bool m_readMeLoading = false;
+    // One package read at a time: two never unpack into one folder at once. Waited for
+    // before this object goes.
+    QThreadPool m_packageReadPool;
+    QStringList m_exportFirmwareFiles;
     // The package file of a library path "/" + series + "/" + fixture + "/" + version
     // + "/" + key, inside its library folder; empty when refused.
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);

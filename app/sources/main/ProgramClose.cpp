@@ -97,6 +97,11 @@ void ProgramClose::waitForFileCopies()
         LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
     if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
         LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
+    // A package being unpacked for the firmware page's notes or export would leave a
+    // half-written file beside it.
+    if (!m_controller->waitForPackageReads(int(m_deadline.remainingTime())))
+        LOG_WARN("Closing: a package read for the firmware page did not end in time; a partly unpacked file may be "
+                 "left beside its package");
 }
 
 void ProgramClose::waitForPackageImports()

@@ -49,6 +49,8 @@ QtObject {
     }
     function setBootMode(value) { StandInLog.record("Controller", "setBootMode " + value) }
     function showReadMe(filePath, fileSource, isAbsPath) {}
+    // the stand-in answers every request at once
+    readonly property bool readMeLoading: false
     function removeFromLocal(key) { StandInLog.record("Controller", "removeFromLocal " + key) }
     // the import and export menu's dialogs
     function importFile(filePath) { StandInLog.record("Controller", "importFile " + filePath) }
@@ -65,9 +67,11 @@ QtObject {
     function deleteDevice() { StandInLog.record("Controller", "deleteDevice") }
     function setExportFilePath(fileName, fileType, folder) { return "" }
     function checkIfBankorZipFile(fileName) { return "" }
-    function extractToMU3(filePath, fileSource) { return [] }
-    function extractBankFile(filePath, fileSource) { return [] }
-    function extractK7FWFile(filePath, fileSource) { return [] }
+    // each answers with exportFilesExtracted: none listed
+    signal exportFilesExtracted(var files)
+    function extractToMU3(filePath, fileSource) { exportFilesExtracted([]) }
+    function extractBankFile(filePath, fileSource) { exportFilesExtracted([]) }
+    function extractK7FWFile(filePath, fileSource) { exportFilesExtracted([]) }
     function copyTFW(firmwareFile, newFileName, fileSource, replace) { StandInLog.record("Controller", "copyTFW " + newFileName) }
     function copyMU3(firmwareFile, newFileName, replace) { StandInLog.record("Controller", "copyMU3 " + newFileName) }
     function copyZIP(sourceZipFile, selectedFolderPath, alreadyExist) {
