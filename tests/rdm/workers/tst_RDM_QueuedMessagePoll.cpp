@@ -6,6 +6,13 @@
 #include "rdm/workers/RDM_QueuedMessagePoll.h"
 #include "FakeRdmFixture.h"
 #include "ScriptedWorkerTransport.h"
+#include "SimFixtureModels.h"
+#include "SimLinkRig.h"
+#include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_ARTNET_Communication.h"
+
+#include <atomic>
+#include <thread>
 
 Q_DECLARE_METATYPE(QList<ScriptedWorkerTransport::Reply>)
 
@@ -478,6 +485,78 @@ private slots:
         QCOMPARE(reads[0].data(), QByteArray::fromHex("00000001"));
         QCOMPARE(reads[0].request.messageLength(), 28);
         QCOMPARE(reads[0].subDevice(), 0);
+    }
+
+    // A fixture that is its own Art-Net node took a new static address on its own menu
+    // and applied it: it answers at that address from then on, and no longer where the
+    // program reached it. The message that tells of it still came from the old address;
+    // the address it uses is read back through the node at the address the message
+    // names. A node there that is not the fixture proves nothing: its address stays
+    // unread (zero) and polling pauses, as when nothing answers.
+    void staticAddressOfAMovedNodeFixtureIsReadWhereItMoved_data()
+    {
+        QTest::addColumn<bool>("fixtureIsNode");
+        QTest::addColumn<QByteArray>("address");  // address and mask the cells show
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("the fixture moved") << true << QByteArray::fromHex("7F000014FF000000") << false;
+        QTest::newRow("another node at the address") << false << QByteArray(8, '\0') << true;
+    }
+    void staticAddressOfAMovedNodeFixtureIsReadWhereItMoved()
+    {
+        QFETCH(bool, fixtureIsNode);
+        QFETCH(QByteArray, address);
+        QFETCH(bool, paused);
+        constexpr qint64 kNodeUid = 0x7FF440000071LL;
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kNodeUid, 0, 1);
+        SimArtNetNode &node = *rig.node;
+        if (fixtureIsNode) {
+            node.becomeFixtureNode(kNodeUid, 8);
+            node.answerLostOnMove = false;  // the queued message still goes out from the old address
+        }
+        QVERIFY(rig.start());
+        if (!fixtureIsNode) {
+            // The fixture behind the node falls silent; another node answers at the address.
+            node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm, kCurrentAddress, 0, 0, -1, 0});
+            rig.artNetRig->addNode(20, 1, 0, 0x5452, 0x77);
+        }
+        const QByteArray moved = QByteArray::fromHex("7F000014") + QByteArray(1, char(8));  // 127.0.0.20/8
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QVERIFY(SimFixtureModels::changeOnFixture(fixture, 0, RDM_Pid::IPV4_STATIC_ADDRESS,
+                                                      SimFixtureModels::interfaceId() + moved));
+            SimFixtureModels::setCurrentAddress(fixture, moved);
+        }
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 60000;
+        timings.newFixtureWindowMs = 60000;
+        // Generous: a slow machine's node is waited for; the wait ends when it answers.
+        timings.movedNodeWaitMs = 60000;
+        RDM_ParametersPoll poller(rig.usb(), rig.artNet(), nullptr, timings);
+        poller.onUpdateCurrentPage(Main_PageNames::RDM);
+        Recorder::startRdm(&poller);
+        Recorder::registerFixture(&poller, Recorder::fixture(kNodeUid, 0, ETHERNET_ARTNET));
+
+        // The node answers through this thread's event loop: the pass runs on a worker.
+        ModifiedFixture record;
+        std::atomic<bool> done{false};
+        std::thread pass([&] {
+            poller.crossCheckPreviousAndCurrentParameters(kNodeUid, 0, record);
+            done = true;
+        });
+        QDeadlineTimer deadline(180000);
+        while (!done && !deadline.hasExpired())
+            QTest::qWait(5);
+        pass.join();
+        QVERIFY(done);
+        if (fixtureIsNode)
+            QCOMPARE(node.movedTo().value(0), QStringLiteral("127.0.0.20"));
+        const auto cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].pid, quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS));
+        QCOMPARE(cells[1].pid, quint16(SetRDMParameter::PSEUDO_PID_SUBNET_MASK));
+        QCOMPARE(cellBytes(cells[0]) + cellBytes(cells[1]), address);
+        QCOMPARE(poller.isPollPaused(), paused);
     }
 
     void theReplyNamesTheSubDevice_data()

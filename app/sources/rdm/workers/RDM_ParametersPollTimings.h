@@ -15,4 +15,8 @@ struct RDM_ParametersPollTimings
     // Replies carrying another PID than the one asked that one request puts up with
     // before it gives up (they are not counted as failed tries).
     int maxForeignReplies = 10;
+    // A fixture that is its own Art-Net node and took a new static address answers
+    // there, no longer where it was reached: the node at that address is looked for this
+    // long (its network comes up there within seconds, some restart first).
+    int movedNodeWaitMs = 20000;
 };
