@@ -151,10 +151,15 @@ bool RDM_ParametersPoll::isInterfaceAbort(qint64 devUID, int subDevice) const
     return isCableConnection(*type) ? m_links.abortFlag(RDM_Links::Cable).load() : m_links.abortFlag(RDM_Links::Ethernet).load();
 }
 
-int RDM_ParametersPoll::sendToFixture(qint64 devUID, int subDevice, RDM_Packet &frame)
+RDM_Communication *RDM_ParametersPoll::linkOf(qint64 devUID, int subDevice) const
 {
     const auto type = registeredConnectionType(devUID, subDevice);
-    RDM_Communication *comm = type ? m_links.transportFor(*type) : nullptr;
+    return type ? m_links.transportFor(*type) : nullptr;
+}
+
+int RDM_ParametersPoll::sendToFixture(qint64 devUID, int subDevice, RDM_Packet &frame)
+{
+    RDM_Communication *comm = linkOf(devUID, subDevice);
     if (!comm)
         return RDM_Packet::ResultFailed;
     return comm->send_And_Receive_RDM_Message(frame);

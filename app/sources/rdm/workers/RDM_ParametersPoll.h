@@ -79,6 +79,8 @@ public:
     // The exchange over the registered fixture's link; -1 without sending when it is not
     // registered or its link has no transport.
     int sendToFixture(qint64 devUID, int subDevice, RDM_Packet &frame);
+    // The registered fixture's link; null when it is not registered or its link has no transport.
+    RDM_Communication *linkOf(qint64 devUID, int subDevice) const;
     // A user's request (a SET and the wait for its queued answer) is under way on the
     // registered fixture's link: the queue is left to it until the next pass.
     bool isUserRequestUnderWay(qint64 devUID, int subDevice) const;

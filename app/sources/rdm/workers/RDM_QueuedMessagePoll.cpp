@@ -6,6 +6,7 @@
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/workers/QueuedAnswerMemory.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
+#include "rdm/workers/RDM_SetReadBack.h"
 #include "rdm/records/RDM_Pid.h"
 
 namespace RDM_QueuedMessagePollDetail {
@@ -15,6 +16,8 @@ constexpr quint8 kStatusAdvisory = 0x02;
 constexpr int kMaxFootprint = 512;
 // A footprint this large is read apart from the pass.
 constexpr int kSlotTaskFootprint = 50;
+// Reads of the current address through the node at a moved fixture's address.
+constexpr int kReadBackTries = 3;
 
 using RDM_Hex::hex;
 
@@ -258,9 +261,7 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
         return;
     }
     case RDM_Pid::IPV4_STATIC_ADDRESS: {
-        const auto address = readCurrentIPAddress(devUID);
-        const auto mask = readCurrentSubnetMask(devUID);
-        for (const SetRDMParameter &cell : RDM_ChangeConversion::ipv4CellsWithMask(address, mask))
+        for (const SetRDMParameter &cell : staticAddressCells(devUID, data, pdl))
             appendCell(record, devUID, namedSub, cell);
         return;
     }
@@ -365,12 +366,11 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
     emit m_poller.sendModifiedModeList(uidText, text, QString(), ushort(subDevice));
 }
 
-RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &answered)
+RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &answered, int &failures)
 {
     const Exchange exchange
         = request(devUID, 0, RDM_Pid::IPV4_CURRENT_ADDRESS, QByteArray::fromHex("00000001"), false);
-    if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
-        m_poller.setPollPaused(true);
+    failures = exchange.failures;
     answered = exchange.outcome == Outcome::Answered;
     return exchange.reply;
 }
@@ -378,7 +378,10 @@ RDM_Packet RDM_QueuedMessagePoll::readCurrentAddressReply(qint64 devUID, bool &a
 RDM_ChangeConversion::Ipv4Bytes RDM_QueuedMessagePoll::readCurrentIPAddress(qint64 devUID)
 {
     bool answered = false;
-    const RDM_Packet reply = readCurrentAddressReply(devUID, answered);
+    int failures = 0;
+    const RDM_Packet reply = readCurrentAddressReply(devUID, answered, failures);
+    if (failures >= RDM_ParametersPoll::kPausingFailures)
+        m_poller.setPollPaused(true);
     if (!answered || reply.pdl() < 8)
         return {0, 0, 0, 0};
     const quint8 *data = reply.parameterData();
@@ -388,8 +391,49 @@ RDM_ChangeConversion::Ipv4Bytes RDM_QueuedMessagePoll::readCurrentIPAddress(qint
 RDM_ChangeConversion::Ipv4Bytes RDM_QueuedMessagePoll::readCurrentSubnetMask(qint64 devUID)
 {
     bool answered = false;
-    const RDM_Packet reply = readCurrentAddressReply(devUID, answered);
+    int failures = 0;
+    const RDM_Packet reply = readCurrentAddressReply(devUID, answered, failures);
+    if (failures >= RDM_ParametersPoll::kPausingFailures)
+        m_poller.setPollPaused(true);
     if (!answered || reply.pdl() < 9)
         return {0, 0, 0, 0};
     return RDM_ChangeConversion::maskFromPrefixLength(reply.parameterData()[8]);
+}
+
+QList<SetRDMParameter> RDM_QueuedMessagePoll::staticAddressCells(qint64 devUID, const quint8 *data, int pdl)
+{
+    bool answered = false;
+    int failures = 0;
+    const RDM_Packet reply = readCurrentAddressReply(devUID, answered, failures);
+    if (!answered && pdl >= 9) {
+        // The message: interface (4 bytes), the static address (4), its prefix length (1).
+        // A fixture that is its own node and applied that address answers only there; it
+        // is read there before its silence at the old address pauses polling.
+        const QByteArray named(reinterpret_cast<const char *>(data) + 4, 5);
+        if (const std::optional<QByteArray> current = currentAddressWhereItMoved(devUID, named))
+            return RDM_SetReadBack::currentAddressCells(current);
+    }
+    if (failures >= RDM_ParametersPoll::kPausingFailures)
+        m_poller.setPollPaused(true);
+    RDM_ChangeConversion::Ipv4Bytes address{0, 0, 0, 0};
+    if (answered && reply.pdl() >= 8) {
+        const quint8 *held = reply.parameterData();
+        address = {held[4], held[5], held[6], held[7]};
+    }
+    return RDM_ChangeConversion::ipv4CellsWithMask(address, readCurrentSubnetMask(devUID));
+}
+
+std::optional<QByteArray> RDM_QueuedMessagePoll::currentAddressWhereItMoved(qint64 devUID, const QByteArray &named)
+{
+    const auto type = m_poller.registeredConnectionType(devUID, 0);
+    RDM_Communication *link = m_poller.linkOf(devUID, 0);
+    if (!type || !isEthernetConnection(*type) || !link || m_poller.isInterfaceAbort(devUID, 0)
+        || m_poller.isStopping() || RDM_SetReadBack::isAddressReset(named))
+        return std::nullopt;
+    const std::optional<QByteArray> current = RDM_SetReadBack::currentAddressAt(
+        *link, devUID, 0, named, m_poller.timings().movedNodeWaitMs, QueuedDetail::kReadBackTries);
+    LOG_INFO(Q_FUNC_INFO, QueuedDetail::hex(devUID),
+             current ? QStringLiteral("answers at the address of its static-address message")
+                     : QStringLiteral("silent at the address of its static-address message too"));
+    return current;
 }

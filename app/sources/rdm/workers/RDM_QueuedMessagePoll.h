@@ -80,7 +80,17 @@ private:
     static bool isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type);
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
-    RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered);
+    // One read of the current address at the fixture's route (tries as request());
+    // `failures` the failed tries, polling not paused by them.
+    RDM_Packet readCurrentAddressReply(qint64 devUID, bool &answered, int &failures);
+    // The cells of a queued static-address message whose data are `data`: the address and
+    // mask the fixture uses, read where it is reached, or, for a fixture on Art-Net that
+    // answers there no more, through the node at the address the message names.
+    QList<SetRDMParameter> staticAddressCells(qint64 devUID, const quint8 *data, int pdl);
+    // Address and prefix length the fixture says it uses, asked through the node at
+    // `named` (address and prefix length); nothing off Art-Net, for an address reset, or
+    // without an answer there.
+    std::optional<QByteArray> currentAddressWhereItMoved(qint64 devUID, const QByteArray &named);
 
     // Per fixture and sub-device, between passes: whether the last queued-message exchange
     // failed (the fixture may have taken the message and its answer got lost).
