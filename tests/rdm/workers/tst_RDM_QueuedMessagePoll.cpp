@@ -492,15 +492,14 @@ private slots:
     // program reached it. The message that tells of it still came from the old address;
     // the address it uses is read back through the node at the address the message
     // names. A node there that is not the fixture proves nothing: its address stays
-    // unread, shown as unknown (cells without a value), not as 0.0.0.0, and polling
-    // pauses, as when nothing answers.
+    // unread (zero, as for a refused read) and polling pauses, as when nothing answers.
     void staticAddressOfAMovedNodeFixtureIsReadWhereItMoved_data()
     {
         QTest::addColumn<bool>("fixtureIsNode");
         QTest::addColumn<QByteArray>("address");  // address and mask the cells show
         QTest::addColumn<bool>("paused");
         QTest::newRow("the fixture moved") << true << QByteArray::fromHex("7F000014FF000000") << false;
-        QTest::newRow("another node at the address") << false << QByteArray() << true;
+        QTest::newRow("another node at the address") << false << QByteArray(8, '\0') << true;
     }
     void staticAddressOfAMovedNodeFixtureIsReadWhereItMoved()
     {
