@@ -18,6 +18,7 @@
 #include "firmware/device/TovrekDevice.h"
 #include "firmware/filehandler/MultiInOneSplit.h"
 #include "main/Controller.h"
+#include "main/PackageExport.h"
 #include "main/ProgramClose.h"
 #include "rdm/transport/RDM_USB_Communication.h"
 #include "TestLog.h"
@@ -272,6 +273,74 @@ private slots:
             QVERIFY(rig.controller->firmwareFiles().isEmpty());
         }
         QCOMPARE(rig.testBoot.completeFiles().size(), 4);
+    }
+
+    // The page's export reads unpack the same package beside itself, into the same
+    // files the road uploads and then removes. A file an export list of the page holds,
+    // or one that a read under way is about to list, is the page's too: the road's
+    // clean-up after its upload leaves it, and the export that follows copies it.
+    void uploadLeavesThePagesExportFiles_data()
+    {
+        QTest::addColumn<bool>("readUnderWay");
+        QTest::newRow("export listed before the upload") << false;
+        QTest::newRow("export read under way while the upload ends") << true;
+    }
+    void uploadLeavesThePagesExportFiles()
+    {
+        QFETCH(bool, readUnderWay);
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        // The page's read writes what the real extraction writes, then (under way)
+        // waits at a gate before it answers. The gate opens at the latest when the
+        // test ends, before the controller waits for the read.
+        struct PageRead
+        {
+            QSemaphore gate;
+            std::atomic<bool> unpacked{false};
+        };
+        const auto page = std::make_shared<PageRead>();
+        const auto openGate = qScopeGuard([page] { page->gate.release(8); });
+        rig.controller->setPackageListExtractor(
+            [page, readUnderWay, files = rig.packageFiles](Controller::PackageList, const QString &,
+                                                           const QString &into) {
+                QStringList out;
+                for (const auto &[name, body] : files) {
+                    B::write(into + QLatin1Char('/') + name, body);
+                    out << into + QLatin1Char('/') + name;
+                }
+                page->unpacked = true;
+                if (readUnderWay)
+                    page->gate.tryAcquire(1, 60000);
+                return out;
+            });
+        QSignalSpy lists(rig.controller.get(), &Controller::exportFilesExtracted);
+        rig.controller->extractToMU3(rel, Enums::LOCAL);
+        if (readUnderWay)
+            QTRY_VERIFY_WITH_TIMEOUT(page->unpacked.load(), 60000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, 60000);
+        QVERIFY(rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL));
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles(), QList<QByteArray>{bytes(64, 1)});
+        page->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, 60000);
+        const QStringList listed = lists.first().at(0).toStringList();
+        QCOMPARE(listed, QStringList{folder + "/a.bin"});
+        QTemporaryDir stick;
+        QSignalSpy copied(rig.controller.get(), &Controller::mu3Copied);
+        QSignalSpy failed(rig.controller.get(), &Controller::copyFailed);
+        rig.controller->copyMU3(listed.first(), stick.filePath("a.bin"));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(copied.count(), 1);
+        QFile exported(stick.path() + "/" + PackageExport::exportSubFolder(listed.first()) + "/a.bin");
+        QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(exported.fileName()));
+        QCOMPARE(exported.readAll(), bytes(64, 1));
+        // The road's own list is gone; the page's file stays as the page's read left it.
+        QVERIFY(rig.controller->firmwareFiles().isEmpty());
+        QVERIFY(QFile::exists(folder + "/a.bin"));
     }
 
     // Cancel: no 4 and no trailing 5 reach the page, but its end says how far the data

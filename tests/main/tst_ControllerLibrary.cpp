@@ -8,6 +8,8 @@
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
 #include "library/ImportFileFromLocal.h"
+#include "library/PartsFinderController.h"
+#include "TestLog.h"
 #include "library/models/FWFixtureModel.h"
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
@@ -452,6 +454,58 @@ private slots:
         controller->clearLastImportFilePath();
         controller->removeFromLocal(key);
         QTRY_VERIFY(!controller->getFwListMap().contains(key));
+    }
+
+    // The parts finder's release notes are unpacked on its own worker. The process ends
+    // right after a confirmed close, cutting an unpacking where it stands (a package
+    // folder half unpacked, a partial file beside it): the close waits for it, as for
+    // the firmware page's reads, and a close whose bound ends first says so.
+    void closeWaitsForThePartsFindersNotes()
+    {
+        PartsFinderController *partsFinder = PartsFinderController::getInstance();
+        const QString package =
+            LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/R/P/C/R_P_C.TovrekPartsFinder";
+        QDir().mkpath(QFileInfo(package).absolutePath());
+        QFile stub(package);
+        QVERIFY(stub.open(QIODevice::WriteOnly) && stub.write("parts") == 5);
+        stub.close();
+        // The unpacking waits at a gate; the gate opens at the latest when the test ends.
+        struct Unpacking
+        {
+            QSemaphore gate;
+            std::atomic<bool> started{false};
+            std::atomic<bool> ended{false};
+        };
+        const auto unpacking = std::make_shared<Unpacking>();
+        partsFinder->setReadMeExtractor([unpacking](const QString &, const QString &) {
+            unpacking->started = true;
+            unpacking->gate.tryAcquire(1, 60000);
+            unpacking->ended = true;
+            return QStringList();
+        });
+        const auto restore = qScopeGuard([partsFinder, unpacking, package] {
+            unpacking->gate.release(8);
+            partsFinder->waitForReadMeReads(-1);
+            partsFinder->setReadMeExtractor({});
+            QFile::remove(package);
+        });
+        QSignalSpy readMe(partsFinder, &PartsFinderController::setReadMe);
+        TestLog::start();
+        qint64 mark = TestLog::mark();
+        partsFinder->showReadMe("/R/P/C/R_P_C.TovrekPartsFinder", Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(unpacking->started.load(), 60000);
+        ProgramClose(nullptr, nullptr, 100, partsFinder).finish();
+        QVERIFY2(TestLog::since(mark).contains(
+                     "Closing: the release notes of a parts-finder package were still being unpacked"),
+                 TestLog::since(mark).constData());
+        QVERIFY(!unpacking->ended);
+        // With room to wait, the close returns only once the unpacking has ended.
+        mark = TestLog::mark();
+        unpacking->gate.release();
+        ProgramClose(nullptr, nullptr, 120000, partsFinder).finish();
+        QVERIFY(unpacking->ended);
+        QVERIFY2(!TestLog::since(mark).contains("still being unpacked"), TestLog::since(mark).constData());
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
     }
 
     // The page's OK to replace a package the library lists but does not hold here (only

@@ -78,6 +78,7 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
       m_openWithChooser(std::make_unique<PortalOpenWithChooser>())
 {
     m_readMePool.setMaxThreadCount(1);
+    setReadMeExtractor({});
     connect(m_handler, &PfFileHandler::cloudModelUpdateDone, this, &PartsFinderController::onCloudModelUpdateDone);
     connect(m_handler, &PfFileHandler::pfFileSourceUpdated, this, &PartsFinderController::onPfFileSourceUpdated);
     connect(m_handler, &PfFileHandler::triggerPfIndex, this, &PartsFinderController::triggerPfIndex);
@@ -94,6 +95,17 @@ PartsFinderController::PartsFinderController(PfFileHandler *handler, QObject *pa
 PartsFinderController::~PartsFinderController()
 {
     finishPackageImport();
+}
+
+void PartsFinderController::setReadMeExtractor(ReadMeExtractor extractor)
+{
+    // An importer of its own on the read-me thread: this object's is never used there.
+    if (!extractor)
+        extractor = [](const QString &package, const QString &folder) {
+            ImportFileFromLocal importer;
+            return importer.extractReadMeFiles(package, folder);
+        };
+    m_extractReadMe = std::move(extractor);
 }
 
 void PartsFinderController::setFolderChooser(std::unique_ptr<FolderChooser> chooser)
@@ -470,12 +482,11 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
             emit refreshView();
         presentReadMe(readMe.text, readMe.markdown);
     });
-    watcher->setFuture(QtConcurrent::run(&m_readMePool, [package] {
+    watcher->setFuture(QtConcurrent::run(&m_readMePool, [extract = m_extractReadMe, package] {
         ReadMe readMe;
         const QString folder = QFileInfo(package).absolutePath();
         readMe.firstUnpack = QDir(folder).entryList(QDir::Files).size() == 1;
-        ImportFileFromLocal importer;
-        for (const QString &note : importer.extractReadMeFiles(package, folder)) {
+        for (const QString &note : extract(package, folder)) {
             readMe.text += readNote(note) + QLatin1Char('\n');
             readMe.markdown = readMe.markdown || note.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -65,6 +66,14 @@ public:
     // the latest selection's answer is shown).
     Q_INVOKABLE void showReadMe(QString filePath, Enums::FileSource fileSource = Enums::NONE,
                                 bool isFileSelectedFromBrowser = false);
+    // Unpacks a package into a folder and lists its notes files (absolute paths); runs
+    // on the read-me thread and shares nothing with this object. Tests hand in one that
+    // shows what a close does meanwhile; none restores the importer's own.
+    using ReadMeExtractor = std::function<QStringList(const QString &package, const QString &folder)>;
+    void setReadMeExtractor(ReadMeExtractor extractor);
+    // Waits (without the event loop) until no release notes are being unpacked: a
+    // confirmed close. True when none is.
+    bool waitForReadMeReads(int ms) { return m_readMePool.waitForDone(ms); }
     Q_INVOKABLE bool isProductAlreadyExist(QString RangeName, QString productName);
     Q_INVOKABLE QVariantList getDeviceModeIdForSelectedProduct() const;
     Q_INVOKABLE QString setExportFilePath(QString filePath);
@@ -159,6 +168,7 @@ private:
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
     quint64 m_readMeRequest = 0;
     QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
+    ReadMeExtractor m_extractReadMe;
 
     // True (and importFailed) when an import runs: the pick is refused.
     bool refusedWhileImporting(const QString &path);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThread>
@@ -227,8 +228,7 @@ void Controller::releaseCableRoad()
         m_unpackWatcher->disconnect(this);
         m_unpackWatcher->waitForFinished();
         if (const std::optional<QStringList> files = uploadableFiles(m_unpackWatcher->result(), *m_unpacking))
-            for (const QString &file : *files)
-                QFile::remove(file);
+            removeRoadFiles(*files);
         m_unpacking.reset();
         m_road = CableRoad::Idle;
     }
@@ -236,8 +236,7 @@ void Controller::releaseCableRoad()
         m_firmwareFiles.isEmpty()) {
         m_splitWatcher->disconnect(this);
         m_splitWatcher->waitForFinished();
-        for (const QString &part : m_splitWatcher->result())
-            QFile::remove(part);
+        removeRoadFiles(m_splitWatcher->result());
         m_road = CableRoad::Idle;
     }
     // A worker in its upload ends at its next check; then it is joined when its
@@ -802,8 +801,7 @@ void Controller::onPackageUnpacked()
     if (m_road == CableRoad::Cancelling) {
         LOG_INFO(QStringLiteral("Unpacking of a cancelled update ended; its files are removed"));
         if (uploadable)
-            for (const QString &file : *uploadable)
-                QFile::remove(file);
+            removeRoadFiles(*uploadable);
         m_road = CableRoad::Idle;
         startPendingUpdate();
         return;
@@ -860,8 +858,7 @@ void Controller::onMultiInOneSplit()
     const QStringList parts = m_splitWatcher->result();
     if (m_road == CableRoad::Cancelling) {
         LOG_INFO(QStringLiteral("Split of a cancelled update ended; its parts are removed"));
-        for (const QString &part : parts)
-            QFile::remove(part);
+        removeRoadFiles(parts);
         m_road = CableRoad::Idle;
         startPendingUpdate();
         return;
@@ -992,11 +989,24 @@ void Controller::endUploadRoad()
 
 void Controller::deleteREZFiles()
 {
-    for (const QString &file : std::as_const(m_firmwareFiles)) {
-        if (QFile::exists(file))
-            QFile::remove(file);
+    removeRoadFiles(std::exchange(m_firmwareFiles, {}));
+}
+
+void Controller::removeRoadFiles(const QStringList &files)
+{
+    QSet<QString> pages;
+    for (const QStringList *list : {&m_exportFirmwareFiles, &m_bankFiles, &m_k7Files, &m_readMeFiles})
+        for (const QString &file : *list)
+            pages.insert(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    for (const QString &file : files) {
+        const QFileInfo info(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+        if (pages.contains(info.absoluteFilePath()) || m_foldersBeingRead.contains(info.absolutePath())) {
+            LOG_INFO("Unpacked file left for the firmware page's export or notes:", file);
+            continue;
+        }
+        if (info.exists() && !QFile::remove(file))
+            LOG_WARN("Unpacked file could not be removed:", file);
     }
-    m_firmwareFiles.clear();
 }
 
 void Controller::setAlternateSettings(int value)
@@ -1214,10 +1224,12 @@ void Controller::extractForExport(const QString &filePath, Enums::FileSource fil
         answer({});
         return;
     }
+    const QString folder = beginPackageRead(package);
     auto *watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, request, answer] {
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, request, answer, folder] {
         const QStringList files = watcher->result();
         watcher->deleteLater();
+        endPackageRead(folder);
         if (request != m_exportListRequest->load()) {
             LOG_INFO("File list of an earlier export dropped: ", files);
             return;
@@ -1230,6 +1242,20 @@ void Controller::extractForExport(const QString &filePath, Enums::FileSource fil
                 return QStringList();
             return extract(list, package, QFileInfo(package).absolutePath());
         }));
+}
+
+QString Controller::beginPackageRead(const QString &package)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(package).absolutePath());
+    ++m_foldersBeingRead[folder];
+    return folder;
+}
+
+void Controller::endPackageRead(const QString &folder)
+{
+    const auto it = m_foldersBeingRead.find(folder);
+    if (it != m_foldersBeingRead.end() && --it.value() <= 0)
+        m_foldersBeingRead.erase(it);
 }
 
 void Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)
@@ -1579,10 +1605,13 @@ void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSourc
         return;
     }
     setReadMeLoading(true);
+    // A notes file read as it is unpacks nothing.
+    const QString folder = package.isEmpty() ? QString() : beginPackageRead(package);
     auto *watcher = new QFutureWatcher<ReadMe>(this);
-    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request] {
+    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request, folder] {
         const ReadMe readMe = watcher->result();
         watcher->deleteLater();
+        endPackageRead(folder);
         if (request != m_readMeRequest->load()) {
             LOG_INFO("Release notes of an earlier selection dropped: ", readMe.files);
             return;

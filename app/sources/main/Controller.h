@@ -26,6 +26,7 @@
 #include <QFuture>
 #include <QFutureSynchronizer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QThreadPool>
 
 #include <atomic>
@@ -323,6 +324,12 @@ private:
     static std::optional<QStringList> uploadableFiles(const QStringList &files, const UnpackingPackage &package);
     void onMultiInOneSplit();
     void startPendingUpdate();
+    // Removes files the road made (unpacked or split) once it is done with them. The
+    // page's package reads unpack a package into the same folder, into the same files:
+    // a file an export list or the notes of the page hold, or one in the folder of a
+    // page read under way (which may be about to list it), is left as the page's reads
+    // leave theirs.
+    void removeRoadFiles(const QStringList &files);
 
     Communication *m_cable = nullptr;
     PackageExtractor m_extractFiles;
@@ -598,6 +605,11 @@ private:
     // One package read at a time: two never unpack into one folder at once. Waited for
     // before this object goes.
     QThreadPool m_packageReadPool;
+    // The package folders of the page's reads whose answers have not come back yet,
+    // each with its count of reads. GUI thread only.
+    QHash<QString, int> m_foldersBeingRead;
+    QString beginPackageRead(const QString &package);
+    void endPackageRead(const QString &folder);
     QStringList m_exportFirmwareFiles;
     // The package file of a library path "/" + series + "/" + fixture + "/" + version
     // + "/" + key, inside its library folder; empty when refused.

@@ -25,7 +25,18 @@ void ProgramClose::finish()
         endTemplateRun();
     if (m_controller)
         waitForFileCopies();
+    if (m_partsFinder)
+        waitForPartsFinderNotes();
     waitForPackageImports();
+}
+
+void ProgramClose::waitForPartsFinderNotes()
+{
+    // The process ends right after the close: release notes still being unpacked would
+    // leave their package's folder half unpacked, a partial file beside it.
+    if (!m_partsFinder->waitForReadMeReads(int(m_deadline.remainingTime())))
+        LOG_WARN("Closing: the release notes of a parts-finder package were still being unpacked when the wait "
+                 "ended; a partly unpacked file may be left beside its package");
 }
 
 void ProgramClose::endCableUpload()

@@ -11,7 +11,7 @@ class RDM_Configuration;
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
 // (over the cable or over RDM) and a settings template run. Copies the firmware page
-// is writing, the packages it is unpacking and package imports are let finish. Every wait is bounded: a fixture, a socket or a task that
+// is writing, the packages it and the parts finder are unpacking and package imports are let finish. Every wait is bounded: a fixture, a socket or a task that
 // does not answer never holds the process, and the log says what was left unknown. The
 // GUI thread handles events while it waits (the workers' reports and the Art-Net
 // replies arrive on it). Either object may be absent (the first-start window).
@@ -20,8 +20,8 @@ class ProgramClose
 public:
     static constexpr int kDefaultWaitMs = 20000;
 
-    // partsFinder: the parts finder's controller, whose package import is let finish as
-    // the main controller's is (absent: none).
+    // partsFinder: the parts finder's controller, whose package import and release
+    // notes being unpacked are let finish as the main controller's are (absent: none).
     ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs,
                  PartsFinderController *partsFinder = nullptr);
 
@@ -35,6 +35,7 @@ private:
     void endTemplateRun();
     void waitForFileCopies();
     void waitForPackageImports();
+    void waitForPartsFinderNotes();
 
     Controller *m_controller;
     PartsFinderController *m_partsFinder;
