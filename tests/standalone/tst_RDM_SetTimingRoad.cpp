@@ -634,10 +634,51 @@ private slots:
         QVERIFY(road.settle());
         QTRY_VERIFY(order.contains(QStringLiteral("disconnect Open")));
         QCOMPARE(order.size(), 2);
+        QVERIFY(road.timing->showRunning());
         QVERIFY2(order.first().startsWith(QStringLiteral("The show could not be started")), qPrintable(order.first()));
         QVERIFY2(order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
         QVERIFY2(!order.first().contains(QString::number(kNet, 16)), qPrintable(order.first()));
         QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
+    }
+
+    // The show's start reached no fixture (each refused a step, or every fixture is
+    // gone): no show runs, so nothing says to disconnect the cable for it; every fixture
+    // is named, and a later stop has nothing to stop.
+    void showStartedNowhere_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("refused by both") << false;
+        QTest::newRow("both gone") << true;
+    }
+    void showStartedNowhere()
+    {
+        QFETCH(bool, gone);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
+            if (gone) {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(link).mutex());
+                road.rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
+            } else {
+                road.refuse(link, RDM_Pid::PRESET_PLAYBACK);
+            }
+        }
+        road.recordShowMessages(this, order);
+        QSignalSpy answers(road.timing.get(), &RDM_SetTiming::showStartAnswered);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 30000);
+        QCOMPARE(answers.first().first().toBool(), false);
+        QVERIFY(road.settle());
+        // (Gone fixtures also fail the scenes' store before it, which is named on its own.)
+        const QStringList named = Road::startingWith(order, QStringLiteral("The show could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY2(!order.contains(QStringLiteral("disconnect Open")), qPrintable(order.join(QStringLiteral(" | "))));
+        QVERIFY(!road.timing->showRunning());
     }
 
     // Leaving the view: a fixture that refuses to take back its saved modes or to end
