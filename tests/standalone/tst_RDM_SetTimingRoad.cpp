@@ -372,6 +372,44 @@ private slots:
         QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
     }
 
+    // A preview whose start no fixture took (each kept its live output, or every
+    // fixture is gone) plays nowhere: it is not shown running, no step goes out, and
+    // both fixtures are named.
+    void previewStartedNowhere_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("manual output refused by both") << false;
+        QTest::newRow("both gone") << true;
+    }
+    void previewStartedNowhere()
+    {
+        QFETCH(bool, gone);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
+            if (gone) {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(link).mutex());
+                road.rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
+            } else {
+                road.refuse(link, RDM_Pid::MANUAL_MODE);
+            }
+        }
+        road.recordShowMessages(this, order);
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_VERIFY2(!Road::startingWith(order, QStringLiteral("The preview could not be started")).isEmpty(),
+                     qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, QStringLiteral("The preview could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY(!road.timing->timerStatus());
+        QVERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
+    }
+
     // The other way: with both fixtures taking every step, nothing is named.
     void previewStartNamesNobodyWhenAllTookIt()
     {

@@ -899,13 +899,36 @@ void RDM_SetTiming::playAllThread(bool isSave)
             list.first().presetNumber = 0;
     });
     editorRefresh();
+    // The fixtures that turned their live output off for the preview, and how many
+    // took every step.
+    QList<RDM_ConfigParameters> liveOff;
+    int startedCount = 0;
     if (m_editor.commands) {
         for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
             bool started = isSave || setTimingPresetModes(m_editor.commands, r);
-            started = setTimingManual(m_editor.commands, r, false) && started;
+            const bool off = setTimingManual(m_editor.commands, r, false);
+            if (off)
+                liveOff.append(r);
+            started = off && started;
             const QString name = StandAlone_Commands::fixtureText(r);
             if (!started && !notStarted.contains(name))
                 notStarted.append(name);
+            else if (started && !notStarted.contains(name))
+                ++startedCount;
+        }
+        if (startedCount == 0) {
+            // The preview started in no fixture: it plays nowhere, so it is not shown
+            // running and no step goes out. A fixture that did turn its live output off
+            // gets it back, as a stopped preview leaves it; one that does not is named.
+            QStringList liveNotBack;
+            for (const RDM_ConfigParameters &r : std::as_const(liveOff)) {
+                if (!setTimingManual(m_editor.commands, r, true))
+                    liveNotBack.append(StandAlone_Commands::fixtureText(r));
+            }
+            LOG_WARN("Preview started in no fixture");
+            reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+            reportPreviewFailure(kSetTimingPreviewNotStopped, liveNotBack);
+            return;
         }
     }
     {
