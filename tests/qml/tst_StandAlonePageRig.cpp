@@ -91,6 +91,23 @@ class TestStandAlonePageRig : public QObject
         return true;
     }
     bool ticked(int row) { return table()->data(table()->index(row, 0), 1).toBool(); }
+    // Both fixtures ticked, and the scene editor opened on them in create mode.
+    void createWithBoth()
+    {
+        QTRY_VERIFY(viewShown("selectView"));
+        for (qint64 uid : {kPageRigA, kPageRigB}) {
+            const int row = table()->getRowValueFromList(uid);
+            QVERIFY(row >= 0);
+            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
+            if (!ticked(row))
+                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
+            QTRY_VERIFY(ticked(row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
+        QVERIFY(click(QStringLiteral("createButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+    }
     bool viewShown(const char *view)
     {
         QObject *shown = page()->property(view).value<QObject *>();
@@ -395,19 +412,9 @@ private slots:
     // which stopped. Leaving then puts both fixtures' saved modes back.
     void showStopRefusedIsNamed()
     {
-        QTRY_VERIFY(viewShown("selectView"));
-        for (qint64 uid : {kPageRigA, kPageRigB}) {
-            const int row = table()->getRowValueFromList(uid);
-            QVERIFY(row >= 0);
-            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
-            if (!ticked(row))
-                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
-            QTRY_VERIFY(ticked(row));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
-        QVERIFY(click(QStringLiteral("createButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+        createWithBoth();
+        if (QTest::currentTestFailed())
+            return;
         auto state = [this](const SimStandAloneModel &m) {
             std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
             return m.state();
@@ -455,19 +462,9 @@ private slots:
     // offers RUN SHOW again.
     void showStartedNowhereOffersRunAgain()
     {
-        QTRY_VERIFY(viewShown("selectView"));
-        for (qint64 uid : {kPageRigA, kPageRigB}) {
-            const int row = table()->getRowValueFromList(uid);
-            QVERIFY(row >= 0);
-            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
-            if (!ticked(row))
-                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
-            QTRY_VERIFY(ticked(row));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
-        QVERIFY(click(QStringLiteral("createButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+        createWithBoth();
+        if (QTest::currentTestFailed())
+            return;
         QObject *status = m_host->findChild<QObject *>(QStringLiteral("sceneStatusDialog"));
         QVERIFY(status);
         QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("runShow")), 20000);

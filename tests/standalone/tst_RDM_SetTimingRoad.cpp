@@ -132,6 +132,18 @@ class TestRDM_SetTimingRoad : public QObject
             (link == SimLinkRig::Link::Cable ? cableFixture : netFixture)
                 ->addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
         }
+        // Both fixtures refuse every request for `pid` (NACK), or both are gone.
+        void failBoth(bool gone, quint16 pid)
+        {
+            for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
+                if (!gone) {
+                    refuse(link, pid);
+                    continue;
+                }
+                std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
+                rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
+            }
+        }
         // From now on the fixture answers ACK to a SET of `pid` and keeps what it holds.
         void ignore(SimLinkRig::Link link, quint16 pid)
         {
@@ -388,14 +400,7 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
-            if (gone) {
-                std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(link).mutex());
-                road.rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
-            } else {
-                road.refuse(link, RDM_Pid::MANUAL_MODE);
-            }
-        }
+        road.failBoth(gone, RDM_Pid::MANUAL_MODE);
         road.recordShowMessages(this, order);
         road.timing->playAll(false);
         QVERIFY(road.settle());
@@ -695,14 +700,7 @@ private slots:
         Road road;
         QVERIFY(road.build());
         QVERIFY(road.settle());
-        for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
-            if (gone) {
-                std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(link).mutex());
-                road.rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
-            } else {
-                road.refuse(link, RDM_Pid::PRESET_PLAYBACK);
-            }
-        }
+        road.failBoth(gone, RDM_Pid::PRESET_PLAYBACK);
         road.recordShowMessages(this, order);
         QSignalSpy answers(road.timing.get(), &RDM_SetTiming::showStartAnswered);
         road.timing->startShow();
