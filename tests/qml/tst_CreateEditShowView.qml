@@ -398,6 +398,45 @@ TestCase {
         compare(item("runShow").lbl_text, "RUN SHOW")
     }
 
+    // A show that started in no fixture runs nowhere: RUN SHOW is offered again, the
+    // failure stays on screen, and a second click starts it again. Only the answer to
+    // the last start asked for decides: Stop then Run again while a start that failed
+    // is still going out keeps STOP SHOW for the new start.
+    function test_runAnswered_data() {
+        return [
+            { tag: "started nowhere", answers: [false], label: "RUN SHOW", nextCall: "startShow" },
+            { tag: "started somewhere", answers: [true], label: "STOP SHOW", nextCall: "stopShow" },
+            { tag: "stopped and run again, first start failed", restart: true, answers: [false],
+              label: "STOP SHOW", nextCall: "stopShow" },
+            { tag: "stopped and run again, both failed", restart: true, answers: [false, false],
+              label: "RUN SHOW", nextCall: "startShow" },
+            { tag: "stopped and run again, second started", restart: true, answers: [false, true],
+              label: "STOP SHOW", nextCall: "stopShow" }
+        ]
+    }
+    function test_runAnswered(d) {
+        setUpView()
+        addTimingRows(2)
+        var failure = "The show could not be started in fixture(s) Spot 33 (7ff400000021)."
+        mouseClick(item("runShow"))
+        if (d.restart) {
+            mouseClick(item("runShow"))
+            mouseClick(item("runShow"))
+            compare(calls(), ["startShow", "stopShow", "startShow"])
+        }
+        editor.emitFailedMessage(failure)
+        for (var i = 0; i < d.answers.length; ++i)
+            timing.showStartAnswered(d.answers[i])
+        compare(item("runShow").lbl_text, d.label)
+        compare(view.showRunning, d.label === "STOP SHOW")
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.messageText, failure)
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+        mouseClick(item("runShow"))
+        compare(calls().slice(-1), [d.nextCall])
+    }
+
     // The name may come from an imported show: SAVE checks all of it.
     function test_saveChecksWholeName_data() {
         return [

@@ -91,6 +91,23 @@ class TestStandAlonePageRig : public QObject
         return true;
     }
     bool ticked(int row) { return table()->data(table()->index(row, 0), 1).toBool(); }
+    // Both fixtures ticked, and the scene editor opened on them in create mode.
+    void createWithBoth()
+    {
+        QTRY_VERIFY(viewShown("selectView"));
+        for (qint64 uid : {kPageRigA, kPageRigB}) {
+            const int row = table()->getRowValueFromList(uid);
+            QVERIFY(row >= 0);
+            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
+            if (!ticked(row))
+                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
+            QTRY_VERIFY(ticked(row));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
+        QVERIFY(click(QStringLiteral("createButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+    }
     bool viewShown(const char *view)
     {
         QObject *shown = page()->property(view).value<QObject *>();
@@ -395,19 +412,9 @@ private slots:
     // which stopped. Leaving then puts both fixtures' saved modes back.
     void showStopRefusedIsNamed()
     {
-        QTRY_VERIFY(viewShown("selectView"));
-        for (qint64 uid : {kPageRigA, kPageRigB}) {
-            const int row = table()->getRowValueFromList(uid);
-            QVERIFY(row >= 0);
-            QTRY_VERIFY(item(QStringLiteral("selectTick_%1").arg(row)));
-            if (!ticked(row))
-                QVERIFY(click(QStringLiteral("selectTick_%1").arg(row)));
-            QTRY_VERIFY(ticked(row));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(table()->selectionCount(), 2, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("createButton"))->isEnabled(), 20000);
-        QVERIFY(click(QStringLiteral("createButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(page()->property("lookType").toString(), QStringLiteral("CREATE MODE"), 30000);
+        createWithBoth();
+        if (QTest::currentTestFailed())
+            return;
         auto state = [this](const SimStandAloneModel &m) {
             std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
             return m.state();
@@ -448,6 +455,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(viewShown("selectView"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelA).dmxLostMode, kPageRigLostMode, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(state(*m_modelB).dmxLostMode, kPageRigLostMode, 30000);
+    }
+
+    // RUN SHOW while both fixtures refuse to play their scenes: the show started
+    // nowhere, so the page names both, says nothing of disconnecting the cable and
+    // offers RUN SHOW again.
+    void showStartedNowhereOffersRunAgain()
+    {
+        createWithBoth();
+        if (QTest::currentTestFailed())
+            return;
+        QObject *status = m_host->findChild<QObject *>(QStringLiteral("sceneStatusDialog"));
+        QVERIFY(status);
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("runShow")), 20000);
+        table()->waitForJobs();
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            for (qint64 uid : {kPageRigA, kPageRigB})
+                m_rig.find(uid)->addFault(SimFault{SimFault::Nack, RDM_Pid::PRESET_PLAYBACK, 0x0006, 0});
+        }
+        QVERIFY(click(QStringLiteral("runShow")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status->property("messageText").toString().contains(QStringLiteral("The show could not be started")), 30000);
+        const QString shown = status->property("messageText").toString();
+        QVERIFY2(shown.contains(QString::number(kPageRigA, 16)), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::number(kPageRigB, 16)), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Disconnect DMX cable")), qPrintable(shown));
+        QTRY_COMPARE(item(QStringLiteral("runShow"))->property("lbl_text").toString(), QStringLiteral("RUN SHOW"));
+        QVERIFY(status->property("visible").toBool());
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            for (qint64 uid : {kPageRigA, kPageRigB})
+                m_rig.find(uid)->clearFaults();
+        }
+        QVERIFY(QMetaObject::invokeMethod(status, "okButtonPressed"));
+        QTRY_VERIFY(!status->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(cfg(), "backToStandAloneSelect"));
+        QTRY_VERIFY_WITH_TIMEOUT(viewShown("selectView"), 30000);
     }
 
     // A mode picked from the cell's list reaches the fixture (last: a mode change makes

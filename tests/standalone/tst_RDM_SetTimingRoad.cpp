@@ -132,6 +132,18 @@ class TestRDM_SetTimingRoad : public QObject
             (link == SimLinkRig::Link::Cable ? cableFixture : netFixture)
                 ->addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
         }
+        // Both fixtures refuse every request for `pid` (NACK), or both are gone.
+        void failBoth(bool gone, quint16 pid)
+        {
+            for (SimLinkRig::Link link : {SimLinkRig::Link::Cable, SimLinkRig::Link::ArtNet}) {
+                if (!gone) {
+                    refuse(link, pid);
+                    continue;
+                }
+                std::lock_guard<std::recursive_mutex> lock(rig.busOf(link).mutex());
+                rig.busOf(link).remove(link == SimLinkRig::Link::Cable ? kCable : kNet);
+            }
+        }
         // From now on the fixture answers ACK to a SET of `pid` and keeps what it holds.
         void ignore(SimLinkRig::Link link, quint16 pid)
         {
@@ -370,6 +382,37 @@ private slots:
         QCOMPARE(named.size(), 1);
         QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
         QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+    }
+
+    // A preview whose start no fixture took (each kept its live output, or every
+    // fixture is gone) plays nowhere: it is not shown running, no step goes out, and
+    // both fixtures are named.
+    void previewStartedNowhere_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("manual output refused by both") << false;
+        QTest::newRow("both gone") << true;
+    }
+    void previewStartedNowhere()
+    {
+        QFETCH(bool, gone);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.failBoth(gone, RDM_Pid::MANUAL_MODE);
+        road.recordShowMessages(this, order);
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_VERIFY2(!Road::startingWith(order, QStringLiteral("The preview could not be started")).isEmpty(),
+                     qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, QStringLiteral("The preview could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY(!road.timing->timerStatus());
+        QVERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
     }
 
     // The other way: with both fixtures taking every step, nothing is named.
@@ -634,10 +677,44 @@ private slots:
         QVERIFY(road.settle());
         QTRY_VERIFY(order.contains(QStringLiteral("disconnect Open")));
         QCOMPARE(order.size(), 2);
+        QVERIFY(road.timing->showRunning());
         QVERIFY2(order.first().startsWith(QStringLiteral("The show could not be started")), qPrintable(order.first()));
         QVERIFY2(order.first().contains(QString::number(kCable, 16)), qPrintable(order.first()));
         QVERIFY2(!order.first().contains(QString::number(kNet, 16)), qPrintable(order.first()));
         QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
+    }
+
+    // The show's start reached no fixture (each refused a step, or every fixture is
+    // gone): no show runs, so nothing says to disconnect the cable for it; every fixture
+    // is named, and a later stop has nothing to stop.
+    void showStartedNowhere_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("refused by both") << false;
+        QTest::newRow("both gone") << true;
+    }
+    void showStartedNowhere()
+    {
+        QFETCH(bool, gone);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.failBoth(gone, RDM_Pid::PRESET_PLAYBACK);
+        road.recordShowMessages(this, order);
+        QSignalSpy answers(road.timing.get(), &RDM_SetTiming::showStartAnswered);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 30000);
+        QCOMPARE(answers.first().first().toBool(), false);
+        QVERIFY(road.settle());
+        // (Gone fixtures also fail the scenes' store before it, which is named on its own.)
+        const QStringList named = Road::startingWith(order, QStringLiteral("The show could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY2(!order.contains(QStringLiteral("disconnect Open")), qPrintable(order.join(QStringLiteral(" | "))));
+        QVERIFY(!road.timing->showRunning());
     }
 
     // Leaving the view: a fixture that refuses to take back its saved modes or to end

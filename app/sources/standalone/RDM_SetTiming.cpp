@@ -899,13 +899,36 @@ void RDM_SetTiming::playAllThread(bool isSave)
             list.first().presetNumber = 0;
     });
     editorRefresh();
+    // The fixtures that turned their live output off for the preview, and how many
+    // took every step.
+    QList<RDM_ConfigParameters> liveOff;
+    int startedCount = 0;
     if (m_editor.commands) {
         for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
             bool started = isSave || setTimingPresetModes(m_editor.commands, r);
-            started = setTimingManual(m_editor.commands, r, false) && started;
+            const bool off = setTimingManual(m_editor.commands, r, false);
+            if (off)
+                liveOff.append(r);
+            started = off && started;
             const QString name = StandAlone_Commands::fixtureText(r);
             if (!started && !notStarted.contains(name))
                 notStarted.append(name);
+            else if (started && !notStarted.contains(name))
+                ++startedCount;
+        }
+        if (startedCount == 0) {
+            // The preview started in no fixture: it plays nowhere, so it is not shown
+            // running and no step goes out. A fixture that did turn its live output off
+            // gets it back, as a stopped preview leaves it; one that does not is named.
+            QStringList liveNotBack;
+            for (const RDM_ConfigParameters &r : std::as_const(liveOff)) {
+                if (!setTimingManual(m_editor.commands, r, true))
+                    liveNotBack.append(StandAlone_Commands::fixtureText(r));
+            }
+            LOG_WARN("Preview started in no fixture");
+            reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+            reportPreviewFailure(kSetTimingPreviewNotStopped, liveNotBack);
+            return;
         }
     }
     {
@@ -1015,14 +1038,17 @@ void RDM_SetTiming::startShow()
 
 void RDM_SetTiming::startShowThread()
 {
+    // Every start is answered, also one that finds nothing to start in: the page shows
+    // the show running only where it started.
+    const auto answer = [this](bool started) { onGui([this, started] { emit showStartAnswered(started); }); };
     if (m_editor.fixtures().isEmpty())
-        return;
+        return answer(false);
     storeTiming();
     if (m_sceneEditor)
         m_sceneEditor->storeCapturePreset();
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     if (fixtures.isEmpty() || !m_editor.commands)
-        return;
+        return answer(false);
     StandAlone_Commands *commands = m_editor.commands;
     // The host of the synchronised show: the first fixture of connection type 1, else
     // the first of type 2 or with a sub-device, else the first fixture.
@@ -1043,6 +1069,7 @@ void RDM_SetTiming::startShowThread()
                                                       RDM_Pid::STAND_ALONE_MODE, host.devUID.value, host.subDevice, 1);
     // A fixture that refused any step does not play the show once the cable is gone.
     QStringList notStarted;
+    int startedCount = 0;
     // The Art-Net fixtures sent universe 1 (port-address 0), each once, to be confirmed
     // by their nodes below. Sent from this job, as its other steps are: what the nodes
     // are waited for has gone out, and nothing of the start reaches a node afterwards.
@@ -1066,7 +1093,9 @@ void RDM_SetTiming::startShowThread()
         started = commands->holdsMode(commands->setOffline(r.devUID.value, 0, r.subDevice), RDM_Pid::DMX_LOST_MODE,
                                       r.devUID.value, r.subDevice, 0)
                   && started;
-        if (!started)
+        if (started)
+            ++startedCount;
+        else
             notStarted.append(StandAlone_Commands::fixtureText(r));
     }
     // A node that does not state universe 1 for its fixture's port has not taken it: the
@@ -1085,8 +1114,11 @@ void RDM_SetTiming::startShowThread()
                 universeNotTaken.append(QStringLiteral("%1 (no answer)").arg(universeFixtures.at(k)));
         }
     }
-    m_showFixtures = fixtures;
-    m_showRunning = true;
+    // A show that started in no fixture runs nowhere: it is not shown running and
+    // nothing says to disconnect the cable for it; the fixtures are named.
+    const bool anyStarted = startedCount > 0;
+    m_showFixtures = anyStarted ? fixtures : QList<RDM_ConfigParameters>();
+    m_showRunning = anyStarted;
     if (!notStarted.isEmpty())
         LOG_WARN("Show not started in", notStarted);
     if (!universeNotTaken.isEmpty())
@@ -1098,12 +1130,14 @@ void RDM_SetTiming::startShowThread()
     if (!universeNotTaken.isEmpty())
         failures.append(QStringLiteral("Universe 1 was not taken for fixture(s) %1.")
                             .arg(universeNotTaken.join(QStringLiteral(", "))));
-    onGui([this, failures] {
-        if (!m_sceneEditor)
-            return;
-        if (!failures.isEmpty())
-            emit m_sceneEditor->emitFailedMessage(failures.join(QLatin1Char(' ')));
-        emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
+    onGui([this, failures, anyStarted] {
+        if (m_sceneEditor) {
+            if (!failures.isEmpty())
+                emit m_sceneEditor->emitFailedMessage(failures.join(QLatin1Char(' ')));
+            if (anyStarted)
+                emit m_sceneEditor->emitDisconnectMessage(QStringLiteral("Open"));
+        }
+        emit showStartAnswered(anyStarted);
     });
 }
 

@@ -150,6 +150,9 @@ signals:
     void saveShowResponse(int respCode);
     void autoAssignResponse(int respCode);
     void timerStatusChanged();
+    // The end of a show's start: whether it started in some fixture. A show that
+    // started in none is not running, and the page shows it so.
+    void showStartAnswered(bool started);
     void gotoSelectPG();
     // From jobs to the retry timer on the GUI thread.
     void emitSetRetryTimer(bool flag, float time = 0);

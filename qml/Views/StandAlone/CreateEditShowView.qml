@@ -47,6 +47,9 @@ Item {
     // the preview plays the scenes in the fixtures (the timing table's flag)
     readonly property bool previewRunning: timing !== null && timing.timerStatus === true
     property bool showRunning: false
+    // Starts asked for whose answer has not come: only the last one's answer tells
+    // whether the show runs.
+    property int showStartsPending: 0
     // rows of the timing table (one per scene of the show)
     property int timingRows: 0
     // automatic preview steps taken; the timing bars start again on each
@@ -168,10 +171,19 @@ Item {
         stopPreviewIfRunning()
         sceneModifiedInCreatePg = true
         showRunning = !showRunning
-        if (showRunning)
+        if (showRunning) {
+            showStartsPending++
             timing.startShow()
-        else
+        } else {
             timing.stopShow()
+        }
+    }
+    // A show that started in no fixture runs nowhere: RUN SHOW is offered again.
+    function showStartAnswered(started) {
+        if (showStartsPending > 0)
+            showStartsPending--
+        if (!started && showStartsPending === 0)
+            showRunning = false
     }
     // The name may come from an imported file: all of it is checked, not only what
     // was typed, since it becomes the file's name.
@@ -379,6 +391,7 @@ Item {
             statusDialog.showProgress = false
             statusDialog.show()
         }
+        function onShowStartAnswered(started) { sceneView.showStartAnswered(started) }
         function onAutoAssignResponse(respCode) {
             if (respCode === 1)
                 return

@@ -10,6 +10,7 @@ ListModel {
     property int getTotalWidth: 600
     signal saveShowResponse(int respCode)
     signal autoAssignResponse(int respCode)
+    signal showStartAnswered(bool started)
     signal gotoSelectPG()
 
     function getColumnWidth(column) { return 200 }
