@@ -125,8 +125,18 @@ class TestPartsFinderController : public QObject
             QFile::rename(localPackage(r, p, c), target);
             QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
         }
-        PfToken token;
+        PfToken token = entryToken(r, p, c, source);
         token.key = key;
+        if (m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Written)
+            return QString();
+        return key;
+    }
+
+    // The index entry of the package r_p_c with the given source.
+    static PfToken entryToken(const QString &r, const QString &p, const QString &c, Enums::FileSource source)
+    {
+        PfToken token;
+        token.key = r + "_" + p + "_" + c + ".TovrekPartsFinder";
         token.path = "/" + r + "/" + p + "/" + c;
         token.authorAndComment = "Ann : note";
         token.deviceModelIDs = "0x1A2B";
@@ -135,9 +145,7 @@ class TestPartsFinderController : public QObject
         token.component = c;
         token.payloadType = "PDF";
         token.fileSource = source;
-        if (m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Written)
-            return QString();
-        return key;
+        return token;
     }
 
     QString entryOf(const QString &key)
@@ -308,16 +316,7 @@ private slots:
         QVERIFY(!picked.isEmpty());
         const QString key = "R_P_C.TovrekPartsFinder";
         const QString downloaded = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
-        PfToken listed;
-        listed.key = key;
-        listed.path = "/R/P/C";
-        listed.authorAndComment = "Ann : note";
-        listed.deviceModelIDs = "0x1A2B";
-        listed.range = "R";
-        listed.product = "P";
-        listed.component = "C";
-        listed.payloadType = "PDF";
-        listed.fileSource = Enums::FileSource(stored);
+        PfToken listed = entryToken("R", "P", "C", Enums::FileSource(stored));
         QCOMPARE(m_handler->addOrUpdateToEntries(key, listed, QString()), int(PfFileHandler::Written));
         QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
         QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);

@@ -289,7 +289,7 @@ private slots:
         TfFilehandler h;
         const QString root = LibraryPaths::downloadedRoot(Library);
         QMap<QString, FixToken> removal;
-        for (const QString &name : {"Spot/1", "Spot/2", "Wash/1"}) {
+        for (const QString &name : QStringList{"Spot/1", "Spot/2", "Wash/1"}) {
             const FixToken t = fixture(name.section('/', 0, 0), name.section('/', 1, 1), Enums::DOWNLOADED);
             makePackage(root, t);
             QCOMPARE(h.addToEntry(t.key, t), 3);
@@ -297,8 +297,8 @@ private slots:
                 removal.insert(t.key, t);
         }
         QCOMPARE(h.removeAll(removal), 3);
-        for (const QString &path : {"/Spot", "/Spot/Spot/Spot_1.TovrekFixture", "/Spot/Spot/Spot_2.TovrekFixture", "/Wash",
-                                    "/Wash/Wash/Wash_1.TovrekFixture"})
+        for (const QString &path : QStringList{"/Spot", "/Spot/Spot/Spot_1.TovrekFixture", "/Spot/Spot/Spot_2.TovrekFixture",
+                                               "/Wash", "/Wash/Wash/Wash_1.TovrekFixture"})
             QVERIFY2(QFileInfo::exists(root + path) == left.contains(path), qPrintable(path));
         QVERIFY(QFileInfo(root).isDir());
         for (const FixToken &gone : std::as_const(removal))
