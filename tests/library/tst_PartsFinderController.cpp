@@ -298,43 +298,59 @@ private slots:
 
     // The page's OK to replace a package the library lists but does not hold here (only
     // in the cloud, or downloaded and deleted): the pick is imported in its place, once,
-    // without the question coming back. One downloaded while the question was open is
-    // not replaced by a local import, nor deleted: the import is refused.
+    // without the question coming back. One downloaded while the question was open, or
+    // while the pick is read, is not replaced by a local import, nor deleted: the import
+    // is refused.
     void replaceOfAPackageNotHeldHere_data()
     {
         QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("downloadedMeanwhile");
-        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << false;
-        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << false;
-        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << true;
+        QTest::addColumn<QString>("downloaded");  // when the package is downloaded, if it is
+        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << QString();
+        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << QString();
+        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << "question";
+        QTest::newRow("downloaded while the pick is read") << int(Enums::CLOUD) << "reading";
     }
     void replaceOfAPackageNotHeldHere()
     {
         QFETCH(int, stored);
-        QFETCH(bool, downloadedMeanwhile);
+        QFETCH(QString, downloaded);
+        const bool downloadedMeanwhile = !downloaded.isEmpty();
         const QString picked = pickedPackage("R", "P", "C", "picked");
         QVERIFY(!picked.isEmpty());
         const QString key = "R_P_C.TovrekPartsFinder";
-        const QString downloaded = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QString downloadedCopy = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
         PfToken listed = entryToken("R", "P", "C", Enums::FileSource(stored));
+        // the cloud's download: its copy, then its entry
+        const auto download = [&] {
+            PfToken got = listed;
+            got.fileSource = Enums::DOWNLOADED;
+            return !writeFile(downloadedCopy, "downloaded package").isEmpty()
+                && m_handler->addOrUpdateToEntries(key, got, QString()) == PfFileHandler::Written;
+        };
+        std::atomic<bool> downloadedWhileReading{false};
+        if (downloaded == "reading") {
+            m_controller->setPackagePlacer([&](const QString &path) {
+                downloadedWhileReading = download();
+                return ImportFileFromLocal::place(path, true);
+            });
+        }
         QCOMPARE(m_handler->addOrUpdateToEntries(key, listed, QString()), int(PfFileHandler::Written));
         QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
         QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
         m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
         QCOMPARE(exists.count(), 1);
-        if (downloadedMeanwhile) {
-            QVERIFY(!writeFile(downloaded, "downloaded package").isEmpty());
-            listed.fileSource = Enums::DOWNLOADED;
-            QCOMPARE(m_handler->addOrUpdateToEntries(key, listed, QString()), int(PfFileHandler::Written));
-        }
+        if (downloaded == "question")
+            QVERIFY(download());
         m_controller->replaceWithImport(key);
         QVERIFY(importEnded());
         QCoreApplication::processEvents();
         QCOMPARE(exists.count(), 1);
+        if (downloaded == "reading")
+            QVERIFY(downloadedWhileReading);
         if (downloadedMeanwhile) {
             QCOMPARE(failed.count(), 1);
             QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DOWNLOADED));
-            QCOMPARE(readFile(downloaded), QByteArray("downloaded package"));
+            QCOMPARE(readFile(downloadedCopy), QByteArray("downloaded package"));
             QVERIFY(!QFileInfo::exists(localPackage("R", "P", "C")));
         } else {
             QCOMPARE(failed.count(), 0);
