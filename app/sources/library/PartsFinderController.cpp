@@ -249,7 +249,13 @@ void PartsFinderController::importPicked(const QString &filePath, bool replacing
 bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placement)
 {
     bool written = false;
-    if (placement.placed && !m_importReplaces) {
+    // A download of the same package may have landed while the pick was read: its
+    // entry is not written over by a local import, nor its copy left unlisted.
+    const bool downloadedMeanwhile =
+        placement.placed && m_handler->getPfToken(placement.key).fileSource == Enums::DOWNLOADED;
+    if (downloadedMeanwhile) {
+        LOG_WARN("Import refused, the package of that name has been downloaded:", placement.key);
+    } else if (placement.placed && !m_importReplaces) {
         written = m_handler->addOrUpdateToEntries(placement.key, placement.partsFinder, QString())
             != PfFileHandler::Failed;
     } else if (placement.placed) {
