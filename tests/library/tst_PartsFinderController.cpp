@@ -125,8 +125,18 @@ class TestPartsFinderController : public QObject
             QFile::rename(localPackage(r, p, c), target);
             QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
         }
-        PfToken token;
+        PfToken token = entryToken(r, p, c, source);
         token.key = key;
+        if (m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Written)
+            return QString();
+        return key;
+    }
+
+    // The index entry of the package r_p_c with the given source.
+    static PfToken entryToken(const QString &r, const QString &p, const QString &c, Enums::FileSource source)
+    {
+        PfToken token;
+        token.key = r + "_" + p + "_" + c + ".TovrekPartsFinder";
         token.path = "/" + r + "/" + p + "/" + c;
         token.authorAndComment = "Ann : note";
         token.deviceModelIDs = "0x1A2B";
@@ -135,9 +145,7 @@ class TestPartsFinderController : public QObject
         token.component = c;
         token.payloadType = "PDF";
         token.fileSource = source;
-        if (m_handler->addOrUpdateToEntries(key, token, QString()) != PfFileHandler::Written)
-            return QString();
-        return key;
+        return token;
     }
 
     QString entryOf(const QString &key)
@@ -242,24 +250,21 @@ private slots:
         QCOMPARE(m_controller->rangeList().size(), 1);
     }
 
-    // A key already in the index: DOWNLOADED fails; LOCAL asks, and the page's
-    // confirmation (the pick replaces the package) succeeds; CLOUD and DELETED ask, the
-    // confirmation only marks the entry DELETED and the question comes again.
+    // A key already in the index: DOWNLOADED fails; LOCAL, CLOUD and DELETED ask, and
+    // the page's confirmation imports the pick in place of the listed package, once.
     void keyAlreadyPresent_data()
     {
         QTest::addColumn<int>("source");
         QTest::addColumn<bool>("asks");
-        QTest::addColumn<bool>("confirmationImports");
-        QTest::newRow("DOWNLOADED") << int(Enums::DOWNLOADED) << false << false;
-        QTest::newRow("LOCAL") << int(Enums::LOCAL) << true << true;
-        QTest::newRow("CLOUD") << int(Enums::CLOUD) << true << false;
-        QTest::newRow("DELETED") << int(Enums::DELETED) << true << false;
+        QTest::newRow("DOWNLOADED") << int(Enums::DOWNLOADED) << false;
+        QTest::newRow("LOCAL") << int(Enums::LOCAL) << true;
+        QTest::newRow("CLOUD") << int(Enums::CLOUD) << true;
+        QTest::newRow("DELETED") << int(Enums::DELETED) << true;
     }
     void keyAlreadyPresent()
     {
         QFETCH(int, source);
         QFETCH(bool, asks);
-        QFETCH(bool, confirmationImports);
         const QString key = create("R", "P", "C", {{"manual.pdf", "pdf"}});
         const QString picked = m_picked.filePath("again/" + key);
         QDir().mkpath(QFileInfo(picked).path());
@@ -285,15 +290,74 @@ private slots:
         // the page's OK: the remembered file replaces the present package
         m_controller->replaceWithImport(key);
         QVERIFY(importEnded());
-        const quint32 stored = m_handler->getPfToken(key).fileSource;
-        if (confirmationImports) {
-            QCOMPARE(exists.count(), 1);
-            QCOMPARE(failed.count(), 0);
-            QCOMPARE(stored, quint32(Enums::LOCAL));
-            QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+        QCOMPARE(exists.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+    }
+
+    // The page's OK to replace a package the library lists but does not hold here (only
+    // in the cloud, or downloaded and deleted): the pick is imported in its place, once,
+    // without the question coming back. One downloaded while the question was open, or
+    // while the pick is read, is not replaced by a local import, nor deleted: the import
+    // is refused.
+    void replaceOfAPackageNotHeldHere_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("downloaded");  // when the package is downloaded, if it is
+        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << QString();
+        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << QString();
+        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << "question";
+        QTest::newRow("downloaded while the pick is read") << int(Enums::CLOUD) << "reading";
+    }
+    void replaceOfAPackageNotHeldHere()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, downloaded);
+        const bool downloadedMeanwhile = !downloaded.isEmpty();
+        const QString picked = pickedPackage("R", "P", "C", "picked");
+        QVERIFY(!picked.isEmpty());
+        const QString key = "R_P_C.TovrekPartsFinder";
+        const QString downloadedCopy = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        PfToken listed = entryToken("R", "P", "C", Enums::FileSource(stored));
+        // the cloud's download: its copy, then its entry
+        const auto download = [&] {
+            PfToken got = listed;
+            got.fileSource = Enums::DOWNLOADED;
+            return !writeFile(downloadedCopy, "downloaded package").isEmpty()
+                && m_handler->addOrUpdateToEntries(key, got, QString()) == PfFileHandler::Written;
+        };
+        std::atomic<bool> downloadedWhileReading{false};
+        if (downloaded == "reading") {
+            m_controller->setPackagePlacer([&](const QString &path) {
+                downloadedWhileReading = download();
+                return ImportFileFromLocal::place(path, true);
+            });
+        }
+        QCOMPARE(m_handler->addOrUpdateToEntries(key, listed, QString()), int(PfFileHandler::Written));
+        QSignalSpy exists(m_controller.get(), &PartsFinderController::importFileAlreadyExist);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QCOMPARE(exists.count(), 1);
+        if (downloaded == "question")
+            QVERIFY(download());
+        m_controller->replaceWithImport(key);
+        QVERIFY(importEnded());
+        QCoreApplication::processEvents();
+        QCOMPARE(exists.count(), 1);
+        if (downloaded == "reading")
+            QVERIFY(downloadedWhileReading);
+        if (downloadedMeanwhile) {
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DOWNLOADED));
+            QCOMPARE(readFile(downloadedCopy), QByteArray("downloaded package"));
+            QVERIFY(!QFileInfo::exists(localPackage("R", "P", "C")));
         } else {
-            QCOMPARE(stored, quint32(Enums::DELETED));
-            QCOMPARE(exists.count(), 2);  // asked again
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+            QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+            // the page's own list says so too: a next pick of the key is asked about
+            QCOMPARE(PfFileHandler::tokenFromEntry(key, entryOf(key)).fileSource, quint32(Enums::LOCAL));
         }
     }
 

@@ -267,6 +267,44 @@ private slots:
         QVERIFY(QFileInfo(root).isDir());
     }
 
+    // A removal of several packages at once deletes each package, and a fixture's
+    // folder only with the last of its versions still listed.
+    void removeAllKeepsTheFoldersOfListedVersions_data()
+    {
+        QTest::addColumn<QStringList>("removed");  // fixture/version
+        QTest::addColumn<QStringList>("left");     // below the library folder
+        QTest::newRow("one of two versions")
+            << QStringList{"Spot/1"}
+            << QStringList{"/Spot", "/Spot/Spot/Spot_2.TovrekFixture", "/Wash", "/Wash/Wash/Wash_1.TovrekFixture"};
+        QTest::newRow("both versions")
+            << QStringList{"Spot/1", "Spot/2"} << QStringList{"/Wash", "/Wash/Wash/Wash_1.TovrekFixture"};
+        QTest::newRow("a version of each fixture")
+            << QStringList{"Spot/2", "Wash/1"} << QStringList{"/Spot", "/Spot/Spot/Spot_1.TovrekFixture"};
+        QTest::newRow("everything") << QStringList{"Spot/1", "Spot/2", "Wash/1"} << QStringList{};
+    }
+    void removeAllKeepsTheFoldersOfListedVersions()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, left);
+        TfFilehandler h;
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        QMap<QString, FixToken> removal;
+        for (const QString &name : QStringList{"Spot/1", "Spot/2", "Wash/1"}) {
+            const FixToken t = fixture(name.section('/', 0, 0), name.section('/', 1, 1), Enums::DOWNLOADED);
+            makePackage(root, t);
+            QCOMPARE(h.addToEntry(t.key, t), 3);
+            if (removed.contains(name))
+                removal.insert(t.key, t);
+        }
+        QCOMPARE(h.removeAll(removal), 3);
+        for (const QString &path : QStringList{"/Spot", "/Spot/Spot/Spot_1.TovrekFixture", "/Spot/Spot/Spot_2.TovrekFixture",
+                                               "/Wash", "/Wash/Wash/Wash_1.TovrekFixture"})
+            QVERIFY2(QFileInfo::exists(root + path) == left.contains(path), qPrintable(path));
+        QVERIFY(QFileInfo(root).isDir());
+        for (const FixToken &gone : std::as_const(removal))
+            QCOMPARE(h.getFixToken(gone.key).key, QString());
+    }
+
     void cloudTokensNeverTouchTheLocalPackage()
     {
         TfFilehandler h;

@@ -45,8 +45,9 @@
 //   makeLeaf(key, token)        the leaf of an entry
 // and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
 // (another top-level order), prelude(index) (entries appended before the listed ones)
-// and deletePackage(token, index) (another removal of package files). A Kind needs
-// only what its handler's calls use.
+// and deletePackages(tokens, index) (another removal of package files: all of one
+// change at once, so that what it looks up in the index is looked up once). A Kind
+// needs only what its handler's calls use.
 //
 // Threads: every call may come from any thread. m_mutex covers the tree and the new
 // package position; an index read-change-write takes the index lock inside it. The
@@ -307,7 +308,7 @@ public:
         if (!removeLocked(token))
             return;
         observeLocked();
-        deletePackage(token, indexForDeletion());
+        deletePackages({token}, indexForDeletion());
     }
 
     void updateFileSource(const Token &token)
@@ -382,15 +383,18 @@ public:
         return m_tree;
     }
 
-    // Deletes a token's package from the folder of its source; index is the index as
-    // it now is.
-    static void deletePackage(const Token &token, const QJsonObject &index)
+    // Deletes the tokens' packages, each from the folder of its source; index is the
+    // index as it now is.
+    static void deletePackages(const QList<Token> &tokens, const QJsonObject &index)
     {
-        if constexpr (requires { Kind::deletePackage(token, index); }) {
-            Kind::deletePackage(token, index);
+        if (tokens.isEmpty())
+            return;
+        if constexpr (requires { Kind::deletePackages(tokens, index); }) {
+            Kind::deletePackages(tokens, index);
         } else {
-            PackageFiles::deletePackage(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
-                                        token.path, facts().pathNames, token.key, true);
+            for (const Token &token : tokens)
+                PackageFiles::deletePackage(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
+                                            token.path, facts().pathNames, token.key, true);
         }
     }
 
@@ -495,7 +499,7 @@ private:
 
     QJsonObject indexForDeletion() const
     {
-        if constexpr (requires(const Token &t, const QJsonObject &i) { Kind::deletePackage(t, i); })
+        if constexpr (requires(const QList<Token> &t, const QJsonObject &i) { Kind::deletePackages(t, i); })
             return m_file.read();
         else
             return QJsonObject();
@@ -669,12 +673,11 @@ private:
             for (const auto &[key, token] : change.added)
                 appendLocked(key, token);
         }
-        for (const Token &gone : change.removed) {
+        for (const Token &gone : change.removed)
             removeLocked(gone);
-            deletePackage(gone, index);
-        }
+        deletePackages(change.removed, index);
         if (change.marked) {
-            deletePackage(*change.marked, index);
+            deletePackages({*change.marked}, index);
             if (Leaf *leaf = leafLocked(findLocked(names(*change.marked)))) {
                 setSource(*leaf, Enums::DELETED);
                 out.fileSource = *change.marked;

@@ -261,7 +261,13 @@ void PartsFinderController::importPicked(const QString &filePath, bool replacing
 bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placement)
 {
     bool written = false;
-    if (placement.placed && !m_importReplaces) {
+    // A download of the same package may have landed while the pick was read: its
+    // entry is not written over by a local import, nor its copy left unlisted.
+    const bool downloadedMeanwhile =
+        placement.placed && m_handler->getPfToken(placement.key).fileSource == Enums::DOWNLOADED;
+    if (downloadedMeanwhile) {
+        LOG_WARN("Import refused, the package of that name has been downloaded:", placement.key);
+    } else if (placement.placed && !m_importReplaces) {
         written = m_handler->addOrUpdateToEntries(placement.key, placement.partsFinder, QString())
             != PfFileHandler::Failed;
     } else if (placement.placed) {
@@ -283,21 +289,27 @@ void PartsFinderController::replaceWithImport(QString key)
     LOG_INFO(Q_FUNC_INFO, key);
     if (refusedWhileImporting(m_lastImportFilePath))
         return;
-    QVariant entry;
-    {
-        QMutexLocker locker(&m_entriesLock);
-        entry = m_pfCloudEntries.value(key);
-    }
-    const quint32 source = PfFileHandler::tokenFromEntry(key, entry.toString()).fileSource;
-    if (entry.isValid() && (source == Enums::LOCAL || source == Enums::NONE)) {
-        // The new package is renamed over the present one only once it is read and
-        // copied whole; removing the present one first would lose it to a bad pick.
-        importPicked(m_lastImportFilePath, true);
+    // The index as it is now, not the page's list: a download that only changed an
+    // entry's source leaves that list as it was.
+    const PfToken stored = m_handler->getPfToken(key);
+    if (stored.key.isEmpty()) {
+        // Nothing is listed under the key any more: an import like any other (the
+        // pick was checked when the question was asked; asking again could loop).
+        importPicked(m_lastImportFilePath, false);
         return;
     }
-    // No local package to lose: the entry is handed back and the pick imported again.
-    removeFromLocal(key);
-    importFile(m_lastImportFilePath);
+    // A package downloaded since the question was asked is never replaced by a local
+    // import, nor deleted for one.
+    if (stored.fileSource == Enums::DOWNLOADED) {
+        LOG_WARN("Import refused, the package of that name has been downloaded:", key);
+        emit importFailed();
+        return;
+    }
+    // The new package is renamed over a present one only once it is read and copied
+    // whole, and its entry replaces the listed one whole: removing the present one
+    // first would lose it to a bad pick, and an entry only marked deleted would ask
+    // again.
+    importPicked(m_lastImportFilePath, true);
 }
 
 void PartsFinderController::clearLastImportFilePath()

@@ -79,8 +79,10 @@ public:
     Q_INVOKABLE QString setExportFilePath(QString filePath);
     Q_INVOKABLE void removeFromLocal(QString key);
     // The page's OK to "already exists" for key: the remembered pick replaces the
-    // present package. A local package goes only by being replaced, so a pick that
-    // cannot be imported leaves it and its entry as they were.
+    // present package and its entry (also an entry of a package only listed in the
+    // cloud, or downloaded and deleted). A local package goes only by being replaced,
+    // so a pick that cannot be imported leaves it and its entry as they were. Refused
+    // (importFailed) when the key's package has been downloaded.
     Q_INVOKABLE void replaceWithImport(QString key);
     Q_INVOKABLE void removeExistingFile(QString file);
     // filePath is the file dialog's URL of a ".TovrekPartsFinder" package, or a path.

@@ -1,6 +1,7 @@
 #include "library/TfFilehandler.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include "utility/FileLoader.h"
 #include "utility/GuiThread.h"
@@ -35,13 +36,20 @@ QStringList mappingEntries(const QJsonValue &member)
     return entries;
 }
 
-bool pathListed(const QJsonObject &fixtureList, const QString &path)
+// Of paths, those an entry of fixtureList still names. One pass over the list, reading
+// only each entry's path, whatever the number of paths asked about.
+QSet<QString> pathsListed(const QJsonObject &fixtureList, const QSet<QString> &paths)
 {
-    for (auto it = fixtureList.constBegin(); it != fixtureList.constEnd(); ++it) {
-        if (FixToken::fromEntry(it.key(), it.value().toString()).path == path)
-            return true;
+    QSet<QString> listed;
+    if (paths.isEmpty())
+        return listed;
+    for (auto it = fixtureList.constBegin(); it != fixtureList.constEnd() && listed.size() < paths.size(); ++it) {
+        const QString entry = it.value().toString();
+        const QString path = entry.left(entry.indexOf(QLatin1Char('|')));
+        if (paths.contains(path))
+            listed.insert(path);
     }
-    return false;
+    return listed;
 }
 } // namespace TfFilehandlerDetail
 
@@ -156,17 +164,25 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     }
 
     // The fixture's folder holds the packages of all its versions: it goes only with
-    // the last one listed.
-    static void deletePackage(const FixToken &token, const QJsonObject &index)
+    // the last one listed. The index is looked through once for all the tokens: a
+    // removal of many packages from a large index costs one pass, not one per package.
+    static void deletePackages(const QList<FixToken> &tokens, const QJsonObject &index)
     {
-        const QString root = LibraryPaths::rootFor(Library, Enums::FileSource(token.fileSource));
-        if (FixToken::kindOf(token.key) == FixToken::Kind::MappingFile) {
-            PackageFiles::deletePackage(root, QString(), 0, token.key, false);
-            return;
+        QSet<QString> paths;
+        for (const FixToken &token : tokens) {
+            if (FixToken::kindOf(token.key) != FixToken::Kind::MappingFile)
+                paths.insert(token.path);
         }
-        const QJsonObject stillListed = index.value(TfFilehandlerDetail::facts().listKey).toObject();
-        PackageFiles::deletePackage(root, token.path, TfFilehandlerDetail::facts().pathNames, token.key,
-                                    !TfFilehandlerDetail::pathListed(stillListed, token.path));
+        const QSet<QString> stillListed = TfFilehandlerDetail::pathsListed(
+            index.value(TfFilehandlerDetail::facts().listKey).toObject(), paths);
+        for (const FixToken &token : tokens) {
+            const QString root = LibraryPaths::rootFor(Library, Enums::FileSource(token.fileSource));
+            if (FixToken::kindOf(token.key) == FixToken::Kind::MappingFile)
+                PackageFiles::deletePackage(root, QString(), 0, token.key, false);
+            else
+                PackageFiles::deletePackage(root, token.path, TfFilehandlerDetail::facts().pathNames, token.key,
+                                            !stillListed.contains(token.path));
+        }
     }
 };
 

@@ -1,0 +1,128 @@
+// Removing R packages in one call (removeAll: a cloud sync that drops packages, the
+// removal of a whole series) from an index of 10,000 entries, for the three libraries.
+// The index is written afresh before every round (not timed). A removal should cost
+// the read and rewrite of the index plus what it removes: the time per round should
+// grow little with R, never as R times the index.
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "library/FixToken.h"
+#include "library/FwFilehandler.h"
+#include "library/FwToken.h"
+#include "library/LibraryIndexFacts.h"
+#include "library/PfFileHandler.h"
+#include "library/PfToken.h"
+#include "library/TfFilehandler.h"
+#include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
+
+namespace {
+constexpr int IndexSize = 10000;
+
+QTemporaryDir &dataFolder()
+{
+    static QTemporaryDir dir;
+    static const bool set = [] {
+        qputenv("ProgramData", dir.path().toUtf8());
+        return QDir().mkpath(LibraryPaths::indexFolder());
+    }();
+    (void)set;
+    return dir;
+}
+
+// Entry i of each library: 20 series (ranges) of 50 fixtures (products), ten versions
+// (components) each.
+FixToken fixtureToken(int i)
+{
+    FixToken t;
+    t.fixture = QStringLiteral("S%1 Fixture%2").arg(i % 20).arg(i / 20 % 50);
+    t.series = t.fixture.section(QLatin1Char(' '), 0, 0);
+    t.version = QStringLiteral("%1.0").arg(i / 1000);
+    t.path = "/" + t.series + "/" + t.fixture;
+    t.key = t.fixture + "_" + t.version + ".TovrekFixture";
+    t.fileSource = Enums::CLOUD;
+    t.deviceModelID = QStringLiteral("0x%1").arg(i % 900 + 1, 4, 16, QLatin1Char('0'));
+    return t;
+}
+
+FwToken firmwareToken(int i)
+{
+    FwToken t;
+    t.series = QStringLiteral("S%1").arg(i % 20);
+    t.fixture = QStringLiteral("Fixture%1").arg(i / 20 % 50);
+    t.version = QStringLiteral("%1.0").arg(i / 1000);
+    t.path = "/" + t.series + "/" + t.fixture + "/" + t.version;
+    t.key = t.series + "_" + t.fixture + "_" + t.version + ".TovrekFirmware";
+    t.manufacturer = QStringLiteral("Tovrek RDM");
+    t.fileSource = Enums::CLOUD;
+    t.deviceModelID = QStringLiteral("0x%1").arg(i % 900 + 1, 4, 16, QLatin1Char('0'));
+    return t;
+}
+
+PfToken partsFinderToken(int i)
+{
+    PfToken t;
+    t.range = QStringLiteral("R%1").arg(i % 20);
+    t.product = QStringLiteral("P%1").arg(i / 20 % 50);
+    t.component = QStringLiteral("C%1").arg(i / 1000);
+    t.path = "/" + t.range + "/" + t.product + "/" + t.component;
+    t.key = t.range + "_" + t.product + "_" + t.component + ".TovrekPartsFinder";
+    t.authorAndComment = QStringLiteral("Ann : note");
+    t.deviceModelIDs = QStringLiteral("0x1A2B");
+    t.payloadType = QStringLiteral("PDF");
+    t.fileSource = Enums::CLOUD;
+    return t;
+}
+
+template <typename Token, typename Handler>
+void removeAll(benchmark::State &state, LibraryPaths::Library library, Token (*token)(int))
+{
+    dataFolder();
+    QJsonObject list;
+    QMap<QString, Token> removed;
+    const int count = int(state.range(0));
+    for (int i = 0; i < IndexSize; ++i) {
+        const Token t = token(i);
+        list.insert(t.key, t.toEntry());
+        // every (IndexSize / count)-th entry goes
+        if (i % (IndexSize / count) == 0)
+            removed.insert(t.key, t);
+    }
+    QJsonObject index;
+    index.insert(LibraryIndexFacts::of(library).listKey, list);
+    const QByteArray bytes = QJsonDocument(index).toJson(QJsonDocument::Indented);
+    const QString path = LibraryPaths::indexFile(library);
+    Handler handler;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileLoader::writeBufToFile(path, bytes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(handler.removeAll(removed));
+    }
+    state.counters["removed"] = double(removed.size());
+}
+
+void BM_FixtureRemoveAll(benchmark::State &state)
+{
+    removeAll<FixToken, TfFilehandler>(state, LibraryPaths::Library::Fixture, &fixtureToken);
+}
+BENCHMARK(BM_FixtureRemoveAll)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_FirmwareRemoveAll(benchmark::State &state)
+{
+    removeAll<FwToken, FwFilehandler>(state, LibraryPaths::Library::Firmware, &firmwareToken);
+}
+BENCHMARK(BM_FirmwareRemoveAll)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PartsFinderRemoveAll(benchmark::State &state)
+{
+    removeAll<PfToken, PfFileHandler>(state, LibraryPaths::Library::PartsFinder, &partsFinderToken);
+}
+BENCHMARK(BM_PartsFinderRemoveAll)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+} // namespace
