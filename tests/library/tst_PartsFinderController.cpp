@@ -574,6 +574,48 @@ private slots:
         QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
     }
 
+    // A delete the library cannot write (a folder stands where its index file belongs)
+    // is said, and the package and its entry stay until a delete that can be written
+    // takes them out; a local package goes, a downloaded one stays listed as deleted.
+    void deleteTheIndexCannotTake_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("a local package") << int(Enums::LOCAL);
+        QTest::newRow("a downloaded package") << int(Enums::DOWNLOADED);
+    }
+    void deleteTheIndexCannotTake()
+    {
+        QFETCH(int, source);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = source == Enums::LOCAL
+            ? localPackage("R", "P", "C")
+            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        QVERIFY(QFile::exists(package));
+        const QString entry = entryOf(key);
+        QVERIFY(!entry.isEmpty());
+        const QString index = LibraryPaths::indexFile(Library::PartsFinder);
+        const QByteArray indexBytes = readFile(index);
+        QVERIFY(QFile::remove(index));
+        QVERIFY(QDir().mkpath(index));
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        m_controller->removeFromLocal(key);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(key), qPrintable(refused.at(0).at(0).toString()));
+        QVERIFY(QFile::exists(package));
+        QCOMPARE(entryOf(key), entry);
+        QVERIFY(QDir(index).removeRecursively());
+        QVERIFY(!writeFile(index, indexBytes).isEmpty());
+
+        m_controller->removeFromLocal(key);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(!QFile::exists(package));
+        if (source == Enums::LOCAL)
+            QCOMPARE(m_handler->getPfToken(key).key, QString());
+        else
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
+    }
+
     // A pick from inside the library is the library's own copy: it is refused before
     // "replace?" is asked, so the page's OK can never delete the file being imported.
     void pickFromInsideTheLibrary_data()
