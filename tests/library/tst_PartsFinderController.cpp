@@ -93,6 +93,16 @@ class TestPartsFinderController : public QObject
                + ".TovrekPartsFinder";
     }
 
+    // Where enter() puts the package r_p_c of a source: a DOWNLOADED one in the
+    // downloaded library, any other in the local one.
+    static QString enteredPackage(const QString &r, const QString &p, const QString &c, Enums::FileSource source)
+    {
+        if (source != Enums::DOWNLOADED)
+            return localPackage(r, p, c);
+        return LibraryPaths::downloadedRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + r + "_" + p + "_"
+               + c + ".TovrekPartsFinder";
+    }
+
     // Makes a package in the local library through package creation; payloads and
     // notes are file names with contents. The package's key, or empty.
     QString create(const QString &r, const QString &p, const QString &c,
@@ -120,7 +130,7 @@ class TestPartsFinderController : public QObject
         if (key.isEmpty())
             return key;
         if (source == Enums::DOWNLOADED) {
-            const QString target = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + key;
+            const QString target = enteredPackage(r, p, c, source);
             QDir().mkpath(QFileInfo(target).path());
             QFile::rename(localPackage(r, p, c), target);
             QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
@@ -588,9 +598,7 @@ private slots:
         QFETCH(int, source);
         const QString key = enter("R", "P", "C", Enums::FileSource(source));
         QVERIFY(!key.isEmpty());
-        const QString package = source == Enums::LOCAL
-            ? localPackage("R", "P", "C")
-            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
         QVERIFY(QFile::exists(package));
         const QString entry = entryOf(key);
         QVERIFY(!entry.isEmpty());
@@ -632,9 +640,7 @@ private slots:
         QFETCH(QString, how);
         const QString key = enter("R", "P", "C", Enums::FileSource(source));
         QVERIFY(!key.isEmpty());
-        const QString package = source == Enums::LOCAL
-            ? localPackage("R", "P", "C")
-            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
         const QByteArray bytes = readFile(package);
         QVERIFY(!bytes.isEmpty());
         QString picked = package;
