@@ -93,6 +93,16 @@ class TestPartsFinderController : public QObject
                + ".TovrekPartsFinder";
     }
 
+    // Where enter() puts the package r_p_c of a source: a DOWNLOADED one in the
+    // downloaded library, any other in the local one.
+    static QString enteredPackage(const QString &r, const QString &p, const QString &c, Enums::FileSource source)
+    {
+        if (source != Enums::DOWNLOADED)
+            return localPackage(r, p, c);
+        return LibraryPaths::downloadedRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + r + "_" + p + "_"
+               + c + ".TovrekPartsFinder";
+    }
+
     // Makes a package in the local library through package creation; payloads and
     // notes are file names with contents. The package's key, or empty.
     QString create(const QString &r, const QString &p, const QString &c,
@@ -120,7 +130,7 @@ class TestPartsFinderController : public QObject
         if (key.isEmpty())
             return key;
         if (source == Enums::DOWNLOADED) {
-            const QString target = LibraryPaths::downloadedRoot(Library::PartsFinder) + "/" + r + "/" + p + "/" + c + "/" + key;
+            const QString target = enteredPackage(r, p, c, source);
             QDir().mkpath(QFileInfo(target).path());
             QFile::rename(localPackage(r, p, c), target);
             QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/" + r).removeRecursively();
@@ -574,6 +584,46 @@ private slots:
         QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
     }
 
+    // A delete the library cannot write (a folder stands where its index file belongs)
+    // is said, and the package and its entry stay until a delete that can be written
+    // takes them out; a local package goes, a downloaded one stays listed as deleted.
+    void deleteTheIndexCannotTake_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("a local package") << int(Enums::LOCAL);
+        QTest::newRow("a downloaded package") << int(Enums::DOWNLOADED);
+    }
+    void deleteTheIndexCannotTake()
+    {
+        QFETCH(int, source);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(QFile::exists(package));
+        const QString entry = entryOf(key);
+        QVERIFY(!entry.isEmpty());
+        const QString index = LibraryPaths::indexFile(Library::PartsFinder);
+        const QByteArray indexBytes = readFile(index);
+        QVERIFY(QFile::remove(index));
+        QVERIFY(QDir().mkpath(index));
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        m_controller->removeFromLocal(key);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(key), qPrintable(refused.at(0).at(0).toString()));
+        QVERIFY(QFile::exists(package));
+        QCOMPARE(entryOf(key), entry);
+        QVERIFY(QDir(index).removeRecursively());
+        QVERIFY(!writeFile(index, indexBytes).isEmpty());
+
+        m_controller->removeFromLocal(key);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(!QFile::exists(package));
+        if (source == Enums::LOCAL)
+            QCOMPARE(m_handler->getPfToken(key).key, QString());
+        else
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
+    }
+
     // A pick from inside the library is the library's own copy: it is refused before
     // "replace?" is asked, so the page's OK can never delete the file being imported.
     void pickFromInsideTheLibrary_data()
@@ -590,9 +640,7 @@ private slots:
         QFETCH(QString, how);
         const QString key = enter("R", "P", "C", Enums::FileSource(source));
         QVERIFY(!key.isEmpty());
-        const QString package = source == Enums::LOCAL
-            ? localPackage("R", "P", "C")
-            : LibraryPaths::downloadedRoot(Library::PartsFinder) + "/R/P/C/" + key;
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
         const QByteArray bytes = readFile(package);
         QVERIFY(!bytes.isEmpty());
         QString picked = package;

@@ -510,26 +510,33 @@ private slots:
 
     // The page's OK to replace a package the library lists but does not hold here (only
     // in the cloud, or downloaded and deleted): the pick is imported in its place, once,
-    // without the question coming back. One that was downloaded meanwhile is not
-    // replaced by a local import, nor deleted: the import is refused.
+    // without the question coming back. One that was downloaded meanwhile (while the
+    // question was open, or while the pick is read) is not replaced by a local import,
+    // nor deleted: the import is refused, the download and its entry stay. So too for
+    // the import of a key not listed at all whose download lands while the pick is read.
     void replaceOfAPackageNotHeldHere_data()
     {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<bool>("downloadedMeanwhile");
-        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << false;
-        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << false;
-        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << true;
+        QTest::addColumn<int>("stored");      // -1: not listed when picked
+        QTest::addColumn<QString>("downloaded");  // when the package is downloaded, if it is
+        QTest::newRow("listed in the cloud") << int(Enums::CLOUD) << QString();
+        QTest::newRow("downloaded and deleted") << int(Enums::DELETED) << QString();
+        QTest::newRow("downloaded while the question was open") << int(Enums::CLOUD) << "question";
+        QTest::newRow("downloaded while the pick is read") << int(Enums::CLOUD) << "reading";
+        QTest::newRow("not listed, downloaded while the pick is read") << -1 << "reading";
     }
     void replaceOfAPackageNotHeldHere()
     {
         QFETCH(int, stored);
-        QFETCH(bool, downloadedMeanwhile);
+        QFETCH(QString, downloaded);
+        const bool downloadedMeanwhile = !downloaded.isEmpty();
+        const bool listedWhenPicked = stored >= 0;
         Controller *controller = Controller::getInstance();
         FwFilehandler *handler = FwFilehandler::getInstance();
         const QString key = "E_B_1.0.TovrekFirmware";
         const QString local = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/E/B/1.0/" + key;
-        const QString downloaded = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware) + "/E/B/1.0/" + key;
+        const QString downloadedCopy = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware) + "/E/B/1.0/" + key;
         const auto cleanUp = qScopeGuard([&] {
+            controller->setPackagePlacer([](const QString &path) { return ImportFileFromLocal::place(path, false); });
             const FwToken left = handler->getFwToken(key);
             if (!left.key.isEmpty())
                 handler->removeAll({{key, left}});
@@ -539,33 +546,47 @@ private slots:
         });
         QTemporaryDir picked;
         pickedPackage(picked, "E");
-        FwToken listed = token("E", "B", "1.0", Enums::FileSource(stored));
-        QVERIFY(handler->addToEntry(key, listed) != FwFilehandler::Failed);
+        FwToken listed = token("E", "B", "1.0", Enums::FileSource(listedWhenPicked ? stored : int(Enums::CLOUD)));
+        // the cloud's download: its copy, then its entry
+        const auto download = [&] {
+            FwToken got = listed;
+            got.fileSource = Enums::DOWNLOADED;
+            QDir().mkpath(QFileInfo(downloadedCopy).path());
+            QFile copy(downloadedCopy);
+            return copy.open(QIODevice::WriteOnly) && copy.write("downloaded package") == 18 && copy.flush()
+                && handler->addToEntry(key, got) == FwFilehandler::Written;
+        };
+        std::atomic<bool> downloadedWhileReading{false};
+        if (downloaded == "reading") {
+            controller->setPackagePlacer([&](const QString &path) {
+                downloadedWhileReading = download();
+                return ImportFileFromLocal::place(path, false);
+            });
+        }
+        if (listedWhenPicked)
+            QVERIFY(handler->addToEntry(key, listed) != FwFilehandler::Failed);
         QCoreApplication::processEvents();
         controller->loadMapCloud();
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
         QSignalSpy importFailed(controller, &Controller::importFailed);
         controller->importFile(picked.filePath(key));
-        QCOMPARE(exists.count(), 1);
-        if (downloadedMeanwhile) {
-            QVERIFY(QDir().mkpath(QFileInfo(downloaded).path()));
-            QFile copy(downloaded);
-            QVERIFY(copy.open(QIODevice::WriteOnly));
-            copy.write("downloaded package");
-            copy.close();
-            listed.fileSource = Enums::DOWNLOADED;
-            QCOMPARE(handler->addToEntry(key, listed), 3);
+        QCOMPARE(exists.count(), listedWhenPicked ? 1 : 0);
+        if (downloaded == "question") {
+            QVERIFY(download());
             QCoreApplication::processEvents();
             controller->loadMapCloud();
         }
-        controller->replaceWithImport(key);
+        if (listedWhenPicked)
+            controller->replaceWithImport(key);
         QVERIFY(importEnded(controller));
         QCoreApplication::processEvents();
-        QCOMPARE(exists.count(), 1);
+        QCOMPARE(exists.count(), listedWhenPicked ? 1 : 0);
+        if (downloaded == "reading")
+            QVERIFY(downloadedWhileReading);
         if (downloadedMeanwhile) {
             QCOMPARE(importFailed.count(), 1);
             QCOMPARE(handler->getFwToken(key).fileSource, Enums::DOWNLOADED);
-            QFile copy(downloaded);
+            QFile copy(downloadedCopy);
             QVERIFY(copy.open(QIODevice::ReadOnly));
             QCOMPARE(copy.readAll(), QByteArray("downloaded package"));
             QVERIFY(!QFileInfo::exists(local));

@@ -375,21 +375,36 @@ private slots:
     // snapshot import began, or while it runs (between its unpacking and its swap), stays
     // with its package; an entry the snapshot brings for a package imported on the other
     // machine, whose file is not here, is not listed without it.
+    // A key the snapshot lists from the cloud (downloaded or only listed there) whose
+    // package was imported here keeps its local entry too: the user's own copy never
+    // becomes a download, which the next sync could take away with the cloud's.
     void localPackagesKeepTheirEntries_data()
     {
         QTest::addColumn<bool>("whileImporting");
-        QTest::newRow("imported before the snapshot import") << false;
-        QTest::newRow("imported while the snapshot is unpacked") << true;
+        QTest::addColumn<QString>("exporterSource");  // the keys imported here, in the snapshot's index
+        QTest::newRow("imported before the snapshot import") << false << QString();
+        QTest::newRow("imported while the snapshot is unpacked") << true << QString();
+        QTest::newRow("downloaded on the other machine") << false << "2";
+        QTest::newRow("downloaded on the other machine, imported meanwhile") << true << "2";
+        QTest::newRow("only in the cloud on the other machine") << false << "1";
+        QTest::newRow("deleted on the other machine") << false << "3";
     }
     void localPackagesKeepTheirEntries()
     {
         QFETCH(bool, whileImporting);
+        QFETCH(QString, exporterSource);
         makeLibrary();
-        // The exporting machine: a downloaded package, and one imported there.
-        write(data() + "/cloud/FirmwareEntries.json",
-              R"({"firmwarefiles":{"S_F_1.0.TovrekFirmware":"/S/F/1.0||0|Tovrek|2|1|0|0|0|0x0101",)"
-              R"("O_F_1.TovrekFirmware":"/O/F/1||0|Tovrek|0|1|0|0|0|0x0102"}})");
-        write(data() + "/cloud/PartsFinderEntries.json", R"({"partsfinderfiles":{}})");
+        // The exporting machine: a downloaded package, and one imported there; the keys
+        // imported here listed from the cloud, if they are.
+        QJsonObject firmwareEntries{{"S_F_1.0.TovrekFirmware", "/S/F/1.0||0|Tovrek|2|1|0|0|0|0x0101"},
+                                    {"O_F_1.TovrekFirmware", "/O/F/1||0|Tovrek|0|1|0|0|0|0x0102"}};
+        QJsonObject partsEntries;
+        if (!exporterSource.isEmpty()) {
+            firmwareEntries.insert("L_F_1.TovrekFirmware", "/L/F/1||0|Tovrek|" + exporterSource + "|1|0|0|0|0x0109");
+            partsEntries.insert("R_P_L.TovrekPartsFinder", "/R/P/L||0x0109||" + exporterSource);
+        }
+        QVERIFY(FileLoader::writeJsonObject(data() + "/cloud/FirmwareEntries.json", {{"firmwarefiles", firmwareEntries}}));
+        QVERIFY(FileLoader::writeJsonObject(data() + "/cloud/PartsFinderEntries.json", {{"partsfinderfiles", partsEntries}}));
         QTemporaryDir out;
         const QString target = out.filePath("lib.TovrekCloudSnapshot");
         QCOMPARE(exportSnapshot(target), QString());

@@ -551,7 +551,13 @@ void Controller::importPicked(const QString &path, bool replacing)
 bool Controller::settleImport(ImportFileFromLocal::Placement &placement)
 {
     m_importEntryWritten = false;
-    if (placement.placed)
+    // A download of the same version may have landed while the pick was read: its
+    // entry is not written over by a local import, nor its copy left unlisted.
+    const bool downloadedMeanwhile = placement.placed
+        && FwFilehandler::getInstance()->getFwToken(placement.key).fileSource == Enums::DOWNLOADED;
+    if (downloadedMeanwhile)
+        LOG_WARN("Import refused, the package of that name has been downloaded:", placement.key);
+    else if (placement.placed)
         addToLocal(placement.key, placement.firmware);
     m_importReplaces = false;
     const bool imported = placement.placed && m_importEntryWritten;

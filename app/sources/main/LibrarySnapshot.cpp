@@ -93,12 +93,13 @@ QString unreadableIndex(const QString &cloudFolder)
 
 // Packages made or imported here lie in "Package", which a snapshot neither carries nor
 // replaces; their entries (file source LOCAL) lie in the index files it does replace.
-// The incoming index of a library takes the live index's entries of such packages that
-// it does not list itself, and leaves out the local entries it brings whose packages
-// are not here (made on the machine that wrote the snapshot): a local entry is listed
-// exactly as long as its package is here. Called with the index locks held, so an
-// import's entry written before the swap is carried and one written after it lands
-// in the new index. False when the incoming index cannot be written.
+// The incoming index of a library takes the live index's entries of such packages, in
+// place of whatever it lists under their keys (a download or a cloud listing there must
+// not turn the user's own copy into a download the next sync may remove), and leaves
+// out the local entries it brings whose packages are not here (made on the machine that
+// wrote the snapshot): a local entry is listed exactly as long as its package is here.
+// Called with the index locks held, so an import's entry written before the swap is
+// carried and one written after it lands in the new index. False when the incoming index cannot be written.
 bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFolder)
 {
     const LibraryIndexFacts &facts = LibraryIndexFacts::of(library);
@@ -137,7 +138,7 @@ bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFold
     }
     const QJsonObject liveList = live.value(facts.listKey).toObject();
     for (auto it = liveList.constBegin(); it != liveList.constEnd(); ++it) {
-        if (!list.contains(it.key()) && local(it.value()) && packageHere(it.key(), it.value())) {
+        if (local(it.value()) && packageHere(it.key(), it.value()) && list.value(it.key()) != it.value()) {
             list.insert(it.key(), it.value());
             changed = true;
         }
