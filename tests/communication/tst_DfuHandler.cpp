@@ -250,14 +250,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reports.finished, 2, 30000);
     }
 
+    // The handler goes (the program closes) during a flash. In the erase the flash is
+    // cancelled; once the image is written and verified the cable has its new
+    // firmware, and going in the pause after it takes nothing back: the flash ends
+    // as finished.
+    void destructionDuringFlash_data()
+    {
+        QTest::addColumn<bool>("afterTheWrite");
+        QTest::newRow("in the erase") << false;
+        QTest::newRow("in the pause after the verified write") << true;
+    }
     void destructionDuringFlash()
     {
+        QFETCH(bool, afterTheWrite);
         StandInProgrammer tool;
-        tool.setStep("erase", 0, 60);
-        auto handler = std::make_unique<DfuHandler>(tool.path(), relaxedTimings());
+        if (!afterTheWrite)
+            tool.setStep("erase", 0, 60);
+        DfuTimings timings = relaxedTimings();
+        if (afterTheWrite)
+            timings.finishPauseMs = 600000; // only the handler's going ends it
+        auto handler = std::make_unique<DfuHandler>(tool.path(), timings);
         Reports reports(*handler);
 
         QVERIFY(handler->flash(Image));
+        if (afterTheWrite) {
+            QTRY_VERIFY_WITH_TIMEOUT(reports.progress.contains("100"), 20000);
+            handler.reset();
+            QTRY_COMPARE(reports.finished, 1);
+            QCOMPARE(reports.errors, QStringList());
+            QCOMPARE(tool.calls(), QList<QStringList>({probeArgs(), eraseArgs(), writeArgs(Image)}));
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
         handler.reset();
         // The erase was killed rather than waited for, and nothing ran after it.

@@ -49,7 +49,7 @@ private:
         QStringList extraListed;
         QStringList extractedFrom;
 
-        explicit Rig(bool tovrek = false)
+        explicit Rig(bool tovrek = false, TovrekTimings tovrekTimings = TovrekTimings{}.scaled(0.01))
         {
             auto usb = std::make_unique<SimulatedCable>();
             cable = usb.get();
@@ -60,7 +60,7 @@ private:
             controller = std::make_unique<Controller>(
                 QList<DeviceFactory::Row>{
                     {QStringLiteral("Tovrek"),
-                     [c](Locker *l) { return std::make_shared<TovrekDevice>(l, TovrekTimings{}.scaled(0.01), c); }},
+                     [c, tovrekTimings](Locker *l) { return std::make_shared<TovrekDevice>(l, tovrekTimings, c); }},
                     {QStringLiteral("TestFamily"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
                     // The split of multi-fixture files is the road's own; the protocol here is the test family's.
                     {QStringLiteral("REZ"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
@@ -339,6 +339,54 @@ private slots:
         QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(exported.fileName()));
         QCOMPARE(exported.readAll(), bytes(64, 1));
         // The road's own list is gone; the page's file stays as the page's read left it.
+        QVERIFY(rig.controller->firmwareFiles().isEmpty());
+        QVERIFY(QFile::exists(folder + "/a.bin"));
+    }
+
+    // The same package read for an upload over RDM while the cable road uploads it:
+    // both unpack it into its folder. The cable road's clean-up at its end must leave
+    // the files the RDM read has unpacked and not yet read, or that upload would be
+    // refused as a file error. The stand-in read unpacks as the real one does, then
+    // waits (until the cable upload has ended) before it reads the image it wrote.
+    void cableCleanUpLeavesTheFilesAnRdmReadTakes()
+    {
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        const QString folder = Rig::folderOf(Enums::LOCAL, rel);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        struct RdmRead
+        {
+            QSemaphore gate;
+            std::atomic<bool> unpacked{false};
+            std::atomic<bool> ended{false};
+            QByteArray image;
+        };
+        const auto read = std::make_shared<RdmRead>();
+        const auto openGate = qScopeGuard([read] { read->gate.release(8); });
+        rig.controller->setRdmPackageReader([read, body = bytes(64, 1)](const QString &packagePath) {
+            const QString image = QFileInfo(packagePath).absolutePath() + "/a.bin";
+            B::write(image, body);
+            read->unpacked = true;
+            read->gate.tryAcquire(1, 60000);
+            QFile file(image);
+            if (file.open(QIODevice::ReadOnly))
+                read->image = file.readAll();
+            read->ended = true;
+            return std::optional<Firmware_Upload_Info>(); // the road is stopped before this answer
+        });
+        QVERIFY(rig.controller->updateFirmware("Tovrek RDM", rel, Enums::LOCAL));
+        QTRY_VERIFY_WITH_TIMEOUT(read->unpacked.load(), 60000);
+        QVERIFY(rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.statuses.contains(4) && !rig.controller->isCableUploadRunning(), 60000);
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles(), QList<QByteArray>{bytes(64, 1)});
+        // Stopped so that no RDM worker starts on this rig; the read still ends as it does.
+        rig.controller->send_Message(QStringLiteral("ABORT OR STOP"));
+        read->gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(read->ended.load(), 60000);
+        QCOMPARE(read->image, bytes(64, 1));
+        QVERIFY(rig.waitIdle());
+        // The cable road's own list is gone all the same.
         QVERIFY(rig.controller->firmwareFiles().isEmpty());
         QVERIFY(QFile::exists(folder + "/a.bin"));
     }
@@ -680,6 +728,48 @@ private slots:
         QCOMPARE(files.first().frames() == 0, bootMode);
         QCOMPARE(rig.tovrekBoot.errors(), 0);
         QVERIFY(!QFile::exists(folder + "/fw.MU3"));
+    }
+
+    // The user cancels while the fixture's bootloader is being left: in the pause after
+    // a file's closing transfer. After the last file the fixture has the whole image,
+    // and the page hears the success it is; after an earlier file the files after it
+    // do not go, and the page hears the cancel.
+    void cancelWhileTheBootloaderIsLeft_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("after the only file") << 1 << QList<int>{4} << 0;
+        QTest::newRow("after the first of two files") << 2 << QList<int>{} << 1;
+    }
+    void cancelWhileTheBootloaderIsLeft()
+    {
+        QFETCH(int, files);
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, cancels);
+        TovrekTimings timings = TovrekTimings{}.scaled(0.01);
+        timings.closingPause = std::chrono::minutes(10); // only the cancel ends it
+        Rig rig(true, timings);
+        const QString rel = Rig::package(Enums::DOWNLOADED);
+        const QString folder = Rig::folderOf(Enums::DOWNLOADED, rel);
+        const QList<B::Block> blocks{{B::blockBytes(600, 1), 0}, {B::blockBytes(30, 2), 0}};
+        for (int i = 0; i < files; ++i)
+            rig.packageFiles.append({QStringLiteral("fw%1.MU3").arg(i), B::mu3(B::image(blocks))});
+        QVERIFY(rig.controller->updateFirmware("Tovrek", rel, Enums::DOWNLOADED));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.tovrekBoot.files().isEmpty() && rig.tovrekBoot.files().first().closed, 30000);
+        rig.controller->deleteDevice();
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, statuses);
+        QCOMPARE(rig.cancels.size(), cancels);
+        if (statuses.contains(4))
+            QCOMPARE(rig.controller->firmwareUploadedPercent(), 100);
+        else
+            QVERIFY(rig.cancels.first().first < rig.cancels.first().second);
+        const auto received = rig.tovrekBoot.files();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().data(), blocks[0].bytes + blocks[1].bytes);
+        for (int i = 0; i < files; ++i)
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/fw%1.MU3").arg(i)));
     }
 
     void percent_data()

@@ -1,8 +1,10 @@
 #include "SimulatedCable.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cstring>
+#include <utility>
 
 #include "SimRdmBus.h"
 #include "SimRdmFrame.h"
@@ -282,6 +284,12 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
     if (latency > 0)
         QThread::usleep(ulong(latency));
 
+    // Declared before the lock: it runs after the lock has been let go.
+    std::function<void()> breakHook;
+    const auto runBreakHook = qScopeGuard([&breakHook] {
+        if (breakHook)
+            breakHook();
+    });
     std::lock_guard lock(m_lock);
     Record r{Control, 0, requestType, request, value, index, {}, Ok};
     const bool in = requestType & 0x80;
@@ -298,6 +306,8 @@ int SimulatedCable::controlTransfer(uint8_t requestType, uint8_t request, uint16
         } else {
             ++m_breaks;
             m_breakIndexes.append(index);
+            if (m_breakHookCountdown > 0 && --m_breakHookCountdown == 0)
+                breakHook = std::exchange(m_breakHook, nullptr);
             if (m_bootloader)
                 m_bootloader->breakWithData(index, r.data, m_clock.nsecsElapsed());
         }
@@ -505,6 +515,13 @@ void SimulatedCable::failBreaks(int count)
 {
     std::lock_guard lock(m_lock);
     m_failBreaks = count;
+}
+
+void SimulatedCable::hookAtBreak(int k, std::function<void()> hook)
+{
+    std::lock_guard lock(m_lock);
+    m_breakHookCountdown = qMax(0, k);
+    m_breakHook = std::move(hook);
 }
 
 void SimulatedCable::failOpens(int count)

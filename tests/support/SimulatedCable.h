@@ -95,6 +95,8 @@ public:
     void failReads(int count);
     // Breaks fail `count` times (-1: until cleared with 0).
     void failBreaks(int count);
+    // Runs the hook right after the k-th break taken from now on (outside the lock).
+    void hookAtBreak(int k, std::function<void()> hook);
     // The next `count` reply reads answer busy.
     void queueBusy(int count);
     // The next IN read of an RDM value returns these data (padded with zeros to 255 bytes).
@@ -173,6 +175,8 @@ private:
     int m_failOpens = 0;
     int m_failTransfers = 0;
     int m_failBreaks = 0;
+    int m_breakHookCountdown = 0;
+    std::function<void()> m_breakHook;
     int m_failReads = 0;
     int m_busy = 0;
     int m_responseWindowMs = 3;

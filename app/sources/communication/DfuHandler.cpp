@@ -121,14 +121,17 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
 
     emit notifyProgress(WriteStepText, QStringLiteral("60"));
     result = writeAndVerify(firmwareFile);
-    if (m_cancel || result == RunResult::Cancelled)
+    // A write the tool finished and verified has given the cable its new firmware,
+    // whether or not a cancel came meanwhile.
+    if (result == RunResult::Cancelled || (m_cancel && result != RunResult::Succeeded))
         return cancelPath(Q_FUNC_INFO);
     if (result != RunResult::Succeeded)
         return failStep(WriteFailedText, result, WriteStepText);
 
     emit notifyProgress(CompletedText, QStringLiteral("100"));
+    // A cancel cuts the pause short; it takes nothing back from the cable.
     if (!pause(m_timings.finishPauseMs))
-        return cancelPath(Q_FUNC_INFO);
+        LOG_INFO(Q_FUNC_INFO, " cancelled after the verified write; the flash has finished");
     m_flashing = false;
     emit notifyFinished();
 }

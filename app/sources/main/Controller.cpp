@@ -1082,8 +1082,20 @@ bool Controller::updateFirmwareToTovrekRDMDevice(const QString &filePath, bool i
     LOG_INFO("Source File: ", filePath);
     LOG_INFO("Destination folder: ", QFileInfo(filePath).absolutePath());
     m_rdmReadArtNet = isArtNetUpdate;
-    m_rdmReadWatcher->setFuture(
-        QtConcurrent::run(&m_rdmReadPool, [read = m_readRdmPackage, filePath] { return read(filePath); }));
+    const QFuture<std::optional<Firmware_Upload_Info>> read =
+        QtConcurrent::run(&m_rdmReadPool, [read = m_readRdmPackage, filePath] { return read(filePath); });
+    // The read unpacks the package beside itself and then reads the image it wrote: a
+    // cable upload of the same package ending meanwhile must leave those files alone
+    // (removeRoadFiles), or this upload would be refused as a file error. Held until
+    // this very read has ended, also when a later read has taken the road's watcher.
+    const QString folder = beginPackageRead(filePath);
+    auto *hold = new QFutureWatcher<std::optional<Firmware_Upload_Info>>(this);
+    connect(hold, &QFutureWatcher<std::optional<Firmware_Upload_Info>>::finished, this, [this, hold, folder] {
+        hold->deleteLater();
+        endPackageRead(folder);
+    });
+    hold->setFuture(read);
+    m_rdmReadWatcher->setFuture(read);
     return true;
 }
 

@@ -192,6 +192,8 @@ private slots:
         QTest::newRow("failed finish packet") << int(F::Fail) << 26 << int(BaseDevice::Failed);
         QTest::newRow("cancel in the command phase") << int(F::Hook) << 6 << int(BaseDevice::Cancelled);
         QTest::newRow("cancel at data packet 2") << int(F::Hook) << 16 << int(BaseDevice::Cancelled);
+        // The finish packet went: the fixture has the whole upload, a cancel now takes nothing back.
+        QTest::newRow("cancel with the finish packet") << int(F::Hook) << 26 << int(BaseDevice::Completed);
     }
     void faults()
     {
@@ -207,7 +209,12 @@ private slots:
         device->writeData();
         QVERIFY(trace.waitForEnd());
         QTest::qWait(20);
-        QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
+        if (outcome == BaseDevice::Completed)
+            QVERIFY2(trace.ends() == 1 && trace.events.last() == QStringLiteral("end %1").arg(outcome)
+                         && trace.progress().last() == QStringLiteral("p 3/3") && trace.progressSane(),
+                     qPrintable(trace.events.join(QStringLiteral(", "))));
+        else
+            QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         QCOMPARE(rig.cable->bulkTransfers(), at);
         if (outcome == BaseDevice::Cancelled) {
             QCOMPARE(rig.boot.files().first().commands(5), 0);

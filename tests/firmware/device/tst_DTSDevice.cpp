@@ -151,6 +151,40 @@ private slots:
         QVERIFY(rig.boot.files().size() <= 1);
     }
 
+    // A cancel with a break of the last packet: with its first break the packet
+    // never goes; with the break after it the fixture has the whole file, and the
+    // pause that follows paces nothing more.
+    void cancelAtTheLastPacketsBreaks_data()
+    {
+        QTest::addColumn<int>("atBreak"); // one before the start command, then three per packet
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("packets");
+        // 1000 bytes: 11 packets, 34 breaks.
+        QTest::newRow("the first break of the last packet") << 32 << int(BaseDevice::Cancelled) << 10;
+        QTest::newRow("the break after the last packet") << 34 << int(BaseDevice::Completed) << 11;
+    }
+    void cancelAtTheLastPacketsBreaks()
+    {
+        QFETCH(int, atBreak);
+        QFETCH(int, outcome);
+        QFETCH(int, packets);
+        Rig rig;
+        auto device = rig.device();
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        rig.cable->hookAtBreak(atBreak, [&rig] { rig.locker.setExit(true); });
+        device->setFirmwareFiles({rig.file(Rig::contents(1000, 1))});
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QTest::qWait(20);
+        QCOMPARE(trace.events.last(), QStringLiteral("end %1").arg(outcome));
+        QCOMPARE(trace.ends(), 1);
+        QVERIFY(trace.progressSane());
+        QCOMPARE(trace.progress().last() == QStringLiteral("p 1000/1000"), outcome == BaseDevice::Completed);
+        QCOMPARE(rig.boot.packetsReceived(), packets);
+        QCOMPARE(rig.cable->breakCount(), atBreak);
+    }
+
     // Breaks the cable does not take: a few refusals are tried past, a break that
     // never goes through ends the upload as failed after a bounded number of tries.
     void breaks_data()

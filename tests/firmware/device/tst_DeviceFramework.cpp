@@ -274,6 +274,61 @@ private slots:
         QVERIFY(received.first().bytes.size() < 16 * 2000);
     }
 
+    // A stop that comes once the last file has gone whole (with its closing transfer,
+    // or in the pause before the end report) cannot take back what the fixture has:
+    // the upload ends as completed, its progress at the total. One that comes with an
+    // earlier file's closing transfer still cancels the files after it.
+    void stopAfterTheLastFileWentIsNoCancel_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("stopAtTransfer"); // 0: once the bootloader holds every file
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("complete");
+        // A file of n units takes n + 2 transfers: its start marker, its units, its end marker.
+        QTest::newRow("one file, with its closing transfer") << QList<int>{64} << 6 << int(BaseDevice::Completed) << 1;
+        QTest::newRow("two files, with the last one's closing transfer")
+            << QList<int>{64, 64} << 12 << int(BaseDevice::Completed) << 2;
+        QTest::newRow("two files, in the pause before the end report")
+            << QList<int>{64, 64} << 0 << int(BaseDevice::Completed) << 2;
+        QTest::newRow("two files, with the first one's closing transfer")
+            << QList<int>{64, 64} << 6 << int(BaseDevice::Cancelled) << 1;
+    }
+    void stopAfterTheLastFileWentIsNoCancel()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, stopAtTransfer);
+        QFETCH(int, outcome);
+        QFETCH(int, complete);
+        Rig rig;
+        TestFamilyTimings timings;
+        timings.common.finalPause = std::chrono::minutes(10); // only a stop ends it
+        auto device = rig.device(timings);
+        Trace trace(device.get());
+        QVERIFY(initAndWait(device.get()));
+        if (stopAtTransfer > 0)
+            rig.cable->faultAtBulk(stopAtTransfer, SimulatedCable::BulkFault::Hook, 0,
+                                   [&rig] { rig.locker.setExit(true); });
+        QStringList files;
+        int units = 0;
+        for (int size : std::as_const(sizes)) {
+            files << rig.file(size);
+            units += size / TestFamilyFileHandler::kUnitSize;
+        }
+        device->setFirmwareFiles(files);
+        device->writeData();
+        if (stopAtTransfer == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(rig.boot.completeFiles().size(), sizes.size(), 20000);
+            rig.locker.setExit(true);
+        }
+        QVERIFY(waitForEnd(trace));
+        QTest::qWait(50); // anything late would arrive now
+        QCOMPARE(trace.events.last(), QStringLiteral("end %1").arg(outcome));
+        QCOMPARE(trace.ends(), 1);
+        QCOMPARE(rig.boot.completeFiles().size(), complete);
+        QVERIFY(trace.progressSane());
+        QCOMPARE(trace.progress().last() == QStringLiteral("p %1/%1").arg(units), outcome == BaseDevice::Completed);
+    }
+
     // A cancel while the worker waits for its next step still ends the upload once.
     void cancelWhileIdleEndsTheUpload()
     {

@@ -191,6 +191,9 @@ private slots:
         QTest::newRow("short write of a later slice") << int(F::Short) << 233 << int(BaseDevice::Failed) << true;
         QTest::newRow("cancel in the first slice") << int(F::Hook) << 180 << int(BaseDevice::Cancelled) << true;
         QTest::newRow("cancel in the closing burst") << int(F::Hook) << 340 << int(BaseDevice::Cancelled) << true;
+        // The closing burst of the last file went whole: the fixture has the whole upload.
+        QTest::newRow("cancel with the last transfer, one file")
+            << int(F::Hook) << 385 << int(BaseDevice::Completed) << true;
     }
     void faults()
     {
@@ -203,16 +206,26 @@ private slots:
         DeviceTrace trace(device.get());
         QVERIFY(DeviceTrace::initAndWait(device.get()));
         rig.cable->faultAtBulk(at, SimulatedCable::BulkFault(fault), 0, [&rig] { rig.locker.setExit(true); });
-        // 150 + 81 + 3 + 1 + 150 packets; a second file follows.
-        device->setFirmwareFiles({rig.file({{1, 2, 3, VB::data(600, 1)}}), rig.file({{1, 2, 3, VB::data(10, 2)}})});
+        // 150 + 81 + 3 + 1 + 150 packets; a second file follows, but for the row that
+        // ends with the last transfer of the only file.
+        const bool whole = outcome == BaseDevice::Completed;
+        QStringList files{rig.file({{1, 2, 3, VB::data(600, 1)}})};
+        if (!whole)
+            files << rig.file({{1, 2, 3, VB::data(10, 2)}});
+        device->setFirmwareFiles(files);
         device->writeData();
         QVERIFY(trace.waitForEnd());
         QTest::qWait(20);
-        QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
+        if (whole)
+            QVERIFY2(trace.ends() == 1 && trace.events.last() == QStringLiteral("end %1").arg(outcome)
+                         && trace.progressSane(),
+                     qPrintable(trace.events.join(QStringLiteral(", "))));
+        else
+            QVERIFY2(trace.endedWithout4(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         // Nothing leaves after the transfer that met the fault.
         QCOMPARE(rig.cable->bulkTransfers(), at);
         QCOMPARE(rig.boot.dataPacketsReceived() > 0, anyData);
-        QVERIFY(!rig.boot.files().first().complete());
+        QCOMPARE(rig.boot.files().first().complete(), whole);
         QCOMPARE(rig.boot.files().size(), 1);
     }
 };

@@ -103,6 +103,12 @@ void CableDevice::onUploadEnded(int outcome, quint64 generation)
     if (!m_uploadOpen || generation != m_generation)
         return;
     m_uploadOpen = false;
+    // An upload whose last file had gone whole when a stop came has completed: its
+    // progress says all of it went, as it did.
+    if (outcome == Completed && m_current != m_total) {
+        m_current = m_total;
+        emitProgress();
+    }
     // The upload opened the cable and lets go of it at its end. A handle kept open
     // would outlive a cable pulled and put back, and whatever opens the cable next
     // would take it for the live one. Closed before the report: an update started on

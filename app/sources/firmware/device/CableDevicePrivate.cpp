@@ -123,6 +123,7 @@ void CableDevicePrivate::onReadData(QStringList filePaths, quint64 generation)
     m_total = 0;
     m_sent = 0;
     m_heldUnits = 0;
+    m_allSent = false;
     if (stopRequested()) {
         finishUpload(BaseDevice::Cancelled);
         return;
@@ -158,6 +159,7 @@ void CableDevicePrivate::afterStep(Step step)
 {
     switch (step) {
     case Step::Sent:
+        m_allSent = m_fileIndex == m_files.size() - 1;
         emit uploadNextFwFile(m_active);
         break;
     case Step::Waiting:
@@ -186,6 +188,12 @@ void CableDevicePrivate::onWriteData(quint64 generation)
 void CableDevicePrivate::onUploadNextFwFile(quint64 generation)
 {
     LOG_INFO(QStringLiteral("void __cdecl %1::onUploadNextFwFile(void)").arg(className()));
+    // Once the last file has gone whole, a stop ends no more than the pause below: the
+    // fixture took the whole upload, and its end says so.
+    if (m_allSent && m_active != 0 && generation == m_active && m_fileIndex >= 0) {
+        finishSentUpload(generation);
+        return;
+    }
     if (!beginStep(generation))
         return;
     ++m_fileIndex;
@@ -197,20 +205,26 @@ void CableDevicePrivate::onUploadNextFwFile(quint64 generation)
         afterStep(uploadCurrentFile());
         return;
     }
+    // A family whose steps report nothing as sent has ended its last file here.
+    finishSentUpload(generation);
+}
+
+void CableDevicePrivate::finishSentUpload(quint64 generation)
+{
     m_fileIndex = -1;
     if (m_sent >= m_total)
         emit updateSend(m_heldUnits, generation);
-    if (!waitFor(m_timings.finalPause)) {
-        finishUpload(BaseDevice::Cancelled);
-        return;
-    }
+    // A stop cuts the pause short; it cannot take back what the fixture has.
+    if (!waitFor(m_timings.finalPause))
+        LOG_INFO(QStringLiteral("%1: stop after the whole upload had gone; it ends as completed").arg(className()));
     emit updateCompleted(generation);
     finishUpload(BaseDevice::Completed);
 }
 
 void CableDevicePrivate::onExitRequested()
 {
-    if (m_active != 0 && stopRequested())
+    // After the last file has gone whole, its queued next step ends the upload.
+    if (m_active != 0 && !m_allSent && stopRequested())
         finishUpload(BaseDevice::Cancelled);
 }
 

@@ -151,6 +151,8 @@ private:
     bool beginStep(quint64 generation);
     void afterStep(Step step);
     void finishUpload(int outcome);
+    // The end of an upload whose every file has gone: completed, whatever stop comes.
+    void finishSentUpload(quint64 generation);
 
     Locker *m_locker;
     Communication *m_cable;
@@ -172,6 +174,9 @@ private:
     qint32 m_total = 0;
     qint32 m_sent = 0;
     qint32 m_heldUnits = 0; // the last units, reported at the end
+    // The last file's step has sent it whole: the fixture has the whole upload, and a
+    // stop from here on no longer makes it a cancelled one.
+    bool m_allSent = false;
 
     uint32_t m_transferred = 0;
     std::array<uint8_t, kControlBufferSize> m_control{};

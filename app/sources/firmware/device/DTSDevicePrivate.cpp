@@ -53,7 +53,10 @@ CableDevicePrivate::Step DTSDevicePrivate::uploadCurrentFile()
         if (!bulkWrite(2, reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(packet.size()))
             || !sendBreak(0x100, kBreakAfter))
             return failedOrStopped();
-        if (!waitFor(m_timings.packetGap))
+        // After the file's last packet and its closing break the gap paces nothing
+        // more: a cancel in it takes nothing back from the fixture, which has the file.
+        const bool last = offset + DTSPacket::kSlice >= file.size();
+        if (!waitFor(m_timings.packetGap) && !last)
             return Step::Stopped;
         unitSent(DTSPacket::kSlice);
     }

@@ -113,9 +113,10 @@ CableDevicePrivate::Step TovrekDevicePrivate::sendBlocks(std::chrono::nanosecond
     if (!bulkWrite(kPipeData, block.data(), kBlockSlice))
         return failedOrStopped();
     // Unlike the design's plain pause, a cancel ends this wait too: the next upload
-    // must not wait behind it.
+    // must not wait behind it. The file has gone whole all the same: a next file is
+    // not sent, but after the last one the fixture has the whole upload.
     if (!waitFor(m_timings.closingPause))
-        return Step::Stopped;
+        LOG_INFO("Stop during the closing pause; the file had gone whole");
     return Step::Sent;
 }
 

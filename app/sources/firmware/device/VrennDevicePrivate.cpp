@@ -90,7 +90,10 @@ bool VrennDevicePrivate::writeZeroPacket()
     LOG_INFO(QStringLiteral("Input size: "), kPacketSize, QStringLiteral(" Output size: "), kPaddedSize);
     const Content empty = emptyContent();
     for (int i = 0; i < m_timings.burstPackets; ++i) {
-        if (stopRequested() || !send(empty) || !waitFor(m_timings.packetGap))
+        if (stopRequested() || !send(empty))
+            return false;
+        // After the burst's last packet a cancel cuts the gap short; the burst went whole.
+        if (!waitFor(m_timings.packetGap) && i + 1 < m_timings.burstPackets)
             return false;
     }
     return true;
@@ -155,7 +158,11 @@ CableDevicePrivate::Step VrennDevicePrivate::uploadCurrentFile()
             || !writeLastPacket(productId, tag, subtag, quint32(data.size()), code))
             return failedOrStopped();
     }
-    if (!writeZeroPacket() || !waitFor(m_timings.afterClosingBurst))
+    if (!writeZeroPacket())
         return failedOrStopped();
+    // The closing burst went whole: the fixture has the file, and a cancel in this
+    // pause takes nothing back.
+    if (!waitFor(m_timings.afterClosingBurst))
+        LOG_INFO(QStringLiteral("Stop after the closing burst; the file had gone whole"));
     return Step::Sent;
 }

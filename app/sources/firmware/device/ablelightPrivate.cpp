@@ -95,8 +95,10 @@ CableDevicePrivate::Step ablelightPrivate::uploadCurrentFile()
     if (!waitFor(shortWait) || !sync() || !waitFor(shortWait) || !sendCommand(end) || stopRequested())
         return failedOrStopped();
     const uint8_t *finish = handler()->getFinishPacket();
-    if (!waitFor(shortWait) || !sync() || !waitFor(m_timings.longWait) || !sendCommand(finish) || stopRequested())
+    if (!waitFor(shortWait) || !sync() || !waitFor(m_timings.longWait) || !sendCommand(finish))
         return failedOrStopped();
+    // The finish packet went: the fixture has the whole upload, and a cancel now
+    // takes nothing back.
     return Step::Sent;
 }
 
