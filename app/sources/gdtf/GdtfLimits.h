@@ -25,6 +25,9 @@ struct GdtfLimits
     // References filed under their enclosing geometries (each reference counts once
     // per open geometry above it).
     int maxGeometryLinks = 200000;
+    // Parts of one DMX channel's "Offset", its coarse byte and the finer ones: a value
+    // takes at most four bytes.
+    int maxOffsetParts = 64;
     // "DMXMode" elements.
     int maxDmxModes = 1024;
     // "Wheel" elements, and "Slot" elements of all wheels together. A slot is kept
