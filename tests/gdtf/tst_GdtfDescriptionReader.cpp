@@ -589,6 +589,20 @@ private slots:
             << offsetOf(100000) << QStringLiteral("DMX channel offset of more than 64 parts")
             << QStringLiteral("DMX channel offset of more than 64 parts") << 0 << QStringList({"Dimmer"});
 
+        // Each geometry is filed in two maps, a few hundred bytes for a tag of two dozen:
+        // a description of nothing but geometries would cost many times its size.
+        const auto geometries = [](int count) {
+            QString xml = QStringLiteral("<Geometries><Geometry Name=\"Base\"/>");
+            for (int g = 1; g < count; ++g)
+                xml += QStringLiteral("<Axis Name=\"A%1\"/>").arg(g);
+            return xml + QStringLiteral("</Geometries>");
+        };
+        QTest::newRow("20000 geometries") << description(mode("Standard", dimmer), geometries(20000)) << QString()
+                                          << QString() << 1 << QStringList({"Dimmer"});
+        QTest::newRow("20001 geometries")
+            << description(mode("Standard", dimmer), geometries(20001)) << QStringLiteral("more than 20000 geometries")
+            << QStringLiteral("more than 20000 geometries") << 0 << QStringList();
+
         QString modes;
         for (int m = 0; m < 2000; ++m)
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);
