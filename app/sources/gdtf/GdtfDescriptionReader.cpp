@@ -962,6 +962,7 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
     QStringList open;
     QString reference;
     int references = 0;
+    int geometries = 0;
     qint64 links = 0;
     // Every reference is filed under each open geometry above it, so the maps grow by
     // depth x references: both are capped, and so is their product.
@@ -978,6 +979,10 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
             if (reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) {
                 if (open.size() >= limits.maxGeometryDepth) {
                     reader.raiseError(QStringLiteral("geometries nested deeper than %1").arg(limits.maxGeometryDepth));
+                    break;
+                }
+                if (++geometries > limits.maxGeometries) {
+                    reader.raiseError(QStringLiteral("more than %1 geometries").arg(limits.maxGeometries));
                     break;
                 }
                 const QString name = attribute(reader, QLatin1String("Name"));
