@@ -34,6 +34,11 @@
 // - a GDTF archive of a thousand or four thousand stored entries, each holding the
 //   next one's header and data, over 64 kB at the end: the unpacker's refusal, and
 //   what its entries would have inflated to.
+// - a GDTF description of 8 MB whose one channel declares a DMX offset list, an initial
+//   function or a channel set's DMX value of millions of parts: the peak memory of each
+//   reading.
+// - a GDTF description of 16 MB of geometries of distinct names: the peak memory of
+//   each reading, with the default limits and without a geometry limit.
 // - a library index of thousands of packages, each of a series of its own: the fixture
 //   files' tree (series in the index's order, each one looked for among all before it)
 //   and the firmware tree (every other series goes before all later ones), against
@@ -517,6 +522,69 @@ void BM_GdtfSetsOnLateChannel(benchmark::State &state)
     }
 }
 
+void BM_GdtfLongAttribute(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const qsizetype size = 8 * 1024 * 1024;
+    QByteArray offset = "1";
+    QByteArray initial = "D.D.F";
+    QByteArray from = "12/1";
+    switch (state.range(0)) {
+    case 0:
+        offset = "1" + QByteArray(",1").repeated(size / 2);
+        break;
+    case 1:
+        initial = "D" + QByteArray(".D").repeated(size / 2);
+        break;
+    default:
+        from = "12" + QByteArray("/1").repeated(size / 2);
+        break;
+    }
+    const QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\"><DMXModes><DMXMode "
+                           "Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\""
+                           + offset + "\" InitialFunction=\"" + initial
+                           + "\"><LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"F\" DMXFrom=\""
+                           + from + "\" Default=\"" + from + "\"><ChannelSet Name=\"Open\" DMXFrom=\"" + from
+                           + "\"/></ChannelFunction></LogicalChannel></DMXChannel></DMXChannels></DMXMode></DMXModes>"
+                             "</FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    for (auto _ : state) {
+        state.counters["input_MB"] = xml.size() / (1024.0 * 1024.0);
+        state.counters["view_peak_MB"] = childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x"); });
+        state.counters["mode_peak_MB"] =
+            childPeakMB([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+    }
+}
+
+void BM_GdtfGeometryFlood(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const qsizetype size = 16 * 1024 * 1024;
+    QByteArray xml = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bench\"><Geometries><Geometry Name=\"Base\"/>";
+    for (qint64 g = 1; xml.size() < size; ++g)
+        xml += "<Axis Name=\"A" + QByteArray::number(g) + "\"/>";
+    xml += "</Geometries><DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\" "
+           "InitialFunction=\"D.D.F\"><LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"F\"/>"
+           "</LogicalChannel></DMXChannel></DMXChannels></DMXMode></DMXModes></FixtureType></GDTF>";
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!GdtfBuilder().description(xml).writeFolder(folder))
+        qFatal("cannot write the bench description");
+    GdtfLimits unlimited;
+    unlimited.maxGeometries = std::numeric_limits<int>::max();
+    for (auto _ : state) {
+        state.counters["input_MB"] = xml.size() / (1024.0 * 1024.0);
+        state.counters["view_peak_MB"] = childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x"); });
+        state.counters["mode_peak_MB"] =
+            childPeakMB([&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}); });
+        state.counters["view_unlimited_peak_MB"] =
+            childPeakMB([&] { GdtfDescriptionReader::readView(folder, "x", unlimited); });
+        state.counters["mode_unlimited_peak_MB"] = childPeakMB(
+            [&] { GdtfDescriptionReader::readDmxMode(folder, 1, {QStringLiteral("Standard")}, unlimited); });
+    }
+}
+
 void BM_GdtfArchiveChain(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -634,3 +702,5 @@ BENCHMARK(BM_GdtfSetsOnLateChannel)->Arg(1)->Arg(290)->Iterations(1)->Unit(bench
 BENCHMARK(BM_IndexManySeries)->Args({0, 4000})->Args({0, 16000})->Args({0, 64000})->Args({1, 4000})->Args({1, 16000})->Args({1, 64000})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudMappingDiff)->Arg(2000)->Arg(8000)->Arg(32000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfArchiveChain)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfLongAttribute)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfGeometryFlood)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -576,6 +576,33 @@ private slots:
                            QStringLiteral("<Wheel Name=\"W\"><Slot Name=\"S\"/></Wheel>").repeated(1025))
             << QStringLiteral("more than 1024 wheels") << QStringLiteral("more than 1024 wheels") << 0 << QStringList();
 
+        // A channel's "Offset" lists its coarse byte and the finer ones. Split into a list
+        // of texts, an offset of a few megabytes of "2," (a few kilobytes packed) costs
+        // thirty times its size: an offset of more parts than any value has bytes is refused.
+        const auto offsetOf = [&](int parts) {
+            return description(mode("Standard", dimmer + channel("2" + QStringLiteral(",3").repeated(parts - 1), "B.Z.Z",
+                                                                 "Base", function("Z", "Zoom", "0/1"))));
+        };
+        QTest::newRow("an offset of 64 parts") << offsetOf(64) << QString() << QString() << 3
+                                               << QStringList({"Dimmer", "Zoom"});
+        QTest::newRow("an offset of 100000 parts")
+            << offsetOf(100000) << QStringLiteral("DMX channel offset of more than 64 parts")
+            << QStringLiteral("DMX channel offset of more than 64 parts") << 0 << QStringList({"Dimmer"});
+
+        // Each geometry is filed in two maps, a few hundred bytes for a tag of two dozen:
+        // a description of nothing but geometries would cost many times its size.
+        const auto geometries = [](int count) {
+            QString xml = QStringLiteral("<Geometries><Geometry Name=\"Base\"/>");
+            for (int g = 1; g < count; ++g)
+                xml += QStringLiteral("<Axis Name=\"A%1\"/>").arg(g);
+            return xml + QStringLiteral("</Geometries>");
+        };
+        QTest::newRow("20000 geometries") << description(mode("Standard", dimmer), geometries(20000)) << QString()
+                                          << QString() << 1 << QStringList({"Dimmer"});
+        QTest::newRow("20001 geometries")
+            << description(mode("Standard", dimmer), geometries(20001)) << QStringLiteral("more than 20000 geometries")
+            << QStringLiteral("more than 20000 geometries") << 0 << QStringList();
+
         QString modes;
         for (int m = 0; m < 2000; ++m)
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);

@@ -41,8 +41,10 @@ QString GdtfColour::fromXyY(float x, float y, float luminance)
 
 QString GdtfColour::fromAttribute(const QString &colour)
 {
-    const QStringList parts = colour.split(QLatin1Char(','));
-    if (parts.size() != 3)
+    // Counted before it is split: an attribute of millions of commas is no colour and
+    // would be a list of millions of texts.
+    if (colour.count(QLatin1Char(',')) != 2)
         return fromXyY(0.0f, 0.0f, 0.0f);
+    const QStringList parts = colour.split(QLatin1Char(','));
     return fromXyY(parts.at(0).toFloat(), parts.at(1).toFloat(), parts.at(2).toFloat());
 }

@@ -97,6 +97,67 @@ bool isSlotOffset(qint64 value)
     return value >= firstSlot && value <= lastSlot;
 }
 
+// The first and the last part of a text split at a separator. Taken without making the
+// list of parts: an attribute of a few megabytes of separators would be a list of
+// millions of texts, thirty times its size.
+QStringView firstPart(QStringView text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    return at < 0 ? text : text.left(at);
+}
+
+QStringView lastPart(QStringView text, QChar separator)
+{
+    const qsizetype at = text.lastIndexOf(separator);
+    return at < 0 ? text : text.mid(at + 1);
+}
+
+// Whether the text is two parts split at a separator ("128/1").
+bool isPair(QStringView text, QChar separator)
+{
+    return text.count(separator) == 1;
+}
+
+// A DMX channel's "Offset": its coarse byte first, the finer bytes after it.
+struct DmxOffsets
+{
+    QStringView coarse;
+    QStringView last;
+    qsizetype parts = 0;
+    bool valid = true;  // every part names a channel of the universe
+};
+
+// Past the limit's parts the reader gets an error.
+DmxOffsets dmxOffsets(QXmlStreamReader &reader, QStringView text, const GdtfLimits &limits)
+{
+    DmxOffsets offsets;
+    offsets.coarse = firstPart(text, QLatin1Char(','));
+    offsets.last = lastPart(text, QLatin1Char(','));
+    qsizetype from = 0;
+    while (true) {
+        if (++offsets.parts > limits.maxOffsetParts) {
+            reader.raiseError(QStringLiteral("DMX channel offset of more than %1 parts").arg(limits.maxOffsetParts));
+            offsets.valid = false;
+            return offsets;
+        }
+        const qsizetype comma = text.indexOf(QLatin1Char(','), from);
+        const QStringView part = text.mid(from, comma < 0 ? -1 : comma - from);
+        bool ok = false;
+        const qint64 value = part.toLongLong(&ok);
+        offsets.valid = offsets.valid && ok && isSlotOffset(value);
+        if (comma < 0)
+            return offsets;
+        from = comma + 1;
+    }
+}
+
+// An attribute's text cut for a log line.
+QString logged(QStringView text)
+{
+    constexpr qsizetype shown = 80;
+    return text.size() <= shown ? text.toString() : text.left(shown).toString() + QStringLiteral("...");
+}
+
 // Moves to the next "DMXChannel" start element of the mode the reader is in; false
 // at the mode's end, the end of the input or an error.
 bool nextDmxChannel(QXmlStreamReader &reader)
@@ -189,7 +250,7 @@ struct ModeReading
 {
     QList<StandAlone_Channel> channels;
     QHash<qint32, qint32> fineChannels;
-    bool overEntries = false;  // the reading stopped at the limit's entries
+    bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
 };
 
 // The "dummy" sets every function is kept with, two before its sets and two after.
@@ -217,7 +278,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         entries += count;
         if (entries <= limits.maxModeEntries)
             return true;
-        mode.overEntries = true;
+        mode.overLimit = true;
         reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
         return false;
     };
@@ -260,12 +321,16 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     while (nextDmxChannel(reader)) {
 
         const QString initialFunction = attribute(reader, QLatin1String("InitialFunction"));
-        const QStringList initialParts = initialFunction.split(QLatin1Char('.'));
-        const QString dmxChannelName = initialFunction.isEmpty() ? QString() : initialParts.first();
-        const QString initialFunctionName = initialFunction.isEmpty() ? QString() : initialParts.last();
+        const QString dmxChannelName = firstPart(initialFunction, QLatin1Char('.')).toString();
+        const QString initialFunctionName = lastPart(initialFunction, QLatin1Char('.')).toString();
         const QString geometry = attribute(reader, QLatin1String("Geometry"));
-        const QStringList offsets = attribute(reader, QLatin1String("Offset")).split(QLatin1Char(','));
-        const QString coarse = offsets.first();
+        const QString offsetText = attribute(reader, QLatin1String("Offset"));
+        const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
+        if (reader.hasError()) {
+            mode.overLimit = true;
+            break;
+        }
+        const QString coarse = offsets.coarse.toString();
         // A channel's fine byte is its own; one left over from the channel before
         // would add a stray copy.
         fine = -1;
@@ -275,8 +340,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             channelEnded();
             continue;
         }
-        const bool offsetsValid = std::all_of(offsets.begin(), offsets.end(),
-                                              [](const QString &part) { return isSlotOffset(integer(part)); });
+        const bool offsetsValid = offsets.valid;
 
         bool recording = false;
         QString logicalAttribute;
@@ -304,22 +368,26 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 working.initialFunctionName = initialFunctionName;
                 working.geometry = geometry;
                 if (isNoFeature(name)) {
-                    const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
-                    if (noFeatureStart == -1 && from.size() == 2)
-                        noFeatureStart = dmxValue(from.first());
+                    const QString from = attribute(reader, QLatin1String("DMXFrom"));
+                    if (noFeatureStart == -1 && isPair(from, QLatin1Char('/')))
+                        noFeatureStart = dmxValue(firstPart(from, QLatin1Char('/')).toString());
                     skipElement(reader);
                     continue;
                 }
                 function = StandAlone_ChannelFunction();
                 function.name = name;
-                const QStringList defaults = attribute(reader, QLatin1String("Default")).split(QLatin1Char('/'));
-                function.defaultValue = defaults.size() == 2 ? defaults.first() : QStringLiteral("0");
+                const QString defaults = attribute(reader, QLatin1String("Default"));
+                function.defaultValue = isPair(defaults, QLatin1Char('/'))
+                                            ? firstPart(defaults, QLatin1Char('/')).toString()
+                                            : QStringLiteral("0");
                 function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
                 if (!function.modeMaster.isEmpty()) {
-                    const QStringList from = attribute(reader, QLatin1String("ModeFrom")).split(QLatin1Char('/'));
-                    const QStringList to = attribute(reader, QLatin1String("ModeTo")).split(QLatin1Char('/'));
-                    function.modeFrom = from.size() == 2 ? dmxValue(from.first()) : 0;
-                    function.modeTo = to.size() == 2 ? dmxValue(to.first()) : 0;
+                    const QString from = attribute(reader, QLatin1String("ModeFrom"));
+                    const QString to = attribute(reader, QLatin1String("ModeTo"));
+                    function.modeFrom =
+                        isPair(from, QLatin1Char('/')) ? dmxValue(firstPart(from, QLatin1Char('/')).toString()) : 0;
+                    function.modeTo =
+                        isPair(to, QLatin1Char('/')) ? dmxValue(firstPart(to, QLatin1Char('/')).toString()) : 0;
                 }
                 function.precedingNoFeatureStart = noFeatureStart;
                 StandAlone_ChannelSet dummy;
@@ -332,13 +400,14 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                     break;
                 StandAlone_ChannelSet set;
                 set.name = setName(attribute(reader, QLatin1String("Name")));
-                const QStringList from = attribute(reader, QLatin1String("DMXFrom")).split(QLatin1Char('/'));
-                if (from.size() == 2) {
-                    set.resolution = resolutionText(from.last());
+                const QString from = attribute(reader, QLatin1String("DMXFrom"));
+                if (isPair(from, QLatin1Char('/'))) {
+                    set.resolution = resolutionText(lastPart(from, QLatin1Char('/')).toString());
+                    const qint32 value = dmxValue(firstPart(from, QLatin1Char('/')).toString());
                     if (set.resolution == QLatin1String("1"))
-                        set.value8 = quint8(dmxValue(from.first()));
+                        set.value8 = quint8(value);
                     else
-                        set.value16 = quint16(dmxValue(from.first()));
+                        set.value16 = quint16(value);
                 }
                 const qint64 slot = integer(attribute(reader, QLatin1String("WheelSlotIndex")));
                 if (slot < 1 || slot > wheelSlots.size()) {
@@ -353,7 +422,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
                 noFeatureStart = -1;
                 working.dmxChannelName = dmxChannelName;
-                fine = offsets.size() >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
+                fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
@@ -779,9 +848,12 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
     QMap<qint64, ViewEntry> entries;
     auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
     while (nextDmxChannel(reader)) {
-        const QStringList offsets = attribute(reader, QLatin1String("Offset")).split(QLatin1Char(','));
+        const QString offsetText = attribute(reader, QLatin1String("Offset"));
+        const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
+        if (reader.hasError())
+            break;
         const QString channelGeometry = attribute(reader, QLatin1String("Geometry"));
-        if (offsets.first().isEmpty()) {
+        if (offsets.coarse.isEmpty()) {
             skipElement(reader);
             continue;
         }
@@ -803,14 +875,12 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
                 named = true;
             }
         }
-        const bool valid = std::all_of(offsets.begin(), offsets.end(),
-                                       [](const QString &part) { return isSlotOffset(integer(part)); });
-        if (!valid) {
-            LOG_INFO("ExtractGDTF_View: refused DMX offset ", offsets.join(QLatin1Char(',')), " in mode ", name);
+        if (!offsets.valid) {
+            LOG_INFO("ExtractGDTF_View: refused DMX offset ", logged(offsetText), " in mode ", name);
             continue;
         }
-        const qint64 coarse = integer(offsets.first());
-        const qint64 last = integer(offsets.last());
+        const qint64 coarse = offsets.coarse.toLongLong();
+        const qint64 last = offsets.last.toLongLong();
         if (reverse.value(channelGeometry).isEmpty()) {
             entries.insert(coarse, {padded(coarse), original, last});
             continue;
@@ -892,6 +962,7 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
     QStringList open;
     QString reference;
     int references = 0;
+    int geometries = 0;
     qint64 links = 0;
     // Every reference is filed under each open geometry above it, so the maps grow by
     // depth x references: both are capped, and so is their product.
@@ -908,6 +979,10 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
             if (reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) {
                 if (open.size() >= limits.maxGeometryDepth) {
                     reader.raiseError(QStringLiteral("geometries nested deeper than %1").arg(limits.maxGeometryDepth));
+                    break;
+                }
+                if (++geometries > limits.maxGeometries) {
+                    reader.raiseError(QStringLiteral("more than %1 geometries").arg(limits.maxGeometries));
                     break;
                 }
                 const QString name = attribute(reader, QLatin1String("Name"));
@@ -1007,7 +1082,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     }
 
     // A mode cut at the limit is refused whole, as one that passes it once laid out.
-    if (mode.channels.isEmpty() || mode.overEntries)
+    if (mode.channels.isEmpty() || mode.overLimit)
         return result;
     result.area.fineChannels = mode.fineChannels;
     bool overLimit = false;

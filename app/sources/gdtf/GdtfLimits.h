@@ -20,11 +20,18 @@ struct GdtfLimits
     // caps keep a hostile file from costing more than a small multiple of its size.
     // Geometry nesting depth.
     int maxGeometryDepth = 64;
+    // "Geometry" and "Axis" elements. Each is filed in both geometry maps, a few hundred
+    // bytes for a tag of two dozen; real fixtures have some dozens, a pixel-mapped one
+    // some thousands.
+    int maxGeometries = 20000;
     // "GeometryReference" elements.
     int maxGeometryReferences = 20000;
     // References filed under their enclosing geometries (each reference counts once
     // per open geometry above it).
     int maxGeometryLinks = 200000;
+    // Parts of one DMX channel's "Offset", its coarse byte and the finer ones: a value
+    // takes at most four bytes.
+    int maxOffsetParts = 64;
     // "DMXMode" elements.
     int maxDmxModes = 1024;
     // "Wheel" elements, and "Slot" elements of all wheels together. A slot is kept
