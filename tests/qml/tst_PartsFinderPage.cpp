@@ -246,6 +246,24 @@ private slots:
             call("dialogCancelled");
     }
 
+    // The package is read on a worker and the page icons stay usable meanwhile: an
+    // import that fails while the user looks at another page says so on coming back.
+    void importFailingWhileThePageIsHidden()
+    {
+        QSignalSpy failed(controller(), &PartsFinderController::importFailed);
+        dialog()->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
+        controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("missing.TovrekPartsFinder")).toString());
+        m_page->setProperty("visible", false);
+        const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+        m_page->setProperty("visible", true);
+        QVERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Import Failed"));
+        call("dialogAccepted");
+        QVERIFY(!dialogShown());
+        controller()->clearLastImportFilePath();
+    }
+
     // Exporting onto an existing file asks to replace it; OK replaces it.
     void exportOntoAnExistingFileAsks()
     {
