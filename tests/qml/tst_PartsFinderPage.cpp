@@ -365,6 +365,37 @@ private slots:
             call("dialogCancelled");
     }
 
+    // A delete whose index cannot be written deletes nothing, and says so: the OK of the
+    // question must not end in silence with the component still listed.
+    void deleteThatCannotBeWrittenIsTold()
+    {
+        const QString key = "Alpha_Beam_C1.TovrekPartsFinder";
+        select(0, 0, 1);
+        QCOMPARE(model("componentModel")->property("fileName").toString(), key);
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "deletePf"));
+        QCOMPARE(dialogNickname(), QStringLiteral("DeleteVersion"));
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        auto restore = qScopeGuard([index] {
+            QDir().rmdir(index);
+            QFile::rename(index + ".kept", index);
+        });
+        call("dialogAccepted");
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Delete Refused"));
+        const QString told = dialog()->property("messageText").toString();
+        QVERIFY2(told.contains(key), qPrintable(told));
+        call("dialogAccepted");
+        // the index as it was: the component is still listed, its package kept
+        restore.dismiss();
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QTRY_COMPARE(PfFileHandler::getInstance()->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1/" + key));
+    }
+
     void deleteOfADownloadedComponent()
     {
         select(1, 0, 0);

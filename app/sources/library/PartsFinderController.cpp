@@ -534,8 +534,15 @@ void PartsFinderController::removeFromLocal(QString key)
             QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.").arg(key));
         return;
     }
-    // The handler's signals come back into this object: no lock is held here.
-    m_handler->removeFromEntries(key, PfFileHandler::tokenFromEntry(key, entry.toString()), QString());
+    // The handler's signals come back into this object: no lock is held here. The page
+    // waits for the list to change; a delete that could not be written would leave the
+    // component there without a word.
+    if (m_handler->removeFromEntries(key, PfFileHandler::tokenFromEntry(key, entry.toString()), QString())
+        == PfFileHandler::Failed) {
+        LOG_ERROR("Parts-finder component not deleted, the library index cannot be written:", key);
+        emit removalRefused(
+            QStringLiteral("%1 could not be deleted: the parts-finder library cannot be written.").arg(key));
+    }
 }
 
 bool PartsFinderController::isProductAlreadyExist(QString RangeName, QString productName)
