@@ -847,6 +847,24 @@ Rectangle {
         target: page.controller
         function onFirmwareListUpdated() { page.listUpdated() }
         function onExportFilesExtracted(files) { page.exportListRead(files) }
+        // A package is read on a worker while the user may look at another page: the
+        // failure is what the user finds on coming back.
+        function onImportFailed() {
+            // nothing was imported: the controller must not keep selecting it on every
+            // later change of the library instead of announcing the new lists
+            page.controller.clearLastImportFilePath()
+            page.notice("Import Failed", "", PR.const_FW_MSG_IMPORT_FAILED)
+        }
+        // The stick and K7 copies run on a worker while the user may look at another
+        // page: their outcome is what the user finds on coming back, never a "Please
+        // Wait" that no longer ends.
+        function onDownloadFileAlreadyExist(source, destination) {
+            page.downloadSource = source
+            page.downloadDestination = destination
+            page.notice("Export File Already Exists", "", PR.const_FW_MSG_REPLACE, "okCancel")
+        }
+        function onDownloadFileSucess() { page.notice("File Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
+        function onDownloadFileFail() { page.notice("File Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
     }
     Connections {
         target: page.controller
@@ -868,13 +886,6 @@ Rectangle {
         function onTfwCopied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
         function onMu3Copied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
-        function onImportFailed() {
-            // nothing was imported: the controller must not keep selecting it on every
-            // later change of the library instead of announcing the new lists
-            if (page.controller)
-                page.controller.clearLastImportFilePath()
-            page.notice("Import Failed", "", PR.const_FW_MSG_IMPORT_FAILED)
-        }
         function onFileAlreadyExist(name, source) {
             page.fileToBeRemoved = name
             page.fileToBeRemovedSource = source === undefined ? Enums.NONE : source
@@ -887,13 +898,6 @@ Rectangle {
         function onCablePackageTaken() { page.packageTaken() }
         function onUploadCancelled(sent, total) { page.uploadCancelled(sent, total) }
         function onSetReadMe(readMe, isMarkDownFormat) { page.readMeAnswered(readMe, isMarkDownFormat) }
-        function onDownloadFileAlreadyExist(source, destination) {
-            page.downloadSource = source
-            page.downloadDestination = destination
-            page.notice("Export File Already Exists", "", PR.const_FW_MSG_REPLACE, "okCancel")
-        }
-        function onDownloadFileSucess() { page.notice("File Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
-        function onDownloadFileFail() { page.notice("File Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
     }
     Connections {
         target: page.cfg

@@ -209,6 +209,9 @@ Rectangle {
     Connections {
         target: page.pfController
         function onPartsFinderListUpdated() { page.listUpdated() }
+        // A package is read on a worker while the user may look at another page: the
+        // failure is what the user finds on coming back.
+        function onImportFailed() { page.notice(PR.const_PF_DLG_IMPORT_FAILED, PR.const_PF_MSG_IMPORT_FAILED) }
     }
     // while the page is shown (a shown page therefore follows a list update twice)
     Connections {
@@ -240,7 +243,6 @@ Rectangle {
         }
         function onPfCopied() { page.notice(PR.const_PF_DLG_EXPORT_SUCCESS, PR.const_PF_MSG_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice(PR.const_PF_DLG_EXPORT_FAILED, PR.const_PF_MSG_EXPORT_FAILED) }
-        function onImportFailed() { page.notice(PR.const_PF_DLG_IMPORT_FAILED, PR.const_PF_MSG_IMPORT_FAILED) }
         function onRemovalRefused(message) { page.notice(PR.const_PF_DLG_DELETE_REFUSED, message) }
         function onTriggerPfIndex(rangeIndex, productIndex, componentIndex) {
             page.selectPackage(rangeIndex, productIndex, componentIndex)

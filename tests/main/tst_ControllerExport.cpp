@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "main/Controller.h"
+#include "main/ProgramClose.h"
 #include "main/PackageExport.h"
 #include "library/models/FWFixtureModel.h"
 #include "utility/DocumentsFolder.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
+#include "TestLog.h"
 
 // Package export and release notes of the firmware page, on packages made here.
 namespace {
@@ -898,6 +900,43 @@ private slots:
         controller->removeExistingFile(out.filePath("F 1.0/../../") + QFileInfo(elsewhere.path()).fileName() + "/fw.MU3");
         QVERIFY(!QFileInfo::exists(mine));
         QVERIFY(QFileInfo::exists(other));
+    }
+    // The process ends right after a confirmed close: a package the page is unpacking
+    // (for its release notes or an export) would be cut where it stands, a partial file
+    // left beside it. The close waits for the read; a close whose bound ends first says
+    // so, and one with room returns only once the read has ended.
+    void closeWaitsForThePagesPackageReads_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::newRow("release notes") << QByteArray("showReadMe");
+        QTest::newRow("export list") << QByteArray("extractBankFile");
+    }
+    void closeWaitsForThePagesPackageReads()
+    {
+        QFETCH(QByteArray, call);
+        const GatedExtraction gated(controller);
+        const std::shared_ptr<ExtractionGate> &g = gated.g;
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        QSignalSpy lists(controller, SIGNAL(exportFilesExtracted(QStringList)));
+        TestLog::start();
+        qint64 mark = TestLog::mark();
+        if (call == "showReadMe")
+            controller->showReadMe(packageA, Enums::LOCAL);
+        else
+            QVERIFY(QMetaObject::invokeMethod(controller, call.constData(), Q_ARG(QString, packageA),
+                                              Q_ARG(Enums::FileSource, Enums::LOCAL)));
+        QTRY_COMPARE_WITH_TIMEOUT(startedCount(*g), 1, 60000);
+        ProgramClose(controller, nullptr, 100).finish();
+        QVERIFY2(TestLog::since(mark).contains("Closing: a package read for the firmware page did not end in time"),
+                 TestLog::since(mark).constData());
+        QCOMPARE(g->ended.load(), 0);
+        mark = TestLog::mark();
+        g->gate.release();
+        ProgramClose(controller, nullptr, 120000).finish();
+        QCOMPARE(g->ended.load(), 1);
+        QVERIFY2(!TestLog::since(mark).contains("did not end in time"), TestLog::since(mark).constData());
+        // The read's answer still reaches the page.
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count() + lists.count(), 1, 60000);
     }
 };
 

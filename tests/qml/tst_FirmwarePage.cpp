@@ -1191,10 +1191,27 @@ private slots:
         QVERIFY(!shown("noticeDialog"));
     }
 
-    // A refused import and one whose file cannot be read report it.
+    // A refused import and one whose file cannot be read report it. The package is read
+    // on a worker and the page icons stay usable meanwhile: a failure that comes while
+    // the user looks at another page is found on coming back, and is not remembered.
+    void importFailures_data()
+    {
+        QTest::addColumn<bool>("pageLeft");
+        QTest::newRow("page shown") << false;
+        QTest::newRow("page left while the package is read") << true;
+    }
     void importFailures()
     {
+        QFETCH(bool, pageLeft);
+        QSignalSpy failed(controller(), &Controller::importFailed);
+        prop("noticeDialog")->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
         controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("missing.TovrekFirmware")).toString());
+        if (pageLeft) {
+            m_page->setProperty("visible", false);
+            const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+            QTRY_COMPARE(nick("noticeDialog"), QStringLiteral("Import Failed"));
+        }
         QTRY_VERIFY(noticeShows("Import Failed"));
         // nothing to remember: later library changes refresh the lists again
         QVERIFY(controller()->getLastImportFilePath().isEmpty());
@@ -1278,6 +1295,46 @@ private slots:
         call("exportToFolder", {"BankFile", QUrl::fromLocalFile(out.path())});
         QVERIFY(noticeShows("Please Wait"));
         QTRY_VERIFY(noticeShows("File Export Failed"));
+        call("noticeAnswered", {true});
+    }
+
+    // The stick and K7 copies run on a worker, and the window's page icons stay usable
+    // meanwhile. An outcome that arrives while the user looks at another page is the
+    // one found on coming back: not "Please Wait" for ever, nor a failure never shown.
+    void folderExportEndingWhileThePageIsHidden_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("fileMissing");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("stick copy fails") << "BankFile" << true << "File Export Failed";
+        QTest::newRow("stick copy whole") << "BankFile" << false << "File Export Success";
+        QTest::newRow("K7 copy whole") << "K7FWFile" << false << "File Export Success";
+    }
+    void folderExportEndingWhileThePageIsHidden()
+    {
+        QFETCH(QString, tag);
+        QFETCH(bool, fileMissing);
+        QFETCH(QString, outcome);
+        // a file no longer unpacked beside its package cannot be copied
+        const QString fixture = fileMissing ? "RdmBank" : "RdmAll";
+        selectType(fixture);
+        if (fileMissing) {
+            const QString unpacked =
+                LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/Types/RdmBank/1.0/usb.bank";
+            QFile::remove(unpacked);
+            QVERIFY2(!QFile::exists(unpacked), qPrintable(unpacked));
+        }
+        QSignalSpy succeeded(controller(), &Controller::downloadFileSucess);
+        QSignalSpy failed(controller(), &Controller::downloadFileFail);
+        prop("noticeDialog")->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
+        QTemporaryDir out;
+        call("exportToFolder", {tag, QUrl::fromLocalFile(out.path())});
+        m_page->setProperty("visible", false);
+        const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+        QTRY_COMPARE_WITH_TIMEOUT(succeeded.count() + failed.count(), 1, 60000);
+        QTRY_COMPARE(nick("noticeDialog"), outcome);
+        m_page->setProperty("visible", true);
+        QVERIFY(noticeShows(outcome));
         call("noticeAnswered", {true});
     }
 

@@ -246,6 +246,24 @@ private slots:
             call("dialogCancelled");
     }
 
+    // The package is read on a worker and the page icons stay usable meanwhile: an
+    // import that fails while the user looks at another page says so on coming back.
+    void importFailingWhileThePageIsHidden()
+    {
+        QSignalSpy failed(controller(), &PartsFinderController::importFailed);
+        dialog()->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
+        controller()->importFile(QUrl::fromLocalFile(m_picked.filePath("missing.TovrekPartsFinder")).toString());
+        m_page->setProperty("visible", false);
+        const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+        m_page->setProperty("visible", true);
+        QVERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Import Failed"));
+        call("dialogAccepted");
+        QVERIFY(!dialogShown());
+        controller()->clearLastImportFilePath();
+    }
+
     // Exporting onto an existing file asks to replace it; OK replaces it.
     void exportOntoAnExistingFileAsks()
     {
@@ -345,6 +363,37 @@ private slots:
         QCOMPARE(PfFileHandler::getInstance()->getPfToken(key).fileSource, source);
         if (dialogShown())
             call("dialogCancelled");
+    }
+
+    // A delete whose index cannot be written deletes nothing, and says so: the OK of the
+    // question must not end in silence with the component still listed.
+    void deleteThatCannotBeWrittenIsTold()
+    {
+        const QString key = "Alpha_Beam_C1.TovrekPartsFinder";
+        select(0, 0, 1);
+        QCOMPARE(model("componentModel")->property("fileName").toString(), key);
+        QVERIFY(QMetaObject::invokeMethod(m_cfg, "deletePf"));
+        QCOMPARE(dialogNickname(), QStringLiteral("DeleteVersion"));
+        // A folder where the index file belongs: it can be neither read nor written.
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder);
+        QVERIFY(QFile::rename(index, index + ".kept"));
+        QVERIFY(QDir().mkpath(index));
+        auto restore = qScopeGuard([index] {
+            QDir().rmdir(index);
+            QFile::rename(index + ".kept", index);
+        });
+        call("dialogAccepted");
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Delete Refused"));
+        const QString told = dialog()->property("messageText").toString();
+        QVERIFY2(told.contains(key), qPrintable(told));
+        call("dialogAccepted");
+        // the index as it was: the component is still listed, its package kept
+        restore.dismiss();
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QTRY_COMPARE(PfFileHandler::getInstance()->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1/" + key));
     }
 
     void deleteOfADownloadedComponent()
