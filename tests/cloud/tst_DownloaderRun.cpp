@@ -113,7 +113,8 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
                 && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
-                && !errors.at(i).startsWith(QLatin1String("Cloud list missing: ")))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
+                && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: ")))
                 return true;
         return false;
     }
@@ -1212,11 +1213,13 @@ private slots:
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service" + named;
             QTest::addRow("%s dropped", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
-            QTest::addRow("%s cut", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect" + named;
+            // An answer the service began for one package and the connection then broke
+            // off is that package's failure; the others and later lists follow.
+            const QString cut = package ? "Package transfer cut short: S_F_1.10.TovrekFirmware" : "Unable to connect";
+            QTest::addRow("%s cut", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << cut;
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << "Unable to connect" + named;
+                << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
             QTest::addRow("%s stalled", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error" + named;
         }
@@ -1272,8 +1275,9 @@ private slots:
             QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
             return;
         }
-        if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))) {
-            // A package missing in the cloud (or refused however often asked) is skipped
+        if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))
+            || error.startsWith(QLatin1String("Package transfer cut short: "))) {
+            // A package missing in the cloud (refused however often asked, or cut) is skipped
             // with its error; the others and later lists follow, and the run does not end
             // as complete.
             const QString missing = error.isEmpty() ? "Package missing in the cloud: S_F_1.10.TovrekFirmware" : error;

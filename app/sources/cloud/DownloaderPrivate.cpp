@@ -90,6 +90,11 @@ const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
+const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
+// Package answers the service began and the connection then broke off, with no whole
+// answer between them: from this many on it is the line or the service going down, not one package,
+// and the run ends as when nothing answers.
+constexpr int CutAnswersInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
@@ -635,6 +640,7 @@ void DownloaderPrivate::resetRunFlags()
     for (int library = 0; library < 4; ++library)
         registerLanded(library);
     m_busy.store(false);
+    m_cutInRow = 0;
     for (LibraryState &lib : m_lib)
         lib.force = false;
     // Queued: the run's own end report goes out first.
@@ -1125,6 +1131,20 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_retryTimer->start(wait);
             return;
         }
+        if (phase == Phase::Package && status == 200 && fromBlobService(reply)
+            && code != QNetworkReply::OperationCanceledError) {
+            // The service answered with the blob and the connection broke off before its
+            // end: that package's failure (nothing of it is kept). Ending the run here
+            // would hold every package and library after it, at every run.
+            LOG_CRITICAL("Package answer cut short:", CloudText::escaped(key), m_packageBytes, "of", m_declaredBytes, "bytes");
+            if (++m_cutInRow >= CutAnswersInRow) {
+                endRunWithError(namingPackage(NoConnectionText));
+                return;
+            }
+            releaseReply();
+            skipPackage(library, key, PackageCutText + key);
+            return;
+        }
         const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
         const AnswerFault fault = answerFault(status, storageCode, code == QNetworkReply::NoError);
         if (fault == AnswerFault::Declined)
@@ -1164,6 +1184,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         return;
     }
     if (phase == Phase::Package) {
+        m_cutInRow = 0; // an answer that came whole: the line carries
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
             // hold every package after it, in this run and in every later one.
