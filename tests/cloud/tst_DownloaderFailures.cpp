@@ -367,6 +367,42 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
     }
 
+    // An entry of the user's index that lacks fields (written by hand, or by another
+    // program) is no reason to hold the whole library: the run merges the cloud list
+    // around it, keeps it as it stands unless the cloud lists that key, and brings
+    // every package in, at every run.
+    void shortLocalEntry_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("kept"); // the entry stands as it was after the run
+        QTest::newRow("a key of its own") << "S_O_1.0.TovrekFirmware" << true;
+        QTest::newRow("a key the cloud lists") << "S_F_1.9.TovrekFirmware" << false;
+    }
+    void shortLocalEntry()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, kept);
+        const QString shortEntry = "/S/O/1.0|note";
+        // The package the entry names stays, whatever becomes of the entry.
+        const QString mine = dataPath("Tovrek_Firmwares/S/O/1.0/S_O_1.0.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(mine, "mine"));
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFolder() + "/FirmwareEntries.json",
+                                            QJsonObject{{"firmwarefiles", QJsonObject{{key, shortEntry}}},
+                                                        {"Last-Modified", "x"}}));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+        const QJsonObject firmware = indexDocument("FirmwareEntries.json").value("firmwarefiles").toObject();
+        QCOMPARE(firmware.value(key).toString() == shortEntry, kept);
+        QCOMPARE(fileBytes(mine), QByteArray("mine"));
+        nextRunCompletes(recorder, worker.get());
+        QCOMPARE(fileBytes(mine), QByteArray("mine"));
+    }
+
     // A package that cannot be stored is skipped with its error; the packages and
     // lists after it still come. A name longer than the file system takes is refused
     // at the merge like other unsafe names, never stored, and named as failed: the

@@ -614,12 +614,22 @@ private slots:
         const QString cloudPath = dir.filePath("list.tmp");
         const QString localPath = dir.filePath("index.json");
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        // A malformed local entry stops the merge; nothing is written.
+        // A local entry without its file source does not stop the merge: it stays as it
+        // stands, neither marked nor removed, and the cloud's entries are merged in.
         QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)}})));
         const QByteArray malformed = listDocument("firmwarefiles", {{"S_F_2.0.TovrekFirmware", "/S/F/2.0|c"}});
         QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
-        QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
-        QCOMPARE(fileBytes(localPath), malformed);
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
+        {
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(localPath, index));
+            const QJsonObject entries = index.value("firmwarefiles").toObject();
+            QCOMPARE(entries.value("S_F_2.0.TovrekFirmware").toString(), QStringLiteral("/S/F/2.0|c"));
+            QCOMPARE(entries.value("S_F_1.0.TovrekFirmware").toString(), fwEntry("/S/F/1.0", 1));
+            QVERIFY(worker.compareMap(cloudPath, localPath, "firmwarefiles", false));
+            QVERIFY(!worker.toRemove(DownloaderPrivate::Firmware).contains("S_F_2.0.TovrekFirmware"));
+        }
+        QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
         // A missing list copy and another list key are refused.
         QVERIFY(!worker.mergeCloudAndLocalFiles(dir.filePath("none.tmp"), localPath, "firmwarefiles"));
         QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "otherfiles"));

@@ -1782,12 +1782,15 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // key order: a key put into the middle of a JSON object moves every key after
             // it, which made the merge of a long list quadratic in its new keys.
             QMap<QString, QJsonValue> merged;
+            // An entry of the index without its file source (written by hand or by
+            // another program) is the user's and stays as it stands; refusing the whole
+            // merge over it would keep the library from every later run. A cloud entry
+            // under the same key takes its place: it names no package the library can use.
             for (auto it = present.begin(); it != present.end(); ++it) {
-                const QStringList fields = it.value().toString().split(QLatin1Char('|'));
-                if (fields.size() <= field) {
-                    LOG_ERROR("Entry Index not correct. Skipping downloads for", CloudText::escaped(it.key()), field,
-                              fields.size());
-                    return false;
+                if (it.value().toString().split(QLatin1Char('|')).size() <= field) {
+                    LOG_WARN("Index entry without its file source, kept as it stands:", CloudText::escaped(it.key()));
+                    if (cloudList.contains(it.key()))
+                        continue;
                 }
                 merged.insert(merged.cend(), it.key(), it.value());
             }
@@ -1799,8 +1802,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                     merged.insert(key, cloudEntry);
                     continue;
                 }
-                const QStringList fields = known.value().toString().split(QLatin1Char('|'));
-                const int source = fields.at(field).toInt();
+                const int source = fileSourceOf(fileType, known.value().toString());
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
                     LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ",
                              CloudText::escaped(key));
@@ -1810,7 +1812,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             QJsonObject entries;
             for (auto it = merged.begin(); it != merged.end(); ++it) {
                 QStringList fields = it.value().toString().split(QLatin1Char('|'));
-                const int source = fields.at(field).toInt();
+                const int source = fields.size() > field ? fields.at(field).toInt() : int(Enums::NONE);
                 if (!cloudList.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
                     fields[field] = QStringLiteral("4");
                     entries.insert(it.key(), fields.join(QLatin1Char('|')));
@@ -1912,8 +1914,13 @@ QMap<QString, QString> DownloaderPrivate::diffEntries(const QJsonObject &a, cons
                 result.insert(key, bList.value(key).toString());
         return result;
     }
+    const int field = fileSourceField(listKey);
     for (auto it = bList.begin(); it != bList.end(); ++it) {
         const QString entry = it.value().toString();
+        // An entry that does not state its file source reads as NONE, yet nothing marked
+        // it as gone from the cloud: it is the user's, never removed (with its files) here.
+        if (direction == Enums::NONE && entry.split(QLatin1Char('|')).size() <= field)
+            continue;
         if (passes(fileSourceOf(listKey, aList.value(it.key()).toString()), fileSourceOf(listKey, entry)))
             result.insert(it.key(), entry);
     }
