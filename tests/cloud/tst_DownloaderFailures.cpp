@@ -135,7 +135,8 @@ public:
                                               "Package damaged in the cloud: ", "Cloud service busy: ",
                                               "Package refused by the cloud: ", "Cloud list missing: ",
                                               "Cloud list refused by the cloud: ", "Cloud manifest malformed: ",
-                                              "GDTF file kept as imported", "Package transfer cut short: "};
+                                              "GDTF file kept as imported", "Package transfer cut short: ",
+                                              "Cloud list transfer cut short: "};
         if (complete())
             return true;
         for (const QString &error : errors)

@@ -114,7 +114,8 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
                 && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
-                && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: ")))
+                && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: ")))
                 return true;
         return false;
     }
@@ -1225,7 +1226,9 @@ private slots:
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
             // An answer the service began for one package and the connection then broke
             // off is that package's failure; the others and later lists follow.
-            const QString cut = package ? "Package transfer cut short: S_F_1.10.TovrekFirmware" : "Unable to connect";
+            const QString cut = package                  ? "Package transfer cut short: S_F_1.10.TovrekFirmware"
+                : target.first == QLatin1String("list") ? "Cloud list transfer cut short: FIRMWARE"
+                                                         : "Unable to connect";
             QTest::addRow("%s cut", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << cut;
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
@@ -1270,7 +1273,8 @@ private slots:
         if (status != 0)
             QCOMPARE(proxy.requests().filter(target).size(),
                      status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
-        if (error.startsWith(QLatin1String("Cloud list missing: "))) {
+        if (error.startsWith(QLatin1String("Cloud list missing: "))
+            || error.startsWith(QLatin1String("Cloud list transfer cut short: "))) {
             // One library's list missing is that library's failure: nothing of it is
             // merged, fetched or removed, and the libraries after it are still reached.
             QCOMPARE(recorder.errors, (QStringList{error, "Synchronization Incomplete: " + error

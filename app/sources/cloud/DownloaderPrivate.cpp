@@ -91,7 +91,8 @@ const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the stor
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
-// Package answers the service began and the connection then broke off, with no whole
+const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
+// Package or list answers the service began and the connection then broke off, with no whole
 // answer between them: from this many on it is the line or the service going down, not one package,
 // and the run ends as when nothing answers.
 constexpr int CutAnswersInRow = 3;
@@ -1131,18 +1132,22 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_retryTimer->start(wait);
             return;
         }
-        if (phase == Phase::Package && status == 200 && fromBlobService(reply)
+        if ((phase == Phase::Package || phase == Phase::List) && status == 200 && fromBlobService(reply)
             && code != QNetworkReply::OperationCanceledError) {
             // The service answered with the blob and the connection broke off before its
-            // end: that package's failure (nothing of it is kept). Ending the run here
-            // would hold every package and library after it, at every run.
-            LOG_CRITICAL("Package answer cut short:", CloudText::escaped(key), m_packageBytes, "of", m_declaredBytes, "bytes");
+            // end: that package's or list's failure (nothing of it is kept or read).
+            // Ending the run here would hold every package and library after it, at
+            // every run.
+            LOG_CRITICAL("Cloud answer cut short:", CloudText::escaped(reply->url().toString()));
             if (++m_cutInRow >= CutAnswersInRow) {
                 endRunWithError(namingPackage(NoConnectionText));
                 return;
             }
             releaseReply();
-            skipPackage(library, key, PackageCutText + key);
+            if (phase == Phase::List)
+                listUnavailable(library, ListCutText + QLatin1String(Facts[library].status));
+            else
+                skipPackage(library, key, PackageCutText + key);
             return;
         }
         const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
@@ -1183,8 +1188,8 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         endRunWithError(code == QNetworkReply::OperationCanceledError ? text : namingPackage(text));
         return;
     }
+    m_cutInRow = 0; // an answer that came whole: the line carries
     if (phase == Phase::Package) {
-        m_cutInRow = 0; // an answer that came whole: the line carries
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
             // hold every package after it, in this run and in every later one.
