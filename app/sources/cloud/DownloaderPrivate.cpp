@@ -92,9 +92,9 @@ const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
 const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
-// Package or list answers the service began and the connection then broke off, with no whole
-// answer between them: from this many on it is the line or the service going down, not one package,
-// and the run ends as when nothing answers.
+// Package or list answers the service began and the connection then broke off, with
+// no whole answer between them: from this many on it is the line or the service going
+// down, not one package or list, and the run ends as when nothing answers.
 constexpr int CutAnswersInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
