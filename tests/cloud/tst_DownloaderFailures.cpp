@@ -135,7 +135,8 @@ public:
                                               "Package damaged in the cloud: ", "Cloud service busy: ",
                                               "Package refused by the cloud: ", "Cloud list missing: ",
                                               "Cloud list refused by the cloud: ", "Cloud manifest malformed: ",
-                                              "GDTF file kept as imported"};
+                                              "GDTF file kept as imported", "Package transfer cut short: ",
+                                              "Cloud list transfer cut short: "};
         if (complete())
             return true;
         for (const QString &error : errors)
@@ -365,6 +366,42 @@ private slots:
         QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
         QCOMPARE(store().value("Data/LastCloudSync").toString(), lastSync);
         QVERIFY(!worker->isSyncInProgress());
+    }
+
+    // An entry of the user's index that lacks fields (written by hand, or by another
+    // program) is no reason to hold the whole library: the run merges the cloud list
+    // around it, keeps it as it stands unless the cloud lists that key, and brings
+    // every package in, at every run.
+    void shortLocalEntry_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("kept"); // the entry stands as it was after the run
+        QTest::newRow("a key of its own") << "S_O_1.0.TovrekFirmware" << true;
+        QTest::newRow("a key the cloud lists") << "S_F_1.9.TovrekFirmware" << false;
+    }
+    void shortLocalEntry()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, kept);
+        const QString shortEntry = "/S/O/1.0|note";
+        // The package the entry names stays, whatever becomes of the entry.
+        const QString mine = dataPath("Tovrek_Firmwares/S/O/1.0/S_O_1.0.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(mine, "mine"));
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFolder() + "/FirmwareEntries.json",
+                                            QJsonObject{{"firmwarefiles", QJsonObject{{key, shortEntry}}},
+                                                        {"Last-Modified", "x"}}));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+        const QJsonObject firmware = indexDocument("FirmwareEntries.json").value("firmwarefiles").toObject();
+        QCOMPARE(firmware.value(key).toString() == shortEntry, kept);
+        QCOMPARE(fileBytes(mine), QByteArray("mine"));
+        nextRunCompletes(recorder, worker.get());
+        QCOMPARE(fileBytes(mine), QByteArray("mine"));
     }
 
     // A package that cannot be stored is skipped with its error; the packages and
@@ -821,11 +858,10 @@ private slots:
         // The fixture-file list is fetched in full in every mode.
         QTest::newRow("auto-download succeeds") << int(Enums::LOCAL) << "" << false << false << "";
         QTest::newRow("manual mode") << int(Enums::LOCAL) << "manual" << true << false << "";
-        QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << true
-                                        << "Unable to connect: S_F_1.9.TovrekFirmware"
-                                               + outcomeLines(QStringList{"FIRMWARE: 0/2 brought in; failed: S_F_1.9.TovrekFirmware; "
-                                                                          "not reached: S_G_2.0.TovrekFirmware"}
-                                                              + NotReached);
+        QTest::newRow("download fails") << int(Enums::LOCAL) << "cut" << true << false
+                                        << Incomplete + "Package transfer cut short: S_F_1.9.TovrekFirmware"
+                                               + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_F_1.9.TovrekFirmware",
+                                                               FixtureIn, GdtfIn, PartsFinderIn});
         QTest::newRow("damaged package") << int(Enums::LOCAL) << "damaged" << true << true << damaged;
         // The copy lies where the cloud copy lands: replaced by the landing alone.
         QTest::newRow("NONE, auto-download succeeds") << int(Enums::NONE) << "" << false << false << "";
@@ -976,6 +1012,74 @@ private slots:
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
         }
 
+        nextRunCompletes(recorder, worker.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fileBytes(package), large);
+    }
+
+    // The service answers a package and the connection then breaks off mid-body (cut,
+    // or closed in order short of the length it stated): that package's failure, as it
+    // happened. Nothing of it is kept, the copy the user had stays as it was, and the
+    // packages and libraries after it are still reached. Answers cut several packages in
+    // a row are the line going down, not one package: the run ends there.
+    void cutPackageIsThatPackagesFailure_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QStringList>("errors"); // every error the run reports, in order
+        const QString b = "S_B_3.0.TovrekFirmware";
+        const QString f = "S_F_1.9.TovrekFirmware";
+        const QString g = "S_G_2.0.TovrekFirmware";
+        const QString cut = "Package transfer cut short: ";
+        const QString oneFailed = outcomeLines({"FIRMWARE: 2/3 brought in; failed: " + b, FixtureIn, GdtfIn, PartsFinderIn});
+        for (const auto fault : {BlobFaultProxy::Fault::CutAnswer, BlobFaultProxy::Fault::ShortAnswer}) {
+            const char *how = fault == BlobFaultProxy::Fault::CutAnswer ? "cut" : "closed short";
+            QTest::addRow("one package %s", how) << b.toUtf8() << int(fault)
+                                                 << QStringList{cut + b, Incomplete + cut + b + oneFailed};
+            QTest::addRow("every package %s", how)
+                << QByteArray(".TovrekFirmware") << int(fault)
+                << QStringList{cut + b, cut + f,
+                               "Unable to connect: " + g
+                                   + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
+                                                  + NotReached)};
+        }
+    }
+    void cutPackageIsThatPackagesFailure()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, fault);
+        QFETCH(QStringList, errors);
+        // Each package cut larger than what a cut answer lets through.
+        const QByteArray large(64 * 1024, 'b');
+        putLargeFirmware(large);
+        const bool every = !target.startsWith("S_B");
+        if (every) {
+            QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QByteArray(4096, 'f')));
+            QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", QByteArray(4096, 'g')));
+        }
+        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
+        QVERIFY(FileLoader::writeBufToFile(package, "good old copy"));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault(fault)});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        QCOMPARE(recorder.errors, errors);
+        QVERIFY(!recorder.complete());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"S_B_3.0.TovrekFirmware"});
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
+
+        proxy.clearRules();
+        if (every) {
+            QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+            QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware", "fw G 2.0"));
+        }
         nextRunCompletes(recorder, worker.get());
         if (QTest::currentTestFailed())
             return;

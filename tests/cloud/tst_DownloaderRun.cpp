@@ -113,7 +113,9 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
                 && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
-                && !errors.at(i).startsWith(QLatin1String("Cloud list missing: ")))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
+                && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: ")))
                 return true;
         return false;
     }
@@ -613,12 +615,22 @@ private slots:
         const QString cloudPath = dir.filePath("list.tmp");
         const QString localPath = dir.filePath("index.json");
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        // A malformed local entry stops the merge; nothing is written.
+        // A local entry without its file source does not stop the merge: it stays as it
+        // stands, neither marked nor removed, and the cloud's entries are merged in.
         QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)}})));
         const QByteArray malformed = listDocument("firmwarefiles", {{"S_F_2.0.TovrekFirmware", "/S/F/2.0|c"}});
         QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
-        QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
-        QCOMPARE(fileBytes(localPath), malformed);
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
+        {
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(localPath, index));
+            const QJsonObject entries = index.value("firmwarefiles").toObject();
+            QCOMPARE(entries.value("S_F_2.0.TovrekFirmware").toString(), QStringLiteral("/S/F/2.0|c"));
+            QCOMPARE(entries.value("S_F_1.0.TovrekFirmware").toString(), fwEntry("/S/F/1.0", 1));
+            QVERIFY(worker.compareMap(cloudPath, localPath, "firmwarefiles", false));
+            QVERIFY(!worker.toRemove(DownloaderPrivate::Firmware).contains("S_F_2.0.TovrekFirmware"));
+        }
+        QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
         // A missing list copy and another list key are refused.
         QVERIFY(!worker.mergeCloudAndLocalFiles(dir.filePath("none.tmp"), localPath, "firmwarefiles"));
         QVERIFY(!worker.mergeCloudAndLocalFiles(cloudPath, localPath, "otherfiles"));
@@ -1212,11 +1224,15 @@ private slots:
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service" + named;
             QTest::addRow("%s dropped", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
-            QTest::addRow("%s cut", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << "Unable to connect" + named;
+            // An answer the service began for one package and the connection then broke
+            // off is that package's failure; the others and later lists follow.
+            const QString cut = package                  ? "Package transfer cut short: S_F_1.10.TovrekFirmware"
+                : target.first == QLatin1String("list") ? "Cloud list transfer cut short: FIRMWARE"
+                                                         : "Unable to connect";
+            QTest::addRow("%s cut", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << cut;
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << "Unable to connect" + named;
+                << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
             QTest::addRow("%s stalled", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error" + named;
         }
@@ -1257,7 +1273,8 @@ private slots:
         if (status != 0)
             QCOMPARE(proxy.requests().filter(target).size(),
                      status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
-        if (error.startsWith(QLatin1String("Cloud list missing: "))) {
+        if (error.startsWith(QLatin1String("Cloud list missing: "))
+            || error.startsWith(QLatin1String("Cloud list transfer cut short: "))) {
             // One library's list missing is that library's failure: nothing of it is
             // merged, fetched or removed, and the libraries after it are still reached.
             QCOMPARE(recorder.errors, (QStringList{error, "Synchronization Incomplete: " + error
@@ -1272,8 +1289,9 @@ private slots:
             QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
             return;
         }
-        if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))) {
-            // A package missing in the cloud (or refused however often asked) is skipped
+        if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))
+            || error.startsWith(QLatin1String("Package transfer cut short: "))) {
+            // A package missing in the cloud (refused however often asked, or cut) is skipped
             // with its error; the others and later lists follow, and the run does not end
             // as complete.
             const QString missing = error.isEmpty() ? "Package missing in the cloud: S_F_1.10.TovrekFirmware" : error;

@@ -8,6 +8,7 @@
 
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
+#include "TestLog.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/FWcloudHandler.h"
@@ -585,6 +586,70 @@ private slots:
         QVERIFY(doc.value(QStringLiteral("firmwarefiles")).isObject());
         QVERIFY(doc.value(QStringLiteral("firmwarefiles")).toObject().contains(p.key()));
         QVERIFY(QDateTime::fromString(doc.value(QStringLiteral("Last-Modified")).toString(), Qt::TextDate).isValid());
+    }
+
+    // Names the cloud hands over (the manifest's list name and base path) and the error
+    // code its service answers with never break the line they are logged or shown on: a
+    // character that would (a line separator, a direction override, an escape) is shown
+    // escaped in the page's outcome texts and in every log line of an upload and delete.
+    void cloudTextsStayOnOneLine_data()
+    {
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<QString>("basePath");
+        QTest::addColumn<QByteArray>("errorCode"); // the service's code on the package PUT; empty: no fault
+        QTest::addColumn<QString>("error");        // the page's error; empty: upload and delete finish
+        QTest::newRow("list name with a line separator") << QString("FirmwareEntries\u2028OK_v220.json") << Base
+                                                         << QByteArray() << QString();
+        QTest::newRow("base path with a direction override") << ListBlob << QString("Firm\u202Ewares") << QByteArray()
+                                                             << QString();
+        QTest::newRow("service error code with an escape")
+            << ListBlob << Base << QByteArray("Blob\x1b[2KUploaded")
+            << "error:Error In Uploading:The cloud transfer failed: upload failed: HTTP 409 Blob\\x1b[2KUploaded";
+    }
+    void cloudTextsStayOnOneLine()
+    {
+        QFETCH(QString, listName);
+        QFETCH(QString, basePath);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QString, error);
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        CloudManifest::Values manifest = CloudManifest::current();
+        manifest.firmwareEntriesName = listName;
+        manifest.firmwareBasePath = basePath;
+        CloudManifest::store(manifest);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        QVERIFY(m_emulator.putBlob(Container, listName, QJsonDocument(listDocument({})).toJson()));
+        if (!errorCode.isEmpty())
+            proxy.addRule({"PUT", QUrl::toPercentEncoding(p.key()), 0, BlobFaultProxy::Fault::Answer, 409, errorCode});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("uploadFinished") || log.waitFor("error"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        if (error.isEmpty()) {
+            QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+            handler->deleteFromCloud(p.key());
+            QVERIFY(log.waitFor("deleteFinished") || log.waitFor("error"));
+            QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished", "deleteFinished"}));
+        } else {
+            QCOMPARE(log.events, (QStringList{"uploadStarted", error}));
+        }
+        manifest.firmwareEntriesName = ListBlob;
+        manifest.firmwareBasePath = Base;
+        CloudManifest::store(manifest);
+        const QString written = QString::fromUtf8(TestLog::since(mark));
+        QVERIFY2(written.contains(p.key()), qPrintable(written));
+        for (const QString &line : written.split('\n')) {
+            QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) {
+                         return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+                             || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+                     }),
+                     qPrintable(line));
+        }
     }
 
     void cleanupTestCase() { m_emulator.stop(); }

@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
 #include "cloud/BlobRetry.h"
+#include "cloud/CloudText.h"
 
 bool BlobAnswer::succeeded() const
 {
@@ -52,7 +53,8 @@ QString BlobAnswer::describe() const
         return QStringLiteral("HTTP %1 from something other than the blob service").arg(status);
     QString text = QStringLiteral("HTTP %1").arg(status);
     if (!errorCode.isEmpty())
-        text += QLatin1Char(' ') + QString::fromLatin1(errorCode);
+        // The service's own word: shown and logged on one line, whatever it holds.
+        text += QLatin1Char(' ') + CloudText::escaped(QString::fromLatin1(errorCode));
     if (isSignatureRefused())
         text += QStringLiteral(": ") + signatureRefusal();
     if (attempts > 1)

@@ -10,6 +10,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
+#include "cloud/CloudText.h"
 #include "cloud/Uploader.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -121,7 +122,7 @@ void CloudAdminHandler::startDelete(const QString &packageBlob)
 
 void CloudAdminHandler::fail(const QString &head, const QString &msg)
 {
-    LOG_ERROR("Cloud operation stopped in state", int(m_state), ":", msg);
+    LOG_ERROR("Cloud operation stopped in state", int(m_state), ":", CloudText::escaped(msg));
     m_state = IDLE;
     m_lastModified.clear();
     QFile::remove(m_entriesWorkPath);
@@ -150,11 +151,11 @@ bool CloudAdminHandler::putListEntry(QJsonObject &list, const QString &member, c
 bool CloudAdminHandler::dropListEntry(QJsonObject &list, const QString &member, const QString &key) const
 {
     if (key.isEmpty()) {
-        LOG_ERROR("FileName is empty ", key);
+        LOG_ERROR("FileName is empty ", CloudText::escaped(key));
         return false;
     }
     if (!list.value(member).isObject()) {
-        LOG_ERROR("The cloud list has no object", member);
+        LOG_ERROR("The cloud list has no object", CloudText::escaped(member));
         return false;
     }
     QJsonObject files = list.value(member).toObject();
@@ -223,7 +224,7 @@ bool CloudAdminHandler::restoreRemoved(QJsonObject &list) const
 
 void CloudAdminHandler::startRestore(const QString &why)
 {
-    LOG_WARN("The package blob could not be deleted; putting its list entry back:", why);
+    LOG_WARN("The package blob could not be deleted; putting its list entry back:", CloudText::escaped(why));
     m_deleteError = why;
     m_listTries = 0;
     stampLastModified();
@@ -254,7 +255,7 @@ void CloudAdminHandler::finish()
     if (!m_uploadFailures.isEmpty()) {
         // The package is in the cloud and listed, but not everything after it was done.
         const QString failures = std::exchange(m_uploadFailures, {}).join(QLatin1Char('\n'));
-        LOG_ERROR("FILE UPLOAD Finished with failures:", failures);
+        LOG_ERROR("FILE UPLOAD Finished with failures:", CloudText::escaped(failures));
         reportFailure(AdminUploadHead, failures);
         return;
     }
@@ -264,7 +265,7 @@ void CloudAdminHandler::finish()
 
 void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
 {
-    LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
+    LOG_INFO(Q_FUNC_INFO, int(m_state), CloudText::escaped(fileName), CloudText::escaped(filePath));
     switch (m_state) {
     case UPLOAD_PACKAGE:
         readList();
@@ -300,7 +301,7 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
 
 void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByteArray etag)
 {
-    LOG_INFO(Q_FUNC_INFO, int(m_state), fileName, filePath);
+    LOG_INFO(Q_FUNC_INFO, int(m_state), CloudText::escaped(fileName), CloudText::escaped(filePath));
     switch (m_state) {
     case DOWNLOAD_INDEX:
     case DOWNLOAD_INDEX_FOR_DELETE:
@@ -386,7 +387,7 @@ void CloudAdminHandler::onBlobDoesNotExist(QString fileName)
 
 void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
 {
-    LOG_INFO(Q_FUNC_INFO, state, blobName);
+    LOG_INFO(Q_FUNC_INFO, state, CloudText::escaped(blobName));
     if (m_state == DELETE_PACKAGE && blobName == m_packageBlob) {
         // Deleted, or already gone: either way the cloud no longer holds it.
         if (!listUpdatedForDelete()) {
@@ -407,7 +408,7 @@ void CloudAdminHandler::onConditionFailed(QString filePath)
     if ((m_state != UPLOAD_INDEX && m_state != UPLOAD_INDEX_FOR_DELETE && m_state != UPLOAD_INDEX_FOR_RESTORE)
         || filePath != listBlobName())
         return;
-    LOG_WARN("The cloud list changed since it was read; reading it again:", filePath, m_listTries);
+    LOG_WARN("The cloud list changed since it was read; reading it again:", CloudText::escaped(filePath), m_listTries);
     if (m_listTries >= MaxListTries) {
         fail(head(), QStringLiteral("The cloud list kept changing during the update; please try again"));
         return;
@@ -417,7 +418,7 @@ void CloudAdminHandler::onConditionFailed(QString filePath)
 
 void CloudAdminHandler::onWorkerError(QString err)
 {
-    LOG_ERROR(Q_FUNC_INFO, int(m_state), err);
+    LOG_ERROR(Q_FUNC_INFO, int(m_state), CloudText::escaped(err));
     switch (m_state) {
     case IDLE:
         return;
@@ -440,7 +441,7 @@ void CloudAdminHandler::onWorkerError(QString err)
             return;
         const QString blob = m_supersededLeft.takeFirst();
         m_uploadFailures.append(QStringLiteral("The replaced file %1 could not be deleted from the cloud: %2")
-                                    .arg(QFileInfo(blob).fileName(), err));
+                                    .arg(CloudText::escaped(QFileInfo(blob).fileName()), err));
         if (m_supersededLeft.isEmpty())
             finish();
         return;

@@ -12,6 +12,7 @@
 #include "cloud/BlobName.h"
 #include "cloud/CloudAdminHandler.h"
 #include "cloud/CloudManifest.h"
+#include "cloud/CloudText.h"
 #include "utility/LibraryPaths.h"
 
 // The administrators' cloud handler of one package library, written once for the
@@ -134,7 +135,7 @@ protected:
         m_newEntry = entry(name);
         if (!m_newEntry.key.isEmpty() && !listBlobName().isEmpty())
             return true;
-        LOG_CRITICAL("file not exist ", name, listBlobName());
+        LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
         emit error(head, NotFoundText);
         return false;
     }
@@ -146,7 +147,7 @@ protected:
                             m_kind.pathNames(m_newEntry), m_newEntry.key);
         if (m_newEntry.fileSource == Enums::LOCAL && paths.valid)
             return true;
-        LOG_CRITICAL("Upload refused: not " + m_kind.uploadable + " ", name);
+        LOG_CRITICAL("Upload refused: not " + m_kind.uploadable + " ", CloudText::escaped(name));
         emit error(head, QStringLiteral("Only ") + m_kind.uploadable + QStringLiteral(" can be uploaded"));
         return false;
     }
@@ -191,7 +192,7 @@ protected:
             return false;
         const QString blob = blobOf(m_oldEntry);
         if (!BlobName::isValidPath(blob) || !deletablePath(m_oldEntry)) {
-            LOG_CRITICAL("Delete refused: unusable package path ", name);
+            LOG_CRITICAL("Delete refused: unusable package path ", CloudText::escaped(name));
             emit error(head, NotFoundText);
             return true;
         }
@@ -203,7 +204,7 @@ protected:
     void removeLocal()
     {
         if (forget(m_oldEntry) == Library::Failed) {
-            LOG_ERROR("The package's entry could not be removed from the library", m_oldEntry.key);
+            LOG_ERROR("The package's entry could not be removed from the library", CloudText::escaped(m_oldEntry.key));
             emit error(QStringLiteral("Error in Deletion"), QStringLiteral("The package could not be removed from the library"));
             return;
         }
@@ -215,14 +216,14 @@ protected:
     {
         const QString head = QStringLiteral("Error in Deletion");
         if (name.isEmpty()) {
-            LOG_CRITICAL("file not exist ", name);
+            LOG_CRITICAL("file not exist ", CloudText::escaped(name));
             emit error(head, NotFoundText);
             return;
         }
         if (!mayStartCloudWrite(head))
             return;
         if (!takeForDelete(name) || listBlobName().isEmpty()) {
-            LOG_CRITICAL("file not exist ", name, listBlobName());
+            LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
             emit error(head, NotFoundText);
             return;
         }
@@ -272,10 +273,10 @@ protected:
         if (m_kind.record(library(), fetchedEntry, m_lastModified) != Library::Failed) {
             library()->deletePackageFiles(m_createdFile, createdFolder, false);
         } else {
-            LOG_ERROR("The uploaded package's entry could not be recorded; its created file is kept", fetchedEntry.key);
+            LOG_ERROR("The uploaded package's entry could not be recorded; its created file is kept", CloudText::escaped(fetchedEntry.key));
             failure = QStringLiteral("%1 was uploaded, but the library could not record the copy fetched back; "
                                      "the package made here is kept")
-                          .arg(fetchedEntry.key);
+                          .arg(CloudText::escaped(fetchedEntry.key));
         }
         libraryChanged();
         return failure;

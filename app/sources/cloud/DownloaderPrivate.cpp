@@ -90,6 +90,12 @@ const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
+const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
+const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
+// Package or list answers the service began and the connection then broke off, with
+// no whole answer between them: from this many on it is the line or the service going
+// down, not one package or list, and the run ends as when nothing answers.
+constexpr int CutAnswersInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
@@ -635,6 +641,7 @@ void DownloaderPrivate::resetRunFlags()
     for (int library = 0; library < 4; ++library)
         registerLanded(library);
     m_busy.store(false);
+    m_cutInRow = 0;
     for (LibraryState &lib : m_lib)
         lib.force = false;
     // Queued: the run's own end report goes out first.
@@ -1125,6 +1132,24 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_retryTimer->start(wait);
             return;
         }
+        if ((phase == Phase::Package || phase == Phase::List) && status == 200 && fromBlobService(reply)
+            && code != QNetworkReply::OperationCanceledError) {
+            // The service answered with the blob and the connection broke off before its
+            // end: that package's or list's failure (nothing of it is kept or read).
+            // Ending the run here would hold every package and library after it, at
+            // every run.
+            LOG_CRITICAL("Cloud answer cut short:", CloudText::escaped(reply->url().toString()));
+            if (++m_cutInRow >= CutAnswersInRow) {
+                endRunWithError(namingPackage(NoConnectionText));
+                return;
+            }
+            releaseReply();
+            if (phase == Phase::List)
+                listUnavailable(library, ListCutText + QLatin1String(Facts[library].status));
+            else
+                skipPackage(library, key, PackageCutText + key);
+            return;
+        }
         const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
         const AnswerFault fault = answerFault(status, storageCode, code == QNetworkReply::NoError);
         if (fault == AnswerFault::Declined)
@@ -1163,6 +1188,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         endRunWithError(code == QNetworkReply::OperationCanceledError ? text : namingPackage(text));
         return;
     }
+    m_cutInRow = 0; // an answer that came whole: the line carries
     if (phase == Phase::Package) {
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
@@ -1761,12 +1787,15 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // key order: a key put into the middle of a JSON object moves every key after
             // it, which made the merge of a long list quadratic in its new keys.
             QMap<QString, QJsonValue> merged;
+            // An entry of the index without its file source (written by hand or by
+            // another program) is the user's and stays as it stands; refusing the whole
+            // merge over it would keep the library from every later run. A cloud entry
+            // under the same key takes its place: it names no package the library can use.
             for (auto it = present.begin(); it != present.end(); ++it) {
-                const QStringList fields = it.value().toString().split(QLatin1Char('|'));
-                if (fields.size() <= field) {
-                    LOG_ERROR("Entry Index not correct. Skipping downloads for", CloudText::escaped(it.key()), field,
-                              fields.size());
-                    return false;
+                if (it.value().toString().split(QLatin1Char('|')).size() <= field) {
+                    LOG_WARN("Index entry without its file source, kept as it stands:", CloudText::escaped(it.key()));
+                    if (cloudList.contains(it.key()))
+                        continue;
                 }
                 merged.insert(merged.cend(), it.key(), it.value());
             }
@@ -1778,8 +1807,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                     merged.insert(key, cloudEntry);
                     continue;
                 }
-                const QStringList fields = known.value().toString().split(QLatin1Char('|'));
-                const int source = fields.at(field).toInt();
+                const int source = fileSourceOf(fileType, known.value().toString());
                 if ((source == Enums::LOCAL || source == Enums::NONE) && library != Gdtf) {
                     LOG_INFO("Cloud contains same file; the local file stays until the cloud copy is in place ",
                              CloudText::escaped(key));
@@ -1789,7 +1817,7 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             QJsonObject entries;
             for (auto it = merged.begin(); it != merged.end(); ++it) {
                 QStringList fields = it.value().toString().split(QLatin1Char('|'));
-                const int source = fields.at(field).toInt();
+                const int source = fields.size() > field ? fields.at(field).toInt() : int(Enums::NONE);
                 if (!cloudList.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
                     fields[field] = QStringLiteral("4");
                     entries.insert(it.key(), fields.join(QLatin1Char('|')));
@@ -1891,8 +1919,13 @@ QMap<QString, QString> DownloaderPrivate::diffEntries(const QJsonObject &a, cons
                 result.insert(key, bList.value(key).toString());
         return result;
     }
+    const int field = fileSourceField(listKey);
     for (auto it = bList.begin(); it != bList.end(); ++it) {
         const QString entry = it.value().toString();
+        // An entry that does not state its file source reads as NONE, yet nothing marked
+        // it as gone from the cloud: it is the user's, never removed (with its files) here.
+        if (direction == Enums::NONE && entry.split(QLatin1Char('|')).size() <= field)
+            continue;
         if (passes(fileSourceOf(listKey, aList.value(it.key()).toString()), fileSourceOf(listKey, entry)))
             result.insert(it.key(), entry);
     }

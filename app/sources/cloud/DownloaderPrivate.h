@@ -343,6 +343,7 @@ private:
     QString m_cloudLastModified;
     int m_addCount = 0;
     int m_failedInList = 0; // packages of the current list given up in this run
+    int m_cutInRow = 0;     // package or list answers broken off since the last whole one
     QStringList m_runFailures;
     SyncRunOutcome m_outcome;
     std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry

@@ -9,6 +9,7 @@
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
 #include "cloud/CloudManifest.h"
+#include "cloud/CloudText.h"
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/SafeFileCopy.h"
@@ -101,7 +102,7 @@ TFcloudHandler::MappingFacts TFcloudHandler::readMappingFacts(const QString &pat
 
 void TFcloudHandler::uploadToLocal(QString type, QString name)
 {
-    LOG_INFO(Q_FUNC_INFO, type, name);
+    LOG_INFO(Q_FUNC_INFO, type, CloudText::escaped(name));
     const QString head = QStringLiteral("Error In Creation");
     if (!mayStartLocal(head) || !indexReadable(head))
         return;
@@ -152,7 +153,7 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
     const QString made = QFileInfo::exists(destination) ? QString() : destination;
     QString why;
     if (!SafeFileCopy::copy(source, destination, &why)) {
-        LOG_CRITICAL("File Copy Failed Src : ", source, " \nDes : ", destination, "\n Error : ", why);
+        LOG_CRITICAL("File Copy Failed Src :", CloudText::escaped(source), "Des :", CloudText::escaped(destination), "Error :", why);
         emit error(head, QStringLiteral("Package Creation Error"));
         return;
     }
@@ -226,7 +227,7 @@ void TFcloudHandler::uploadFixtureFile(QString name)
     }
     if (!m_oldEntry.key.isEmpty()) {
         const QString oldBlob = blobOf(m_oldEntry);
-        LOG_INFO(" delete superseded local/cloud file from : ", oldBlob);
+        LOG_INFO(" delete superseded local/cloud file from : ", CloudText::escaped(oldBlob));
         if (BlobName::isValidPath(oldBlob))
             superseded << oldBlob;
     }
@@ -236,7 +237,7 @@ void TFcloudHandler::uploadFixtureFile(QString name)
 void TFcloudHandler::deleteFromCloud(QString name)
 {
     if (name.isEmpty() || listBlobName().isEmpty()) {
-        LOG_CRITICAL("file not exist ", name);
+        LOG_CRITICAL("file not exist ", CloudText::escaped(name));
         emit error(QStringLiteral("Error In Uploading"), QStringLiteral("File already in exists"));
         return;
     }
@@ -244,12 +245,12 @@ void TFcloudHandler::deleteFromCloud(QString name)
     if (!mayStartCloudWrite(head))
         return;
     if (!takeForDelete(name)) {
-        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", name);
+        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", CloudText::escaped(name));
         emit error(head, NotFoundText);
         return;
     }
     if (m_oldEntry.series == TfCloudSystemSeries && m_oldEntry.fileSource == Enums::CLOUD) {
-        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", name);
+        LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", CloudText::escaped(name));
         emit error(head, QStringLiteral("User not allowed to delete cloud Memory Parameter Mapping file"));
         return;
     }
@@ -307,7 +308,7 @@ QString TFcloudHandler::packageFetched(bool fetched)
         FixToken gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
         if (forget(gone) == TfFilehandler::Failed) {
-            LOG_ERROR("The superseded entry could not be removed from the library", gone.key);
+            LOG_ERROR("The superseded entry could not be removed from the library", CloudText::escaped(gone.key));
             if (!failure.isEmpty())
                 failure += QLatin1Char('\n');
             failure += QStringLiteral("%1 was replaced in the cloud, but the library could not remove it")

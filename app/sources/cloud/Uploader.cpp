@@ -12,6 +12,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobConnectionString.h"
+#include "cloud/CloudText.h"
 #include "utility/SaveFileCommit.h"
 
 namespace {
@@ -171,7 +172,7 @@ void Uploader::startNext()
         startDownload();
         break;
     case Kind::Delete: {
-        qDebug() << Q_FUNC_INFO << m_job.container << m_job.blob;
+        qDebug() << Q_FUNC_INFO << m_job.container << CloudText::escaped(m_job.blob);
         if (!m_client->isValid()) {
             fail(QStringLiteral("delete"), m_client->invalidReason(), m_client->invalidReason());
             return;
@@ -218,7 +219,7 @@ void Uploader::fail(const QString &operation, const QString &reason, const QStri
 
 void Uploader::startUpload()
 {
-    LOG_INFO(Q_FUNC_INFO, m_job.container, m_job.local, m_job.blob);
+    LOG_INFO(Q_FUNC_INFO, m_job.container, CloudText::escaped(m_job.local), CloudText::escaped(m_job.blob));
     if (!m_client->isValid()) {
         failUpload(m_client->invalidReason());
         return;
@@ -301,7 +302,7 @@ void Uploader::reportMissingBlob()
 
 void Uploader::startDownload()
 {
-    qDebug() << Q_FUNC_INFO << m_job.container << m_job.blob << m_job.local;
+    qDebug() << Q_FUNC_INFO << m_job.container << CloudText::escaped(m_job.blob) << CloudText::escaped(m_job.local);
     if (!m_client->isValid()) {
         failDownload(m_client->invalidReason());
         return;
