@@ -255,6 +255,9 @@ private:
     // Counts a retry pass in which the UID's root gave no answer; true (and the UID
     // leaves the retries) once it has stayed silent through kSilentRetryPasses.
     bool givenUpAsSilent(qint64 devUID, bool announced);
+    // Counts a retry pass in which sub-devices the root declares were still not found;
+    // true (and the UID's placeholder leaves the retries) after kSilentRetryPasses.
+    bool missingSubDevicesGivenUp(qint64 devUID, bool announced);
     void saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason, ushort subDev);
     bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
                                           FixtureConnection entry, QStringList &list);
@@ -285,6 +288,9 @@ private:
     QSet<int> m_removedWhileReading;
     // Retry passes a UID's root stayed silent through. Guarded by m_mapsLock.
     QMap<qint64, int> m_silentPasses;
+    // Retry passes that did not find the sub-devices a UID's root declares. Guarded by
+    // m_mapsLock.
+    QMap<qint64, int> m_missingSubDevicePasses;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
     // UIDs whose root answered at least once. Guarded by m_mapsLock.
