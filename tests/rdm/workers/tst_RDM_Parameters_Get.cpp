@@ -294,6 +294,42 @@ private slots:
         QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), placeholder);
     }
 
+    // A supported-parameter list longer than one frame comes in parts. When a part is
+    // lost the list is not the fixture's: read with it, every parameter of the lost part
+    // would show as not supported, as if read. The device waits for a retry, which reads
+    // it with its whole list.
+    void supportedListWithALostPartIsNotTaken()
+    {
+        minimalDevice(*m_fixture, 0);
+        QList<quint16> pids{P::DEVICE_MODEL_DESCRIPTION, P::DEVICE_INFO};
+        for (quint16 i = 0; i < 150; ++i)
+            pids << quint16(0x9000 + i); // maker's parameters the reading does not ask for
+        pids << P::DEVICE_LABEL;         // in the second part
+        QByteArray list;
+        for (quint16 pid : pids)
+            list += FakeRdmFixture::be16(pid);
+        m_fixture->setOverflowReply(0, P::SUPPORTED_PARAMETERS, list, 230);
+        m_fixture->setReply(0, P::DEVICE_LABEL, "Spot");
+        ScriptedRdmTransport *usb = m_usb.get();
+        std::atomic<int> listRequests{0};
+        usb->setBeforeExchange([usb, &listRequests](int, const ScriptedRdmTransport::Request &r) {
+            if (r.wirePid == P::SUPPORTED_PARAMETERS && ++listRequests == 2)
+                usb->loseNextAnswers(1);
+        });
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>{0});
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(emitted.size(), 1);
+        const RDM_ConfigParameters record = emitted.first().first().value<RDM_ConfigParameters>();
+        QVERIFY(record.label.valid());
+        QCOMPARE(record.label.value, QStringLiteral("Spot"));
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        usb->setBeforeExchange({});
+    }
+
     // A failed reading is saved and read again by the hub's timer; the success clears
     // the retry entry and stops the timer.
     void retryPassWithShortInterval()
