@@ -286,7 +286,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
 
 bool RDM_Parameters_Get::readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
                                            const QByteArray &request, const TryRules &rules, int maxParts,
-                                           QByteArray &data)
+                                           QByteArray &data, bool *partLost)
 {
     // A reply longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
     // keeps the rest for the next requests of the same PID. The rest is asked for here;
@@ -310,9 +310,11 @@ bool RDM_Parameters_Get::readOverflowParts(RDM_Packet &frame, qint64 devUID, ush
             return false;
         }
         const TryResult next = runTries(frame, devUID, subDev, wirePid, request, rules);
-        if (next.outcome != TryOutcome::Answered) {
+        if (next.outcome != TryOutcome::Answered || frame.heldPid() != heldPid) {
             LOG_INFO(" PID", RDM_Parameters_GetNs::hex(wirePid), " part", part + 1, " not received from",
                      RDM_Parameters_GetNs::hex(devUID), subDev);
+            if (partLost)
+                *partLost = true;
             return false;
         }
     }
@@ -802,8 +804,17 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
         return true;
     }
     QByteArray data;
+    bool partLost = false;
     readOverflowParts(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once, kMaxSupportedParameterParts,
-                      data);
+                      data, &partLost);
+    if (partLost) {
+        // The device answered, but the list it holds is not the one that came: taken, the
+        // parameters of the lost part would show as not supported. An empty list has the
+        // device read again on a retry pass.
+        LOG_INFO(" SUPPORTED_PARAMETERS list of", RDM_Parameters_GetNs::hex(devUID), subDev,
+                 " lost a part: not taken");
+        return true;
+    }
     if (!probeOnly) {
         for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
             const quint16 held = quint16(quint8(data[i]) | quint8(data[i + 1]) << 8);

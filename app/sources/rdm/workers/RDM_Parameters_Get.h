@@ -216,9 +216,11 @@ private:
     // answered part; the data of each part of the PID are appended to `data`, the next
     // part asked for with the same request and rules, until a part that ends the reply,
     // at most `maxParts` parts and as many full frames of data. False when a part did
-    // not come or a bound was reached (`data` keeps what came).
+    // not come (`*partLost` set, when given) or a bound was reached (`data` keeps what
+    // came).
     bool readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
-                           const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data);
+                           const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data,
+                           bool *partLost = nullptr);
     // The typed value requests (no request data): flags cleared, the tries, the value
     // decoded from an answer (zero without one), the outcome settled, the value logged.
     template <class Value, class Decode>
