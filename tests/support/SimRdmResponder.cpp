@@ -260,7 +260,7 @@ SimRdmResponder::Reply SimRdmResponder::discovery(const Request &q, bool muteAll
             return Reply::noReply();
         const qint64 lower = readUid(q.data, 0);
         const qint64 upper = readUid(q.data, 6);
-        if (m_uid < lower || m_uid > upper)
+        if ((m_uid < lower || m_uid > upper) && !activeFault(SimFault::BranchAnyRange, q.pid))
             return Reply::noReply();
         Reply raw;
         raw.responseType = 0xFF; // marks the raw encoded answer

@@ -75,7 +75,8 @@ struct SimFault
         SlowReply,    // the answer comes param milliseconds late
         FailFirstN,   // silent for the first param requests, then normal
         LoseAnswerFirstN, // acts on the first param requests, but their answers are lost
-        BranchNoMute  // answers DISC_UNIQUE_BRANCH but never stays muted
+        BranchNoMute, // answers DISC_UNIQUE_BRANCH but never stays muted
+        BranchAnyRange // answers DISC_UNIQUE_BRANCH whatever range it names (until muted)
     };
     Kind kind = Silent;
     uint16_t pid = 0; // 0: every PID

@@ -339,6 +339,8 @@ private slots:
         QTest::newRow("never acknowledges its mute") << QStringLiteral("nomute");
         QTest::newRow("does not stay muted") << QStringLiteral("unmuted");
         QTest::newRow("duplicate UID colliding") << QStringLiteral("duplicate");
+        QTest::newRow("answers with a bad checksum") << QStringLiteral("checksum");
+        QTest::newRow("answers branches outside its UID until muted") << QStringLiteral("anyrange");
     }
 
     void searchEndsUnderWatchdog()
@@ -353,6 +355,10 @@ private slots:
             faulty.addFault(SimFault{SimFault::Silent, SimRdm::DISC_MUTE, 0, 0});
         } else if (fault == QLatin1String("unmuted")) {
             faulty.addFault(SimFault{SimFault::BranchNoMute, 0, 0, 0});
+        } else if (fault == QLatin1String("checksum")) {
+            faulty.addFault(SimFault{SimFault::BadChecksum, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
+        } else if (fault == QLatin1String("anyrange")) {
+            faulty.addFault(SimFault{SimFault::BranchAnyRange, 0, 0, 0});
         } else {
             faulty.setDiscoveryPreamble(7);
             d.rig.bus.add(bad).setDiscoveryPreamble(2);
@@ -368,8 +374,14 @@ private slots:
         QVERIFY2(ended, "the search did not end");
         for (qint64 uid : std::as_const(good))
             QVERIFY2(d.discovery->fixtureList().contains(uid), qPrintable(hex(uid)));
-        QVERIFY(d.discovery->lastGivenUp().contains(bad));
         QVERIFY(d.discovery->lastSearchProbes() < 5000);
+        if (fault == QLatin1String("anyrange")) {
+            // It answers clean and takes its mute: a fixture like the others.
+            QVERIFY(d.discovery->fixtureList().contains(bad));
+            QVERIFY(!d.discovery->lastGivenUp().contains(bad));
+            return;
+        }
+        QVERIFY(d.discovery->lastGivenUp().contains(bad));
         if (fault != QLatin1String("unmuted"))
             QVERIFY(!d.discovery->fixtureList().contains(bad));
     }

@@ -458,6 +458,21 @@ private slots:
         QTest::newRow("universe short") << int(P::ENDPOINT_TO_UNIVERSE) << bytes({0, 1}) << "7/7 N/A";
         QTest::newRow("preset limit") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3, 0, 4}) << "3/4";
         QTest::newRow("preset limit short") << int(P::PRESET_PLAYBACK_LIMIT) << bytes({0, 3}) << "7/7 N/A";
+        // The one- and two-byte values too: a reply without the value's bytes is no
+        // value (not 0, not the scaled 0), and a reply of the parameter that does not
+        // hold its 16 bits is no value either, shown as such instead of leaving the
+        // fixture unread for ever.
+        QTest::newRow("power state") << int(P::POWER_STATE) << bytes({0x42}) << "66";
+        QTest::newRow("power state empty") << int(P::POWER_STATE) << QByteArray() << "0 N/A";
+        QTest::newRow("factory defaults") << int(P::FACTORY_DEFAULTS) << bytes({1}) << "1";
+        QTest::newRow("factory defaults empty") << int(P::FACTORY_DEFAULTS) << QByteArray() << "0 N/A";
+        QTest::newRow("dc output") << int(P::DC_OUTPUT) << bytes({1, 7}) << "7";
+        QTest::newRow("dc output without its value") << int(P::DC_OUTPUT) << bytes({1}) << "0 N/A";
+        QTest::newRow("display level empty") << int(P::DISPLAY_LEVEL) << QByteArray() << "0 N/A";
+        QTest::newRow("contrast empty") << int(P::DISPLAY_CONTRAST) << QByteArray() << "0 N/A";
+        QTest::newRow("address") << int(P::DMX_START_ADDRESS) << bytes({0, 42}) << "42";
+        QTest::newRow("address short") << int(P::DMX_START_ADDRESS) << bytes({1}) << "0 N/A";
+        QTest::newRow("address long") << int(P::DMX_START_ADDRESS) << bytes({0, 42, 7}) << "0 N/A";
     }
     void decoding()
     {
@@ -481,6 +496,19 @@ private slots:
             break;
         case P::DEVICE_HOURS:
             got = QString::number(reader.getDataInt(uid, quint16(pid), 0));
+            break;
+        case P::DMX_START_ADDRESS:
+            got = QString::number(reader.getDataShort(uid, quint16(pid), 0));
+            break;
+        case P::POWER_STATE:
+            got = QString::number(reader.getDataChar(uid, quint16(pid), 0));
+            break;
+        case P::DC_OUTPUT:
+            fixture.setReply(0, quint16(pid), reply, bytes({1}));
+            got = QString::number(reader.getDataChar(uid, quint16(pid), 0, 1));
+            break;
+        case P::FACTORY_DEFAULTS:
+            got = QString::number(int(reader.getDataBool(uid, quint16(pid), 0)));
             break;
         case P::ENDPOINT_TO_UNIVERSE: {
             quint16 endpoint = 7, universe = 7;
@@ -600,6 +628,47 @@ private slots:
                  QStringLiteral("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
         QCOMPARE(last.at(2).toString(), QString());
         QCOMPARE(last.at(3).value<ushort>(), ushort(5));
+    }
+
+    // Personality n is at place n - 1 of the descriptions and footprints, whatever the
+    // fixture says of the others: a personality whose description is refused or comes
+    // without its fields leaves its place empty, so that the mode the user picks by its
+    // number is the mode the text named.
+    void personalityDescriptionsKeepTheirPlaces_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("modes");
+        const QStringList all{QStringLiteral("1: Basic 1ch"), QStringLiteral("2: Wide 8ch"),
+                              QStringLiteral("3: Extended 24ch")};
+        const QStringList hole{all.at(0), QStringLiteral("2:  0ch"), all.at(2)};
+        QTest::newRow("every description") << 0 << all;
+        QTest::newRow("second refused") << 1 << hole;
+        QTest::newRow("second without its fields") << 2 << hole;
+    }
+    void personalityDescriptionsKeepTheirPlaces()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, modes);
+        FakeRdmFixture fixture(kUid);
+        fixture.setReply(0, P::DMX_PERSONALITY, bytes({3, 3}));
+        fixture.setReply(0, P::DMX_PERSONALITY_DESCRIPTION, bytes({1, 0, 1}) + "Basic", bytes({1}));
+        if (kind == 1)
+            fixture.setNack(0, P::DMX_PERSONALITY_DESCRIPTION, P::NR_DATA_OUT_OF_RANGE, bytes({2}));
+        else if (kind == 2)
+            fixture.setReply(0, P::DMX_PERSONALITY_DESCRIPTION, bytes({2}), bytes({2}));
+        else
+            fixture.setReply(0, P::DMX_PERSONALITY_DESCRIPTION, bytes({2, 0, 8}) + "Wide", bytes({2}));
+        fixture.setReply(0, P::DMX_PERSONALITY_DESCRIPTION, bytes({3, 0, 24}) + "Extended", bytes({3}));
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        PersonalityInfo p;
+        reader.getDeviceMode(uid, p.current, p.count, p.descriptions, p.footprint, p.footprints, 0);
+        QCOMPARE(p.allModeTexts(), modes);
+        QCOMPARE(int(p.footprints.size()), 3);
+        QCOMPARE(p.footprint, quint16(24));
+        QVERIFY(!reader.noAnswer());
     }
 
     // A DEVICE_INFO reply too short for its fields leaves the record as it was.

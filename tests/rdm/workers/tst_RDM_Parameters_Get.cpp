@@ -237,6 +237,99 @@ private slots:
         QVERIFY(!m_reader->pendingRetries().contains(kUid));
     }
 
+    // A root that declares more sub-devices than answer (refused, silent, or numbered
+    // beyond those probed) is read with those that do; each retry pass probes the
+    // missing numbers again, but not for ever: after its retry passes the declared
+    // rest is no longer looked for, until discovery announces the fixture anew. What
+    // was read stays known.
+    void declaredSubDevicesNotFoundStopCostingExchanges_data()
+    {
+        QTest::addColumn<QString>("rig");
+        QTest::addColumn<QList<int>>("known");
+        QList<int> all;
+        for (int i = 0; i <= 31; ++i)
+            all << i;
+        QTest::newRow("3 declared, 1 2 answer, the rest refused") << "1,2" << QList<int>{0, 1, 2};
+        QTest::newRow("2 declared, silent") << "silent" << QList<int>{0};
+        QTest::newRow("40 declared, beyond the probed numbers") << "40" << all;
+    }
+    void declaredSubDevicesNotFoundStopCostingExchanges()
+    {
+        QFETCH(QString, rig);
+        QFETCH(QList<int>, known);
+        if (rig == "1,2") {
+            minimalDevice(*m_fixture, 0, 3);
+            for (int s : {1, 2})
+                minimalDevice(*m_fixture, s);
+        } else if (rig == "silent") {
+            m_fixture->setAbsentSubDevicesNack(false);
+            minimalDevice(*m_fixture, 0, 2);
+        } else {
+            minimalDevice(*m_fixture, 0, 40);
+            for (int s = 1; s <= 40; ++s)
+                minimalDevice(*m_fixture, s);
+        }
+        const QList<int> placeholder{RDM_Parameters_Get::kPlaceholderSubDevice};
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(subDevicesOf(emitted), known);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), placeholder);
+        const int probed = 32 - int(known.size());
+        for (int pass = 1; pass <= RDM_Parameters_Get::kSilentRetryPasses; ++pass) {
+            const int before = m_usb->exchangeCount();
+            onWorker([reader] { reader->retryPending(); });
+            QCOMPARE(m_usb->exchangeCount() - before, probed);
+        }
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        const int settled = m_usb->exchangeCount();
+        for (int pass = 0; pass < 3; ++pass)
+            onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(m_usb->exchangeCount(), settled);
+        QCOMPARE(m_reader->knownDevices().value(kUid).keys(), known);
+        QCOMPARE(subDevicesOf(emitted), known);
+        // Announced anew, the missing numbers are looked for again.
+        announce();
+        QCOMPARE(m_usb->exchangeCount() - settled, probed);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), placeholder);
+    }
+
+    // A supported-parameter list longer than one frame comes in parts. When a part is
+    // lost the list is not the fixture's: read with it, every parameter of the lost part
+    // would show as not supported, as if read. The device waits for a retry, which reads
+    // it with its whole list.
+    void supportedListWithALostPartIsNotTaken()
+    {
+        minimalDevice(*m_fixture, 0);
+        QList<quint16> pids{P::DEVICE_MODEL_DESCRIPTION, P::DEVICE_INFO};
+        for (quint16 i = 0; i < 150; ++i)
+            pids << quint16(0x9000 + i); // maker's parameters the reading does not ask for
+        pids << P::DEVICE_LABEL;         // in the second part
+        QByteArray list;
+        for (quint16 pid : pids)
+            list += FakeRdmFixture::be16(pid);
+        m_fixture->setOverflowReply(0, P::SUPPORTED_PARAMETERS, list, 230);
+        m_fixture->setReply(0, P::DEVICE_LABEL, "Spot");
+        ScriptedRdmTransport *usb = m_usb.get();
+        std::atomic<int> listRequests{0};
+        usb->setBeforeExchange([usb, &listRequests](int, const ScriptedRdmTransport::Request &r) {
+            if (r.wirePid == P::SUPPORTED_PARAMETERS && ++listRequests == 2)
+                usb->loseNextAnswers(1);
+        });
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>{0});
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader] { reader->retryPending(); });
+        QCOMPARE(emitted.size(), 1);
+        const RDM_ConfigParameters record = emitted.first().first().value<RDM_ConfigParameters>();
+        QVERIFY(record.label.valid());
+        QCOMPARE(record.label.value, QStringLiteral("Spot"));
+        QVERIFY(m_reader->pendingRetries().isEmpty());
+        usb->setBeforeExchange({});
+    }
+
     // A failed reading is saved and read again by the hub's timer; the success clears
     // the retry entry and stops the timer.
     void retryPassWithShortInterval()

@@ -296,16 +296,63 @@ private slots:
         QCOMPARE(m_usb->callCount(), calls);
     }
 
-    void aRefusedValueIsNoReading()
+    // A refusal (NACK) is the fixture's answer, not silence: the refused sensor gives no
+    // reading, is not asked again in the same read, and neither pauses polling nor
+    // keeps the sensors behind it from being read (a fixture may count a sensor it
+    // does not define, or refuse one it cannot read now).
+    void aRefusedSensorIsNoReading_data()
     {
+        QTest::addColumn<int>("sensors");
+        QTest::addColumn<int>("refusedPid");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("definitionCalls");
+        QTest::addColumn<int>("valueCalls");
+        QTest::addColumn<QList<bool>>("read");
+        QTest::newRow("the only value") << 1 << int(kSensorValue) << 0 << 1 << 1 << QList<bool>{};
+        QTest::newRow("the middle value") << 3 << int(kSensorValue) << 1 << 3 << 3 << QList<bool>{true, false, true};
+        QTest::newRow("the middle definition") << 3 << int(kSensorDefinition) << 1 << 3 << 2
+                                               << QList<bool>{true, false, true};
+    }
+    void aRefusedSensorIsNoReading()
+    {
+        QFETCH(int, sensors);
+        QFETCH(int, refusedPid);
+        QFETCH(int, refused);
+        QFETCH(int, definitionCalls);
+        QFETCH(int, valueCalls);
+        QFETCH(QList<bool>, read);
         make(60000);
-        m_specs = {SensorSpec{}};
+        for (int n = 0; n < sensors; ++n) {
+            SensorSpec spec;
+            spec.description = QByteArray("Part ") + QByteArray::number(n);
+            m_specs.append(spec);
+            m_values.append(qint16(20 + n));
+        }
         fixtureWithSensors();
-        m_usb->respond(kUid, kSensorValue, [](const RDM_Packet &) { return Transport::nack(0x0006); });
+        const QList<SensorSpec> specs = m_specs;
+        const QList<qint16> values = m_values;
+        m_usb->respond(kUid, quint16(refusedPid), [=](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            if (n == refused)
+                return Transport::nack(0x0006);
+            return refusedPid == kSensorValue ? Transport::ack(value(n, values.value(n)))
+                                              : Transport::ack(definition(n, specs.value(n)));
+        });
         trigger();
-        QCOMPARE(m_usb->callsFor(kSensorValue).size(), 10);
-        QVERIFY(m_recorder->sensors.isEmpty());
-        QVERIFY(m_poller->isPollPaused());  // ten failed tries pause, as any failed read
+        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), definitionCalls);
+        QCOMPARE(m_usb->callsFor(kSensorValue).size(), valueCalls);
+        QVERIFY(!m_poller->isPollPaused());
+        if (read.isEmpty()) {
+            QVERIFY(m_recorder->sensors.isEmpty());
+            return;
+        }
+        QVERIFY(!m_recorder->sensors.isEmpty());
+        const Sensors s = m_recorder->sensors.last();
+        QCOMPARE(int(s.names.size()), int(read.size()));
+        for (int n = 0; n < read.size(); ++n) {
+            QCOMPARE(!s.names.at(n).isEmpty(), read.at(n));
+            QCOMPARE(!s.values.at(n).isEmpty(), read.at(n));
+        }
     }
 
     void anUnregisteredFixtureYieldsNothing()

@@ -514,6 +514,19 @@ void RDM_Discovery_Thread::findUSBFixtures()
         int r = discUniqueBranch(low, upper, uid);
         if (m_searchError)
             break;
+        // A clean answer (one encoding, its checksum good) from a UID outside the probed
+        // range comes from a responder that answers whatever range is named. Split
+        // further, every probe would collide with it until the search gave up, and the
+        // fixtures of every range it spoils would never be found. It is taken off the
+        // line like any fixture that answers alone; one that does not stay muted is
+        // given up by the rules below.
+        qint64 outside = 0;
+        if (r == Collision && validateDiscoveryResponse(0, kMaxUid, m_response.data(), outside) == SingleFixture
+            && (outside < low || outside > upper)) {
+            LOG_INFO("Find clean answer from outside the range : ", hex(outside), hex(low), hex(upper));
+            uid = outside;
+            r = SingleFixture;
+        }
 
         // What can never be resolved within this cycle counts as silence, so that the
         // search ends and the other fixtures are still found. A UID given up on is

@@ -172,8 +172,8 @@ void RDM_Parameters_Get::logShortReply(const char *member, const RDM_Packet &rep
 {
     // Like a refusal: the cell shows "N/A" and the collection goes on.
     m_nackReceived = true;
-    LOG_INFO(member, " reply too short for PID", RDM_Parameters_GetNs::hex(wirePid), " PDL", reply.pdl(),
-             ": value not read");
+    LOG_INFO(member, " reply does not hold the value of PID", RDM_Parameters_GetNs::hex(wirePid), " PDL",
+             reply.pdl(), ": value not read");
 }
 
 void RDM_Parameters_Get::logForeignReply(quint16 replyWirePid, quint16 wirePid)
@@ -286,7 +286,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
 
 bool RDM_Parameters_Get::readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
                                            const QByteArray &request, const TryRules &rules, int maxParts,
-                                           QByteArray &data)
+                                           QByteArray &data, bool *partLost)
 {
     // A reply longer than one frame comes in parts: the fixture answers ACK_OVERFLOW and
     // keeps the rest for the next requests of the same PID. The rest is asked for here;
@@ -310,9 +310,11 @@ bool RDM_Parameters_Get::readOverflowParts(RDM_Packet &frame, qint64 devUID, ush
             return false;
         }
         const TryResult next = runTries(frame, devUID, subDev, wirePid, request, rules);
-        if (next.outcome != TryOutcome::Answered) {
+        if (next.outcome != TryOutcome::Answered || frame.heldPid() != heldPid) {
             LOG_INFO(" PID", RDM_Parameters_GetNs::hex(wirePid), " part", part + 1, " not received from",
                      RDM_Parameters_GetNs::hex(devUID), subDev);
+            if (partLost)
+                *partLost = true;
             return false;
         }
     }
@@ -336,9 +338,16 @@ Value RDM_Parameters_Get::readValue(const char *member, qint64 devUID, quint16 p
 bool RDM_Parameters_Get::getDataBool(qint64 &devUID, quint16 pid, ushort subDev)
 {
     LOG_FUNCTION();
-    return readValue<bool>(Q_FUNC_INFO, devUID, pid, subDev,
+    const char *const member = Q_FUNC_INFO;
+    return readValue<bool>(member, devUID, pid, subDev,
                            {.stopOnNoAnswer = true, .stopOnAbort = true, .askAgainOnForeign = true}, true,
-                           [](const RDM_Packet &frame) { return frame.parameterData()[0] != 0; });
+                           [&](const RDM_Packet &frame) {
+                               if (frame.pdl() < 1) {
+                                   logShortReply(member, frame, pid);
+                                   return false;
+                               }
+                               return frame.parameterData()[0] != 0;
+                           });
 }
 
 quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDev, quint8 outputNumber)
@@ -352,8 +361,12 @@ quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDe
     RDM_Packet frame;
     const TryResult r = runTries(frame, devUID, subDev, pid, data, {.stopOnNoAnswer = true, .askAgainOnForeign = true});
     quint8 value = 0;
-    if (r.outcome == TryOutcome::Answered) {
-        value = frame.parameterData()[dcOutput ? 1 : 0];
+    const int at = dcOutput ? 1 : 0; // a DC output's value follows its number
+    if (r.outcome == TryOutcome::Answered && frame.pdl() <= at) {
+        // The cleared byte behind the data would read as a value of 0.
+        logShortReply(Q_FUNC_INFO, frame, pid);
+    } else if (r.outcome == TryOutcome::Answered) {
+        value = frame.parameterData()[at];
     } else if (r.outcome == TryOutcome::Nack) {
         m_nackReceived = true;
         if (dcOutput)
@@ -372,7 +385,8 @@ quint8 RDM_Parameters_Get::getDataChar(qint64 &devUID, quint16 pid, ushort subDe
 quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort subDev)
 {
     LOG_FUNCTION();
-    return readValue<quint16>(Q_FUNC_INFO, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
+    const char *const member = Q_FUNC_INFO;
+    return readValue<quint16>(member, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
         quint16 value = 0;
         const quint16 replyPid = frame.heldPid();
         const int raw = frame.parameterData()[0];
@@ -380,11 +394,16 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
         // here too instead of wrapping to 65475 and up.
         const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Pid::wire(replyPid));
         const auto conversion = entry ? entry->conversion : RDM_ParameterCatalog::Conversion::None;
-        if (conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
-            || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast) {
+        const bool scaled = conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
+                            || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast;
+        if (scaled && frame.pdl() >= 1) {
             value = quint16(RDM_ParameterCatalog::shownFromRaw(conversion, quint8(raw)));
-        } else if (replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
+        } else if (!scaled && replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
+        } else if (scaled || replyPid == RDM_Pid::held(pid)) {
+            // The parameter's reply, but not its two bytes: no value, which the cell
+            // shows, rather than a fixture taken as unanswered and read again for ever.
+            logShortReply(member, frame, pid);
         } else {
             logForeignReply(RDM_Pid::wire(replyPid), pid);
         }
@@ -527,13 +546,21 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
             m_noAnswer = true;
             return;
         }
+        // Personality n keeps place n - 1 in both lists: a description not read leaves
+        // its place empty, or every later mode would be shown under the number before it.
         if (r.outcome == TryOutcome::Nack) {
             LOG_INFO(" DMX_PERSONALITY_DESCRIPTION NACK for personality", n, " reason",
                      RDM_Parameters_GetNs::hex(frame.nackReason()));
+            footprints.append(0);
+            descriptions.append(QString());
             continue;
         }
-        if (r.outcome != TryOutcome::Answered)
+        if (r.outcome != TryOutcome::Answered || frame.pdl() < 3) {
+            LOG_INFO(" DMX_PERSONALITY_DESCRIPTION without its fields for personality", n, " PDL", frame.pdl());
+            footprints.append(0);
+            descriptions.append(QString());
             continue;
+        }
         const quint16 print = RDM_Parameters_GetNs::be16(frame, 1);
         if (frame.parameterData()[0] == currentPersonality)
             footprint = print;
@@ -777,8 +804,17 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
         return true;
     }
     QByteArray data;
+    bool partLost = false;
     readOverflowParts(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once, kMaxSupportedParameterParts,
-                      data);
+                      data, &partLost);
+    if (partLost) {
+        // The device answered, but the list it holds is not the one that came: taken, the
+        // parameters of the lost part would show as not supported. An empty list has the
+        // device read again on a retry pass.
+        LOG_INFO(" SUPPORTED_PARAMETERS list of", RDM_Parameters_GetNs::hex(devUID), subDev,
+                 " lost a part: not taken");
+        return true;
+    }
     if (!probeOnly) {
         for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
             const quint16 held = quint16(quint8(data[i]) | quint8(data[i + 1]) << 8);
@@ -860,8 +896,10 @@ void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDe
     QMutexLocker lock(&m_mapsLock);
     removeDevice(m_fixtureConnections, devUID, subDev);
     removeDevice(m_pendingRetry, devUID, subDev);
-    if (subDev == 0)
+    if (subDev == 0) {
         m_silentPasses.remove(devUID);
+        m_missingSubDevicePasses.remove(devUID);
+    }
     if (devUID == m_readingUid)
         m_removedWhileReading.insert(subDev);
 }
@@ -1209,6 +1247,8 @@ void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type,
             record.subDeviceCount = 0;
         if (sub == -1 && m_rootSilent && givenUpAsSilent(devUID, announced))
             break;
+        if (sub == -1 && !m_rootSilent && missingSubDevicesGivenUp(devUID, announced))
+            break;
         if (sub == -1) {
             QList<int> known;
             {
@@ -1235,6 +1275,22 @@ void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type,
     }
     endReading();
     m_discoveryRefresh = false;
+}
+
+bool RDM_Parameters_Get::missingSubDevicesGivenUp(qint64 devUID, bool announced)
+{
+    QMutexLocker lock(&m_mapsLock);
+    const int passes = announced ? 0 : m_missingSubDevicePasses.value(devUID) + 1;
+    m_missingSubDevicePasses.insert(devUID, passes);
+    if (passes < kSilentRetryPasses)
+        return false;
+    // Each pass probes every number not known yet: looked for no longer, its devices
+    // that answered stay as read. A fixture announced anew is looked through again,
+    // and one that reports another sub-device count is asked for the new ones.
+    removeDevice(m_pendingRetry, devUID, kPlaceholderSubDevice);
+    LOG_INFO(" UID", RDM_Parameters_GetNs::hex(devUID), " declares sub-devices not found in", passes,
+             " retry passes: no longer looked for until it is announced again");
+    return true;
 }
 
 bool RDM_Parameters_Get::givenUpAsSilent(qint64 devUID, bool announced)

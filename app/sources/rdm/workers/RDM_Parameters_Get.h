@@ -216,9 +216,11 @@ private:
     // answered part; the data of each part of the PID are appended to `data`, the next
     // part asked for with the same request and rules, until a part that ends the reply,
     // at most `maxParts` parts and as many full frames of data. False when a part did
-    // not come or a bound was reached (`data` keeps what came).
+    // not come (`*partLost` set, when given) or a bound was reached (`data` keeps what
+    // came).
     bool readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
-                           const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data);
+                           const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data,
+                           bool *partLost = nullptr);
     // The typed value requests (no request data): flags cleared, the tries, the value
     // decoded from an answer (zero without one), the outcome settled, the value logged.
     template <class Value, class Decode>
@@ -255,6 +257,9 @@ private:
     // Counts a retry pass in which the UID's root gave no answer; true (and the UID
     // leaves the retries) once it has stayed silent through kSilentRetryPasses.
     bool givenUpAsSilent(qint64 devUID, bool announced);
+    // Counts a retry pass in which sub-devices the root declares were still not found;
+    // true (and the UID's placeholder leaves the retries) after kSilentRetryPasses.
+    bool missingSubDevicesGivenUp(qint64 devUID, bool announced);
     void saveFixtureForRetryReCollectingParameters(const qlonglong &devUID, QString reason, ushort subDev);
     bool collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
                                           FixtureConnection entry, QStringList &list);
@@ -285,6 +290,9 @@ private:
     QSet<int> m_removedWhileReading;
     // Retry passes a UID's root stayed silent through. Guarded by m_mapsLock.
     QMap<qint64, int> m_silentPasses;
+    // Retry passes that did not find the sub-devices a UID's root declares. Guarded by
+    // m_mapsLock.
+    QMap<qint64, int> m_missingSubDevicePasses;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
     // UIDs whose root answered at least once. Guarded by m_mapsLock.

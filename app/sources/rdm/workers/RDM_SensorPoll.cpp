@@ -61,10 +61,17 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
             return exchange;
         }
         if (result == RDM_Packet::ResultSuccess && exchange.reply.heldPid() == heldPid) {
-            // A refusal or a reply without data yet counts as a failed try: its data are
-            // no reading.
+            // A refusal is the fixture's answer: asked again it would refuse again, and
+            // counted as silence it would pause polling. A reply without data yet counts
+            // as a failed try: its data are no reading.
             const quint8 type = exchange.reply.responseType();
-            if (type != RDM_Packet::RESPONSE_TYPE_NACK_REASON && type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
+            if (type == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+                LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "refused, reason",
+                         SensorDetail::hex(exchange.reply.nackReason()));
+                exchange.outcome = Outcome::Refused;
+                return exchange;
+            }
+            if (type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
                 exchange.outcome = Outcome::Answered;
                 return exchange;
             }

@@ -24,7 +24,7 @@ public:
     const RDM_SensorVocabulary &vocabulary() const { return m_sensorVocabulary; }
 
 private:
-    enum class Outcome { Answered, GaveUp, Failed };
+    enum class Outcome { Answered, Refused, GaveUp, Failed };
     struct Exchange;
     Exchange request(quint16 wirePid, int pdl, quint8 sensorNumber);
 
