@@ -131,6 +131,45 @@ class TestRDM_ARTNET_Communication : public QObject
         packet = packets.value(0);
         return results.value(0, 99);
     }
+    // The fixture's DMX start address, asked for directly or handed out as a queued message.
+    static void holdStartAddress(SimRdmResponder &fixture, bool queued, uint16_t address)
+    {
+        if (queued)
+            fixture.queueMessage({SimRdm::DMX_START_ADDRESS, 0, SimRdm::GET_COMMAND_RESPONSE, SimRdm::be16(address)});
+        else
+            fixture.device().dmxAddress = address;
+    }
+    static RDM_Packet startAddressRequest(qint64 uid, bool queued)
+    {
+        RDM_Packet p;
+        if (queued) {
+            const uint8_t statusType = 0x02; // STATUS_ERROR
+            p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_ARTNET_Communication::kHeldQueuedMessage, 1, &statusType, 0);
+        } else {
+            p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS), 0, nullptr, 0);
+        }
+        return p;
+    }
+    // The request made `how`, from a worker thread: its result, 0 for a reply read on its own.
+    static int askAs(Asked how, RDM_ARTNET_Communication &transport, RDM_Packet &packet)
+    {
+        if (how == Asked::Batch)
+            return batchExchange(transport, packet);
+        if (how == Asked::Exchange)
+            return exchange(transport, packet);
+        std::atomic<bool> done{false};
+        int result = 99;
+        std::thread worker([&] {
+            const bool sent = transport.send_RDM_Message(packet, true, {}, Fixture_ConnectionType::ETHERNET);
+            result = sent && transport.recv_RDM_Message(packet) ? 0 : -1;
+            done = true;
+        });
+        QDeadlineTimer deadline(15000);
+        while (!done && !deadline.hasExpired())
+            QTest::qWait(2);
+        worker.join();
+        return result;
+    }
     // `nodes` nodes at 127.1.x.y each report one port, and the first two list `uids` UIDs
     // in tables for it, as a flood would.
     static void floodNodesAndUids(RDM_ARTNET_Communication &transport, int nodes, int uids)
@@ -1974,22 +2013,8 @@ private slots:
         QVERIFY(rig.discover(1));
         SimRdmResponder &fixture = *node.port(0).bus->find(uid);
         // The fixture's DMX start address, asked for directly or handed out as a queued message.
-        const auto holds = [&](uint16_t address) {
-            if (queued)
-                fixture.queueMessage({SimRdm::DMX_START_ADDRESS, 0, SimRdm::GET_COMMAND_RESPONSE, SimRdm::be16(address)});
-            else
-                fixture.device().dmxAddress = address;
-        };
-        const auto ask = [&] {
-            RDM_Packet p;
-            if (queued) {
-                const uint8_t statusType = 0x02; // STATUS_ERROR
-                p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_ARTNET_Communication::kHeldQueuedMessage, 1, &statusType, 0);
-            } else {
-                p.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS), 0, nullptr, 0);
-            }
-            return p;
-        };
+        const auto holds = [&](uint16_t address) { holdStartAddress(fixture, queued, address); };
+        const auto ask = [&] { return startAddressRequest(uid, queued); };
         holds(101);
         RDM_Packet first = ask();
         QCOMPARE(exchange(*rig.transport, first), 0);
@@ -2000,26 +2025,63 @@ private slots:
         node.addFault({SimArtNetFault::Replay, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, 1, 0});
         node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 0});
         RDM_Packet second = ask();
-        int result = 99;
-        if (Asked(how) == Asked::SendThenRead) {
-            std::atomic<bool> done{false};
-            std::thread worker([&] {
-                const bool sent = rig.transport->send_RDM_Message(second, true, {}, Fixture_ConnectionType::ETHERNET);
-                result = sent && rig.transport->recv_RDM_Message(second) ? 0 : -1;
-                done = true;
-            });
-            QDeadlineTimer deadline(15000);
-            while (!done && !deadline.hasExpired())
-                QTest::qWait(2);
-            worker.join();
-        } else {
-            result = Asked(how) == Asked::Batch ? batchExchange(*rig.transport, second) : exchange(*rig.transport, second);
-        }
-        QCOMPARE(result, 0);
+        QCOMPARE(askAs(Asked(how), *rig.transport, second), 0);
         QCOMPARE(second.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
         QCOMPARE(second[24] << 8 | second[25], 202);
         QCOMPARE(second.transactionNumber(), lastNumberTo(node));
         QVERIFY(second.transactionNumber() != first.transactionNumber());
+    }
+
+    // The node's busy or time-out status for the fixture's previous request comes again
+    // (left in its buffer) right before the answer to the next request. That status
+    // answered the previous request, whose number it carries: it is not the next
+    // request's outcome, which is the fixture's own answer, however the request was made.
+    void leftOverStatusIsNotTheNextAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("firstResult");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("how");
+        const struct
+        {
+            const char *name;
+            int status;
+            int result;
+        } statuses[] = {{"busy", 0x10, 1}, {"time-out", 0x20, 3}};
+        for (const auto &s : statuses) {
+            QTest::addRow("%s, GET, exchange", s.name) << s.status << s.result << false << int(Asked::Exchange);
+            QTest::addRow("%s, GET, batch", s.name) << s.status << s.result << false << int(Asked::Batch);
+            QTest::addRow("%s, GET, send then read", s.name) << s.status << s.result << false << int(Asked::SendThenRead);
+            QTest::addRow("%s, QUEUED_MESSAGE, exchange", s.name) << s.status << s.result << true << int(Asked::Exchange);
+        }
+    }
+    void leftOverStatusIsNotTheNextAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(int, firstResult);
+        QFETCH(bool, queued);
+        QFETCH(int, how);
+        SimArtNetRig rig(RDM_ARTNET_Timings{}, 0, SimArtNetRig::Wire::InProcess);
+        const qint64 uid = 0x545200000001LL;
+        SimArtNetNode &node = rig.addNode(57, 1, 0);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(1));
+        SimRdmResponder &fixture = *node.port(0).bus->find(uid);
+        const auto holds = [&](uint16_t address) { holdStartAddress(fixture, queued, address); };
+        const auto ask = [&] { return startAddressRequest(uid, queued); };
+        holds(101);
+        node.addFault({SimArtNetFault::Status, RDM_ARTNET_Communication::kOpRdm, 0, status, 0, 1, 0});
+        RDM_Packet first = ask();
+        QCOMPARE(exchange(*rig.transport, first), firstResult);
+
+        holds(202);
+        node.addFault({SimArtNetFault::Replay, RDM_ARTNET_Communication::kOpRdm, 0, 0, 0, 1, 0});
+        node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 300, 0, 1, 0});
+        RDM_Packet second = ask();
+        QCOMPARE(askAs(Asked(how), *rig.transport, second), 0);
+        QCOMPARE(second.heldPid(), RDM_Packet::swapPid(SimRdm::DMX_START_ADDRESS));
+        QCOMPARE(second[24] << 8 | second[25], 202);
+        QCOMPARE(second.transactionNumber(), lastNumberTo(node));
     }
 
     // A request whose reply is read on its own (a firmware block's acknowledgement) is

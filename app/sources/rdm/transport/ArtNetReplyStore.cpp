@@ -78,8 +78,8 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
     // Only the node asked answers a request sent to one node: another node reaching the
     // same UID (a moved fixture, a duplicate UID, another controller's exchange) does
     // not. Only the port asked answers either: a fixture with the same UID on the node's
-    // other universe is another fixture. A status reply names no fixture: the node and
-    // its port are all it tells.
+    // other universe is another fixture. A status reply names no fixture: the node, its
+    // port and the request it carries back (its transaction number) are all it tells.
     const bool fromNodeAsked = request.sentTo.isEmpty() || reply.sender == request.sentTo;
     const auto agrees = [](int carried, int asked) { return asked < 0 || carried < 0 || carried == asked; };
     // A reply kept from before the request went out answers an earlier one, even where
@@ -87,15 +87,18 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
     const bool storedBefore = request.storedAfter > 0 && reply.arrival <= request.storedAfter;
     if (!fromNodeAsked || !agrees(reply.portAddress, request.portAddress) || storedBefore)
         return false;
-    if (isStatusReply(reply.datagram))
-        return true;
-    const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
     const bool oneOfCopies = request.transactionNumber >= 0 || request.oneOfTransactions.none()
                              || reply.transactionNumber < 0
                              || request.oneOfTransactions.test(size_t(reply.transactionNumber & 0xFF));
+    const bool sameRequest = agrees(reply.transactionNumber, request.transactionNumber) && oneOfCopies;
+    // A busy or time-out status the node sends late, or again, for an earlier request
+    // (a queued-message poll's leftover) is not this request's outcome: taken for it,
+    // it would count a fixture that answers as one that does not.
+    if (isStatusReply(reply.datagram))
+        return sameRequest;
+    const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
     return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
-           && agrees(reply.subDevice, request.subDevice) && agrees(reply.transactionNumber, request.transactionNumber)
-           && oneOfCopies;
+           && agrees(reply.subDevice, request.subDevice) && sameRequest;
 }
 
 int ArtNetReplyStore::indexOf(const QList<StoredReply> &entries, const Request &request)

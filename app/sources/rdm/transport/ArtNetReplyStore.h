@@ -98,6 +98,7 @@ public:
         return answers(reply, Request{asked, sentTo});
     }
     // A node's status reply (0xFF 0xFF 0xFF, then the status byte) instead of an RDM frame.
+    // It names no fixture; it answers the request whose transaction number it carries back.
     static bool isStatusReply(const QByteArray &datagram);
 
 private:
