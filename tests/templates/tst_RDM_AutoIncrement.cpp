@@ -211,22 +211,43 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("Spot 1") << "Spot 1" << QStringList{"Spot 1", "Spot 2", "Spot 3"};
-        QTest::newRow("no digits") << "Spot" << QStringList{"Spot 0", "Spot 1", "Spot 2"};
-        QTest::newRow("empty") << "" << QStringList{"None 0", "None 1", "None 2"};
-        QTest::newRow("last run only") << "Truss 1 Spot 1" << QStringList{"Truss 1 Spot 1", "Truss 1 Spot 2", "Truss 1 Spot 3"};
-        QTest::newRow("A1B1") << "A1B1" << QStringList{"A1B1", "A1B2", "A1B3"};
-        QTest::newRow("leading zero") << "Unit 09" << QStringList{"Unit 9", "Unit 10", "Unit 11"};
+        QTest::addColumn<QList<int>>("refused");  // rows whose label a fixture cannot hold whole
+        QTest::newRow("Spot 1") << "Spot 1" << QStringList{"Spot 1", "Spot 2", "Spot 3"} << QList<int>{};
+        QTest::newRow("no digits") << "Spot" << QStringList{"Spot 0", "Spot 1", "Spot 2"} << QList<int>{};
+        QTest::newRow("empty") << "" << QStringList{"None 0", "None 1", "None 2"} << QList<int>{};
+        QTest::newRow("last run only") << "Truss 1 Spot 1"
+                                       << QStringList{"Truss 1 Spot 1", "Truss 1 Spot 2", "Truss 1 Spot 3"}
+                                       << QList<int>{};
+        QTest::newRow("A1B1") << "A1B1" << QStringList{"A1B1", "A1B2", "A1B3"} << QList<int>{};
+        QTest::newRow("leading zero") << "Unit 09" << QStringList{"Unit 9", "Unit 10", "Unit 11"} << QList<int>{};
+        // 32 bytes up to 9; from 10 on the label would be cut back to "... 1".
+        const QString front = QStringLiteral("Followspot Stage Left Truss AB ");
+        QTest::newRow("grows past 32 bytes")
+            << front + QStringLiteral("8")
+            << QStringList{front + QStringLiteral("8"), front + QStringLiteral("9"), front + QStringLiteral("10")}
+            << QList<int>{2};
+        // 18 characters, 34 bytes in UTF-8.
+        const QString wide = QString(16, QChar(0x00fc));
+        QTest::newRow("bytes, not characters") << wide + QStringLiteral(" 1")
+                                               << QStringList{wide + QStringLiteral(" 1"), wide + QStringLiteral(" 2"),
+                                                              wide + QStringLiteral(" 3")}
+                                               << QList<int>{0, 1, 2};
     }
     void labels()
     {
         QFETCH(QString, label);
         QFETCH(QStringList, expected);
+        QFETCH(QList<int>, refused);
         auto run = generate({{QStringLiteral("Fixture Label"), label, true}}, 3, {}, 0);
         QStringList got;
-        for (const AutoIncrementRow &r : run->autoIncrementRows())
+        QList<int> gotRefused;
+        for (const AutoIncrementRow &r : run->autoIncrementRows()) {
+            if (!r.refusal.isEmpty())
+                gotRefused.append(int(got.size()));
             got.append(r.label);
+        }
         QCOMPARE(got, expected);
+        QCOMPARE(gotRefused, refused);
     }
 
     void ipRows_data()

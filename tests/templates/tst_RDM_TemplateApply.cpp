@@ -308,6 +308,43 @@ private slots:
         QCOMPARE(SimFixtureModels::getData(*m_rig->find(kUids[0]), 0, wirePid, getRequest).left(held.size()), held);
     }
 
+    // A label longer than a fixture holds goes out cut to its first 32 bytes (never
+    // inside a character): both fixtures take the cut label and hold it, but neither
+    // holds what the template asks, so the run fails and names each with both texts.
+    // A label of 32 bytes exactly is applied.
+    void cutLabelsAreNotCountedApplied_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QByteArray>("sent");
+        const QString bytes32 = QStringLiteral("Followspot Stage Left Truss 0001");
+        QTest::newRow("41 letters") << bytes32 + QStringLiteral(" Unit 01") << bytes32.toUtf8();
+        QTest::newRow("a letter of two bytes at byte 32")
+            << QString(31, QLatin1Char('a')) + QStringLiteral("\u00fc") << QByteArray(31, 'a');
+        QTest::newRow("32 bytes exactly") << bytes32 << bytes32.toUtf8();
+    }
+    void cutLabelsAreNotCountedApplied()
+    {
+        QFETCH(QString, label);
+        QFETCH(QByteArray, sent);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Long.json"),
+                                           {{"Patch", "Fixture Label", label}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        const bool cut = sent != label.toUtf8();
+        QCOMPARE(rec->result, !cut);
+        const TemplateApplyReport report = run->report();
+        for (qint64 uid : {kUids[0], kUids[1]}) {
+            QCOMPARE(simDevice(uid, 0).label.toLatin1(), sent);  // the bytes it holds
+            QCOMPARE(report.outcomeOf(uid, 0),
+                     cut ? TemplateApplyReport::Outcome::NotAsAsked : TemplateApplyReport::Outcome::Applied);
+            if (cut)
+                QCOMPARE(report.failureTextOf(uid, 0),
+                         TemplateApplyReport::fixtureText(uid, 0) + QStringLiteral(": holds Fixture Label \"")
+                             + QString::fromUtf8(sent) + QStringLiteral("\" (asked \"") + label + QStringLiteral("\")"));
+        }
+    }
+
     void refusalsAndSilence_data() { links_data(); }
     void refusalsAndSilence()
     {

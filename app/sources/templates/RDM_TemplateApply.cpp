@@ -14,6 +14,7 @@
 #include "LogMacros.h"
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
@@ -445,6 +446,13 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     parameter.pid = request.pid;
     parameter.length = quint8(request.data.size());
     std::copy(request.data.cbegin(), request.data.cend(), parameter.data.begin());
+    // A text longer than a fixture holds goes out cut: a fixture that takes it holds
+    // less than the template says, and is not counted as having applied it.
+    const TemplateParameterTable::Accepts *accepts = TemplateParameterTable::accepts(entry.name);
+    const QByteArray whole = entry.value.toUtf8();
+    if (accepts && accepts->encoder == TemplateParameterTable::Encoder::Text && request.data.size() < whole.size())
+        m_askedWhole = whole;
+    const auto sent = qScopeGuard([this] { m_askedWhole.clear(); });
     return setParameterToFixture(parameter, index);
 }
 
@@ -604,6 +612,8 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                 held.unconfirmed = true;
             else if (!nack)
                 held = heldAfterSet(*link, frame, uid, sub, heldPid, data, parameter);
+            if (!nack && !held.unconfirmed && !held.value && !m_askedWhole.isEmpty())
+                heldOtherThanAsked(uid, sub, parameterName(parameter), heldPid, data, m_askedWhole);
             if (held.unconfirmed) {
                 record.devUID = uid;
                 record.modifiedParameters.insert(sub, {RDM_ChangeConversion::unanswered(parameter.pid)});
@@ -708,7 +718,7 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
             RDM_SetReadBack::read(link, uid, subDevice, heldPid, asked, RDM_TemplateApplyDetail::kSetTries);
         if (back.kind == RDM_SetReadBack::Kind::Differs) {
             held.value = back.held;
-            heldOtherThanAsked(uid, subDevice, name, heldPid, back.held, asked);
+            heldOtherThanAsked(uid, subDevice, name, heldPid, back.held, m_askedWhole.isEmpty() ? asked : m_askedWhole);
             return held;
         }
         if (back.kind == RDM_SetReadBack::Kind::Same)
@@ -886,6 +896,12 @@ void RDM_TemplateApply::generateAutoTable()
         if (labelEntry) {
             row.label = labelAt < 0 ? labelText + QLatin1Char(' ') + QString::number(m)
                                     : QString(labelText).replace(labelAt, labelLength, QString::number(labelNumber + m));
+            // A fixture holds a label's first bytes only: a longer one, cut, could give
+            // two fixtures the same label.
+            if (row.label.toUtf8().size() > RDM_ParameterEditRules::kLabelBytes)
+                refusals.append(QStringLiteral("Fixture Label \"%1\" longer than %2 bytes")
+                                    .arg(row.label)
+                                    .arg(RDM_ParameterEditRules::kLabelBytes));
         }
         if (addressEntry && !addressStart)
             refusals.append(QStringLiteral("DMX Start Address \"%1\" is not a number").arg(addressEntry->value));

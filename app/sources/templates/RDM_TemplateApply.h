@@ -172,6 +172,9 @@ private:
     QStringList m_refusals;
     TemplateApplyReport m_report;
     QString m_parameterName;  // the entry being applied, for the report
+    // The whole text the template asks for, while a text entry goes out cut to what a
+    // fixture holds; empty otherwise.
+    QByteArray m_askedWhole;
     bool m_autoIncrement = false;
     bool m_overflow = false;
     // The last reading of the template found no template object (cut short, not JSON,
