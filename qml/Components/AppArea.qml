@@ -338,8 +338,10 @@ Item {
           action: function() { cfg.exportShow() } },
         { label: PR.const_EXPORT_ONE_GDTF, pic: PR.const_IMG_ITEM_EXPORT, separatorBefore: true,
           enabled: onGdtf && cfg.totalGDTFFiles > 0, action: function() { cfg.exportOneGDTF() } },
+        // not while one runs: a second would be refused, and its refusal would end the
+        // running export's progress without its own outcome
         { label: PR.const_EXPORT_ALL_GDTF, pic: PR.const_IMG_ITEM_EXPORT,
-          enabled: onGdtf && cfg.totalGDTFFiles > 0 && !!controller,
+          enabled: onGdtf && cfg.totalGDTFFiles > 0 && !!controller && !controller.gdtfExportRunning,
           action: function() { exportAllGdtf() } },
         { label: PR.const_IMPORT_PF, pic: PR.const_IMG_ITEM_IMPORT, separatorBefore: true,
           enabled: onPartsFinder && !!cfg.ctxPfController,

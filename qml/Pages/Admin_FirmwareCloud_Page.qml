@@ -479,9 +479,12 @@ Rectangle {
         function onMu3Copied() { page.notice(PR.const_FWA_EXPORT_SUCCESS) }
         function onCopyFailed() { page.notice(PR.const_FWA_EXPORT_FAILED) }
         // The export of all GDTF files, started on the GDTF page, may end while this
-        // page shows: a failure reported before its end (the frame shows it) leaves
-        // out the success.
-        function onError(text) { page.gdtfExportFailed = true }
+        // page shows: a failure reported while it runs (the frame shows it) leaves out
+        // the success; one of other work, told before, is not the export's.
+        function onError(text) {
+            if (page.controller.gdtfExportRunning)
+                page.gdtfExportFailed = true
+        }
         function onAllFilesExported() {
             if (!page.gdtfExportFailed)
                 page.notice(PR.const_FWA_ALL_EXPORTED)

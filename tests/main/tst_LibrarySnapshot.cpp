@@ -820,6 +820,33 @@ private slots:
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
+    // An export of all GDTF files runs from its start until its end is announced; a
+    // second one asked meanwhile is refused and announces no end of its own.
+    void gdtfExportRunsUntilItsEndIsAnnounced()
+    {
+        makeLibrary();
+        QTemporaryDir out;
+        QSignalSpy changes(controller, &Controller::gdtfExportRunningChanged);
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        QList<bool> runningAtEnd;
+        auto watch = connect(controller, &Controller::allFilesExported, this,
+                             [&runningAtEnd, this] { runningAtEnd.append(controller->gdtfExportRunning()); });
+        QVERIFY(!controller->gdtfExportRunning());
+        controller->exportGDTFAll(QUrl::fromLocalFile(out.filePath("gdtf")).toString());
+        QVERIFY(controller->gdtfExportRunning());
+        controller->exportGDTFAll(QUrl::fromLocalFile(out.filePath("second")).toString());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toString(), QStringLiteral("The GDTF export is already running."));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        disconnect(watch);
+        QCOMPARE(runningAtEnd, QList<bool>{false});
+        QVERIFY(!controller->gdtfExportRunning());
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!QFileInfo::exists(out.filePath("second")));
+    }
+
     // Nothing to export is no success: the user is told, and no empty folder is made.
     void gdtfExportWithoutFilesSaysSo_data()
     {

@@ -237,6 +237,28 @@ AppAreaCase {
         fx.logger.logEnabled = true
         verify(entryByLabel(area.helpMenuEntries, "Logging").shown === true)
     }
+    // The export of all GDTF files is offered on its page, with files, and not while one
+    // runs: a second request is refused, and its refusal ended the running one's progress
+    // without its outcome.
+    function test_export_all_gdtf_entry_data() {
+        return [
+            { tag: "on the page, idle", page: ScreenIds.gdtf, files: 2, running: false, enabled: true },
+            { tag: "on the page, an export running", page: ScreenIds.gdtf, files: 2, running: true, enabled: false },
+            { tag: "no file", page: ScreenIds.gdtf, files: 0, running: false, enabled: false },
+            { tag: "another page", page: ScreenIds.rdm, files: 2, running: false, enabled: false }
+        ]
+    }
+    function test_export_all_gdtf_entry(data) {
+        setUpFrame()
+        cfg.navigatePage(data.page)
+        cfg.totalGDTFFiles = data.files
+        fx.controller.gdtfExportRunning = data.running
+        compare(entryByLabel(area.ieMenuEntries, "Export All GDTF Files").enabled, data.enabled)
+        // the end of the export offers it again
+        fx.controller.gdtfExportRunning = false
+        compare(entryByLabel(area.ieMenuEntries, "Export All GDTF Files").enabled,
+                data.page === ScreenIds.gdtf && data.files > 0)
+    }
     // Entries whose application object the window lacks stay disabled on their page
     // and do nothing when chosen.
     function test_menu_entries_without_their_object_data() {

@@ -405,12 +405,18 @@ private slots:
     void exportOfAllGdtfFilesEndsWithItsOutcome_data()
     {
         QTest::addColumn<bool>("folderUsable");
-        QTest::addRow("the folder cannot be made") << false;
-        QTest::addRow("every file copied") << true;
+        QTest::addColumn<bool>("earlierFailure");
+        QTest::addRow("the folder cannot be made") << false << false;
+        QTest::addRow("every file copied") << true << false;
+        // another work's failure, told before the export began, is not the export's
+        QTest::addRow("every file copied after another work failed") << true << true;
     }
     void exportOfAllGdtfFilesEndsWithItsOutcome()
     {
         QFETCH(bool, folderUsable);
+        QFETCH(bool, earlierFailure);
+        if (earlierFailure)
+            emit controller()->error(QStringLiteral("The firmware package could not be imported."));
         TestEnvironment::writeFile(LibraryPaths::dataFolder() + "/Tovrek_GDTFs/Share/Maker@Spot@1.gdtf", "gdtf");
         QTemporaryDir out;
         // a file where the folder should be made

@@ -149,6 +149,8 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     // Package export and the bulk GDTF export.
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
     m_gdtfExportWatcher = new QFutureWatcher<void>(this);
+    // over before its end is announced: what hears the end finds no export running
+    connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, [this] { setGdtfExportRunning(false); });
     connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
     // The cable road unpacks a package beside itself unless a test hands in its own
     // extraction. A package may inflate to gigabytes, so this runs on a worker, with an
@@ -1867,12 +1869,21 @@ void Controller::updateLastCloudSync(const QString &timestamp)
 
 void Controller::exportGDTFAll(const QString &destinationPath)
 {
-    if (m_gdtfExportWatcher->isRunning()) {
+    if (m_gdtfExportRunning) {
         emit error(QStringLiteral("The GDTF export is already running."));
         return;
     }
     m_gdtfExportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
                                                      [this, destinationPath] { exportGdtfBody(destinationPath); }));
+    setGdtfExportRunning(true);
+}
+
+void Controller::setGdtfExportRunning(bool running)
+{
+    if (m_gdtfExportRunning == running)
+        return;
+    m_gdtfExportRunning = running;
+    emit gdtfExportRunningChanged();
 }
 
 void Controller::exportGdtfBody(QString destinationPath)

@@ -68,6 +68,7 @@ class Controller : public QWidget
     Q_PROPERTY(FirmwareSearchEngine *searchObj READ searchObj CONSTANT)
     Q_PROPERTY(FixtureSearchEngine *fixSearchObj READ fixSearchObj CONSTANT)
     Q_PROPERTY(bool readMeLoading READ readMeLoading NOTIFY readMeLoadingChanged)
+    Q_PROPERTY(bool gdtfExportRunning READ gdtfExportRunning NOTIFY gdtfExportRunningChanged)
 public:
     // Created on the first call (thread-safe), destroyed by the exit handlers.
     // Needs the application object.
@@ -631,6 +632,9 @@ public:
     Q_INVOKABLE bool copyFilteredFiles(const QString &sourceRoot, const QString &destFolder,
                                        const QStringList &fileType, const QString &syncProgressMsg);
     Q_INVOKABLE void exportGDTFAll(const QString &destinationPath);
+    // From the start of an export of all GDTF files until its allFilesExported; kept on
+    // the GUI thread, so it reads false in a handler of allFilesExported.
+    bool gdtfExportRunning() const { return m_gdtfExportRunning; }
     Q_INVOKABLE QString getDefaultPath();
     Q_INVOKABLE void updateLastCloudSync(const QString &timestamp);
     Q_INVOKABLE void reparseAll();
@@ -645,6 +649,7 @@ public:
 signals:
     void filesExportedMessage(int percent, QString message);
     void allFilesExported();
+    void gdtfExportRunningChanged();
 private:
     LibraryEnvironment libraryEnvironment();
     // Takes the one snapshot slot for the snapshot file at path; false (and an error)
@@ -663,5 +668,7 @@ private:
     std::atomic<bool> m_snapshotBusy{false};
     QFutureSynchronizer<void> m_snapshotTasks;
     QFutureWatcher<void> *m_gdtfExportWatcher = nullptr;
+    bool m_gdtfExportRunning = false;
+    void setGdtfExportRunning(bool running);
     // ---- end of library snapshot and bulk exports ---------------------------------
 };

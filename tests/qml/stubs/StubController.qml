@@ -34,6 +34,7 @@ QtObject {
     signal downloadFileFail()
     signal filesExportedMessage(int percent, string message)
     signal allFilesExported()
+    property bool gdtfExportRunning: false
     signal bootloaderModelIdChanged(string id)
     signal tfixtureListUpdated()
     signal refreshView()
