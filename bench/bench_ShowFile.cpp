@@ -199,32 +199,35 @@ static void BM_LinkManyModels(benchmark::State &state)
 BENCHMARK(BM_LinkManyModels)->RangeMultiplier(4)->Range(1024, 65535)->Complexity()->Unit(benchmark::kMillisecond);
 
 // Linking a show of S fixtures to a rig of R rows, every show fixture of a model the rig
-// holds (64 models, IDs from 1 up in each, none matching the rig's): each fixture finds
-// its rig rows by what it matches on, so the time should follow S + R, not S x R.
+// holds (M models, IDs from 1 up in each, none matching the rig's, so both stages run):
+// each fixture finds its rig rows by what it matches on, so the time should follow
+// S + R, not S x R, also when one model fills both sides.
 static void BM_LinkShowToRig(benchmark::State &state)
 {
-    constexpr int kModels = 64;
+    const qint64 models = state.range(2);
     QList<StandAlone_ShowFixture> show(state.range(0));
     for (qsizetype i = 0; i < show.size(); ++i) {
-        show[i].deviceModelId = quint16(0x0A00 + i % kModels);
-        show[i].fixtureId = quint16(i / kModels + 1);
+        show[i].deviceModelId = quint16(0x0A00 + i % models);
+        show[i].fixtureId = quint16(i / models + 1);
     }
     QList<RDM_ConfigParameters> rig;
     for (qint64 r = 0; r < state.range(1); ++r) {
         RDM_ConfigParameters fixture = RdmRecordBuilder(0x545200000001LL + r);
-        fixture.deviceModelId.setRead(quint16(0x0A00 + r % kModels));
-        fixture.fixtureId.setRead(quint16(60000 - r));
+        fixture.deviceModelId.setRead(quint16(0x0A00 + r % models));
+        fixture.fixtureId.setRead(quint16(65535 - r));
         rig.append(fixture);
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(StandAlone_ShowLinker::checkForAutoLink(show, rig));
 }
 BENCHMARK(BM_LinkShowToRig)
-    ->ArgNames({"show", "rig"})
-    ->Args({4096, 256})
-    ->Args({4096, 4096})
-    ->Args({65535, 256})
-    ->Args({65535, 4096})
+    ->ArgNames({"show", "rig", "models"})
+    ->Args({4096, 256, 64})
+    ->Args({4096, 4096, 64})
+    ->Args({65535, 256, 64})
+    ->Args({65535, 4096, 64})
+    ->Args({4096, 256, 1})
+    ->Args({65535, 4096, 1})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
