@@ -1,8 +1,8 @@
 // Show files: reading a 1000-fixture show (24 channels, 30 scenes each) against a
 // plain read of the same bytes, so the ratio is the reader's own cost; the selection
 // table's read, which adds the model lookup over 200 discovered fixtures; and
-// building the same show's bytes; the heap a hostile show makes the reader keep; and
-// linking a show of many models.
+// building the same show's bytes; the heap a hostile show makes the reader keep;
+// linking a show of many models; and linking a long show to a large rig.
 
 #include <benchmark/benchmark.h>
 
@@ -197,6 +197,38 @@ static void BM_LinkManyModels(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LinkManyModels)->RangeMultiplier(4)->Range(1024, 65535)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Linking a show of S fixtures to a rig of R rows, every show fixture of a model the rig
+// holds (M models, IDs from 1 up in each, none matching the rig's, so both stages run):
+// each fixture finds its rig rows by what it matches on, so the time should follow
+// S + R, not S x R, also when one model fills both sides.
+static void BM_LinkShowToRig(benchmark::State &state)
+{
+    const qint64 models = state.range(2);
+    QList<StandAlone_ShowFixture> show(state.range(0));
+    for (qsizetype i = 0; i < show.size(); ++i) {
+        show[i].deviceModelId = quint16(0x0A00 + i % models);
+        show[i].fixtureId = quint16(i / models + 1);
+    }
+    QList<RDM_ConfigParameters> rig;
+    for (qint64 r = 0; r < state.range(1); ++r) {
+        RDM_ConfigParameters fixture = RdmRecordBuilder(0x545200000001LL + r);
+        fixture.deviceModelId.setRead(quint16(0x0A00 + r % models));
+        fixture.fixtureId.setRead(quint16(65535 - r));
+        rig.append(fixture);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StandAlone_ShowLinker::checkForAutoLink(show, rig));
+}
+BENCHMARK(BM_LinkShowToRig)
+    ->ArgNames({"show", "rig", "models"})
+    ->Args({4096, 256, 64})
+    ->Args({4096, 4096, 64})
+    ->Args({65535, 256, 64})
+    ->Args({65535, 4096, 64})
+    ->Args({4096, 256, 1})
+    ->Args({65535, 4096, 1})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

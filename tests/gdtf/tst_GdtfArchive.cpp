@@ -179,6 +179,62 @@ private slots:
         QCOMPARE(readFile(m_converted + QStringLiteral("/Maker@Spot@1/description.xml")), description);
     }
 
+    // A refusal quotes the entry name it refuses, and a zip entry name may run to 64 kB:
+    // only its first 80 characters are quoted, cut between whole characters.
+    void longNamesShortenedInRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("kind");  // 0 file, 1 symbolic link, 2 encrypted, 4 sharing the description's data
+        QTest::addColumn<QString>("error");
+        const QByteArray climbing = "../" + QByteArray(65000, 'a');
+        QTest::newRow("refused name of 64 kB")
+            << climbing << 0 << QStringLiteral("refused entry name \"../%1...\"").arg(QString(77, u'a'));
+        const QByteArray eighty = "../" + QByteArray(77, 'a');
+        QTest::newRow("refused name of 80 characters, whole")
+            << eighty << 0 << QStringLiteral("refused entry name \"%1\"").arg(QString::fromUtf8(eighty));
+        // A character outside the basic plane takes two UTF-16 units, the first at 80.
+        const QByteArray wide = "../" + QByteArray(76, 'a') + "\xF0\x9F\x92\xA1" + QByteArray(100, 'b');
+        QTest::newRow("refused name, cut before a wide character")
+            << wide << 0 << QStringLiteral("refused entry name \"../%1...\"").arg(QString(76, u'a'));
+        QByteArray deep;
+        for (int i = 0; i < 2000; ++i)
+            deep += "folder/";
+        deep += "evil.txt";
+        const QString deepShown = QString::fromUtf8(deep.left(80)) + QStringLiteral("...");
+        QTest::newRow("encrypted, deep name")
+            << deep << 2 << QStringLiteral("encrypted entry \"%1\"").arg(deepShown);
+        QTest::newRow("symbolic link, deep name")
+            << deep << 1 << QStringLiteral("symbolic link entry \"%1\"").arg(deepShown);
+        QTest::newRow("sharing data, deep name")
+            << deep << 4
+            << QStringLiteral("entries \"description.xml\" and \"%1\" share their data").arg(deepShown);
+    }
+    void longNamesShortenedInRefusals()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, kind);
+        QFETCH(QString, error);
+        const QString archive = m_sources + QStringLiteral("/Maker@Long@1.gdtf");
+        if (kind == 4) {
+            QVERIFY(GdtfBuilder::writeChain(archive, {"description.xml", name}, description, true));
+        } else {
+            GdtfBuilder builder;
+            builder.description(description);
+            if (kind == 0)
+                builder.file(name, "evil");
+            else if (kind == 1)
+                builder.symlink(name, "evil.txt");
+            else
+                builder.encrypted(name, "evil");
+            QString written;
+            QVERIFY2(builder.write(archive, &written), qPrintable(written));
+        }
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, error);
+        QCOMPARE(everything(m_converted), QStringList());
+    }
+
     void bombsRefused_data()
     {
         QTest::addColumn<int>("entries");

@@ -364,6 +364,41 @@ private slots:
         QCOMPARE(m_select->showFixtureCount(), 3);
     }
 
+    // The progress dialog hears of each fixture's steps, not again of every fixture
+    // loaded before it: a long show loaded into a large rig would otherwise queue the
+    // square of its length in messages for the dialog.
+    void automaticLoadingProgressGrowsWithTheLinks_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::newRow("3") << 3;
+        QTest::newRow("60") << 60;
+    }
+    void automaticLoadingProgressGrowsWithTheLinks()
+    {
+        QFETCH(int, links);
+        QList<RDM_ConfigParameters> rig;
+        QList<StandAlone_ShowFixture> show;
+        QMap<int, int> linked;
+        for (int i = 0; i < links; ++i) {
+            // Label, fixture ID and mode already as the show has them: no step waits.
+            rig.append(physical(i));
+            show.append(showFixture(QStringLiteral("Phys"), 1, 1));
+            linked.insert(i, i);
+        }
+        m_editor->setFixtures(rig);
+        setShow(show);
+        m_select->setShowLinkMap(linked);
+        QSignalSpy messages(m_load, &RDM_LoadShow::emitSceneFetchMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 30000);
+        QCOMPARE(m_loaded.size(), links);
+        QCOMPARE(doneFlags(), QList<bool>(links, true));
+        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Show(s) Loading - ( %1 / %1)").arg(links));
+        QCOMPARE(messages.last().at(1).toInt(), 100);
+        // Each fixture runs about a dozen steps from 0 to 100.
+        QVERIFY2(messages.size() <= 16 * links, qPrintable(QString::number(messages.size())));
+    }
+
     // A fixture that cannot take its show stops neither the loading nor the progress
     // dialog: it is named with the cause, stays not loaded, the next links load and
     // the refresh ends the loading.

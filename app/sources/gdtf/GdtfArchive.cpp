@@ -33,6 +33,17 @@ struct ZipFileCloser
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
+// An entry name as a refusal quotes it. A zip entry name may run to 64 kB, so only its
+// first 80 characters are quoted, cut between whole characters, and "..." marks the cut.
+QString shownName(const QString &name)
+{
+    constexpr qsizetype shown = 80;
+    if (name.size() <= shown)
+        return name;
+    const qsizetype cut = name.at(shown - 1).isHighSurrogate() ? shown - 1 : shown;
+    return name.left(cut) + QStringLiteral("...");
+}
+
 quint32 le16(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8; }
 quint32 le32(const uchar *p) { return le16(p) | le16(p + 2) << 16; }
 quint64 le64(const uchar *p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
@@ -155,8 +166,8 @@ QString centralDirectoryRefusal(QFile &file)
     for (qsizetype i = 1; i < spans.size(); ++i) {
         if (spans.at(i - 1).end > spans.at(i).begin) {
             const auto nameOf = [&](const Span &span) {
-                return QString::fromUtf8(reinterpret_cast<const char *>(d + span.entry + 46),
-                                         qsizetype(le16(d + span.entry + 28)));
+                return shownName(QString::fromUtf8(reinterpret_cast<const char *>(d + span.entry + 46),
+                                                   qsizetype(le16(d + span.entry + 28))));
             };
             return QStringLiteral("entries \"%1\" and \"%2\" share their data")
                 .arg(nameOf(spans.at(i - 1)), nameOf(spans.at(i)));
@@ -202,52 +213,53 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
         const QByteArray rawName(stat.name);
         const QString relative = GdtfArchive::safeEntryPath(rawName);
         if (relative.isEmpty())
-            return QStringLiteral("refused entry name \"%1\"").arg(QString::fromUtf8(rawName));
+            return QStringLiteral("refused entry name \"%1\"").arg(shownName(QString::fromUtf8(rawName)));
+        const QString shown = shownName(relative);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return QStringLiteral("encrypted entry \"%1\"").arg(relative);
+            return QStringLiteral("encrypted entry \"%1\"").arg(shown);
         if (isSymbolicLink(archive, index))
-            return QStringLiteral("symbolic link entry \"%1\"").arg(relative);
+            return QStringLiteral("symbolic link entry \"%1\"").arg(shown);
 
         const QString target = root + QLatin1Char('/') + relative;
         if (!LibraryPaths::isStrictlyInside(root, target))
-            return QStringLiteral("entry \"%1\" would land outside the folder").arg(relative);
+            return QStringLiteral("entry \"%1\" would land outside the folder").arg(shown);
         if (rawName.endsWith('/')) {
             if (!rootDir.mkpath(relative))
-                return QStringLiteral("cannot create folder \"%1\"").arg(relative);
+                return QStringLiteral("cannot create folder \"%1\"").arg(shown);
             continue;
         }
         const qint64 entryLimit = relative == descriptionName ? qMin(limits.maxEntryBytes, limits.maxDescriptionBytes)
                                                                : limits.maxEntryBytes;
         const int slash = relative.lastIndexOf(QLatin1Char('/'));
         if (slash > 0 && !rootDir.mkpath(relative.left(slash)))
-            return QStringLiteral("cannot create folder for \"%1\"").arg(relative);
+            return QStringLiteral("cannot create folder for \"%1\"").arg(shown);
 
         ZipFilePtr entry(zip_fopen_index(archive, index, 0));
         if (!entry)
-            return QStringLiteral("cannot open entry \"%1\": %2").arg(relative, zipErrorText(archive));
+            return QStringLiteral("cannot open entry \"%1\": %2").arg(shown, zipErrorText(archive));
         QFile out(target);
         // NewOnly: a second entry of the same name is refused, never written over the first.
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+            return QStringLiteral("cannot write \"%1\": %2").arg(shown, out.errorString());
         qint64 written = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
             if (got < 0)
                 return QStringLiteral("damaged entry \"%1\": %2")
-                    .arg(relative, QString::fromUtf8(zip_file_strerror(entry.get())));
+                    .arg(shown, QString::fromUtf8(zip_file_strerror(entry.get())));
             if (got == 0)
                 break;
             written += got;
             total += got;
             if (written > entryLimit)
-                return QStringLiteral("entry \"%1\" inflates to more than %2 bytes").arg(relative).arg(entryLimit);
+                return QStringLiteral("entry \"%1\" inflates to more than %2 bytes").arg(shown, QString::number(entryLimit));
             if (total > limits.maxTotalBytes)
                 return QStringLiteral("archive inflates to more than %1 bytes").arg(limits.maxTotalBytes);
             if (out.write(buffer.constData(), got) != got)
-                return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+                return QStringLiteral("cannot write \"%1\": %2").arg(shown, out.errorString());
         }
         if (!out.flush())
-            return QStringLiteral("cannot write \"%1\": %2").arg(relative, out.errorString());
+            return QStringLiteral("cannot write \"%1\": %2").arg(shown, out.errorString());
     }
     return {};
 }

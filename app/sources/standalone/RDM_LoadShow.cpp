@@ -825,12 +825,19 @@ void RDM_LoadShow::refreshDoneState()
         repaint(r, 0, kLoadShowProgressColumns - 1, ProgressRole);
         repaint(r, 4, 4, ParameterValueRole);
     }
+    // The current fixture's cells are redrawn once, before the first Done mark: the
+    // same for every loaded fixture, they would otherwise cost a walk of the editor and
+    // a progress message per loaded fixture, each time a fixture is applied.
+    const std::optional<RDM_ConfigParameters> current = currentPhysical();
+    bool redrawn = false;
     const QList<RDM_ConfigParameters> fixtures = physical();
     for (const RDM_ConfigParameters &r : fixtures) {
         if (r.showLoadState == 0 || !isShowRow(r.showFixtureIndex))
             continue;
-        if (const std::optional<RDM_ConfigParameters> current = currentPhysical())
+        if (current && !redrawn) {
             setProgressBar(current->showValue, true);
+            redrawn = true;
+        }
         editShowFixture(r.showFixtureIndex, [](StandAlone_ShowFixture &f) { f.done = true; });
         repaint(r.showFixtureIndex, 4, 4, ParameterValueRole);
     }

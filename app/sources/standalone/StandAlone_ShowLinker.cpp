@@ -1,37 +1,66 @@
 #include "standalone/StandAlone_ShowLinker.h"
 
+#include <QHash>
 #include <QPair>
-#include <QSet>
 
 #include <algorithm>
+
+namespace StandAlone_ShowLinkerDetail {
+// The editor rows of one device model: how many, and the first.
+struct ModelRows
+{
+    qint64 count = 0;
+    int first = -1;
+};
+} // namespace StandAlone_ShowLinkerDetail
 
 bool StandAlone_ShowLinker::checkForAutoLink(QList<StandAlone_ShowFixture> &show,
                                              const QList<RDM_ConfigParameters> &editor)
 {
+    using namespace StandAlone_ShowLinkerDetail;
     if (show.size() < editor.size())
         return false;
+    // The show comes from a file (tens of thousands of fixtures from a small one) and
+    // the editor from discovery: each show fixture finds its editor rows by the key it
+    // matches on instead of walking the editor. The rows of a key are kept in editor
+    // order, so the pairs are met in the order of a walk over the show and, per show
+    // fixture, over the editor.
+    QHash<quint16, ModelRows> byModel;
+    QHash<QPair<quint16, quint16>, QList<int>> byModelAndId;
+    for (int e = 0; e < editor.size(); ++e) {
+        const quint16 model = editor.at(e).deviceModelId.value;
+        ModelRows &rows = byModel[model];
+        if (rows.count++ == 0)
+            rows.first = e;
+        byModelAndId[{model, editor.at(e).fixtureId.value}].append(e);
+    }
     // Stage 1: model and fixture ID. Per model only the number of (editor row, show
-    // row) pairs and the first pair are kept: stage 2 asks for exactly one, and a show
-    // of many fixtures of one model next to a rig of many would otherwise hold every pair.
+    // row) pairs and the first pair are kept: stage 2 asks for exactly one.
     struct Candidates
     {
         qint64 pairs = 0;
         QPair<int, int> first; // (editor row, show row)
     };
-    QMap<quint16, Candidates> candidates;
-    QMap<QPair<quint16, quint16>, int> byId;           // (model, fixture ID) -> pairs seen
+    QHash<quint16, Candidates> candidates;
+    QHash<QPair<quint16, quint16>, int> byId; // (model, fixture ID) -> pairs seen
     int matches = 0;
     for (int s = 0; s < show.size(); ++s) {
-        for (int e = 0; e < editor.size(); ++e) {
-            const quint16 model = editor.at(e).deviceModelId.value;
-            if (model != show.at(s).deviceModelId)
-                continue;
-            Candidates &pairs = candidates[model];
-            if (pairs.pairs++ == 0)
-                pairs.first = {e, s};
-            if (editor.at(e).fixtureId.value != show.at(s).fixtureId)
-                continue;
-            if (++byId[{model, show.at(s).fixtureId}] >= 2)
+        const quint16 model = show.at(s).deviceModelId;
+        const auto rows = byModel.constFind(model);
+        if (rows == byModel.cend())
+            continue;
+        Candidates &pairs = candidates[model];
+        if (pairs.pairs == 0)
+            pairs.first = {rows->first, s};
+        pairs.pairs += rows->count;
+        const QPair<quint16, quint16> key{model, show.at(s).fixtureId};
+        const auto sameId = byModelAndId.constFind(key);
+        if (sameId == byModelAndId.cend())
+            continue;
+        // A second pair of one (model, fixture ID) ends the walk: at most two rows are
+        // looked at here.
+        for (int e : *sameId) {
+            if (++byId[key] >= 2)
                 return false;
             show[s].linkedRow = e;
             ++matches;
