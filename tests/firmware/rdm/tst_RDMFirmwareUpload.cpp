@@ -189,24 +189,47 @@ private slots:
     }
 
     // Fixtures that answer branches but never mute, or whose answers never decode,
-    // are given up after a few single-UID answers; the others are all found.
+    // are given up after a few single-UID answers; the others are all found. One that
+    // answers every branch until it is muted is found like any other. The search ends
+    // well within its probe bound whatever the fault.
     void misbehavingResponders_data()
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("pid");
         QTest::addColumn<bool>("foundOnce");
+        QTest::addColumn<bool>("twin");     // a second responder with the same UID
+        QTest::addColumn<ushort>("model");  // its model, 0: the package's
         QTest::newRow("acknowledges the mute but keeps answering")
-            << int(SimFault::BranchNoMute) << int(SimRdm::DISC_UNIQUE_BRANCH) << true;
-        QTest::newRow("refuses the mute") << int(SimFault::Nack) << int(SimRdm::DISC_MUTE) << false;
-        QTest::newRow("garbles its answer") << int(SimFault::BadChecksum) << int(SimRdm::DISC_UNIQUE_BRANCH) << false;
+            << int(SimFault::BranchNoMute) << 0 << true << false << ushort(0);
+        QTest::newRow("refuses the mute") << int(SimFault::Nack) << int(SimRdm::DISC_MUTE) << false << false << ushort(0);
+        QTest::newRow("garbles its answer")
+            << int(SimFault::BadChecksum) << int(SimRdm::DISC_UNIQUE_BRANCH) << false << false << ushort(0);
+        QTest::newRow("never answers its mute") << int(SimFault::Silent) << int(SimRdm::DISC_MUTE) << false << false
+                                                << ushort(0);
+        QTest::newRow("answers branches outside its UID until muted")
+            << int(SimFault::BranchAnyRange) << 0 << true << false << ushort(0);
+        QTest::newRow("duplicate UID colliding") << -1 << 0 << false << true << ushort(0);
+        QTest::newRow("another model that keeps answering")
+            << int(SimFault::BranchNoMute) << 0 << false << false << ushort(0x0202);
     }
     void misbehavingResponders()
     {
         QFETCH(int, fault);
         QFETCH(int, pid);
         QFETCH(bool, foundOnce);
+        QFETCH(bool, twin);
+        QFETCH(ushort, model);
         UploadRig u({0x7FF400000010LL, 0x7FF400000011LL, 0x7FF400000200LL});
-        u.rig.bus.responder(1).addFault({SimFault::Kind(fault), uint16_t(pid), 0, 0});
+        SimRdmResponder &faulty = u.rig.bus.responder(1);
+        if (fault >= 0)
+            faulty.addFault({SimFault::Kind(fault), uint16_t(pid), 0, 0});
+        if (twin) {
+            // Shifted answers, so that the two garble each other on the line.
+            faulty.setDiscoveryPreamble(7);
+            u.rig.bus.addDuplicate(1).setDiscoveryPreamble(2);
+        }
+        if (model)
+            faulty.device(0).deviceModel = model;
         u.makeController();
         QList<qlonglong> found = search(u);
         std::sort(found.begin(), found.end());
@@ -216,13 +239,15 @@ private slots:
         QCOMPARE(found, expected);
         QVERIFY2(u.controller->probesOfLastSearch() < 2000, qPrintable(QString::number(u.controller->probesOfLastSearch())));
         QCOMPARE(u.log.count("Discovered Fixtures"), 1);
+        QCOMPARE(u.log.last("Discovered Fixtures").msg,
+                 QStringLiteral("%1  Spot  found,  %1  require(s) firmware update").arg(expected.size()));
     }
 
     void probeBoundEndsTheSearch()
     {
         UploadRig u({0x7FF400000010LL, 0x7FF400000011LL});
         for (int i = 0; i < 2; ++i)
-            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
+            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, 0, 0, 0});
         RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
         t.maxProbesPerSearch = 30;
         t.singleUidStrikes = 1000;
@@ -237,7 +262,7 @@ private slots:
     {
         UploadRig u({0x7FF400000010LL, 0x7FF400000011LL});
         for (int i = 0; i < 2; ++i)
-            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
+            u.rig.bus.responder(i).addFault({SimFault::BranchNoMute, 0, 0, 0});
         RDM_FirmwareUploadTimings t = RDM_FirmwareUploadTimings::fast();
         t.maxProbesPerSearch = 1 << 30;
         t.singleUidStrikes = 1 << 30;

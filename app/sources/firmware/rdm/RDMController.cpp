@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 
 #include "LogMacros.h"
@@ -331,7 +332,8 @@ uint8_t RDMController::discover(qlonglong lower, qlonglong upper, qlonglong &uid
         m_interfaceError = true;
         return 0;
     }
-    return validate_Discovery_Response(lower, upper, m_buffer.data(), uid);
+    const uint8_t decoded = validate_Discovery_Response(lower, upper, m_buffer.data(), uid);
+    return uint8_t(RDM_Discovery_Thread::branchOutcome(decoded, lower, upper, m_buffer.data(), uid));
 }
 
 // A probe of lower..upper as if the dropped UIDs were not on the line: split around
@@ -392,6 +394,8 @@ void RDMController::start_Discovering_And_Store_Devices()
 
     DiscoverySearchWindow window(kMaxUid);
     QHash<qlonglong, int> strikes;
+    // Every UID muted and evaluated in this search, whether its model qualified or not.
+    QSet<qlonglong> evaluated;
 
     for (;;) {
         // Abort is read before every probe: a line that keeps answering must not
@@ -417,9 +421,11 @@ void RDMController::start_Discovering_And_Store_Devices()
                                               QString(), 0);
             return;
         }
-        // A fixture evaluated before that answers again has not stayed muted.
-        const bool seen = outcome == 2 && allFound().contains(uid);
+        // A fixture evaluated before that answers again has not stayed muted: it is
+        // not evaluated again, or it would answer every probe of its range for ever.
+        const bool seen = outcome == 2 && evaluated.contains(uid);
         if (outcome == 2 && !seen && mute_Device(uid) == 2) {
+            evaluated.insert(uid);
             store_Device_If_Firmware_NeedsToBe_Updated(uid, ETH_Packet());
             if (isAborted()) {
                 m_discoveryRunning = false;

@@ -482,6 +482,21 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
     return result;
 }
 
+int RDM_Discovery_Thread::branchOutcome(int result, qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid)
+{
+    // Such an answer comes from a responder that answers whatever range is named.
+    // Split further, every probe would collide with it down to single UIDs until the
+    // search gave up, and the fixtures of every range it spoils would never be found.
+    qint64 outside = 0;
+    if (result != Collision || validateDiscoveryResponse(0, kMaxUid, data, outside) != SingleFixture
+        || (outside >= lower && outside <= upper))
+        return result;
+    using RDM_Discovery_ThreadDetail::hex;
+    LOG_INFO("Find clean answer from outside the range : ", hex(outside), hex(lower), hex(upper));
+    uid = outside;
+    return SingleFixture;
+}
+
 void RDM_Discovery_Thread::findUSBFixtures()
 {
     using namespace RDM_Discovery_ThreadDetail;
@@ -514,19 +529,10 @@ void RDM_Discovery_Thread::findUSBFixtures()
         int r = discUniqueBranch(low, upper, uid);
         if (m_searchError)
             break;
-        // A clean answer (one encoding, its checksum good) from a UID outside the probed
-        // range comes from a responder that answers whatever range is named. Split
-        // further, every probe would collide with it until the search gave up, and the
-        // fixtures of every range it spoils would never be found. It is taken off the
-        // line like any fixture that answers alone; one that does not stay muted is
-        // given up by the rules below.
-        qint64 outside = 0;
-        if (r == Collision && validateDiscoveryResponse(0, kMaxUid, m_response.data(), outside) == SingleFixture
-            && (outside < low || outside > upper)) {
-            LOG_INFO("Find clean answer from outside the range : ", hex(outside), hex(low), hex(upper));
-            uid = outside;
-            r = SingleFixture;
-        }
+        // A fixture answering from outside the range is taken off the line like any
+        // fixture that answers alone; one that does not stay muted is given up by the
+        // rules below.
+        r = branchOutcome(r, low, upper, m_response.data(), uid);
 
         // What can never be resolved within this cycle counts as silence, so that the
         // search ends and the other fixtures are still found. A UID given up on is

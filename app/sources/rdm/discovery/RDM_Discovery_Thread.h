@@ -67,6 +67,10 @@ public:
     void findUSBFixtures();
     int discUniqueBranch(qint64 lower, qint64 upper, qint64 &uid);
     static int validateDiscoveryResponse(qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid);
+    // The result of a branch probe of lower..upper as a search takes it: a collision
+    // that is one clean answer (one encoding, its checksum good) from a UID outside the
+    // range counts as that fixture answering alone, its UID in uid.
+    static int branchOutcome(int result, qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid);
     void addFixture(qint64 uid, Fixture_ConnectionType type, const ETH_Packet &eth);
     void checkETHFixtures();
     void onUSB_Disconnected(bool usbConnected, bool ethConnected);
