@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QCryptographicHash>
