@@ -123,6 +123,14 @@ const IndexBreaker CutShortIndex{[](const QString &p) { return writeIndexBytes(p
                                  removeIndexFile, true};
 const IndexBreaker EmptyIndex{[](const QString &p) { return writeIndexBytes(p, ""); }, removeIndexFile, true};
 const IndexBreaker ArrayIndex{[](const QString &p) { return writeIndexBytes(p, "[]"); }, removeIndexFile, true};
+// A fixture-file index whose mapping member no reader can take: the cloud's mapping
+// file would never be fetched, with the run shown as complete.
+const IndexBreaker MappingNumberIndex{
+    [](const QString &p) { return writeIndexBytes(p, "{\"fixturefiles\": {}, \"parametermappingfile\": 5}"); },
+    removeIndexFile, true};
+const IndexBreaker MappingNumbersIndex{
+    [](const QString &p) { return writeIndexBytes(p, "{\"fixturefiles\": {}, \"parametermappingfile\": [\"Map.xml|2\", 7]}"); },
+    removeIndexFile, true};
 const IndexBreaker FolderIndex{[](const QString &p) { return QDir().mkpath(p + "/inside"); },
                                [](const QString &p) { return QDir(p).removeRecursively(); }, true};
 const IndexBreaker UnreadableIndex{[](const QString &p) {
@@ -468,7 +476,8 @@ private slots:
     }
 
     // This machine's own index of a library cannot be read (cut short, empty, not an
-    // object, a folder in its place, no right to read it): the user is told that, naming
+    // object, a mapping member of the wrong type, a folder in its place, no right to
+    // read it): the user is told that, naming
     // the file, not sent to free disk space. The file stays as it is, nothing of that
     // library is fetched, written or removed, the libraries after it still come, and
     // once the file is taken away the next run brings the library in.
@@ -493,6 +502,10 @@ private slots:
         for (const auto &kind : kinds)
             for (const auto &lib : libraries)
                 QTest::addRow("%s, %s", lib.name, kind.name) << kind.breaker << int(lib.library) << QString(lib.folder);
+        QTest::newRow("fixture files, mapping member a number")
+            << MappingNumberIndex << int(DownloaderPrivate::Fixture) << QString("Tovrek_Fixtures");
+        QTest::newRow("fixture files, mapping member with a number")
+            << MappingNumbersIndex << int(DownloaderPrivate::Fixture) << QString("Tovrek_Fixtures");
     }
     void unreadableLocalIndex()
     {

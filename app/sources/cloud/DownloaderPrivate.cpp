@@ -214,6 +214,17 @@ bool isMappingKey(int library, const QString &key)
     return library == DownloaderPrivate::Fixture && FixToken::kindOf(key) == FixToken::Kind::MappingFile;
 }
 
+// Whether a fixture-file document's parameter-mapping value is one every reader takes:
+// absent, null, a text or an array of texts.
+bool mappingWellFormed(const QJsonValue &mapping)
+{
+    if (mapping.isArray()) {
+        const QJsonArray elements = mapping.toArray();
+        return std::all_of(elements.begin(), elements.end(), [](const QJsonValue &element) { return element.isString(); });
+    }
+    return mapping.isUndefined() || mapping.isNull() || mapping.isString();
+}
+
 // The parameter-mapping value of a fixture-file document as a list of texts.
 QStringList mappingTexts(const QJsonValue &value)
 {
@@ -460,16 +471,8 @@ bool DownloaderPrivate::listWellFormed(const QJsonObject &document, const QStrin
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (!it.value().isString())
             return false;
-    if (listKey == QLatin1String("fixturefiles")) {
-        const QJsonValue mapping = document.value(MappingKey);
-        if (mapping.isArray()) {
-            for (const QJsonValue &element : mapping.toArray())
-                if (!element.isString())
-                    return false;
-        } else if (!mapping.isUndefined() && !mapping.isNull() && !mapping.isString()) {
-            return false;
-        }
-    }
+    if (listKey == QLatin1String("fixturefiles") && !mappingWellFormed(document.value(MappingKey)))
+        return false;
     const QJsonValue lastModified = document.value(QStringLiteral("Last-Modified"));
     return lastModified.isUndefined() || lastModified.isNull() || lastModified.isString();
 }
@@ -1790,6 +1793,13 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
         if (localExists && !FileLoader::loadJsonObject(localFilePath, local)) {
             // Kept as it is: written over, every entry the user has would be lost.
             LOG_ERROR("Failed to load browse cloud file", localFilePath);
+            m_mergeFailure = IndexUnreadableText + QFileInfo(localFilePath).fileName();
+            return false;
+        }
+        // A mapping value no reader takes would keep the cloud's mapping file from ever
+        // being fetched while the run reads as complete: the index cannot be read as one.
+        if (library == Fixture && !mappingWellFormed(local.value(MappingKey))) {
+            LOG_ERROR("Local mapping member unreadable, nothing merged:", localFilePath);
             m_mergeFailure = IndexUnreadableText + QFileInfo(localFilePath).fileName();
             return false;
         }
