@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTcpServer>
 
+#include <unistd.h>
+
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
 #include "FakeReachability.h"
@@ -101,6 +103,69 @@ private:
     mutable QMutex m_lock;
     QStringList m_folders;
 };
+// Ways this machine's own index file cannot be read. make puts one in place of a
+// file at path; undo takes it away again.
+struct IndexBreaker {
+    bool (*make)(const QString &path);
+    bool (*undo)(const QString &path);
+    bool unreadableByRoot; // root reads a file whatever its rights
+};
+bool writeIndexBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+bool removeIndexFile(const QString &path)
+{
+    return QFile::remove(path);
+}
+const IndexBreaker CutShortIndex{[](const QString &p) { return writeIndexBytes(p, "{\"firmwarefiles\": {\"S_"); },
+                                 removeIndexFile, true};
+const IndexBreaker EmptyIndex{[](const QString &p) { return writeIndexBytes(p, ""); }, removeIndexFile, true};
+const IndexBreaker ArrayIndex{[](const QString &p) { return writeIndexBytes(p, "[]"); }, removeIndexFile, true};
+// A fixture-file index whose mapping member no reader can take: the cloud's mapping
+// file would never be fetched, with the run shown as complete.
+const IndexBreaker MappingNumberIndex{
+    [](const QString &p) { return writeIndexBytes(p, "{\"fixturefiles\": {}, \"parametermappingfile\": 5}"); },
+    removeIndexFile, true};
+const IndexBreaker MappingNumbersIndex{
+    [](const QString &p) { return writeIndexBytes(p, "{\"fixturefiles\": {}, \"parametermappingfile\": [\"Map.xml|2\", 7]}"); },
+    removeIndexFile, true};
+const IndexBreaker FolderIndex{[](const QString &p) { return QDir().mkpath(p + "/inside"); },
+                               [](const QString &p) { return QDir(p).removeRecursively(); }, true};
+const IndexBreaker UnreadableIndex{[](const QString &p) {
+                                       return writeIndexBytes(p, "{\"firmwarefiles\": {}}")
+                                           && QFile::setPermissions(p, QFile::WriteOwner);
+                                   },
+                                   [](const QString &p) {
+                                       return QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner)
+                                           && QFile::remove(p);
+                                   },
+                                   false};
+// What stands at path, as far as a run could change it: kind, rights and bytes.
+QString pathState(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return "<absent>";
+    if (info.isDir())
+        return "<folder> " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(',');
+    QFile file(path);
+    const QString bytes = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : "<unreadable>";
+    return QString::number(int(info.permissions()), 16) + ' ' + bytes;
+}
+// Every file below folder with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(QDir(folder).relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
 int sourceOf(const QString &file, const QString &listKey, const QString &key)
 {
     const QJsonObject list = indexDocument(file).value(listKey).toObject();
@@ -109,6 +174,11 @@ int sourceOf(const QString &file, const QString &listKey, const QString &key)
     return DownloaderPrivate::fileSourceOf(listKey, list.value(key).toString());
 }
 } // namespace
+} // namespace tst_DownloaderFailures
+
+Q_DECLARE_METATYPE(tst_DownloaderFailures::IndexBreaker)
+
+namespace tst_DownloaderFailures {
 
 // The worker's reports on the test's thread. A run has ended with "Synchronization
 // Complete" or with an error that is not one item's failure.
@@ -131,6 +201,7 @@ public:
     bool ended() const
     {
         static const QStringList itemFailures{"Cloud list malformed: ", "Storage full or unwritable: ",
+                                              "Local library index unreadable: ",
                                               "Package missing in the cloud: ", "GDTF archive refused: ", "Cloud entry refused: ",
                                               "Package damaged in the cloud: ", "Cloud service busy: ",
                                               "Package refused by the cloud: ", "Cloud list missing: ",
@@ -404,6 +475,77 @@ private slots:
         QCOMPARE(fileBytes(mine), QByteArray("mine"));
     }
 
+    // This machine's own index of a library cannot be read (cut short, empty, not an
+    // object, a mapping member of the wrong type, a folder in its place, no right to
+    // read it): the user is told that, naming
+    // the file, not sent to free disk space. The file stays as it is, nothing of that
+    // library is fetched, written or removed, the libraries after it still come, and
+    // once the file is taken away the next run brings the library in.
+    void unreadableLocalIndex_data()
+    {
+        QTest::addColumn<IndexBreaker>("breaker");
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("folder"); // the library's own folder in the data folder
+        const struct {
+            const char *name;
+            IndexBreaker breaker;
+        } kinds[] = {{"cut short", CutShortIndex}, {"empty", EmptyIndex}, {"top level an array", ArrayIndex},
+                     {"a folder in its place", FolderIndex}, {"no right to read it", UnreadableIndex}};
+        const struct {
+            const char *name;
+            DownloaderPrivate::Library library;
+            const char *folder;
+        } libraries[] = {{"firmware", DownloaderPrivate::Firmware, "Tovrek_Firmwares"},
+                         {"fixture files", DownloaderPrivate::Fixture, "Tovrek_Fixtures"},
+                         {"GDTF", DownloaderPrivate::Gdtf, "Tovrek_GDTFs"},
+                         {"parts finder", DownloaderPrivate::PartsFinder, "Tovrek_PartsFinders"}};
+        for (const auto &kind : kinds)
+            for (const auto &lib : libraries)
+                QTest::addRow("%s, %s", lib.name, kind.name) << kind.breaker << int(lib.library) << QString(lib.folder);
+        QTest::newRow("fixture files, mapping member a number")
+            << MappingNumberIndex << int(DownloaderPrivate::Fixture) << QString("Tovrek_Fixtures");
+        QTest::newRow("fixture files, mapping member with a number")
+            << MappingNumbersIndex << int(DownloaderPrivate::Fixture) << QString("Tovrek_Fixtures");
+    }
+    void unreadableLocalIndex()
+    {
+        QFETCH(IndexBreaker, breaker);
+        QFETCH(int, library);
+        QFETCH(QString, folder);
+        if (!breaker.unreadableByRoot && geteuid() == 0)
+            QSKIP("root reads a file without read rights");
+        static const char *const indexNames[] = {"FirmwareEntries.json", "FixtureEntries.json", "GDTFEntries.json",
+                                                 "PartsFinderEntries.json"};
+        static const char *const statusNames[] = {"FIRMWARE", "FIXTURE", "GDTF", "PARTSFINDER"};
+        const QStringList broughtIn{FirmwareIn, FixtureIn, GdtfIn, PartsFinderIn};
+        const QString index = LibraryPaths::indexFolder() + '/' + indexNames[library];
+        QVERIFY(breaker.make(index));
+        const QString before = pathState(index);
+        // What the library already holds on this machine.
+        QVERIFY(FileLoader::writeBufToFile(dataPath(folder + "/Own/own.bin"), "the user's"));
+        const QMap<QString, QByteArray> held = folderFiles(dataPath(folder));
+
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString error = QStringLiteral("Local library index unreadable: ") + indexNames[library];
+        QStringList lines = broughtIn;
+        lines[library] = QString(statusNames[library]) + ": list not taken in, nothing fetched";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines(lines)}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(pathState(index), before);
+        QCOMPARE(folderFiles(dataPath(folder)), held);
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Library(library)));
+        QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
+        QVERIFY(!worker->isSyncInProgress());
+
+        QVERIFY(breaker.undo(index));
+        nextRunCompletes(recorder, worker.get());
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Library(library)));
+        QCOMPARE(fileBytes(dataPath(folder + "/Own/own.bin")), QByteArray("the user's"));
+    }
+
     // A package that cannot be stored is skipped with its error; the packages and
     // lists after it still come. A name longer than the file system takes is refused
     // at the merge like other unsafe names, never stored, and named as failed: the
@@ -498,9 +640,9 @@ private slots:
         QVERIFY(worker->hasSynced(DownloaderPrivate::PartsFinder));
     }
 
-    // Packages that landed but could not be recorded (the index cannot be written when
-    // they are registered) are not counted as fetched: the progress does not claim
-    // them, and the run ends incomplete.
+    // Packages that landed but could not be recorded (the index cannot be read, so not
+    // changed, when they are registered) are not counted as fetched: the progress does
+    // not claim them, the failure names that cause, and the run ends incomplete.
     void landedButNotRecordedIsNotCounted()
     {
         BlobFaultProxy proxy(m_emulator.port());
@@ -518,7 +660,7 @@ private slots:
         QVERIFY(recorder.waitEnd());
         QVERIFY(QDir().rmdir(index));
         QVERIFY(QFile::rename(index + ".kept", index));
-        const QString error = "Storage full or unwritable: FirmwareEntries.json";
+        const QString error = "Local library index unreadable: FirmwareEntries.json";
         QVERIFY2(recorder.errors.contains(error), qPrintable(recorder.errors.join(" / ")));
         QVERIFY(!recorder.complete());
         QVERIFY2(recorder.statuses.contains("FIRMWARE 0/2"), qPrintable(recorder.statuses.join(" / ")));
@@ -587,11 +729,18 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("unusableEntry");
         QTest::addColumn<bool>("offline");
-        QTest::newRow("not a package") << "unrelated.bin" << "not a firmware or parts-finder package" << "" << false;
-        QTest::newRow("not listed") << "S_Z_9.9.TovrekFirmware" << "the library does not list it" << "" << false;
+        QTest::addColumn<QByteArray>("indexBytes"); // the firmware index's bytes at the ask; empty: as the run left it
+        QTest::newRow("not a package") << "unrelated.bin" << "not a firmware or parts-finder package" << "" << false
+                                       << QByteArray();
+        QTest::newRow("not listed") << "S_Z_9.9.TovrekFirmware" << "the library does not list it" << "" << false
+                                    << QByteArray();
         QTest::newRow("unusable entry") << "S_Q_1.0.TovrekFirmware" << "its library entry is not usable"
-                                        << fwEntry("/S/Q", 1) << false;
-        QTest::newRow("no connection") << "S_F_1.9.TovrekFirmware" << "Unable to connect" << "" << true;
+                                        << fwEntry("/S/Q", 1) << false << QByteArray();
+        QTest::newRow("no connection") << "S_F_1.9.TovrekFirmware" << "Unable to connect" << "" << true << QByteArray();
+        // Not "not listed": the user would look for the package in a library that cannot be read.
+        QTest::newRow("index unreadable") << "S_F_1.9.TovrekFirmware"
+                                          << "the local library index FirmwareEntries.json cannot be read" << "" << false
+                                          << QByteArray("{\"firmwarefiles\": {\"S_F_1.9");
     }
     void manualDownloadRefusalsAreSaid()
     {
@@ -599,19 +748,22 @@ private slots:
         QFETCH(QString, why);
         QFETCH(QString, unusableEntry);
         QFETCH(bool, offline);
+        QFETCH(QByteArray, indexBytes);
         setModes("Manual Download Only", "Manual Download Only");
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
         QVERIFY(recorder.complete());
+        const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
         if (!unusableEntry.isEmpty()) {
-            const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
             QJsonObject root = indexDocument("FirmwareEntries.json");
             QJsonObject list = root.value("firmwarefiles").toObject();
             list.insert(key, unusableEntry);
             root.insert("firmwarefiles", list);
             QVERIFY(FileLoader::writeJsonObject(index, root));
         }
+        if (!indexBytes.isEmpty())
+            QVERIFY(FileLoader::writeBufToFile(index, indexBytes));
         if (offline) {
             m_reach->change(QNetworkInformation::Reachability::Disconnected);
             QTRY_VERIFY_WITH_TIMEOUT(recorder.errors.contains("Unable to connect"), 60000);
@@ -623,6 +775,8 @@ private slots:
         QCOMPARE(recorder.errors, QStringList());
         QCOMPARE(recorder.requests, QStringList());
         QVERIFY(!worker->isSyncInProgress());
+        if (!indexBytes.isEmpty())
+            QCOMPARE(fileBytes(index), indexBytes);
     }
 
     // A manual download asked for while a run is at another library's list is refused

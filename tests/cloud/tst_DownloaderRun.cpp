@@ -111,6 +111,7 @@ public:
             if (!errors.at(i).startsWith(QLatin1String("Package missing in the cloud: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud service busy: "))
                 && !errors.at(i).startsWith(QLatin1String("Storage full or unwritable: "))
+                && !errors.at(i).startsWith(QLatin1String("Local library index unreadable: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
                 && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
@@ -883,8 +884,9 @@ private slots:
     }
 
     // Entries that left the cloud but that the library cannot take out of its index
-    // (the index cannot be written): the failure is reported, naming the index, and the
-    // entries stay listed; the run cannot end as complete.
+    // (the index cannot be read, so neither changed): the failure is reported, naming
+    // the index and that cause, and the entries stay listed; the run cannot end as
+    // complete.
     void unwritableRemovalIsReported_data()
     {
         QTest::addColumn<QString>("listKey");
@@ -924,15 +926,16 @@ private slots:
         QVERIFY(QFile::rename(index + ".kept", index));
         QVERIFY(!removed);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: " + QFileInfo(index).fileName());
+        QCOMPARE(errors.first().first().toString(), "Local library index unreadable: " + QFileInfo(index).fileName());
         QJsonObject root;
         QVERIFY(FileLoader::loadJsonObject(index, root));
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
     }
 
     // A GDTF entry that left the cloud but that its index cannot give up (the index
-    // cannot be written): the failure is reported, naming the index, and the entry
-    // keeps its archive and folder, so that what stays listed is still whole.
+    // cannot be read, so neither changed): the failure is reported, naming the index and
+    // that cause, and the entry keeps its archive and folder, so that what stays listed
+    // is still whole.
     void unwritableGdtfRemovalIsReported()
     {
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
@@ -956,7 +959,7 @@ private slots:
         QVERIFY(QFile::rename(index + ".kept", index));
         QVERIFY(!removed);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: GDTFEntries.json");
+        QCOMPARE(errors.first().first().toString(), "Local library index unreadable: GDTFEntries.json");
         QVERIFY(QFileInfo(folder).isDir());
         QVERIFY(QFile::exists(archive));
         QVERIFY(!m_gdtf->calls().contains("unload:M@F@V1"));

@@ -79,6 +79,10 @@ const QString ManifestMissingText = QStringLiteral("Cloud manifest missing");
 const QString ListMalformedText = QStringLiteral("Cloud list malformed: ");
 const QString ListMissingText = QStringLiteral("Cloud list missing: ");
 const QString StorageText = QStringLiteral("Storage full or unwritable: ");
+// This machine's own index of a library is there but cannot be read (cut short, not
+// an object, a folder in its place, no right to read it). It is kept as it is, never
+// written over; freeing disk space would not help, so it is not called a storage fault.
+const QString IndexUnreadableText = QStringLiteral("Local library index unreadable: ");
 const QString PackageMissingText = QStringLiteral("Package missing in the cloud: ");
 const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
 const QString EntryRefusedText = QStringLiteral("Cloud entry refused: ");
@@ -159,6 +163,15 @@ int libraryOf(const QString &listKey)
     return -1;
 }
 
+// Why a library index could not be changed: an index that is there but cannot be read
+// is named as such; any other failure is the write's.
+QString indexFailure(const QString &indexPath)
+{
+    QJsonObject unused;
+    const bool unreadable = QFileInfo::exists(indexPath) && !LibraryIndexFile(indexPath).readSound(unused);
+    return (unreadable ? IndexUnreadableText : StorageText) + QFileInfo(indexPath).fileName();
+}
+
 LibraryPaths::Library pathLibrary(int library)
 {
     return library == DownloaderPrivate::Firmware ? LibraryPaths::Library::Firmware
@@ -199,6 +212,17 @@ bool userGdtfFolder(const QSet<QString> &imported, const QString &stem)
 bool isMappingKey(int library, const QString &key)
 {
     return library == DownloaderPrivate::Fixture && FixToken::kindOf(key) == FixToken::Kind::MappingFile;
+}
+
+// Whether a fixture-file document's parameter-mapping value is one every reader takes:
+// absent, null, a text or an array of texts.
+bool mappingWellFormed(const QJsonValue &mapping)
+{
+    if (mapping.isArray()) {
+        const QJsonArray elements = mapping.toArray();
+        return std::all_of(elements.begin(), elements.end(), [](const QJsonValue &element) { return element.isString(); });
+    }
+    return mapping.isUndefined() || mapping.isNull() || mapping.isString();
 }
 
 // The parameter-mapping value of a fixture-file document as a list of texts.
@@ -447,16 +471,8 @@ bool DownloaderPrivate::listWellFormed(const QJsonObject &document, const QStrin
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (!it.value().isString())
             return false;
-    if (listKey == QLatin1String("fixturefiles")) {
-        const QJsonValue mapping = document.value(MappingKey);
-        if (mapping.isArray()) {
-            for (const QJsonValue &element : mapping.toArray())
-                if (!element.isString())
-                    return false;
-        } else if (!mapping.isUndefined() && !mapping.isNull() && !mapping.isString()) {
-            return false;
-        }
-    }
+    if (listKey == QLatin1String("fixturefiles") && !mappingWellFormed(document.value(MappingKey)))
+        return false;
     const QJsonValue lastModified = document.value(QStringLiteral("Last-Modified"));
     return lastModified.isUndefined() || lastModified.isNull() || lastModified.isString();
 }
@@ -1294,7 +1310,7 @@ void DownloaderPrivate::listArrived(int library)
         m_addCount = 0;
     } else if (!mergeCloudAndLocalFiles(lib.copyPath, lib.indexPath, key)) {
         LOG_CRITICAL("Merge failed for", key);
-        reportFailure(StorageText + QFileInfo(lib.indexPath).fileName());
+        reportFailure(m_mergeFailure);
         m_outcome.listFailed(library);
         m_addCount = 0;
     } else if (!compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
@@ -1571,7 +1587,7 @@ int DownloaderPrivate::registerLanded(int library)
     if (!written) {
         for (auto it = landed.cbegin(); it != landed.cend(); ++it)
             m_outcome.failed(library, it.key());
-        reportFailure(StorageText + QFileInfo(m_lib[library].indexPath).fileName());
+        reportFailure(indexFailure(m_lib[library].indexPath));
         return int(landed.size());
     }
     const QSet<QString> refusedKeys(refused.cbegin(), refused.cend());
@@ -1638,18 +1654,16 @@ void DownloaderPrivate::removeReplacedCopy(int library, const QString &key, cons
         LOG_WARN("The replaced local copy could not be removed:", path);
 }
 
-QMap<QString, QString> DownloaderPrivate::knownEntries(int library) const
+std::optional<QMap<QString, QString>> DownloaderPrivate::knownEntries(int library) const
 {
     // The keys the local index knows, with their entry texts.
-    const QString path = LibraryPaths::indexFile(pathLibrary(library));
-    QMutexLocker lock(&FileLoader::indexLock(path));
     QJsonObject root;
+    if (!LibraryIndexFile(LibraryPaths::indexFile(pathLibrary(library))).readSound(root))
+        return std::nullopt;
     QMap<QString, QString> entries;
-    if (QFile::exists(path) && FileLoader::loadJsonObject(path, root)) {
-        const QJsonObject list = root.value(QLatin1String(Facts[library].listKey)).toObject();
-        for (auto it = list.begin(); it != list.end(); ++it)
-            entries.insert(it.key(), it.value().toString());
-    }
+    const QJsonObject list = root.value(QLatin1String(Facts[library].listKey)).toObject();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        entries.insert(it.key(), it.value().toString());
     return entries;
 }
 
@@ -1672,7 +1686,13 @@ void DownloaderPrivate::onManualDownload(const QString &key)
         return;
     }
     LibraryState &lib = m_lib[library];
-    const QMap<QString, QString> known = knownEntries(library);
+    const std::optional<QMap<QString, QString>> knownOrNot = knownEntries(library);
+    if (!knownOrNot) {
+        refuse(QStringLiteral("the local library index %1 cannot be read")
+                   .arg(QFileInfo(LibraryPaths::indexFile(pathLibrary(library))).fileName()));
+        return;
+    }
+    const QMap<QString, QString> &known = *knownOrNot;
     if (!known.contains(key)) {
         refuse(QStringLiteral("the library does not list it"));
         return;
@@ -1724,22 +1744,27 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                                                 const QString &fileType)
 {
     const int library = libraryOf(fileType);
+    // The list copy was written just before: when it cannot be read back, the fault is
+    // the storage's.
+    m_mergeFailure = StorageText + QFileInfo(cloudFilePath).fileName();
     if (!QFile::exists(cloudFilePath)) {
         LOG_ERROR(cloudFilePath, " File not exists");
         return false;
     }
     QJsonObject cloud;
     if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
-        LOG_ERROR("Failed to load browse cloud file");
-        return false;
-    }
-    if (library >= 0 && !listWellFormed(cloud, fileType)) {
-        LOG_ERROR("Cloud list malformed, nothing merged:", fileType);
+        LOG_ERROR("Failed to load browse cloud file", cloudFilePath);
         return false;
     }
     const int field = fileSourceField(fileType);
     if (library < 0 || field < 0) {
         LOG_ERROR("Index not correct. Skipping downloads for", fileType, -1);
+        m_mergeFailure = QStringLiteral("Synchronization Error");
+        return false;
+    }
+    if (!listWellFormed(cloud, fileType)) {
+        LOG_ERROR("Cloud list malformed, nothing merged:", fileType);
+        m_mergeFailure = ListMalformedText + QLatin1String(Facts[library].status);
         return false;
     }
     m_cloudLastModified = cloud.value(QStringLiteral("Last-Modified")).toString();
@@ -1766,7 +1791,16 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
         QJsonObject local;
         const bool localExists = QFile::exists(localFilePath);
         if (localExists && !FileLoader::loadJsonObject(localFilePath, local)) {
-            LOG_ERROR("Failed to load browse cloud file");
+            // Kept as it is: written over, every entry the user has would be lost.
+            LOG_ERROR("Failed to load browse cloud file", localFilePath);
+            m_mergeFailure = IndexUnreadableText + QFileInfo(localFilePath).fileName();
+            return false;
+        }
+        // A mapping value no reader takes would keep the cloud's mapping file from ever
+        // being fetched while the run reads as complete: the index cannot be read as one.
+        if (library == Fixture && !mappingWellFormed(local.value(MappingKey))) {
+            LOG_ERROR("Local mapping member unreadable, nothing merged:", localFilePath);
+            m_mergeFailure = IndexUnreadableText + QFileInfo(localFilePath).fileName();
             return false;
         }
         if (!localExists) {
@@ -1866,8 +1900,11 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             written = FileLoader::writeJsonObject(localFilePath, local);
         }
     }
-    if (!written)
+    if (!written) {
+        m_mergeFailure = StorageText + QFileInfo(localFilePath).fileName();
         return false;
+    }
+    m_mergeFailure.clear();
     m_replacing[library] = replacing;
     reloadModel(library);
     return true;
@@ -2176,8 +2213,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     lib.toRemove.clear();
     if (result == LibraryHandler::Failed) {
-        reportFailure(StorageText + QFileInfo(library == Gdtf ? lib.indexPath
-                                                              : LibraryPaths::indexFile(pathLibrary(library))).fileName());
+        reportFailure(indexFailure(library == Gdtf ? lib.indexPath : LibraryPaths::indexFile(pathLibrary(library))));
         return false;
     }
     return true;

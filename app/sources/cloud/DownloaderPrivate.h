@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -136,7 +137,8 @@ public:
 
     // Merges the list copy into the local index (created from the copy when absent),
     // under the index's lock; unsafe and malformed cloud entries are dropped. True when
-    // the local index has been written.
+    // the local index has been written; otherwise m_mergeFailure is the failure to report,
+    // naming its cause and file. An index that is there but cannot be read is left as it is.
     bool mergeCloudAndLocalFiles(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType);
     // Fills the list's to-download and to-remove maps.
     bool compareMap(const QString &cloudFilePath, const QString &localFilePath, const QString &fileType, bool forceSync);
@@ -304,7 +306,9 @@ private:
     QString landingPath(int library, const QString &key, const QString &entry) const;
     void updateDiffList(const QJsonObject &local, const QJsonObject &cloud, const QString &fileType);
     void updateAllCloudFiles(const QJsonObject &cloud, const QString &fileType);
-    QMap<QString, QString> knownEntries(int library) const;
+    // The entries the library's local index holds: none when it is missing, nullopt
+    // when it is there but cannot be read.
+    std::optional<QMap<QString, QString>> knownEntries(int library) const;
 
     DownloaderTimings m_timings;
     CloudEndpoint m_endpoint;
@@ -350,6 +354,7 @@ private:
     // Keys the cloud lists over a package the user has (LOCAL or NONE), from the last
     // merge: key -> the cloud's entry. The user's package stays until the cloud copy is in.
     std::array<QMap<QString, QString>, 4> m_replacing;
+    QString m_mergeFailure; // what the last merge that failed reports, naming the file
     // The converted folders of the GDTF files the user imported, as the GDTF list found
     // them: no cloud file is unpacked over one of them.
     QSet<QString> m_importedGdtf;
