@@ -423,6 +423,12 @@ private slots:
         QCOMPARE(report.failureTextOf(kUids[1], 0), secondFailure);
         QCOMPARE(report.outcomeOf(kUids[0], 0), firstFailure.isEmpty() ? TemplateApplyReport::Outcome::Applied
                                                                        : TemplateApplyReport::Outcome::NotApplied);
+        // The run's own text (the one the page shows) counts them among the failed and
+        // gives the reason.
+        const int failed = int(!firstFailure.isEmpty()) + int(!secondFailure.isEmpty());
+        QCOMPARE(report.failedCount(), failed);
+        QCOMPARE(report.failureText().startsWith(QStringLiteral("%1 of 2 fixtures failed: ").arg(failed)), failed > 0);
+        QCOMPARE(report.failureText().contains(QStringLiteral(" (the template resets the limits)")), failed > 0);
         QVERIFY(run->refusals().isEmpty());
         // What goes out is as before: the entries read before a reset reach the fixtures,
         // those after it do not.

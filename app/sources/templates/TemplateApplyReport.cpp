@@ -8,6 +8,15 @@ void addOnce(QStringList &list, const QString &text)
     if (!list.contains(text))
         list.append(text);
 }
+
+// A parameter named once, with its reason kept beside it.
+void addOnceWithReason(QStringList &names, QStringList &reasons, const QString &name, const QString &reason)
+{
+    if (names.contains(name))
+        return;
+    names.append(name);
+    reasons.append(reason);
+}
 } // namespace TemplateApplyReportDetail
 
 void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
@@ -18,10 +27,7 @@ void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
 void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason)
 {
     Fixture &f = fixture(uid, subDevice);
-    if (f.refused.contains(parameter))
-        return;
-    f.refused.append(parameter);
-    f.reasons.append(reason);
+    TemplateApplyReportDetail::addOnceWithReason(f.refused, f.reasons, parameter, reason);
 }
 
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
@@ -51,10 +57,7 @@ void TemplateApplyReport::notAsAsked(qint64 uid, int subDevice, const QString &p
 void TemplateApplyReport::notApplied(qint64 uid, int subDevice, const QString &parameter, const QString &reason)
 {
     Fixture &f = fixture(uid, subDevice);
-    if (f.notApplied.contains(parameter))
-        return;
-    f.notApplied.append(parameter);
-    f.notAppliedReasons.append(reason);
+    TemplateApplyReportDetail::addOnceWithReason(f.notApplied, f.notAppliedReasons, parameter, reason);
 }
 
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
