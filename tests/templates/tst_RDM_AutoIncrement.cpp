@@ -435,6 +435,16 @@ private slots:
             << QList<SimFault>{{SimFault::Nack, P::INTERFACE_APPLY_CONFIGURATION, SimRdm::NR_HARDWARE_FAULT, 0}}
             << 7000 << "0x7ff440000031: refused IP Address (apply configuration)" << 101 << "Wing 1"
             << QList<int>{6};
+        // The template's reset of the limits overrides its limit entries (the one read
+        // before it went out and was undone, the one after it was kept back): neither is
+        // taken, and the rest of the template ("Model") says so.
+        QTest::newRow("limits overridden by the template's reset")
+            << QList<Entry>{{QStringLiteral("Pan Limit Min"), QStringLiteral("-100")},
+                            {QStringLiteral("Reset Pan/Tilt Limits"), QStringLiteral("1")},
+                            {QStringLiteral("Tilt Limit Max"), QStringLiteral("200")}}
+            << QList<SimFault>{} << 7000
+            << "0x7ff440000031: not applied Pan Limit Min, Tilt Limit Max (the template resets the limits)" << 101
+            << "Wing 1" << QList<int>{0};
     }
     void writeFailures()
     {

@@ -345,6 +345,101 @@ private slots:
         }
     }
 
+    // "Reset Pan/Tilt Limits" 1 takes precedence over the template's limit entries: those
+    // read after it are not sent, and those read before it go out and are then undone by
+    // the reset. Neither kind is applied, so each fixture names them with the reason and
+    // the run is no success. A fixture that refuses the reset keeps the limits it took
+    // before it. A reset of 0 sends nothing and leaves the limits to their entries.
+    void resetLimitsOverridesTheLimitEntries_data()
+    {
+        QTest::addColumn<QStringList>("entries");          // "name=value" in "Pan/Tilt Limits"
+        QTest::addColumn<bool>("secondRefusesReset");
+        QTest::addColumn<QStringList>("reachesFixture");   // entries whose value the fixtures get
+        QTest::addColumn<QString>("firstFailure");         // empty: applied
+        QTest::addColumn<QString>("secondFailure");
+        const QString reset = QStringLiteral(" (the template resets the limits)");
+        QTest::newRow("limits before the reset")
+            << QStringList{"Reset Pan/Tilt Limits=1", "Enable Pan/Tilt Limits=1", "Pan Limit Min=-100"} << false
+            << QStringList{"Enable Pan/Tilt Limits", "Pan Limit Min"}
+            << QStringLiteral("0x7ff440000021: not applied Enable Pan/Tilt Limits, Pan Limit Min") + reset
+            << QStringLiteral("0x7ff440000022: not applied Enable Pan/Tilt Limits, Pan Limit Min") + reset;
+        QTest::newRow("limits after the reset")
+            << QStringList{"Reset Pan/Tilt Limits=1", "Tilt Limit Max=200", "Tilt Limit Min=-200"} << false
+            << QStringList{}
+            << QStringLiteral("0x7ff440000021: not applied Tilt Limit Max, Tilt Limit Min") + reset
+            << QStringLiteral("0x7ff440000022: not applied Tilt Limit Max, Tilt Limit Min") + reset;
+        QTest::newRow("limits on both sides, the second refuses the reset")
+            << QStringList{"Reset Pan/Tilt Limits=1", "Pan Limit Max=300", "Tilt Limit Min=-300"} << true
+            << QStringList{"Pan Limit Max"}
+            << QStringLiteral("0x7ff440000021: not applied Pan Limit Max, Tilt Limit Min") + reset
+            << QStringLiteral("0x7ff440000022: refused Reset Pan/Tilt Limits (write protect, NACK reason 0x0004), "
+                              "not applied Tilt Limit Min")
+                   + reset;
+        QTest::newRow("reset 0 with limits")
+            << QStringList{"Reset Pan/Tilt Limits=0", "Pan Limit Min=-100", "Tilt Limit Max=200"} << false
+            << QStringList{"Pan Limit Min", "Tilt Limit Max"} << QString() << QString();
+        QTest::newRow("reset only") << QStringList{"Reset Pan/Tilt Limits=1"} << false << QStringList{} << QString()
+                                    << QString();
+    }
+    void resetLimitsOverridesTheLimitEntries()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, secondRefusesReset);
+        QFETCH(QStringList, reachesFixture);
+        QFETCH(QString, firstFailure);
+        QFETCH(QString, secondFailure);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        if (secondRefusesReset) {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Nack, P::PAN_TILT_RESET, SimRdm::NR_WRITE_PROTECT, 0});
+        }
+        const QHash<QString, quint16> wirePids{{QStringLiteral("Enable Pan/Tilt Limits"), P::PAN_TILT_LIMITS_ENABLED},
+                                               {QStringLiteral("Pan Limit Min"), P::PAN_LIMIT_MIN},
+                                               {QStringLiteral("Pan Limit Max"), P::PAN_LIMIT_MAX},
+                                               {QStringLiteral("Tilt Limit Min"), P::TILT_LIMIT_MIN},
+                                               {QStringLiteral("Tilt Limit Max"), P::TILT_LIMIT_MAX}};
+        QList<QByteArray> names;  // kept alive for the entries' names
+        QList<Entry> list;
+        QHash<QString, QByteArray> sent;  // what the fixtures get for each limit entry
+        for (const QString &e : std::as_const(entries)) {
+            const QString name = e.section(QLatin1Char('='), 0, 0);
+            const int value = e.section(QLatin1Char('='), 1).toInt();
+            names.append(name.toLatin1());
+            sent.insert(name, name.startsWith(QLatin1String("Enable"))
+                                  ? QByteArray(1, char(value))
+                                  : QByteArray(1, char((value + 32767) >> 8)) + QByteArray(1, char(value + 32767)));
+        }
+        for (int i = 0; i < entries.size(); ++i)
+            list.append({"Pan/Tilt Limits", names[i].constData(), entries[i].section(QLatin1Char('='), 1)});
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Limits.json"), list);
+        QHash<QString, QByteArray> before;
+        for (auto it = wirePids.cbegin(); it != wirePids.cend(); ++it)
+            before.insert(it.key(), simValue(kUids[0], 0, it.value()));
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QCOMPARE(rec->result, firstFailure.isEmpty() && secondFailure.isEmpty());
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.failureTextOf(kUids[0], 0), firstFailure);
+        QCOMPARE(report.failureTextOf(kUids[1], 0), secondFailure);
+        QCOMPARE(report.outcomeOf(kUids[0], 0), firstFailure.isEmpty() ? TemplateApplyReport::Outcome::Applied
+                                                                       : TemplateApplyReport::Outcome::NotApplied);
+        // The run's own text (the one the page shows) counts them among the failed and
+        // gives the reason.
+        const int failed = int(!firstFailure.isEmpty()) + int(!secondFailure.isEmpty());
+        QCOMPARE(report.failedCount(), failed);
+        QCOMPARE(report.failureText().startsWith(QStringLiteral("%1 of 2 fixtures failed: ").arg(failed)), failed > 0);
+        QCOMPARE(report.failureText().contains(QStringLiteral(" (the template resets the limits)")), failed > 0);
+        QVERIFY(run->refusals().isEmpty());
+        // What goes out is as before: the entries read before a reset reach the fixtures,
+        // those after it do not.
+        for (auto it = wirePids.cbegin(); it != wirePids.cend(); ++it)
+            for (qint64 uid : {kUids[0], kUids[1]})
+                QCOMPARE(simValue(uid, 0, it.value()) == sent.value(it.key()), reachesFixture.contains(it.key()));
+        for (auto it = wirePids.cbegin(); it != wirePids.cend(); ++it)
+            if (!reachesFixture.contains(it.key()))
+                QCOMPARE(simValue(kUids[0], 0, it.value()), before.value(it.key()));
+    }
+
     void refusalsAndSilence_data() { links_data(); }
     void refusalsAndSilence()
     {

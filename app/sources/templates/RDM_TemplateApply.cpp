@@ -33,12 +33,23 @@ const QString kPreparing = QStringLiteral("Preparing Please wait ......,");
 const QString kApplying = QStringLiteral("Applying Settings Template To ");
 const QString kTempFile = QStringLiteral("TempFile.json");
 const QString kFactoryDefaultFile = QStringLiteral("Factory Default.json");
+// Why a limit entry of a template that also resets the limits does not hold its value.
+const QString kResetOverrides = QStringLiteral("the template resets the limits");
 constexpr int kSetTries = 2;
 constexpr int kAddressReadTries = 10;
 
 QByteArray interfaceOne()
 {
     return QByteArray("\x00\x00\x00\x01", 4);
+}
+
+// The entries that a reset of the pan and tilt limits overrides.
+bool isLimitEntry(const QString &name)
+{
+    const TemplateParameterTable::Accepts *accepts = TemplateParameterTable::accepts(name);
+    return accepts
+           && (accepts->encoder == TemplateParameterTable::Encoder::EnableLimits
+               || accepts->encoder == TemplateParameterTable::Encoder::Limit);
 }
 
 QList<ApplyFixture> checkedFixtures(RDM_FixtureTemplateModel *table, const QString &model)
@@ -436,6 +447,12 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
         return true;
     }
     if (request.kind == TemplateParameterEncoding::Request::Kind::Skip) {
+        // A limit entry after the template's reset of the limits is not sent: the
+        // fixtures do not get its value, and the run does not count it as applied.
+        if (m_state.resetLimits && RDM_TemplateApplyDetail::isLimitEntry(entry.name))
+            for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
+                for (int sub : it.value())
+                    overriddenByReset(it.key(), sub, entry.name);
         reportProgress(int(qint64(index + 1) * 100 / count));
         return true;
     }
@@ -453,7 +470,38 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     if (accepts && accepts->encoder == TemplateParameterTable::Encoder::Text && request.data.size() < whole.size())
         m_askedWhole = whole;
     const auto sent = qScopeGuard([this] { m_askedWhole.clear(); });
-    return setParameterToFixture(parameter, index);
+    const bool went = setParameterToFixture(parameter, index);
+    if (accepts && accepts->encoder == TemplateParameterTable::Encoder::ResetLimits)
+        undoneByReset(parameter, index);
+    return went;
+}
+
+void RDM_TemplateApply::undoneByReset(const SetRDMParameter &reset, int index)
+{
+    // The limit entries read before the reset went out, and the reset then undid them in
+    // every fixture that did not turn it down (one that left it unanswered may have
+    // taken it). An entry that already failed keeps its own outcome.
+    const QString resetName = m_applyList[index].name;
+    for (auto it = reset.deviceList.cbegin(); it != reset.deviceList.cend(); ++it)
+        for (int sub : it.value()) {
+            const TemplateApplyReport::Outcome outcome = m_report.outcomeOf(it.key(), sub, resetName);
+            if (outcome == TemplateApplyReport::Outcome::Refused || outcome == TemplateApplyReport::Outcome::NotSent)
+                continue;
+            for (int j = 0; j < index; ++j) {
+                const QString &name = m_applyList[j].name;
+                if (RDM_TemplateApplyDetail::isLimitEntry(name)
+                    && m_report.outcomeOf(it.key(), sub, name) == TemplateApplyReport::Outcome::Applied)
+                    overriddenByReset(it.key(), sub, name);
+            }
+        }
+}
+
+void RDM_TemplateApply::overriddenByReset(qint64 uid, int subDevice, const QString &parameter)
+{
+    m_report.notApplied(uid, subDevice, parameter, RDM_TemplateApplyDetail::kResetOverrides);
+    LOG_WARN("Template entry not applied: ", TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" ")
+                                                 + parameter + QStringLiteral(" (")
+                                                 + RDM_TemplateApplyDetail::kResetOverrides + QLatin1Char(')'));
 }
 
 void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList<std::pair<qint64, quint16>> &asked,

@@ -161,6 +161,11 @@ private:
     // A parameter that went out, but the run was cancelled before `confirmer` (the
     // fixture, its node) confirmed it.
     void cancelledBy(qint64 uid, int subDevice, const QString &parameter, const QString &confirmer);
+    // After the reset of the pan and tilt limits (apply-list entry `index`, sent as
+    // `reset`): the limit entries before it no longer hold in the fixtures it reset.
+    void undoneByReset(const SetRDMParameter &reset, int index);
+    // A limit entry the template's own reset overrides: reported as not applied.
+    void overriddenByReset(qint64 uid, int subDevice, const QString &parameter);
     // The name the report gives the parameter being sent.
     QString parameterName(const SetRDMParameter &parameter) const;
 

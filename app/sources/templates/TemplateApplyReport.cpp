@@ -8,6 +8,15 @@ void addOnce(QStringList &list, const QString &text)
     if (!list.contains(text))
         list.append(text);
 }
+
+// A parameter named once, with its reason kept beside it.
+void addOnceWithReason(QStringList &names, QStringList &reasons, const QString &name, const QString &reason)
+{
+    if (names.contains(name))
+        return;
+    names.append(name);
+    reasons.append(reason);
+}
 } // namespace TemplateApplyReportDetail
 
 void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
@@ -18,10 +27,7 @@ void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
 void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason)
 {
     Fixture &f = fixture(uid, subDevice);
-    if (f.refused.contains(parameter))
-        return;
-    f.refused.append(parameter);
-    f.reasons.append(reason);
+    TemplateApplyReportDetail::addOnceWithReason(f.refused, f.reasons, parameter, reason);
 }
 
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
@@ -42,9 +48,16 @@ void TemplateApplyReport::cancelled(qint64 uid, int subDevice, const QString &pa
 void TemplateApplyReport::notAsAsked(qint64 uid, int subDevice, const QString &parameter, const QString &held,
                                      const QString &asked)
 {
-    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).notAsAsked,
-                                       parameter + QLatin1Char(' ') + held + QStringLiteral(" (asked ") + asked
-                                           + QLatin1Char(')'));
+    Fixture &f = fixture(uid, subDevice);
+    TemplateApplyReportDetail::addOnce(f.notAsAsked, parameter + QLatin1Char(' ') + held + QStringLiteral(" (asked ")
+                                                         + asked + QLatin1Char(')'));
+    TemplateApplyReportDetail::addOnce(f.heldNames, parameter);
+}
+
+void TemplateApplyReport::notApplied(qint64 uid, int subDevice, const QString &parameter, const QString &reason)
+{
+    Fixture &f = fixture(uid, subDevice);
+    TemplateApplyReportDetail::addOnceWithReason(f.notApplied, f.notAppliedReasons, parameter, reason);
 }
 
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
@@ -55,6 +68,9 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.notSent.clear();
     f.cancelled.clear();
     f.notAsAsked.clear();
+    f.heldNames.clear();
+    f.notApplied.clear();
+    f.notAppliedReasons.clear();
     f.reasons.clear();
 }
 
@@ -69,9 +85,26 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
         return Outcome::NoAnswer;
     if (!f->notAsAsked.isEmpty())
         return Outcome::NotAsAsked;
+    if (!f->notApplied.isEmpty())
+        return Outcome::NotApplied;
     if (!f->cancelled.isEmpty())
         return Outcome::Cancelled;
     return f->notSent.isEmpty() ? Outcome::Applied : Outcome::NotSent;
+}
+
+TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subDevice, const QString &parameter) const
+{
+    const Fixture *f = find(uid, subDevice);
+    if (!f)
+        return Outcome::Applied;
+    const std::pair<const QStringList &, Outcome> lists[] = {
+        {f->refused, Outcome::Refused},       {f->unanswered, Outcome::NoAnswer},
+        {f->heldNames, Outcome::NotAsAsked},  {f->notApplied, Outcome::NotApplied},
+        {f->cancelled, Outcome::Cancelled},   {f->notSent, Outcome::NotSent}};
+    for (const auto &[list, outcome] : lists)
+        if (list.contains(parameter))
+            return outcome;
+    return Outcome::Applied;
 }
 
 int TemplateApplyReport::failedCount() const
@@ -79,7 +112,8 @@ int TemplateApplyReport::failedCount() const
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
                              [](const Fixture &f) {
                                  return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
-                                        || !f.cancelled.isEmpty() || !f.notAsAsked.isEmpty();
+                                        || !f.cancelled.isEmpty() || !f.notAsAsked.isEmpty()
+                                        || !f.notApplied.isEmpty();
                              }));
 }
 
@@ -97,6 +131,19 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
         what.append(QStringLiteral("no answer to ") + f.unanswered.join(QStringLiteral(", ")));
     if (!f.notAsAsked.isEmpty())
         what.append(QStringLiteral("holds ") + f.notAsAsked.join(QStringLiteral(", ")));
+    // Entries overridden for one reason are named together, the reason after them: it is
+    // what the user needs to see, so it is given in the run's text as well.
+    QStringList reasonsInOrder;
+    for (const QString &reason : f.notAppliedReasons)
+        TemplateApplyReportDetail::addOnce(reasonsInOrder, reason);
+    for (const QString &reason : std::as_const(reasonsInOrder)) {
+        QStringList names;
+        for (int i = 0; i < f.notApplied.size(); ++i)
+            if (f.notAppliedReasons.value(i) == reason)
+                names.append(f.notApplied[i]);
+        what.append(QStringLiteral("not applied ") + names.join(QStringLiteral(", "))
+                    + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
+    }
     if (!f.cancelled.isEmpty())
         what.append(QStringLiteral("cancelled before confirmed ") + f.cancelled.join(QStringLiteral(", ")));
     if (!f.notSent.isEmpty())
@@ -122,7 +169,7 @@ QString TemplateApplyReport::failureText() const
         const QString text = textOf(f, false);
         if (text.isEmpty())
             continue;
-        if (f.refused.isEmpty() && f.unanswered.isEmpty() && f.notAsAsked.isEmpty())
+        if (f.refused.isEmpty() && f.unanswered.isEmpty() && f.notAsAsked.isEmpty() && f.notApplied.isEmpty())
             stopped.append(text);
         else
             failed.append(text);
@@ -148,7 +195,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}});
     return m_fixtures.last();
 }
 

@@ -7,12 +7,13 @@
 // What a template run did to each of its fixtures (and sub-devices): a fixture has
 // applied the template until one of its parameters is refused (by the fixture, or by
 // the program before sending), goes unanswered, or is never sent (the run was
-// cancelled before it reached the fixture). The run's completion text says how
+// cancelled before it reached the fixture), or is overridden by another entry of the
+// template (its own reset of the pan and tilt limits, say). The run's completion text says how
 // many fixtures failed and which, from here.
 class TemplateApplyReport
 {
 public:
-    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled, NotAsAsked };
+    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled, NotAsAsked, NotApplied };
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
@@ -27,13 +28,19 @@ public:
     // The fixture accepted `parameter` but holds `held` instead of `asked` (it brought the
     // value into its own range or step): not applied as the template says.
     void notAsAsked(qint64 uid, int subDevice, const QString &parameter, const QString &held, const QString &asked);
+    // `parameter` does not hold the template's value in the fixture, for `reason` (another
+    // entry of the template overrode it or kept it from being sent).
+    void notApplied(qint64 uid, int subDevice, const QString &parameter, const QString &reason);
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
     // Refused when anything was refused, else no answer when anything went unanswered,
-    // else not as asked when the fixture holds another value than asked, else cancelled when a confirmation was cut short, else not sent when anything was
-    // never sent.
+    // else not as asked when the fixture holds another value than asked, else not applied
+    // when the template overrode an entry, else cancelled when a confirmation was cut
+    // short, else not sent when anything was never sent.
     Outcome outcomeOf(qint64 uid, int subDevice) const;
+    // The same for one parameter of the fixture (its name as given to the report).
+    Outcome outcomeOf(qint64 uid, int subDevice, const QString &parameter) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
     bool allApplied() const { return failedCount() == 0; }
@@ -41,7 +48,8 @@ public:
     // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
     // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
     // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
-    // when every fixture applied everything.
+    // when every fixture applied everything. An entry the template overrode reads "not
+    // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)".
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
@@ -63,6 +71,9 @@ private:
         QStringList notSent;
         QStringList cancelled;
         QStringList notAsAsked;  // "DMX Start Address 497 (asked 510)"
+        QStringList heldNames;   // beside `notAsAsked`: the parameters alone
+        QStringList notApplied;
+        QStringList notAppliedReasons;  // beside `notApplied`
         QStringList reasons;  // beside `refused`, empty where none is known
     };
     static QString textOf(const Fixture &f, bool withReasons);
