@@ -15,6 +15,7 @@
 
 #include "library/GdtfArchiveStamp.h"
 #include "utility/LibraryPaths.h"
+#include "utility/ShortenedText.h"
 #include "LogMacros.h"
 
 namespace GdtfArchiveDetail {
@@ -32,17 +33,6 @@ struct ZipFileCloser
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
-// An entry name as a refusal quotes it. A zip entry name may run to 64 kB, so only its
-// first 80 characters are quoted, cut between whole characters, and "..." marks the cut.
-QString shownName(const QString &name)
-{
-    constexpr qsizetype shown = 80;
-    if (name.size() <= shown)
-        return name;
-    const qsizetype cut = name.at(shown - 1).isHighSurrogate() ? shown - 1 : shown;
-    return name.left(cut) + QStringLiteral("...");
-}
 
 quint32 le16(const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8; }
 quint32 le32(const uchar *p) { return le16(p) | le16(p + 2) << 16; }
@@ -166,7 +156,7 @@ QString centralDirectoryRefusal(QFile &file)
     for (qsizetype i = 1; i < spans.size(); ++i) {
         if (spans.at(i - 1).end > spans.at(i).begin) {
             const auto nameOf = [&](const Span &span) {
-                return shownName(QString::fromUtf8(reinterpret_cast<const char *>(d + span.entry + 46),
+                return shortenedText(QString::fromUtf8(reinterpret_cast<const char *>(d + span.entry + 46),
                                                    qsizetype(le16(d + span.entry + 28))));
             };
             return QStringLiteral("entries \"%1\" and \"%2\" share their data")
@@ -213,8 +203,8 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
         const QByteArray rawName(stat.name);
         const QString relative = GdtfArchive::safeEntryPath(rawName);
         if (relative.isEmpty())
-            return QStringLiteral("refused entry name \"%1\"").arg(shownName(QString::fromUtf8(rawName)));
-        const QString shown = shownName(relative);
+            return QStringLiteral("refused entry name \"%1\"").arg(shortenedText(QString::fromUtf8(rawName)));
+        const QString shown = shortenedText(relative);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return QStringLiteral("encrypted entry \"%1\"").arg(shown);
         if (isSymbolicLink(archive, index))

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "gdtf/GdtfColour.h"
+#include "utility/ShortenedText.h"
 #include "utility/UntrustedXml.h"
 #include "LogMacros.h"
 
@@ -149,13 +150,6 @@ DmxOffsets dmxOffsets(QXmlStreamReader &reader, QStringView text, const GdtfLimi
             return offsets;
         from = comma + 1;
     }
-}
-
-// An attribute's text cut for a log line.
-QString logged(QStringView text)
-{
-    constexpr qsizetype shown = 80;
-    return text.size() <= shown ? text.toString() : text.left(shown).toString() + QStringLiteral("...");
 }
 
 // Moves to the next "DMXChannel" start element of the mode the reader is in; false
@@ -876,7 +870,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             }
         }
         if (!offsets.valid) {
-            LOG_INFO("ExtractGDTF_View: refused DMX offset ", logged(offsetText), " in mode ", name);
+            LOG_INFO("ExtractGDTF_View: refused DMX offset ", shortenedText(offsetText), " in mode ", name);
             continue;
         }
         const qint64 coarse = offsets.coarse.toLongLong();
