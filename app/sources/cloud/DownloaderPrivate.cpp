@@ -1826,8 +1826,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // merge over it would keep the library from every later run. A cloud entry
             // under the same key takes its place: it names no package the library can use.
             for (auto it = present.begin(); it != present.end(); ++it) {
-                if (it.value().toString().split(QLatin1Char('|')).size() <= field) {
-                    LOG_WARN("Index entry without its file source, kept as it stands:", CloudText::escaped(it.key()));
+                const qsizetype fieldCount = it.value().toString().split(QLatin1Char('|')).size();
+                if (fieldCount <= field) {
+                    LOG_WARN("Entry Index not correct. Kept as it stands, not skipping downloads for",
+                             CloudText::escaped(it.key()), field, fieldCount);
                     if (cloudList.contains(it.key()))
                         continue;
                 }
