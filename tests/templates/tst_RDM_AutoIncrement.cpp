@@ -706,6 +706,94 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 2, kWait);
     }
 
+    // IGNORE after rows were written: each written row stays linked to the fixture that
+    // took it (or to none once that fixture is dropped), keeps its Done mark, and the
+    // hand-back and the walks once the run is done light the fixture the row went to.
+    void ignoreAfterWrites()
+    {
+        const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        const QList<ApplyFixture> all = run->fixtures();
+        const auto lit = [&]() { return run->fixtures().value(table.getLastRowIndex()).uid; };
+        const auto write = [&](int row) {
+            table.clickedOnCell(row);
+            QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+            QVERIFY2(run->autoIncrementRows()[row].done, qPrintable(table.lastRefusal()));
+        };
+        // The second fixture takes the first row, the first fixture the second row.
+        table.nextFixture();
+        write(0);
+        QCOMPARE(lit(), all[0].uid);
+        write(1);
+        QCOMPARE(lit(), all[2].uid);
+        // The first fixture, already written, is dropped from the run.
+        table.nextFixture();
+        QCOMPARE(lit(), all[0].uid);
+        table.ignoreFixture();
+        QCOMPARE(run->fixtures().size(), 2);
+        QVERIFY(run->autoIncrementRows()[0].done);
+        QVERIFY2(run->autoIncrementRows()[1].done, "the dropped fixture was written: its row stays done");
+        QVERIFY(table.data(table.index(1, 7), RDM_AutoIncrement::ParameterValueRole).toBool());
+        QCOMPARE(run->autoIncrementRows()[0].fixtureIndex, 0);
+        QVERIFY(run->autoIncrementRows()[1].fixtureIndex < 0);
+        // The last fixture takes the last row: every row is done, and the fixture of
+        // the first row lights up with the first row current.
+        if (lit() != all[2].uid)
+            table.nextFixture();
+        QCOMPARE(lit(), all[2].uid);
+        write(2);
+        QVERIFY(table.doneStatus());
+        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        // The done walk steps over the row whose fixture was dropped, both ways.
+        table.nextFixture();
+        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 2);
+        table.nextFixture();
+        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        table.prevFixture();
+        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 2);
+        QVERIFY(table.doneStatus());
+    }
+
+    // IGNORE once every row is written: the walk back lands on a fixture after the
+    // dropped one, and that fixture stays the lit one (and the one a click writes).
+    void ignoreOnceDone()
+    {
+        const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        const QList<ApplyFixture> all = run->fixtures();
+        const auto lit = [&]() { return run->fixtures().value(table.getLastRowIndex()).uid; };
+        // The rows go to the fixtures in reverse order.
+        for (int row = 2; row >= 0; --row) {
+            table.clickedOnCell(row);
+            QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+            QVERIFY2(run->autoIncrementRows()[row].done, qPrintable(table.lastRefusal()));
+        }
+        QVERIFY(table.doneStatus());
+        QCOMPARE(lit(), all[2].uid);
+        table.nextFixture();
+        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 1);
+        table.ignoreFixture();
+        QCOMPARE(run->fixtures().size(), 2);
+        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(run->autoIncrementRows()[row].done);
+        QVERIFY(table.doneStatus());
+        QSignalSpy identify(&table, &RDM_AutoIncrement::setRDMParameter);
+        table.resentIdentify();
+        QCOMPARE(identify.size(), 1);
+        QCOMPARE(identify.last()[0].value<SetRDMParameter>().deviceList.firstKey(), all[2].uid);
+    }
+
     void leftDuringAWrite()
     {
         const auto bench = cableRun({{QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true}}, 2,
