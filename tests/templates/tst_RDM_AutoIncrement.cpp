@@ -89,6 +89,17 @@ struct CableRun
             out.append(table->data(table->index(row, column), RDM_AutoIncrement::ProgressValueRole).toInt());
         return out;
     }
+    // The UID the rig gives fixture `n` (in the run's first order).
+    static qint64 uid(int n) { return 0x7FF440000031LL + n; }
+    // The UID of the fixture that identifies now (0 for none).
+    qint64 lit() const { return run->fixtures().value(table->getLastRowIndex()).uid; }
+    // A click on `row` and the write's end; whether the row is done.
+    bool write(int row)
+    {
+        table->clickedOnCell(row);
+        return QTest::qWaitFor([this] { return !table->updateStatus(); }, kWait)
+               && run->autoIncrementRows()[row].done;
+    }
     QList<int> failedCells(int row) const
     {
         QList<int> out;
@@ -715,22 +726,16 @@ private slots:
         QVERIFY(bench);
         RDM_TemplateApply *run = bench->run.get();
         RDM_AutoIncrement &table = *bench->table;
-        const QList<ApplyFixture> all = run->fixtures();
-        const auto lit = [&]() { return run->fixtures().value(table.getLastRowIndex()).uid; };
-        const auto write = [&](int row) {
-            table.clickedOnCell(row);
-            QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
-            QVERIFY2(run->autoIncrementRows()[row].done, qPrintable(table.lastRefusal()));
-        };
+        const auto lit = [&bench] { return bench->lit(); };
         // The second fixture takes the first row, the first fixture the second row.
         table.nextFixture();
-        write(0);
-        QCOMPARE(lit(), all[0].uid);
-        write(1);
-        QCOMPARE(lit(), all[2].uid);
+        QVERIFY2(bench->write(0), qPrintable(table.lastRefusal()));
+        QCOMPARE(lit(), CableRun::uid(0));
+        QVERIFY2(bench->write(1), qPrintable(table.lastRefusal()));
+        QCOMPARE(lit(), CableRun::uid(2));
         // The first fixture, already written, is dropped from the run.
         table.nextFixture();
-        QCOMPARE(lit(), all[0].uid);
+        QCOMPARE(lit(), CableRun::uid(0));
         table.ignoreFixture();
         QCOMPARE(run->fixtures().size(), 2);
         QVERIFY(run->autoIncrementRows()[0].done);
@@ -740,22 +745,22 @@ private slots:
         QVERIFY(run->autoIncrementRows()[1].fixtureIndex < 0);
         // The last fixture takes the last row: every row is done, and the fixture of
         // the first row lights up with the first row current.
-        if (lit() != all[2].uid)
-            table.nextFixture();
-        QCOMPARE(lit(), all[2].uid);
-        write(2);
+        QCOMPARE(lit(), CableRun::uid(1));
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(2));
+        QVERIFY2(bench->write(2), qPrintable(table.lastRefusal()));
         QVERIFY(table.doneStatus());
-        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(lit(), CableRun::uid(1));
         QCOMPARE(table.getCurrentTableRowIndex(), 0);
         // The done walk steps over the row whose fixture was dropped, both ways.
         table.nextFixture();
-        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(lit(), CableRun::uid(2));
         QCOMPARE(table.getCurrentTableRowIndex(), 2);
         table.nextFixture();
-        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(lit(), CableRun::uid(1));
         QCOMPARE(table.getCurrentTableRowIndex(), 0);
         table.prevFixture();
-        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(lit(), CableRun::uid(2));
         QCOMPARE(table.getCurrentTableRowIndex(), 2);
         QVERIFY(table.doneStatus());
     }
@@ -766,32 +771,27 @@ private slots:
     {
         const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3);
         QVERIFY(bench);
-        RDM_TemplateApply *run = bench->run.get();
         RDM_AutoIncrement &table = *bench->table;
-        const QList<ApplyFixture> all = run->fixtures();
-        const auto lit = [&]() { return run->fixtures().value(table.getLastRowIndex()).uid; };
+        const auto lit = [&bench] { return bench->lit(); };
         // The rows go to the fixtures in reverse order.
-        for (int row = 2; row >= 0; --row) {
-            table.clickedOnCell(row);
-            QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
-            QVERIFY2(run->autoIncrementRows()[row].done, qPrintable(table.lastRefusal()));
-        }
+        for (int row = 2; row >= 0; --row)
+            QVERIFY2(bench->write(row), qPrintable(table.lastRefusal()));
         QVERIFY(table.doneStatus());
-        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(lit(), CableRun::uid(2));
         table.nextFixture();
-        QCOMPARE(lit(), all[1].uid);
+        QCOMPARE(lit(), CableRun::uid(1));
         QCOMPARE(table.getCurrentTableRowIndex(), 1);
         table.ignoreFixture();
-        QCOMPARE(run->fixtures().size(), 2);
-        QCOMPARE(lit(), all[2].uid);
+        QCOMPARE(bench->run->fixtures().size(), 2);
+        QCOMPARE(lit(), CableRun::uid(2));
         QCOMPARE(table.getCurrentTableRowIndex(), 0);
         for (int row = 0; row < 3; ++row)
-            QVERIFY(run->autoIncrementRows()[row].done);
+            QVERIFY(bench->run->autoIncrementRows()[row].done);
         QVERIFY(table.doneStatus());
         QSignalSpy identify(&table, &RDM_AutoIncrement::setRDMParameter);
         table.resentIdentify();
         QCOMPARE(identify.size(), 1);
-        QCOMPARE(identify.last()[0].value<SetRDMParameter>().deviceList.firstKey(), all[2].uid);
+        QCOMPARE(identify.last()[0].value<SetRDMParameter>().deviceList.firstKey(), CableRun::uid(2));
     }
 
     void leftDuringAWrite()
