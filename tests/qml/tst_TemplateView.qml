@@ -384,6 +384,42 @@ TestCase {
         compare(stored("Fixture ID", "Value"), "43")
     }
 
+    // The table's rows move under a window that reads from its fixture: the window
+    // goes on reading that fixture's row, and once the row is gone it takes no other
+    // fixture's values into the template.
+    function test_the_fixture_row_is_followed_as_rows_come_and_go() {
+        StandInLog.setAnswer("templateTable.values", fixtureValues("Stage Left"))
+        view.openWindow(Rows.KIND_CONFIGURE, 2, "Maker", "Model A", "TempFile.json", true)
+        waitForRendering(view)
+        tick("Fixture ID")
+        var values = fixtureValues("Stage Left")
+        var report = function (id) {
+            values["Fixture ID"] = id
+            StandInLog.setAnswer("templateTable.values", values)
+            table.valueModified("Fixture ID")
+        }
+        var lastRead = function () {
+            var reads = StandInLog.of("templateTable.getCurrentValue")
+            return reads[reads.length - 1][0]
+        }
+        table.rowsRemoved(null, 0, 0)
+        report(43)
+        compare(lastRead(), 1)
+        compare(stored("Fixture ID", "Value"), "43")
+        table.rowsInserted(null, 0, 1)
+        report(44)
+        compare(lastRead(), 3)
+        compare(stored("Fixture ID", "Value"), "44")
+        table.rowsInserted(null, 4, 4)
+        report(45)
+        compare(lastRead(), 3)
+        // the window's own row goes: what the table reports afterwards is no longer its fixture's
+        table.rowsRemoved(null, 2, 3)
+        report(99)
+        compare(control("tplSpin_Fixture ID_field").text, "45")
+        compare(stored("Fixture ID", "Value"), "45")
+    }
+
     function test_template_values_without_the_fixture_data() {
         return [
             { tag: "create", kind: Rows.KIND_CREATE, read: true },

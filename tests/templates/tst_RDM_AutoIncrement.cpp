@@ -89,6 +89,17 @@ struct CableRun
             out.append(table->data(table->index(row, column), RDM_AutoIncrement::ProgressValueRole).toInt());
         return out;
     }
+    // The UID the rig gives fixture `n` (in the run's first order).
+    static qint64 uid(int n) { return 0x7FF440000031LL + n; }
+    // The UID of the fixture that identifies now (0 for none).
+    qint64 lit() const { return run->fixtures().value(table->getLastRowIndex()).uid; }
+    // A click on `row` and the write's end; whether the row is done.
+    bool write(int row)
+    {
+        table->clickedOnCell(row);
+        return QTest::qWaitFor([this] { return !table->updateStatus(); }, kWait)
+               && run->autoIncrementRows()[row].done;
+    }
     QList<int> failedCells(int row) const
     {
         QList<int> out;
@@ -704,6 +715,83 @@ private slots:
         QVERIFY(!run->autoIncrementRows()[1].done);
         QVERIFY(TestLog::since(logMark).contains("ArtAddress answer not awaited: node 127.0.0.10"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 2, kWait);
+    }
+
+    // IGNORE after rows were written: each written row stays linked to the fixture that
+    // took it (or to none once that fixture is dropped), keeps its Done mark, and the
+    // hand-back and the walks once the run is done light the fixture the row went to.
+    void ignoreAfterWrites()
+    {
+        const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        const auto lit = [&bench] { return bench->lit(); };
+        // The second fixture takes the first row, the first fixture the second row.
+        table.nextFixture();
+        QVERIFY2(bench->write(0), qPrintable(table.lastRefusal()));
+        QCOMPARE(lit(), CableRun::uid(0));
+        QVERIFY2(bench->write(1), qPrintable(table.lastRefusal()));
+        QCOMPARE(lit(), CableRun::uid(2));
+        // The first fixture, already written, is dropped from the run.
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(0));
+        table.ignoreFixture();
+        QCOMPARE(run->fixtures().size(), 2);
+        QVERIFY(run->autoIncrementRows()[0].done);
+        QVERIFY2(run->autoIncrementRows()[1].done, "the dropped fixture was written: its row stays done");
+        QVERIFY(table.data(table.index(1, 7), RDM_AutoIncrement::ParameterValueRole).toBool());
+        QCOMPARE(run->autoIncrementRows()[0].fixtureIndex, 0);
+        QVERIFY(run->autoIncrementRows()[1].fixtureIndex < 0);
+        // The last fixture takes the last row: every row is done, and the fixture of
+        // the first row lights up with the first row current.
+        QCOMPARE(lit(), CableRun::uid(1));
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(2));
+        QVERIFY2(bench->write(2), qPrintable(table.lastRefusal()));
+        QVERIFY(table.doneStatus());
+        QCOMPARE(lit(), CableRun::uid(1));
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        // The done walk steps over the row whose fixture was dropped, both ways.
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(2));
+        QCOMPARE(table.getCurrentTableRowIndex(), 2);
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(1));
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        table.prevFixture();
+        QCOMPARE(lit(), CableRun::uid(2));
+        QCOMPARE(table.getCurrentTableRowIndex(), 2);
+        QVERIFY(table.doneStatus());
+    }
+
+    // IGNORE once every row is written: the walk back lands on a fixture after the
+    // dropped one, and that fixture stays the lit one (and the one a click writes).
+    void ignoreOnceDone()
+    {
+        const auto bench = cableRun({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}, 3);
+        QVERIFY(bench);
+        RDM_AutoIncrement &table = *bench->table;
+        const auto lit = [&bench] { return bench->lit(); };
+        // The rows go to the fixtures in reverse order.
+        for (int row = 2; row >= 0; --row)
+            QVERIFY2(bench->write(row), qPrintable(table.lastRefusal()));
+        QVERIFY(table.doneStatus());
+        QCOMPARE(lit(), CableRun::uid(2));
+        table.nextFixture();
+        QCOMPARE(lit(), CableRun::uid(1));
+        QCOMPARE(table.getCurrentTableRowIndex(), 1);
+        table.ignoreFixture();
+        QCOMPARE(bench->run->fixtures().size(), 2);
+        QCOMPARE(lit(), CableRun::uid(2));
+        QCOMPARE(table.getCurrentTableRowIndex(), 0);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(bench->run->autoIncrementRows()[row].done);
+        QVERIFY(table.doneStatus());
+        QSignalSpy identify(&table, &RDM_AutoIncrement::setRDMParameter);
+        table.resentIdentify();
+        QCOMPARE(identify.size(), 1);
+        QCOMPARE(identify.last()[0].value<SetRDMParameter>().deviceList.firstKey(), CableRun::uid(2));
     }
 
     void leftDuringAWrite()

@@ -275,6 +275,11 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
         }
     }
     const int fixture = m_currentFixture;
+    // A row the fixture held before is freed: no fixture carries its values now.
+    if (validRow(fixtures[fixture].row) && fixtures[fixture].row != row)
+        m_run->autoIncrementRows()[fixtures[fixture].row].fixtureIndex = -1;
+    // A row written into a fixture since dropped is written anew: only this write counts.
+    m_writtenByDropped.remove(row);
     fixtures[fixture].row = row;
     fixtures[fixture].done = false;
     values.fixtureIndex = fixture;
@@ -439,7 +444,8 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, const WriteResult &r
     setUpdateStatus(false);
     if (m_doneStatus) {
         LOG_INFO("All fixture(s) programmed ");
-        setCurrentPhyFixture(m_run->autoIncrementRows().first().fixtureIndex);
+        if (const int first = firstHeldRowFixture(); first >= 0)
+            setCurrentPhyFixture(first);
     }
 }
 
@@ -494,10 +500,17 @@ void RDM_AutoIncrement::stepFixture(const char *operation, int step)
     int next = -1;
     const int fixtures = int(m_run->fixtures().size());
     const int rows = int(m_run->autoIncrementRows().size());
-    if (m_doneStatus && rows > 0)
-        next = m_run->autoIncrementRows()[neighbour(m_currentRow, rows)].fixtureIndex;
-    else if (fixtures > 0)
+    if (m_doneStatus) {
+        // A row no remaining fixture holds (never written, or its fixture dropped)
+        // has no fixture to light: the walk steps over it.
+        int row = m_currentRow;
+        for (int k = 0; k < rows && !validFixture(next); ++k) {
+            row = neighbour(row, rows);
+            next = fixtureOfRow(row);
+        }
+    } else if (fixtures > 0) {
         next = neighbour(m_currentFixture, fixtures);
+    }
     if (!validFixture(next))
         return;
     setLastRowIndex(next);
@@ -513,17 +526,28 @@ void RDM_AutoIncrement::ignoreFixture()
         return;
     m_identifyTimer->stop();
     const int dropped = m_currentFixture;
-    if (dropped != 0 || m_run->fixtures().size() == 1) {
+    if (dropped != 0 || m_run->fixtures().size() == 1)
         prevFixture();
-    } else {
-        nextFixture();
-        setLastRowIndex(m_currentFixture - 1);
-    }
-    m_run->fixtures().removeAt(dropped);
-    if (!m_run->fixtures().isEmpty())
-        emit updateTimer(true);
     else
-        setLastRowIndex(-1);
+        nextFixture();
+    // The fixture now lit keeps being the current one once the dropped one is gone
+    // (the walk along the rows can land after the dropped one); none is left when the
+    // walk stayed on the dropped one.
+    const int lit = m_currentFixture;
+    const ApplyFixture gone = m_run->fixtures().takeAt(dropped);
+    // The fixture took its row's values before it was dropped: the row stays done.
+    if (gone.done && validRow(gone.row))
+        m_writtenByDropped.insert(gone.row);
+    // The fixtures after the dropped one moved up by one: the rows follow them.
+    for (AutoIncrementRow &r : m_run->autoIncrementRows()) {
+        if (r.fixtureIndex == dropped)
+            r.fixtureIndex = -1;
+        else if (r.fixtureIndex > dropped)
+            --r.fixtureIndex;
+    }
+    setLastRowIndex(lit == dropped ? -1 : (lit > dropped ? lit - 1 : lit));
+    if (validFixture(m_currentFixture))
+        emit updateTimer(true);
     refreshDoneState();
     checkDoneStatus();
 }
@@ -600,7 +624,7 @@ void RDM_AutoIncrement::refreshDoneState()
         AutoIncrementRow &r = rows[row];
         r.modelProgress = r.labelProgress = r.fixtureIdProgress = r.addressProgress = r.lastUsedProgress =
             r.universeProgress = r.ipProgress = 0;
-        r.done = false;
+        r.done = m_writtenByDropped.contains(row);
         emit dataChanged(index(row, 7), index(row, 7), {ParameterValueRole});
     }
     for (const ApplyFixture &f : std::as_const(m_run->fixtures())) {
@@ -614,6 +638,23 @@ void RDM_AutoIncrement::refreshDoneState()
         drawProgress(m_currentRow, m_run->fixtures()[m_currentFixture].progress);
         emit dataChanged(index(m_currentRow, 0), index(m_currentRow, 6), {ProgressValueRole});
     }
+}
+
+int RDM_AutoIncrement::fixtureOfRow(int row) const
+{
+    const QList<ApplyFixture> &fixtures = m_run->fixtures();
+    for (int i = 0; i < fixtures.size(); ++i)
+        if (fixtures[i].row == row)
+            return i;
+    return -1;
+}
+
+int RDM_AutoIncrement::firstHeldRowFixture() const
+{
+    for (int row = 0; row < m_run->autoIncrementRows().size(); ++row)
+        if (const int fixture = fixtureOfRow(row); fixture >= 0)
+            return fixture;
+    return -1;
 }
 
 void RDM_AutoIncrement::clearExisitngShowFixtureIdx(int row)
@@ -640,6 +681,7 @@ void RDM_AutoIncrement::deselectAllCellsInTable()
 void RDM_AutoIncrement::onUpdateModel()
 {
     beginResetModel();
+    m_writtenByDropped.clear();
     endResetModel();
     if (!m_run->autoIncrementRows().isEmpty())
         setLastRowIndex(0);
@@ -653,6 +695,7 @@ void RDM_AutoIncrement::clearAutoChkBuffer()
     beginResetModel();
     m_run->autoIncrementRows().clear();
     m_run->fixtures().clear();
+    m_writtenByDropped.clear();
     m_currentFixture = -1;
     m_currentRow = -1;
     endResetModel();

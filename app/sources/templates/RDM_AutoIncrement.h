@@ -3,6 +3,7 @@
 #include "rdm/table/ColumnWidthTableModel.h"
 
 #include <QFutureWatcher>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -94,6 +95,10 @@ signals:
 private:
     bool validFixture(int index) const;
     bool validRow(int row) const;
+    // The fixture that holds `row` (-1 for none): the fixtures' rows are the link.
+    int fixtureOfRow(int row) const;
+    // The fixture of the first row a fixture holds (-1 for none).
+    int firstHeldRowFixture() const;
     // Refuses (and logs) an operation that would move fixtures during a write.
     bool busy(const char *operation) const;
     // Next (step 1) or previous (step -1) fixture.
@@ -128,5 +133,8 @@ private:
     int m_lastProgress = 0;
     QFutureWatcher<WriteResult> m_write;
     QString m_lastRefusal;
+    // Rows written into fixtures that were dropped afterwards: they stay done until
+    // written again.
+    QSet<int> m_writtenByDropped;
     Timings m_timings;
 };

@@ -81,7 +81,7 @@ Column {
     // The fixture's current value; a ticked row stores what it now shows, so the
     // apply writes the value the user sees.
     function readFixture(store) {
-        if (!view || !view.templateTable || param.kind === "check")
+        if (!view || !view.templateTable || param.kind === "check" || view.ptableRow < 0)
             return
         var s = Rows.shownFromFixture(param, view.templateTable.getCurrentValue(view.ptableRow, param.key),
                                       view.fixtureContext())

@@ -281,6 +281,24 @@ Item {
 
     Component { id: editorMaker; RDM_TemplateCreateEdit {} }
 
+    // The window reads its fixture's values by the table's row: the row number follows
+    // rows coming and going before it, and once the row itself is gone (its fixture
+    // left) no other fixture's values are read into the template.
+    Connections {
+        target: tplView.templateTable
+        function onRowsInserted(parent, first, last) {
+            if (tplView.ptableRow >= first)
+                tplView.ptableRow += last - first + 1
+        }
+        function onRowsRemoved(parent, first, last) {
+            if (tplView.ptableRow > last)
+                tplView.ptableRow -= last - first + 1
+            else if (tplView.ptableRow >= first)
+                tplView.ptableRow = -1
+        }
+        function onModelReset() { tplView.ptableRow = -1 }
+    }
+
     Connections {
         target: tplView.hub
         // A run handed over to auto increment goes on in the auto-increment view: the

@@ -21,6 +21,10 @@ QtObject {
     property var getActiveTemplatesList: []
     signal valueModified(string parameter)
     signal factoryDefaultNotSaved(string fileName)
+    // the table's rows coming and going (the template window follows its row)
+    signal rowsInserted(var parent, int first, int last)
+    signal rowsRemoved(var parent, int first, int last)
+    signal modelReset()
 
     function selectTemplate(isCntl, isShift, row) {
         StandInLog.record("templateTable.selectTemplate", [isCntl, isShift, row])

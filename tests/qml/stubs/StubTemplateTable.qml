@@ -10,6 +10,10 @@ import StandInLog 1.0
 //   "templateTable.selfTests"   the row's self tests
 QtObject {
     signal valueModified(string parameter)
+    // the table's rows coming and going under an open window
+    signal rowsInserted(var parent, int first, int last)
+    signal rowsRemoved(var parent, int first, int last)
+    signal modelReset()
 
     function getCurrentValue(index, parameterName) {
         StandInLog.record("templateTable.getCurrentValue", [index, parameterName])
