@@ -8,6 +8,11 @@
 #include <QSettings>
 #include <QTcpServer>
 
+#include <atomic>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "BlobEmulator.h"
@@ -23,6 +28,7 @@
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/SharedKeySigner.h"
 #include "gdtf/GdtfArchive.h"
+#include "library/FwFilehandler.h"
 #include "library/GdtfArchiveStamp.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -142,6 +148,22 @@ const IndexBreaker UnreadableIndex{[](const QString &p) {
                                            && QFile::remove(p);
                                    },
                                    false};
+// Sets or clears the file's immutable flag: a file that even root reads but can neither
+// replace nor remove. False when the file system or the rights allow no such flag.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 // What stands at path, as far as a run could change it: kind, rights and bytes.
 QString pathState(const QString &path)
 {
@@ -544,6 +566,83 @@ private slots:
         nextRunCompletes(recorder, worker.get());
         QVERIFY(worker->hasSynced(DownloaderPrivate::Library(library)));
         QCOMPARE(fileBytes(dataPath(folder + "/Own/own.bin")), QByteArray("the user's"));
+    }
+
+    // This machine's index of a library reads whole but cannot be replaced (a file even
+    // root may read but not write over): the merge's write fails, and that is a storage
+    // fault, named with the index, not an unreadable index. The index stays as it is,
+    // nothing of that library is fetched, the libraries after it still come, and once
+    // the index can be written the next run brings the library in.
+    void unwritableLocalIndex_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("firmware") << int(DownloaderPrivate::Firmware) << "Tovrek_Firmwares";
+        QTest::newRow("fixture files") << int(DownloaderPrivate::Fixture) << "Tovrek_Fixtures";
+        QTest::newRow("GDTF") << int(DownloaderPrivate::Gdtf) << "Tovrek_GDTFs";
+        QTest::newRow("parts finder") << int(DownloaderPrivate::PartsFinder) << "Tovrek_PartsFinders";
+    }
+    void unwritableLocalIndex()
+    {
+        QFETCH(int, library);
+        QFETCH(QString, folder);
+        static const char *const indexNames[] = {"FirmwareEntries.json", "FixtureEntries.json", "GDTFEntries.json",
+                                                 "PartsFinderEntries.json"};
+        static const char *const listKeys[] = {"firmwarefiles", "fixturefiles", "gdtffiles", "partsfinderfiles"};
+        static const char *const statusNames[] = {"FIRMWARE", "FIXTURE", "GDTF", "PARTSFINDER"};
+        const QString index = LibraryPaths::indexFolder() + '/' + indexNames[library];
+        QVERIFY(writeIndexBytes(index, listDocument(listKeys[library], {})));
+        if (!setImmutable(index, true))
+            QSKIP("this file system or these rights allow no file that cannot be replaced");
+        auto mutableAgain = qScopeGuard([&index] { setImmutable(index, false); });
+        const QString before = pathState(index);
+
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString error = QStringLiteral("Storage full or unwritable: ") + indexNames[library];
+        QStringList lines{FirmwareIn, FixtureIn, GdtfIn, PartsFinderIn};
+        lines[library] = QString(statusNames[library]) + ": list not taken in, nothing fetched";
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines(lines)}));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(pathState(index), before);
+        QCOMPARE(folderFiles(dataPath(folder)), (QMap<QString, QByteArray>()));
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Library(library)));
+
+        QVERIFY(setImmutable(index, false));
+        nextRunCompletes(recorder, worker.get());
+        QVERIFY(worker->hasSynced(DownloaderPrivate::Library(library)));
+    }
+
+    // The index is read whole by the merge and then changed by another hand before the
+    // comparison reads it: the user is told the index cannot be read, naming it, not a
+    // bare "Synchronization Error", and the index is kept as it is.
+    void indexUnreadableAfterItsMerge()
+    {
+        const QString index = LibraryPaths::indexFolder() + "/FirmwareEntries.json";
+        const QByteArray broken = "{\"firmwarefiles\": {\"S_";
+        std::atomic<bool> broke{false};
+        // The merge rereads the library when it has written the index, on the worker's
+        // thread, just before the comparison.
+        const QMetaObject::Connection hook = connect(
+            FwFilehandler::getInstance(), &FwFilehandler::cloudUpdateDone, this,
+            [&](const QList<Series> &) {
+                if (QFileInfo::exists(index) && !broke.exchange(true))
+                    writeIndexBytes(index, broken);
+            },
+            Qt::DirectConnection);
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        const bool ended = recorder.waitEnd();
+        disconnect(hook);
+        QVERIFY(ended);
+        QVERIFY(broke);
+        const QString error = "Local library index unreadable: FirmwareEntries.json";
+        QVERIFY2(!recorder.errors.isEmpty(), qPrintable(recorder.statuses.join(" / ")));
+        QCOMPARE(recorder.errors.first(), error);
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(index), broken);
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
     }
 
     // A package that cannot be stored is skipped with its error; the packages and

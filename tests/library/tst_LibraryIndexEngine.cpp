@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -123,6 +124,74 @@ void firstChangeAnnouncesTheRereadTree(const Sample &s)
     verifyMatchesReload(handler);
 }
 
+// A package the cloud brought is never listed as the user's own, whichever way a local
+// entry comes (an import, a replacing import, a package made here): the library keeps
+// the downloaded entry inside the very write, so a download recorded just before that
+// write is not lost to an import that looked at the index earlier. The index stays
+// byte for byte, the tree keeps the download. A cloud entry still takes the key.
+template <typename Handler>
+void downloadedKeptAgainstLocal(const Sample &s)
+{
+    Handler handler;
+    QCOMPARE(add(handler, s.key, s.entry, Enums::DOWNLOADED), 3);
+    const QString index = LibraryPaths::indexFile(s.library);
+    QFile file(index);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const auto reread = [&file] {
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+    QCOMPARE(add(handler, s.key, s.entry, Enums::LOCAL), 1);
+    QCOMPARE(reread(), before);
+    file.close();
+    auto local = Handler::tokenFromEntry(s.key, s.entry);
+    local.fileSource = Enums::LOCAL;
+    QStringList refused;
+    QCOMPARE(handler.addAllToEntries({{s.key, local}}, &refused), 1);
+    QCOMPARE(reread(), before);
+    file.close();
+    QVERIFY(refused.isEmpty());
+    verifyMatchesReload(handler);
+    QCOMPARE(add(handler, s.key, s.entry, Enums::CLOUD), 3);
+    QJsonDocument doc;
+    QVERIFY(FileLoader::loadJsonDocument(index, doc));
+    QCOMPARE(qint64(Handler::tokenFromEntry(s.key, doc.object().value(s.listKey).toObject().value(s.key).toString())
+                        .fileSource),
+             qint64(Enums::CLOUD));
+}
+
+// Keys and entry paths an index file or a caller brings that hold a line break, an
+// escape or a direction override: the library's log lines quote them escaped, each on
+// its one line, so none can fake a line of its own in the log.
+template <typename Handler>
+void craftedNamesLoggedOnOneLine(const Sample &s)
+{
+    const QString suffix = s.key.mid(s.key.indexOf('.'));
+    const QString forged = "X\nSynchronization Complete" + suffix;
+    const QString overridden = "Y\u202e\x1b[2K" + suffix;
+    QString pathBroken = s.entry;
+    pathBroken.insert(pathBroken.indexOf('|'), "\n[INFO] forged");
+    writeIndex(s, {{forged, 5}, {overridden, pathBroken}, {s.key, s.entry}});
+    const qint64 mark = TestLog::mark();
+    Handler handler;
+    handler.updateCloudModel();
+    // A key a caller passes (an imported file's name) is quoted by the handler's own line.
+    add(handler, "Z\rforged" + suffix, s.entry, Enums::LOCAL);
+    const QString log = QString::fromUtf8(TestLog::since(mark));
+    QVERIFY2(log.contains("X\\nSynchronization Complete"), qPrintable(log));
+    QVERIFY2(log.contains("Z\\rforged"), qPrintable(log));
+    for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(!line.contains("Synchronization Complete") || line.contains("X\\n"), qPrintable(line));
+        QVERIFY2(!line.startsWith("[INFO] forged"), qPrintable(line));
+        QVERIFY2(std::none_of(line.cbegin(), line.cend(),
+                              [](QChar c) {
+                                  return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+                              }),
+                 qPrintable(line));
+    }
+}
+
 // Entries whose names the keys' order scatters over the tree (each lands between
 // earlier ones), with paths named twice and middles whose values differ per entry:
 // reading the index gives the tree that adding them one by one in the keys' order
@@ -154,13 +223,16 @@ struct Road
     Check removal;
     Check vanishedIndex;
     Check firstChange;
+    Check keptDownload;
+    Check craftedNames;
 };
 
 template <typename Handler>
 Road road(const char *name, const Sample &sample)
 {
     return {name, sample, &removalBeforeTheTreeIsLoaded<Handler>, &additionToAVanishedIndex<Handler>,
-            &firstChangeAnnouncesTheRereadTree<Handler>};
+            &firstChangeAnnouncesTheRereadTree<Handler>, &downloadedKeptAgainstLocal<Handler>,
+            &craftedNamesLoggedOnOneLine<Handler>};
 }
 
 const QList<Road> &roads()
@@ -212,6 +284,12 @@ private slots:
 
     void firstChangeAnnouncesTheRereadTree_data() { rows(); }
     void firstChangeAnnouncesTheRereadTree() { run(&Road::firstChange); }
+
+    void downloadedKeptAgainstLocal_data() { rows(); }
+    void downloadedKeptAgainstLocal() { run(&Road::keptDownload); }
+
+    void craftedNamesLoggedOnOneLine_data() { rows(); }
+    void craftedNamesLoggedOnOneLine() { run(&Road::craftedNames); }
 
     // The two libraries whose tree is in name order at every level.
     void scatteredEntriesReadAsAdded()

@@ -408,6 +408,12 @@ private slots:
         QTemporaryDir out;
         const QString target = out.filePath("lib.TovrekCloudSnapshot");
         QCOMPARE(exportSnapshot(target), QString());
+        // This machine's own index does not hold what the other machine downloaded: a
+        // package downloaded here is never listed as the user's own import.
+        firmwareEntries.remove("L_F_1.TovrekFirmware");
+        partsEntries.remove("R_P_L.TovrekPartsFinder");
+        QVERIFY(FileLoader::writeJsonObject(data() + "/cloud/FirmwareEntries.json", {{"firmwarefiles", firmwareEntries}}));
+        QVERIFY(FileLoader::writeJsonObject(data() + "/cloud/PartsFinderEntries.json", {{"partsfinderfiles", partsEntries}}));
 
         // Here: one firmware and one parts-finder package imported.
         FwToken firmware;
@@ -457,6 +463,61 @@ private slots:
         // The libraries read anew list it too.
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(firmware.key).fileSource, Enums::LOCAL);
         QCOMPARE(FwFilehandler::getInstance()->getFwToken("O_F_1.TovrekFirmware").key, QString());
+    }
+
+    // This machine's index of a library is there but cannot be read (cut short, a
+    // folder in its place) while packages imported here lie in that library: their
+    // entries cannot be carried into the snapshot's index, and after the swap the
+    // packages would lie there unlisted, the index that listed them gone. The import
+    // is refused, naming the index, and changes nothing. With no package of the user's
+    // in that library nothing is lost, and the snapshot mends the index.
+    void unreadableLiveIndex_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("localPackage");  // below "Package"; empty: none
+        QTest::addColumn<bool>("folderInPlace");
+        const QString firmware = "Tovrek_Firmwares/L/F/1/L_F_1.TovrekFirmware";
+        const QString parts = "Tovrek_PartsFinders/R/P/L/R_P_L.TovrekPartsFinder";
+        QTest::newRow("firmware, cut short") << "FirmwareEntries.json" << firmware << false;
+        QTest::newRow("firmware, a folder in its place") << "FirmwareEntries.json" << firmware << true;
+        QTest::newRow("parts finder, cut short") << "PartsFinderEntries.json" << parts << false;
+        QTest::newRow("firmware, no package of the user's") << "FirmwareEntries.json" << QString() << false;
+    }
+    void unreadableLiveIndex()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, localPackage);
+        QFETCH(bool, folderInPlace);
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        QDir(data() + "/Package").removeRecursively();
+        if (!localPackage.isEmpty())
+            write(data() + "/Package/" + localPackage, "the user's own package");
+        const QString live = data() + "/cloud/" + index;
+        QVERIFY(QFile::remove(live) || !QFileInfo::exists(live));
+        if (folderInPlace)
+            QVERIFY(QDir().mkpath(live + "/inside"));
+        else
+            write(live, "{\"listed\": {\"L_F_1.Tovrek");
+        const QMap<QString, QByteArray> before = libraryState();
+        QSignalSpy errors(controller, &Controller::error);
+        controller->importSnapShot(target);
+        QVERIFY(!controller->isSnapshotTaskRunning());
+        if (localPackage.isEmpty()) {
+            QCOMPARE(errors.count(), 0);
+            QJsonObject mended;
+            QVERIFY(FileLoader::loadJsonObject(live, mended));
+            return;
+        }
+        QCOMPARE(errors.count(), 1);
+        const QString error = errors.at(0).at(0).toString();
+        QVERIFY2(error.startsWith("Snapshot import refused: ") && error.contains(index) && error.contains("nothing was changed"),
+                 qPrintable(error));
+        QCOMPARE(libraryState(), before);
+        QCOMPARE(QFileInfo(live).isDir(), folderInPlace);
+        QVERIFY(uncompressLeftovers().isEmpty());
     }
 
     void missingSubTreeIsRemovedOnImport()

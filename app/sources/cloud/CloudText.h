@@ -10,7 +10,8 @@
 // from another name on screen, and printed raw it would break the one-line report it
 // stands in, or fake a line of its own ("Synchronization Complete") in the outcome the
 // user reads and in the log. Such names are refused; every text that names something
-// from the cloud shows it escaped, on one line.
+// from the cloud shows it escaped, on one line (the escape is LineText's, which the
+// libraries' own log lines use too).
 class CloudText
 {
 public:

@@ -1983,15 +1983,17 @@ bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &
     }
     const bool cloudExists = QFile::exists(cloudFilePath);
     const bool localExists = QFile::exists(localFilePath);
+    // The list copy was written and merged just before: when it is gone or cannot be
+    // read back, the fault is the storage's.
     if (!cloudExists && !localExists) {
         LOG_INFO(" Both file not exist", cloudFilePath, localFilePath);
-        reportFailure(QStringLiteral("Synchronization Error"));
+        reportFailure(StorageText + QFileInfo(cloudFilePath).fileName());
         return false;
     }
     QJsonObject cloud;
     if (!FileLoader::loadJsonObject(cloudFilePath, cloud)) {
         LOG_INFO("Current content is not proper to get difference");
-        reportFailure(QStringLiteral("Synchronization Error"));
+        reportFailure(StorageText + QFileInfo(cloudFilePath).fileName());
         return false;
     }
     if (library >= 0 && !listWellFormed(cloud, fileType)) {
@@ -2012,8 +2014,10 @@ bool DownloaderPrivate::compareMap(const QString &cloudFilePath, const QString &
     {
         QMutexLocker lock(&FileLoader::indexLock(localFilePath));
         if (!FileLoader::loadJsonObject(localFilePath, local)) {
+            // Read whole by the merge, then changed by someone else: kept as it is, and
+            // named as what it is.
             LOG_INFO("Current content is not proper to get difference");
-            reportFailure(QStringLiteral("Synchronization Error"));
+            reportFailure(IndexUnreadableText + QFileInfo(localFilePath).fileName());
             return false;
         }
     }

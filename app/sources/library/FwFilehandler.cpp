@@ -7,6 +7,7 @@
 #include "utility/FileLoader.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "utility/SortedNames.h"
@@ -51,8 +52,9 @@ struct FwFilehandler::Kind : SeriesTreeLevels
         version.viaNetwork = token.viaNetwork;
         version.hasK7FWFile = token.hasK7FWFile != 0;
         if (FwToken::parseDeviceModelIds(token.deviceModelID).isEmpty())
-            LOG_WARN("Invalid devModel", token.deviceModelID, " series: ", token.series, " fixture: ", token.fixture,
-                     " version: ", token.version);
+            LOG_WARN("Invalid devModel", LineText::escaped(token.deviceModelID), " series: ",
+                     LineText::escaped(token.series), " fixture: ", LineText::escaped(token.fixture), " version: ",
+                     LineText::escaped(token.version));
         return version;
     }
 };
@@ -169,14 +171,14 @@ int FwFilehandler::addAllToEntries(const QMap<QString, FwToken> &tokens, QString
 
 int FwFilehandler::addToEntry(const QString &key, const FwToken &token)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), token.fileSource);
     return m_engine->add(key, token, QString());
 }
 
 // Removals keep the index's time.
 int FwFilehandler::removeFromEntry(const QString &key, const FwToken &token)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), token.fileSource);
     return m_engine->remove(key, token, std::nullopt);
 }
 
@@ -223,7 +225,7 @@ void FwFilehandler::deletePackageFiles(const QString &filePath, const QString &r
 
 void FwFilehandler::newPackageName(const QString &text)
 {
-    LOG_INFO(Q_FUNC_INFO, text);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(text));
     const QString rest = text.mid(1);
     const qsizetype first = rest.indexOf(QLatin1Char('/'));
     const qsizetype last = rest.lastIndexOf(QLatin1Char('/'));
@@ -234,6 +236,6 @@ void FwFilehandler::newPackageName(const QString &text)
 
 void FwFilehandler::selectPackageByName(const QString &key)
 {
-    LOG_INFO(Q_FUNC_INFO, key);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key));
     m_engine->locate(key);
 }

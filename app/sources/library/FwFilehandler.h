@@ -52,14 +52,16 @@ public:
     // Field 4 (manufacturer) of the key's entry, read from the index; empty when absent.
     Q_INVOKABLE QString parseEntryManufacturer(const QString &key) const;
 
-    // 0 failed, 1 unchanged (the key exists with that file source), 3 written.
+    // 0 failed, 1 unchanged (the key exists with that file source, or a LOCAL token
+    // met a stored DOWNLOADED entry, which is kept), 3 written.
     Q_INVOKABLE int addToEntry(const QString &key, const FwToken &token);
     // 0 failed, 2 nothing to remove, 3 written. LOCAL and NONE tokens remove the entry;
     // other sources mark the stored entry DELETED and delete the downloaded copy.
     Q_INVOKABLE int removeFromEntry(const QString &key, const FwToken &token);
     // Adds or updates every token in one write of the index (the cloud sync's
     // registration of a run's packages). Tokens the index cannot hold are left out and
-    // their keys appended to refused. 0 failed (nothing written), 3 written.
+    // their keys appended to refused; a LOCAL token leaves a stored DOWNLOADED entry
+    // as it is. 0 failed (nothing written), 1 nothing to write, 3 written.
     int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused);
     // Removes every listed key the index holds (the cloud sync's vanished entries).
     int removeAll(const QMap<QString, FwToken> &tokens);

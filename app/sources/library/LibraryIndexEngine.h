@@ -21,6 +21,7 @@
 #include "library/LibraryIndexFile.h"
 #include "library/LibraryIndexLevels.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "library/ReplacedPackages.h"
@@ -146,8 +147,9 @@ public:
         return result;
     }
 
-    // 0 failed, 1 unchanged (the key is listed with that file source), 3 written.
-    // newIndexTime is the time of an index this addition creates (empty: now).
+    // 0 failed, 1 unchanged (the key is listed with that file source, or a LOCAL
+    // token met a stored DOWNLOADED entry, which is kept), 3 written. newIndexTime is
+    // the time of an index this addition creates (empty: now).
     int add(const QString &key, const Token &token, const QString &newIndexTime)
     {
         if (!acceptable(key, token))
@@ -158,7 +160,8 @@ public:
             QJsonObject list = index.value(facts().listKey).toObject();
             const bool existed = list.contains(key);
             const Token stored = Token::fromEntry(key, list.value(key).toString());
-            if (existed && !stored.key.isEmpty() && token.fileSource == stored.fileSource) {
+            if (existed && (keepsDownloaded(stored, token)
+                            || (!stored.key.isEmpty() && token.fileSource == stored.fileSource))) {
                 change.result = Unchanged;
                 return change;
             }
@@ -175,7 +178,9 @@ public:
         });
     }
 
-    // Every acceptable token in one write; the others' keys go to refused.
+    // Every acceptable token in one write; the others' keys go to refused. A LOCAL
+    // token leaves a stored DOWNLOADED entry as it is; when that leaves nothing to
+    // write, 1 (unchanged).
     int addAll(const QMap<QString, Token> &tokens, QStringList *refused)
     {
         const QMap<QString, Token> entries = accepted(tokens, refused);
@@ -189,11 +194,17 @@ public:
                 const Token written = Token::fromEntry(it.key(), entry);
                 if (list.contains(it.key())) {
                     const Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
+                    if (keepsDownloaded(stored, it.value()))
+                        continue;
                     if (stored.path != written.path)
                         change.displaced.append(stored);
                 }
                 list.insert(it.key(), entry);
                 change.added.append({it.key(), written});
+            }
+            if (change.added.isEmpty()) {
+                change.result = Unchanged;
+                return change;
             }
             index.insert(facts().listKey, list);
             return change;
@@ -212,7 +223,7 @@ public:
             if (!removalList(index, list, change))
                 return change;
             if (!list.contains(key)) {
-                LOG_WARN("Entry not found:", key);
+                LOG_WARN("Entry not found:", LineText::escaped(key));
                 change.result = NothingToRemove;
                 return change;
             }
@@ -350,7 +361,8 @@ public:
             downloaded ? LibraryPaths::downloadedRoot(Kind::Library) : LibraryPaths::localRoot(Kind::Library);
         const QString key = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
         if (filePath != root + relativeFolder + QLatin1Char('/') + key) {
-            LOG_WARN("Refused package file outside its library folder:", filePath, relativeFolder);
+            LOG_WARN("Refused package file outside its library folder:", LineText::escaped(filePath),
+                     LineText::escaped(relativeFolder));
             return;
         }
         PackageFiles::deletePackage(root, relativeFolder, facts().pathNames, key, true);
@@ -421,6 +433,17 @@ private:
         return Written;
     }
 
+    // A package the cloud brought is never listed as the user's own: an import or a
+    // package made here decides this inside the index's read-change-write, so that a
+    // download recorded between a look at the index and the write is kept too.
+    static bool keepsDownloaded(const Token &stored, const Token &token)
+    {
+        if (stored.fileSource != Enums::DOWNLOADED || token.fileSource != Enums::LOCAL)
+            return false;
+        LOG_WARN("Local entry refused, the package of that name has been downloaded:", LineText::escaped(stored.key));
+        return true;
+    }
+
     // The entry list of an index for a removal; without one there is nothing to remove.
     static bool removalList(const QJsonObject &index, QJsonObject &list, Change &change)
     {
@@ -438,13 +461,14 @@ private:
         if (key.isEmpty() || (facts().requiresTokenKey && token.key.isEmpty()))
             return false;
         if (!LibraryPaths::isPlainName(key) || LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty()) {
-            LOG_WARN(QStringLiteral("Refused %1 entry:").arg(facts().entryWord), key, token.path);
+            LOG_WARN(QStringLiteral("Refused %1 entry:").arg(facts().entryWord), LineText::escaped(key),
+                     LineText::escaped(token.path));
             return false;
         }
         if (!token.fieldsFitEntry()) {
             LOG_WARN(QStringLiteral("Refused %1 entry with a field holding \"|\" or a line break:")
                          .arg(facts().entryWord),
-                     key);
+                     LineText::escaped(key));
             return false;
         }
         return true;
@@ -584,12 +608,12 @@ private:
         for (const QString &key : std::as_const(keys)) {
             const QJsonValue value = list.value(key);
             if (!value.isString()) {
-                LOG_WARN(facts().entryLogName + QStringLiteral(" value is not a string"), key);
+                LOG_WARN(facts().entryLogName + QStringLiteral(" value is not a string"), LineText::escaped(key));
                 continue;
             }
             const Token token = Token::fromEntry(key, value.toString());
             if (LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty()) {
-                LOG_WARN("Refused library path:", token.path, key);
+                LOG_WARN("Refused library path:", LineText::escaped(token.path), LineText::escaped(key));
                 continue;
             }
             entries.append({key, token});

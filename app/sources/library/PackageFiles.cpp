@@ -6,6 +6,7 @@
 
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 
 namespace PackageFilesDetail {
@@ -23,7 +24,7 @@ void PackageFiles::deletePackage(const QString &root, const QString &entryPath, 
 {
     using PackageFilesDetail::grantOwner;
     if (key.isEmpty()) {
-        LOG_WARN("Refused package removal without a file name:", entryPath);
+        LOG_WARN("Refused package removal without a file name:", LineText::escaped(entryPath));
         return;
     }
     const QString filePath = LibraryPaths::resolve(root, entryPath, nameCount, key);
@@ -44,13 +45,13 @@ void PackageFiles::deletePackage(const QString &root, const QString &entryPath, 
 
     const QString folder = fileFolder;
     if (!QDir(folder).removeRecursively()) {
-        LOG_INFO("Deletion failed, clearing permissions and retrying:", folder);
+        LOG_INFO("Deletion failed, clearing permissions and retrying:", LineText::escaped(folder));
         FileLoader::clearPermissionsRecursively(folder);
         const QString parent = QFileInfo(folder).path();
         if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
             grantOwner(parent);
         if (!QDir(folder).removeRecursively()) {
-            LOG_ERROR("Unable to delete folder:", folder);
+            LOG_ERROR("Unable to delete folder:", LineText::escaped(folder));
             return;
         }
     }
@@ -67,7 +68,7 @@ void PackageFiles::deletePackage(const QString &root, const QString &entryPath, 
             if (LibraryPaths::isStrictlyInside(canonicalRoot, parent))
                 grantOwner(parent);
             if (!QDir().rmdir(dir)) {
-                LOG_ERROR("Unable to remove empty parent:", dir, QFileInfo::exists(dir));
+                LOG_ERROR("Unable to remove empty parent:", LineText::escaped(dir), QFileInfo::exists(dir));
                 break;
             }
         }

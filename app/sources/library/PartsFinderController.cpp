@@ -11,6 +11,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/LibraryIndexFacts.h"
 #include "library/ParseXML.h"
@@ -261,27 +262,27 @@ void PartsFinderController::importPicked(const QString &filePath, bool replacing
 bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placement)
 {
     bool written = false;
-    // A download of the same package may have landed while the pick was read: its
-    // entry is not written over by a local import, nor its copy left unlisted.
-    const bool downloadedMeanwhile =
-        placement.placed && m_handler->getPfToken(placement.key).fileSource == Enums::DOWNLOADED;
-    if (downloadedMeanwhile) {
-        LOG_WARN("Import refused, the package of that name has been downloaded:", placement.key);
-    } else if (placement.placed && !m_importReplaces) {
+    // A download of the same package may land while the pick is read, up to the very
+    // write of its entry: the library keeps a downloaded entry against a local one
+    // inside that write, so only a written entry makes an import.
+    if (placement.placed && !m_importReplaces) {
         written = m_handler->addOrUpdateToEntries(placement.key, placement.partsFinder, QString())
-            != PfFileHandler::Failed;
+            == PfFileHandler::Written;
     } else if (placement.placed) {
         QStringList refused;
         written = m_handler->addAllToEntries({{placement.key, placement.partsFinder}}, &refused)
-                != PfFileHandler::Failed
+                == PfFileHandler::Written
             && refused.isEmpty();
     }
     m_importReplaces = false;
-    if (written)
+    if (written) {
         ImportFileFromLocal::keepPlaced(placement);
-    else
-        ImportFileFromLocal::withdrawPlaced(placement);
-    return written;
+        return true;
+    }
+    if (placement.placed && m_handler->getPfToken(placement.key).fileSource == Enums::DOWNLOADED)
+        LOG_WARN("Import refused, the package of that name has been downloaded:", LineText::escaped(placement.key));
+    ImportFileFromLocal::withdrawPlaced(placement);
+    return false;
 }
 
 void PartsFinderController::replaceWithImport(QString key)

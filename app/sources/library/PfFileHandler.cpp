@@ -7,6 +7,7 @@
 #include "utility/FileLoader.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "utility/SortedNames.h"
@@ -78,14 +79,14 @@ int PfFileHandler::addAllToEntries(const QMap<QString, PfToken> &tokens, QString
 
 int PfFileHandler::addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), token.fileSource);
     return m_engine->add(key, token, lastModified);
 }
 
 // A removal sets the index's time to lastModified, or now when it is empty.
 int PfFileHandler::removeFromEntries(const QString &key, const PfToken &token, const QString &lastModified)
 {
-    LOG_INFO(Q_FUNC_INFO, key, token.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), token.fileSource);
     return m_engine->remove(key, token, lastModified);
 }
 
@@ -113,7 +114,7 @@ void PfFileHandler::removeModel(const PfToken &token)
 
 void PfFileHandler::deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool isDownloaded)
 {
-    LOG_INFO(Q_FUNC_INFO, filePath, relativeFolder);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(filePath), LineText::escaped(relativeFolder));
     Engine::deletePackageFiles(filePath, relativeFolder, isDownloaded);
 }
 
@@ -142,7 +143,7 @@ QList<Range> PfFileHandler::ranges() const
 
 void PfFileHandler::newPackageName(const QString &entryPath)
 {
-    LOG_INFO(Q_FUNC_INFO, entryPath);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(entryPath));
     m_engine->setNewPackageNames(entryPath.section(QLatin1Char('/'), 1, 1), entryPath.section(QLatin1Char('/'), 2, 2),
                                  entryPath.section(QLatin1Char('/'), 3, 3));
 }

@@ -34,8 +34,9 @@ public:
     static PfFileHandler *getInstance();
     explicit PfFileHandler(QObject *parent = nullptr);
 
-    // 0 failed, 1 unchanged (same file source), 3 written. lastModified is used only
-    // for a new index.
+    // 0 failed, 1 unchanged (same file source, or a LOCAL token against a stored
+    // DOWNLOADED entry, which is kept), 3 written. lastModified is used only for a new
+    // index.
     int addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified);
     // 0 failed, 2 nothing to remove, 3 written. LOCAL and NONE remove; other sources
     // mark the stored entry DELETED and delete its downloaded copy.
@@ -43,7 +44,8 @@ public:
     int removeAll(const QMap<QString, PfToken> &tokens);
     // Adds or updates every token in one write of the index (the cloud sync's
     // registration of a run's packages). Tokens the index cannot hold are left out and
-    // their keys appended to refused. 0 failed (nothing written), 3 written.
+    // their keys appended to refused; a LOCAL token leaves a stored DOWNLOADED entry
+    // as it is. 0 failed (nothing written), 1 nothing to write, 3 written.
     int addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused);
     void removeModel(const PfToken &token);
     void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool isDownloaded);

@@ -7,6 +7,7 @@
 #include "utility/GuiThread.h"
 #include "library/FixtureBasePath.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "utility/SortedNames.h"
@@ -119,14 +120,15 @@ struct TfFilehandler::Kind : SeriesTreeLevels
     {
         const FixToken::Kind kind = FixToken::kindOf(fname);
         if (kind == FixToken::Kind::None) {
-            LOG_WARN("Refused fixture-file entry of no known kind:", fname);
+            LOG_WARN("Refused fixture-file entry of no known kind:", LineText::escaped(fname));
             return false;
         }
         const bool pathOk = kind == FixToken::Kind::MappingFile
             ? LibraryPaths::isPlainName(value.key) && FixToken::kindOf(value.key) == FixToken::Kind::MappingFile
             : !LibraryPaths::entryNames(value.path, TfFilehandlerDetail::facts().pathNames).isEmpty();
         if (!LibraryPaths::isPlainName(fname) || !pathOk || !value.fieldsFitEntry()) {
-            LOG_WARN("Refused fixture-file entry:", fname, value.path, value.key);
+            LOG_WARN("Refused fixture-file entry:", LineText::escaped(fname), LineText::escaped(value.path),
+                     LineText::escaped(value.key));
             return false;
         }
         return true;
@@ -303,7 +305,7 @@ int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
 
 int TfFilehandler::addToEntry(const QString &fname, const FixToken &value)
 {
-    LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(fname), value.fileSource);
     if (!Engine::acceptable(fname, value))
         return Failed;
     return addEntries({{fname, value}});
@@ -321,10 +323,10 @@ int TfFilehandler::addAllToEntries(const QMap<QString, FixToken> &tokens, QStrin
 // Removals keep the index's time.
 int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
 {
-    LOG_INFO(Q_FUNC_INFO, fname, value.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(fname), value.fileSource);
     const FixToken::Kind kind = FixToken::kindOf(fname);
     if (kind == FixToken::Kind::None) {
-        LOG_WARN("Refused fixture-file entry of no known kind:", fname);
+        LOG_WARN("Refused fixture-file entry of no known kind:", LineText::escaped(fname));
         return Failed;
     }
     if (kind == FixToken::Kind::FixtureFile)
@@ -345,7 +347,7 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
                 at = i;
         }
         if (at < 0 || !(member.isArray() || member.isString())) {
-            LOG_WARN("Entry not found:", value.key);
+            LOG_WARN("Entry not found:", LineText::escaped(value.key));
             change.result = NothingToRemove;
             return change;
         }
@@ -370,10 +372,10 @@ int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens)
 
 void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded)
 {
-    LOG_INFO(Q_FUNC_INFO, filePath, cloudFolder);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(filePath), LineText::escaped(cloudFolder));
     const QString root = downloaded ? LibraryPaths::downloadedRoot(TfFilehandlerDetail::Library) : LibraryPaths::localRoot(TfFilehandlerDetail::Library);
     if (!filePath.startsWith(root + QLatin1Char('/'))) {
-        LOG_WARN("Refused package file outside its library folder:", filePath);
+        LOG_WARN("Refused package file outside its library folder:", LineText::escaped(filePath));
         return;
     }
     const QString relative = filePath.mid(root.size());
@@ -406,7 +408,7 @@ void TfFilehandler::appendModel(const QString &key, const FixToken &fixToken)
 
 void TfFilehandler::removeModel(const QString &key, const FixToken &fixToken)
 {
-    LOG_INFO(Q_FUNC_INFO, key, fixToken.fileSource);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), fixToken.fileSource);
     m_engine->removeFromTree(fixToken);
 }
 
@@ -419,7 +421,7 @@ QList<Series> TfFilehandler::seriesList() const
 
 void TfFilehandler::newPackageName(const QString &text)
 {
-    LOG_INFO(Q_FUNC_INFO, text);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(text));
     const qsizetype first = text.indexOf(QLatin1Char('/'));
     const qsizetype last = text.lastIndexOf(QLatin1Char('/'));
     if (first < 0) {

@@ -49,6 +49,7 @@
 #include "library/ParseXML.h"
 #include "utility/SaveFileCommit.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "utility/ApplicationEndHook.h"
 #include "library/PartsFinderController.h"
 #include "library/PfFileHandler.h"
@@ -553,13 +554,10 @@ void Controller::importPicked(const QString &path, bool replacing)
 bool Controller::settleImport(ImportFileFromLocal::Placement &placement)
 {
     m_importEntryWritten = false;
-    // A download of the same version may have landed while the pick was read: its
-    // entry is not written over by a local import, nor its copy left unlisted.
-    const bool downloadedMeanwhile = placement.placed
-        && FwFilehandler::getInstance()->getFwToken(placement.key).fileSource == Enums::DOWNLOADED;
-    if (downloadedMeanwhile)
-        LOG_WARN("Import refused, the package of that name has been downloaded:", placement.key);
-    else if (placement.placed)
+    // A download of the same version may land while the pick is read, up to the very
+    // write of its entry: the library keeps a downloaded entry against a local one
+    // inside that write, so the download is not written over, and the import is none.
+    if (placement.placed)
         addToLocal(placement.key, placement.firmware);
     m_importReplaces = false;
     const bool imported = placement.placed && m_importEntryWritten;
@@ -567,6 +565,9 @@ bool Controller::settleImport(ImportFileFromLocal::Placement &placement)
         ImportFileFromLocal::keepPlaced(placement);
         return true;
     }
+    if (placement.placed
+        && FwFilehandler::getInstance()->getFwToken(placement.key).fileSource == Enums::DOWNLOADED)
+        LOG_WARN("Import refused, the package of that name has been downloaded:", LineText::escaped(placement.key));
     ImportFileFromLocal::withdrawPlaced(placement);
     m_importToSelect.clear();
     return false;
@@ -648,12 +649,14 @@ void Controller::removeFromLocal(const QString &key)
 void Controller::addToLocal(QString key, FwToken value)
 {
     FwFilehandler *handler = FwFilehandler::getInstance();
+    // Only a written entry makes an import: unchanged means the library kept what it
+    // lists under the key (a download of it), not the pick.
     if (!m_importReplaces) {
-        m_importEntryWritten = handler->addToEntry(key, value) != FwFilehandler::Failed;
+        m_importEntryWritten = handler->addToEntry(key, value) == FwFilehandler::Written;
         return;
     }
     QStringList refused;
-    m_importEntryWritten = handler->addAllToEntries({{key, value}}, &refused) != FwFilehandler::Failed
+    m_importEntryWritten = handler->addAllToEntries({{key, value}}, &refused) == FwFilehandler::Written
         && refused.isEmpty();
 }
 

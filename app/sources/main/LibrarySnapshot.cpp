@@ -91,6 +91,15 @@ QString unreadableIndex(const QString &cloudFolder)
     return QString();
 }
 
+// Whether any package file (name ending in keySuffix) lies below root; links are not
+// followed.
+bool holdsPackages(const QString &root, const QString &keySuffix)
+{
+    QDirIterator it(root, {QLatin1Char('*') + keySuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
 // Packages made or imported here lie in "Package", which a snapshot neither carries nor
 // replaces; their entries (file source LOCAL) lie in the index files it does replace.
 // The incoming index of a library takes the live index's entries of such packages, in
@@ -99,8 +108,9 @@ QString unreadableIndex(const QString &cloudFolder)
 // out the local entries it brings whose packages are not here (made on the machine that
 // wrote the snapshot): a local entry is listed exactly as long as its package is here.
 // Called with the index locks held, so an import's entry written before the swap is
-// carried and one written after it lands in the new index. False when the incoming index cannot be written.
-bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFolder)
+// carried and one written after it lands in the new index. The error for the user when
+// the entries cannot be carried (nothing was changed), else an empty text.
+QString keepLocalEntries(LibraryPaths::Library library, const QString &incomingFolder)
 {
     const LibraryIndexFacts &facts = LibraryIndexFacts::of(library);
     const QString liveIndex = LibraryPaths::indexFile(library);
@@ -117,14 +127,27 @@ bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFold
             LibraryPaths::resolve(localRoot, IndexEntryFields(entry.toString()).text(0), facts.pathNames, key);
         return !path.isEmpty() && QFileInfo(path).isFile();
     };
+    const QString notKept = QStringLiteral(
+        "Snapshot import failed: the entries of the packages imported here could not be kept; nothing was changed");
     QJsonObject live;
     if (QFileInfo::exists(liveIndex) && !FileLoader::loadJsonObject(liveIndex, live)) {
-        LOG_WARN("The library index cannot be read, its local entries are not kept:", liveIndex);
+        // Its local entries cannot be carried over: with packages of the user's in the
+        // library they would lie there unlisted after the swap, and the index that
+        // listed them would be gone. Without any, nothing is lost.
+        if (holdsPackages(localRoot, facts.keySuffix)) {
+            LOG_ERROR("Snapshot refused, the library index here cannot be read and packages imported here would "
+                      "no longer be listed:",
+                      liveIndex);
+            return QStringLiteral("Snapshot import refused: the library index %1 here cannot be read, and the "
+                                  "packages imported here would no longer be listed; nothing was changed")
+                .arg(QFileInfo(liveIndex).fileName());
+        }
+        LOG_WARN("The library index cannot be read; no package imported here is in that library:", liveIndex);
         live = QJsonObject();
     }
     QJsonObject incoming;
     if (QFileInfo::exists(incomingIndex) && !FileLoader::loadJsonObject(incomingIndex, incoming))
-        return false;
+        return notKept;
     QJsonObject list = incoming.value(facts.listKey).toObject();
     bool changed = false;
     for (auto it = list.begin(); it != list.end();) {
@@ -144,9 +167,9 @@ bool keepLocalEntries(LibraryPaths::Library library, const QString &incomingFold
         }
     }
     if (!changed)
-        return true;
+        return QString();
     incoming.insert(facts.listKey, list);
-    return FileLoader::writeJsonObject(incomingIndex, incoming);
+    return FileLoader::writeJsonObject(incomingIndex, incoming) ? QString() : notKept;
 }
 
 // An outcome or survey that ends its operation with an error for the user.
@@ -372,11 +395,11 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
         QMutexLocker fixtures(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::Fixture)));
         QMutexLocker parts(&FileLoader::indexLock(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder)));
         for (const LibraryPaths::Library library : {LibraryPaths::Library::Firmware, LibraryPaths::Library::PartsFinder}) {
-            if (!keepLocalEntries(library, LibraryPaths::indexFolder() + incomingSuffix)) {
+            const QString notKept = keepLocalEntries(library, LibraryPaths::indexFolder() + incomingSuffix);
+            if (!notKept.isEmpty()) {
                 dropIncoming();
                 LOG_ERROR("Snapshot import failed: the entries of the local packages cannot be kept");
-                return withError<Outcome>(QStringLiteral(
-                    "Snapshot import failed: the entries of the packages imported here could not be kept; nothing was changed"));
+                return withError<Outcome>(notKept);
             }
         }
         struct Done

@@ -19,7 +19,8 @@
 // ("Package") are not part of a snapshot, and their index entries stay listed for as
 // long as the packages are here: the swap keeps them (also one an import writes while
 // the snapshot import runs) and leaves out those the snapshot brings without the
-// package.
+// package. When this machine's index of a library cannot be read while such packages
+// lie in that library, their entries cannot be kept: the import is refused.
 //
 // Runs on whatever thread calls it (the controller's pool tasks); progress goes
 // through the callback. Not re-entrant for one data folder: the controller lets one
