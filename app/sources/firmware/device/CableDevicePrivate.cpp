@@ -311,9 +311,19 @@ bool CableDevicePrivate::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t l
 
 bool CableDevicePrivate::sendBreak(uint16_t index, const uint8_t *data3)
 {
+    return tryBreaks(index, data3, true);
+}
+
+bool CableDevicePrivate::closeWithBreak(uint16_t index, const uint8_t *data3)
+{
+    return tryBreaks(index, data3, false);
+}
+
+bool CableDevicePrivate::tryBreaks(uint16_t index, const uint8_t *data3, bool honourStop)
+{
     uint8_t bytes[3] = {data3[0], data3[1], data3[2]};
     for (int attempt = 0; attempt < m_timings.breakTries; ++attempt) {
-        if (stopRequested())
+        if (honourStop ? stopRequested() : m_quitting.load())
             return false;
         if (m_cable->tryBreak(index, bytes))
             return true;
