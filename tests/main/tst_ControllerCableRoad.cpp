@@ -440,6 +440,31 @@ private slots:
         QCOMPARE(rig.testBoot.completeFiles(), (QList<QByteArray>{bytes(40, 4), bytes(24, 5)}));
     }
 
+    // The user's Cancel while the cable has stopped taking data. The real cable cannot
+    // be closed under a transfer in flight, which comes back only at its time-out
+    // (seconds): the Cancel returns at once, the window stays live, and the upload ends
+    // cancelled, its cable closed, once that transfer has come back.
+    void cancelWhileTheCableHoldsATransfer()
+    {
+        Rig rig;
+        rig.cable->setCloseWaitsForTransfers(true);
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
+        // The stall's time-out is the real cable's bulk time-out; the Cancel must not wait for it.
+        rig.cable->faultAtBulk(5, SimulatedCable::BulkFault::Stall, 5000);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.cable->stalled(), 20000);
+        rig.controller->deleteDevice();
+        const bool returnedWhileStalled = rig.cable->stalled();
+        rig.cable->releaseStall();
+        QVERIFY(returnedWhileStalled);
+        QVERIFY(rig.waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.cancels.size(), 1, 10000);
+        QVERIFY(rig.statuses.isEmpty());
+        QVERIFY(!rig.cable->isOpen());
+        QVERIFY(rig.testBoot.completeFiles().isEmpty());
+    }
+
     // Whether closing the program would cut the upload short, asked by the window
     // before it closes: while the cable road is busy, and no longer once it ended.
     void closingWouldCutTheUpload()

@@ -944,7 +944,11 @@ void Controller::deleteDevice()
         LOG_INFO(QStringLiteral("The update waiting for the cancelled upload is dropped"));
     m_cable->exitThread(true);
     m_locker->setExit(true);
-    m_cable->closeDevice();
+    // While a device uploads, it lets go of the cable at its end. Closed from here the
+    // real cable would hold the window until a transfer in flight comes back, seconds
+    // when the cable has stopped taking data.
+    if (m_road != CableRoad::Uploading && m_road != CableRoad::Cancelling)
+        m_cable->closeDevice();
     m_cable->pauseTimer(false);
     if (m_road == CableRoad::Preparing) {
         // The device never got the list: nothing will report an end.

@@ -75,7 +75,8 @@ void CableDevicePrivate::shutdown()
     m_shutDown = true;
     LOG_INFO(QStringLiteral("deleteDevice in %1 ").arg(className()));
     m_quitting.store(true);
-    // Closing the cable first makes a transfer in progress end at once.
+    // Closing the cable first ends a transfer in progress where the cable can; the real
+    // cable's close waits for it to come back, at worst at its time-out.
     m_cable->closeDevice();
     m_cable->exitThread(true);
     m_thread->quit();
