@@ -753,6 +753,8 @@ private slots:
         QCOMPARE(files.first().frames() == 0, bootMode);
         QCOMPARE(rig.tovrekBoot.errors(), 0);
         QVERIFY(!QFile::exists(folder + "/fw.MU3"));
+        // Nor is the image the upload inflated from it left in the library.
+        QVERIFY(!QFile::exists(folder + "/fw.XU3"));
     }
 
     // The user cancels while the fixture's bootloader is being left: in the pause after
@@ -793,8 +795,10 @@ private slots:
         const auto received = rig.tovrekBoot.files();
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().data(), blocks[0].bytes + blocks[1].bytes);
-        for (int i = 0; i < files; ++i)
+        for (int i = 0; i < files; ++i) {
             QVERIFY(!QFile::exists(folder + QStringLiteral("/fw%1.MU3").arg(i)));
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/fw%1.XU3").arg(i)));
+        }
     }
 
     void percent_data()

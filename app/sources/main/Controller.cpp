@@ -30,6 +30,7 @@
 #include "communication/DfuModel.h"
 #include "firmware/device/BaseDevice.h"
 #include "firmware/device/Locker.h"
+#include "firmware/filehandler/TovrekFileHandler.h"
 #include "library/models/FWFixtureModel.h"
 #include "platform/ProgramDataPath.h"
 #include "cloud/Downloader.h"
@@ -1001,7 +1002,13 @@ void Controller::endUploadRoad()
 
 void Controller::deleteREZFiles()
 {
-    removeRoadFiles(std::exchange(m_firmwareFiles, {}));
+    QStringList files = std::exchange(m_firmwareFiles, {});
+    // The images a family inflated from its files go with them: left in the library,
+    // every upload would leave one more.
+    for (const QString &file : QStringList(files))
+        if (const QString image = TovrekFileHandler::inflatedImageOf(file); !image.isEmpty() && !files.contains(image))
+            files.append(image);
+    removeRoadFiles(files);
 }
 
 void Controller::removeRoadFiles(const QStringList &files)
