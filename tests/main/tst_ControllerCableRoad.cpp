@@ -440,6 +440,31 @@ private slots:
         QCOMPARE(rig.testBoot.completeFiles(), (QList<QByteArray>{bytes(40, 4), bytes(24, 5)}));
     }
 
+    // The user's Cancel while the cable has stopped taking data. The real cable cannot
+    // be closed under a transfer in flight, which comes back only at its time-out
+    // (seconds): the Cancel returns at once, the window stays live, and the upload ends
+    // cancelled, its cable closed, once that transfer has come back.
+    void cancelWhileTheCableHoldsATransfer()
+    {
+        Rig rig;
+        rig.cable->setCloseWaitsForTransfers(true);
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"big.bin", bytes(16 * 3000, 3)}};
+        // The stall's time-out is the real cable's bulk time-out; the Cancel must not wait for it.
+        rig.cable->faultAtBulk(5, SimulatedCable::BulkFault::Stall, 5000);
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.cable->stalled(), 20000);
+        rig.controller->deleteDevice();
+        const bool returnedWhileStalled = rig.cable->stalled();
+        rig.cable->releaseStall();
+        QVERIFY(returnedWhileStalled);
+        QVERIFY(rig.waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.cancels.size(), 1, 10000);
+        QVERIFY(rig.statuses.isEmpty());
+        QVERIFY(!rig.cable->isOpen());
+        QVERIFY(rig.testBoot.completeFiles().isEmpty());
+    }
+
     // Whether closing the program would cut the upload short, asked by the window
     // before it closes: while the cable road is busy, and no longer once it ended.
     void closingWouldCutTheUpload()
@@ -728,6 +753,8 @@ private slots:
         QCOMPARE(files.first().frames() == 0, bootMode);
         QCOMPARE(rig.tovrekBoot.errors(), 0);
         QVERIFY(!QFile::exists(folder + "/fw.MU3"));
+        // Nor is the image the upload inflated from it left in the library.
+        QVERIFY(!QFile::exists(folder + "/fw.XU3"));
     }
 
     // The user cancels while the fixture's bootloader is being left: in the pause after
@@ -768,8 +795,10 @@ private slots:
         const auto received = rig.tovrekBoot.files();
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().data(), blocks[0].bytes + blocks[1].bytes);
-        for (int i = 0; i < files; ++i)
+        for (int i = 0; i < files; ++i) {
             QVERIFY(!QFile::exists(folder + QStringLiteral("/fw%1.MU3").arg(i)));
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/fw%1.XU3").arg(i)));
+        }
     }
 
     void percent_data()

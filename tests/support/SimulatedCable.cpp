@@ -108,7 +108,9 @@ bool SimulatedCable::isOpenHandleStale() const
 
 void SimulatedCable::close()
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
+    if (m_closeWaits)
+        m_transferEnded.wait(lock, [this] { return m_inFlight == 0; });
     if (m_open)
         record({Close, 0, 0, 0, 0, 0, {}, 0});
     m_open = false;
@@ -381,13 +383,28 @@ int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length
             m_faultHook = nullptr;
         }
         wire = m_wirePerByte * qint64(length);
+        ++m_inFlight;
     }
+    const auto cameBack = qScopeGuard([this] {
+        std::lock_guard lock(m_lock);
+        --m_inFlight;
+        m_transferEnded.notify_all();
+    });
     // Waits and hooks run without the lock, as a real transfer would let others in.
     if (faulted && fault == BulkFault::Hook && hook)
         hook();
+    if (faulted && fault == BulkFault::Stall) {
+        std::unique_lock lock(m_lock);
+        m_stalled = true;
+        m_stallReleased = false;
+        m_transferEnded.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stallReleased; });
+        m_stalled = false;
+    }
     if (faulted && fault == BulkFault::Timeout && delayMs > 0)
         QThread::msleep(ulong(delayMs));
-    const bool refused = faulted && (fault == BulkFault::Fail || fault == BulkFault::Timeout || fault == BulkFault::Unplug);
+    const bool refused = faulted
+                         && (fault == BulkFault::Fail || fault == BulkFault::Timeout || fault == BulkFault::Unplug
+                             || fault == BulkFault::Stall);
     if (wire.count() > 0 && !refused)
         QThread::usleep(ulong(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::microseconds>(wire).count())));
 
@@ -402,7 +419,7 @@ int SimulatedCable::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t length
         r.result = ErrorNotFound;
     else if (faulted && fault == BulkFault::Fail)
         r.result = ErrorIo;
-    else if (faulted && fault == BulkFault::Timeout)
+    else if (faulted && (fault == BulkFault::Timeout || fault == BulkFault::Stall))
         r.result = ErrorTimeout;
     else if (m_failTransfers != 0) {
         if (m_failTransfers > 0)
@@ -515,6 +532,25 @@ void SimulatedCable::failBreaks(int count)
 {
     std::lock_guard lock(m_lock);
     m_failBreaks = count;
+}
+
+void SimulatedCable::setCloseWaitsForTransfers(bool waits)
+{
+    std::lock_guard lock(m_lock);
+    m_closeWaits = waits;
+}
+
+bool SimulatedCable::stalled() const
+{
+    std::lock_guard lock(m_lock);
+    return m_stalled;
+}
+
+void SimulatedCable::releaseStall()
+{
+    std::lock_guard lock(m_lock);
+    m_stallReleased = true;
+    m_transferEnded.notify_all();
 }
 
 void SimulatedCable::hookAtBreak(int k, std::function<void()> hook)

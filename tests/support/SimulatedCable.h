@@ -6,6 +6,7 @@
 #include <QPair>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -53,7 +54,9 @@ public:
         Timeout, // time-out error after the delay, nothing taken
         Short,   // success, but only half the bytes taken
         Unplug,  // the cable is gone from this transfer on
-        Hook     // the hook runs (outside the cable's lock), then the transfer goes on
+        Hook,    // the hook runs (outside the cable's lock), then the transfer goes on
+        Stall    // the cable stops taking data: the transfer hangs until releaseStall() or
+                 // the delay (its time-out) and then ends with a time-out, nothing taken
     };
 
     static constexpr int kInSize = 255;
@@ -138,6 +141,12 @@ public:
                      bool afterLineSettings = false);
     // Every bulk OUT transfer takes this long per byte (the wire), outside the lock.
     void setBulkWireTime(std::chrono::nanoseconds perByte);
+    // As the real cable: close() cannot free the handle under a transfer in flight and
+    // waits until every transfer has come back (a stalled one at its time-out).
+    void setCloseWaitsForTransfers(bool waits);
+    // Whether a stalled transfer (BulkFault::Stall) hangs now; releaseStall() ends it.
+    bool stalled() const;
+    void releaseStall();
 
     QList<Record> records() const;
     QList<QPair<uint16_t, uint16_t>> controlWords() const; // (value, index) in order
@@ -162,6 +171,11 @@ private:
     void unplugLocked();
 
     mutable std::mutex m_lock;
+    std::condition_variable m_transferEnded; // with m_lock: a transfer came back, a stall was released
+    int m_inFlight = 0;                      // bulk transfers under way
+    bool m_closeWaits = false;
+    bool m_stalled = false;
+    bool m_stallReleased = false;
     QElapsedTimer m_clock;
     SimRdmBus *m_bus = nullptr;
     bool m_present = true;

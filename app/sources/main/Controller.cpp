@@ -30,6 +30,7 @@
 #include "communication/DfuModel.h"
 #include "firmware/device/BaseDevice.h"
 #include "firmware/device/Locker.h"
+#include "firmware/filehandler/TovrekFileHandler.h"
 #include "library/models/FWFixtureModel.h"
 #include "platform/ProgramDataPath.h"
 #include "cloud/Downloader.h"
@@ -947,7 +948,11 @@ void Controller::deleteDevice()
         LOG_INFO(QStringLiteral("The update waiting for the cancelled upload is dropped"));
     m_cable->exitThread(true);
     m_locker->setExit(true);
-    m_cable->closeDevice();
+    // While a device uploads, it lets go of the cable at its end. Closed from here the
+    // real cable would hold the window until a transfer in flight comes back, seconds
+    // when the cable has stopped taking data.
+    if (m_road != CableRoad::Uploading && m_road != CableRoad::Cancelling)
+        m_cable->closeDevice();
     m_cable->pauseTimer(false);
     if (m_road == CableRoad::Preparing) {
         // The device never got the list: nothing will report an end.
@@ -1000,7 +1005,13 @@ void Controller::endUploadRoad()
 
 void Controller::deleteREZFiles()
 {
-    removeRoadFiles(std::exchange(m_firmwareFiles, {}));
+    QStringList files = std::exchange(m_firmwareFiles, {});
+    // The images a family inflated from its files go with them: left in the library,
+    // every upload would leave one more.
+    for (const QString &file : QStringList(files))
+        if (const QString image = TovrekFileHandler::inflatedImageOf(file); !image.isEmpty() && !files.contains(image))
+            files.append(image);
+    removeRoadFiles(files);
 }
 
 void Controller::removeRoadFiles(const QStringList &files)

@@ -151,28 +151,41 @@ private slots:
         QVERIFY(rig.boot.files().size() <= 1);
     }
 
-    // A cancel with a break of the last packet: with its first break the packet
-    // never goes; with the break after it the fixture has the whole file, and the
+    // A cancel with a break or the data of a packet. Before the packet's data have
+    // gone it keeps the packet back; once they have gone, the packet is closed by its
+    // break whatever came with it, so the fixture is never left inside a packet. After
+    // the last packet and its closing break the fixture has the whole file, and the
     // pause that follows paces nothing more.
     void cancelAtTheLastPacketsBreaks_data()
     {
         QTest::addColumn<int>("atBreak"); // one before the start command, then three per packet
+        QTest::addColumn<int>("atBulk");  // 1 is the start command, then one per packet
         QTest::addColumn<int>("outcome");
         QTest::addColumn<int>("packets");
+        QTest::addColumn<int>("breaks");
         // 1000 bytes: 11 packets, 34 breaks.
-        QTest::newRow("the first break of the last packet") << 32 << int(BaseDevice::Cancelled) << 10;
-        QTest::newRow("the break after the last packet") << 34 << int(BaseDevice::Completed) << 11;
+        QTest::newRow("the first break of the last packet") << 32 << 0 << int(BaseDevice::Cancelled) << 10 << 32;
+        QTest::newRow("the second break of the last packet") << 33 << 0 << int(BaseDevice::Cancelled) << 10 << 33;
+        QTest::newRow("the data of the last packet") << 0 << 12 << int(BaseDevice::Completed) << 11 << 34;
+        QTest::newRow("the break after the last packet") << 34 << 0 << int(BaseDevice::Completed) << 11 << 34;
+        QTest::newRow("the data of packet 5") << 0 << 6 << int(BaseDevice::Cancelled) << 5 << 16;
     }
     void cancelAtTheLastPacketsBreaks()
     {
         QFETCH(int, atBreak);
+        QFETCH(int, atBulk);
         QFETCH(int, outcome);
         QFETCH(int, packets);
+        QFETCH(int, breaks);
         Rig rig;
         auto device = rig.device();
         DeviceTrace trace(device.get());
         QVERIFY(DeviceTrace::initAndWait(device.get()));
-        rig.cable->hookAtBreak(atBreak, [&rig] { rig.locker.setExit(true); });
+        const auto cancel = [&rig] { rig.locker.setExit(true); };
+        if (atBreak > 0)
+            rig.cable->hookAtBreak(atBreak, cancel);
+        if (atBulk > 0)
+            rig.cable->faultAtBulk(atBulk, SimulatedCable::BulkFault::Hook, 0, cancel);
         device->setFirmwareFiles({rig.file(Rig::contents(1000, 1))});
         device->writeData();
         QVERIFY(trace.waitForEnd());
@@ -182,7 +195,11 @@ private slots:
         QVERIFY(trace.progressSane());
         QCOMPARE(trace.progress().last() == QStringLiteral("p 1000/1000"), outcome == BaseDevice::Completed);
         QCOMPARE(rig.boot.packetsReceived(), packets);
-        QCOMPARE(rig.cable->breakCount(), atBreak);
+        QCOMPARE(rig.cable->breakCount(), breaks);
+        // Every packet that went was framed as the bootloader asks.
+        QCOMPARE(rig.boot.files().size(), 1);
+        const SimDtsBootloader::File f = rig.boot.files().first();
+        QVERIFY2(f.faults.isEmpty(), qPrintable(f.faults.join(QStringLiteral("; "))));
     }
 
     // Breaks the cable does not take: a few refusals are tried past, a break that

@@ -188,6 +188,55 @@ private slots:
         }
     }
 
+    // A split package whose second part fails on the line ends failed, with nothing of
+    // that part closed; the retry on the same device starts the package over from its
+    // breaks and resets and ends completed, both parts whole, progress at the total.
+    void retryAfterAPartFailed()
+    {
+        Rig rig;
+        auto device = rig.device();
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        const QList<QByteArray> contents{file(128 + 32 * 4, 1, "KNS"), file(128 + 32 * 3, 2, "xNS")};
+        const QStringList paths{rig.sim.write(contents[0]), rig.sim.write(contents[1])};
+        // Part 1: 5 resets, 5 identifications, 2 product informations, 4 data, end (17);
+        // part 2: 5 identifications, 2 product informations, then its second data packet.
+        rig.cable->faultAtBulk(17 + 5 + 2 + 2, SimulatedCable::BulkFault::Fail);
+        device->setFirmwareFiles(paths);
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QVERIFY2(trace.endedWithout4(BaseDevice::Failed), qPrintable(trace.events.join(QStringLiteral(", "))));
+        QCOMPARE(rig.boot.files().size(), 2);
+        QVERIFY(rig.boot.files().at(0).complete());
+        QCOMPARE(rig.boot.files().at(1).endPackets, 0);
+        QCOMPARE(rig.boot.files().at(1).finishPackets, 0);
+
+        // The fixture's bootloader starts over with the retry.
+        SimPacket37Bootloader again{SimPacket37Bootloader::Mode::REZ};
+        rig.cable->attachBootloader(&again);
+        device->setFirmwareFiles(paths);
+        device->writeData();
+        QVERIFY(trace.waitForEnd(2));
+        rig.cable->attachBootloader(&rig.boot);
+        QCOMPARE(trace.events.mid(trace.events.size() - 3),
+                 (QStringList{"p 7/7", "s 4", QStringLiteral("end %1").arg(BaseDevice::Completed)}));
+        QVERIFY(trace.progressSane());
+        const auto files = again.files();
+        QCOMPARE(files.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const auto &f = files[i];
+            QVERIFY2(f.complete(), qPrintable(f.faults.join(QStringLiteral("; "))));
+            QCOMPARE(f.startPackets, i == 0 ? 5 : 0);
+            QCOMPARE(f.breaks.size(), i == 0 ? 2 : 0);
+            const uint8_t key = uint8_t(f.productInfo[0]) ^ uint8_t(contents[i][96]);
+            QByteArray expected;
+            for (qsizetype j = 128; j < contents[i].size(); ++j)
+                expected.append(char(uint8_t(contents[i][j]) ^ key));
+            QCOMPARE(f.data, expected);
+        }
+        QCOMPARE(files[1].finishPackets, 1);
+    }
+
     // A cancel during the wait after the product information is acted on only when
     // that wait is over; nothing follows the product information.
     void cancelInTheLongWait()

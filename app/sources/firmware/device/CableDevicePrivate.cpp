@@ -75,7 +75,8 @@ void CableDevicePrivate::shutdown()
     m_shutDown = true;
     LOG_INFO(QStringLiteral("deleteDevice in %1 ").arg(className()));
     m_quitting.store(true);
-    // Closing the cable first makes a transfer in progress end at once.
+    // Closing the cable first ends a transfer in progress where the cable can; the real
+    // cable's close waits for it to come back, at worst at its time-out.
     m_cable->closeDevice();
     m_cable->exitThread(true);
     m_thread->quit();
@@ -311,9 +312,19 @@ bool CableDevicePrivate::bulkWrite(uint8_t pipe, const uint8_t *data, uint32_t l
 
 bool CableDevicePrivate::sendBreak(uint16_t index, const uint8_t *data3)
 {
+    return tryBreaks(index, data3, true);
+}
+
+bool CableDevicePrivate::closeWithBreak(uint16_t index, const uint8_t *data3)
+{
+    return tryBreaks(index, data3, false);
+}
+
+bool CableDevicePrivate::tryBreaks(uint16_t index, const uint8_t *data3, bool honourStop)
+{
     uint8_t bytes[3] = {data3[0], data3[1], data3[2]};
     for (int attempt = 0; attempt < m_timings.breakTries; ++attempt) {
-        if (stopRequested())
+        if (honourStop ? stopRequested() : m_quitting.load())
             return false;
         if (m_cable->tryBreak(index, bytes))
             return true;

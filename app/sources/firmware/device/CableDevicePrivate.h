@@ -129,6 +129,9 @@ protected:
     // A break with that index and 3 data bytes, tried at most breakTries times and
     // never past the stop flag.
     bool sendBreak(uint16_t index, const uint8_t *data3);
+    // The same for a break that closes what has gone already: tried past the stop
+    // flag, ended early only by the worker's shutdown.
+    bool closeWithBreak(uint16_t index, const uint8_t *data3);
     int selectAlternateSetting(int setting);
     // Counts units as sent; reports them, except the upload's last, which the end
     // of the upload reports.
@@ -148,6 +151,7 @@ protected:
     QString className() const;
 
 private:
+    bool tryBreaks(uint16_t index, const uint8_t *data3, bool honourStop);
     bool beginStep(quint64 generation);
     void afterStep(Step step);
     void finishUpload(int outcome);

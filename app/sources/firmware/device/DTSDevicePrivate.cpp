@@ -45,13 +45,20 @@ CableDevicePrivate::Step DTSDevicePrivate::uploadCurrentFile()
             return Step::Stopped;
         if (!sendBreak(0, kBreakBefore) || !sendBreak(0x100, kBreakPacket))
             return failedOrStopped();
+        // A cancel that came with the opening breaks keeps the packet back.
+        if (stopRequested())
+            return Step::Stopped;
         // The tail of the last slice is zeros, never the bytes of the slice before.
         slice.fill(0);
         std::memcpy(slice.data(), bytes + offset, size_t(qMin<qsizetype>(DTSPacket::kSlice, file.size() - offset)));
         const QByteArray packet = DTSPacket::dataPacket(id1, id2, quint32(offset), slice.data());
         LOG_INFO(QStringLiteral("Firmware Packet size: "), packet.size());
-        if (!bulkWrite(2, reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(packet.size()))
-            || !sendBreak(0x100, kBreakAfter))
+        if (!bulkWrite(2, reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(packet.size())))
+            return failedOrStopped();
+        // A packet that went is closed by its break whatever stop came with it: the
+        // fixture is never left inside a packet, and after the last one it holds the
+        // whole file.
+        if (!closeWithBreak(0x100, kBreakAfter))
             return failedOrStopped();
         // After the file's last packet and its closing break the gap paces nothing
         // more: a cancel in it takes nothing back from the fixture, which has the file.

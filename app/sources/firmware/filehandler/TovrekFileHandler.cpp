@@ -40,6 +40,11 @@ QString TovrekFileHandler::withExtension(const QString &path, const QString &ext
     return folder + base + extension;
 }
 
+QString TovrekFileHandler::inflatedImageOf(const QString &path)
+{
+    return withExtension(path, QStringLiteral(".MU3")) == path ? withExtension(path, QStringLiteral(".XU3")) : QString();
+}
+
 int TovrekFileHandler::MU3toXU3(const QString &mu3Path, const QString &xu3Path)
 {
     QFile source(mu3Path);

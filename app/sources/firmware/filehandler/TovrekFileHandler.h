@@ -64,6 +64,10 @@ public:
     // The two names of a firmware file: its file name's extension replaced (added
     // when it has none); the folder is never touched.
     static QString withExtension(const QString &path, const QString &extension);
+    // The image the handler inflates beside a ".MU3" firmware file (its ".XU3"), empty
+    // for any other file: whoever removes the firmware files after an upload removes
+    // this one with them.
+    static QString inflatedImageOf(const QString &path);
 
     const QList<Block> &blocks() const { return m_blocks; }
 
