@@ -684,6 +684,52 @@ private slots:
         QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
     }
 
+    // A fixture that answers every request with ACK_TIMER and never gets to act holds the
+    // show's start (the scenes' store included) for one request's waits, not for each
+    // request's: after those it is asked once per request. It is named as not started,
+    // and the show runs in the other fixture.
+    void busyFixtureHoldsTheStartOnce()
+    {
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            road.cableFixture->addFault(SimFault{SimFault::BusyForever, 0, 0, 0});
+            road.cableFixture->recordRequests();
+        }
+        road.recordShowMessages(this, order);
+        QSignalSpy answers(road.timing.get(), &RDM_SetTiming::showStartAnswered);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 60000);
+        QCOMPARE(answers.first().first().toBool(), true);
+        QVERIFY(road.timing->showRunning());
+        const QStringList named = Road::startingWith(order, QStringLiteral("The show could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
+        // A request asked again is one the same as the one before it.
+        QList<SimRdm::Request> asked;
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            asked = road.cableFixture->requests();
+        }
+        int askedAgain = 0;
+        for (qsizetype i = 1; i < asked.size(); ++i) {
+            const SimRdm::Request &a = asked.at(i - 1);
+            const SimRdm::Request &b = asked.at(i);
+            if (a.pid == b.pid && a.commandClass == b.commandClass && a.subDevice == b.subDevice && a.data == b.data)
+                ++askedAgain;
+        }
+        QVERIFY(asked.size() > 1);
+        QVERIFY2(askedAgain <= StandAlone_Commands::kAckTimerWaits, qPrintable(QStringLiteral("%1 of %2 requests asked again")
+                                                      .arg(askedAgain)
+                                                      .arg(asked.size())));
+    }
+
     // The show's start reached no fixture (each refused a step, or every fixture is
     // gone): no show runs, so nothing says to disconnect the cable for it; every fixture
     // is named, and a later stop has nothing to stop.
