@@ -188,7 +188,11 @@ void RDM_SetTiming::valueChanged(int row, int column, QVariant variantData)
     QList<int> changed;
     {
         QMutexLocker lock(&m_lock);
-        for (int r : std::as_const(m_selectedRows)) {
+        // The edited scene and the others selected with it. A cell's editor stays open
+        // while another cell is clicked: the time typed belongs to the cell it was typed
+        // in, never to a selection made since that does not hold it.
+        const QList<int> rows = m_selectedRows.contains(row) ? m_selectedRows : QList<int>{row};
+        for (int r : rows) {
             if (r < 0 || r >= m_timing.size() || r >= m_rows)
                 continue;
             StandAlone_Scenes &scene = m_timing[r];
