@@ -996,6 +996,54 @@ private slots:
         QVERIFY(!road.net->state().manual);
     }
 
+    // Live values asked for once the way back was (a fader or a scene moved while the way
+    // back runs, the scene reset of the preview's stop) do not reach the fixtures after
+    // it: they would show live values once the page said programming had ended. The next
+    // programming sends live values again.
+    void liveOutputEndsWithTheWayBack_data()
+    {
+        QTest::addColumn<int>("late"); // 0 a value set, 1 a scene moved, 2 the preview stopped
+        QTest::newRow("a value set") << 0;
+        QTest::newRow("a scene moved") << 1;
+        QTest::newRow("the preview stopped") << 2;
+    }
+    void liveOutputEndsWithTheWayBack()
+    {
+        QFETCH(int, late);
+        Road road;
+        QVERIFY(late == 2 ? road.startPreview() : road.build());
+        QVERIFY(road.settle());
+        // Each blocker holds the live lane until released, so that what is queued behind
+        // it goes out only after the way back has ended.
+        QSemaphore first, second;
+        const auto letGo = qScopeGuard([&first, &second] {
+            first.release();
+            second.release();
+        });
+        road.table->runLiveJob([&first] { first.tryAcquire(1, 120000); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        if (late == 2)
+            road.timing->stopAll(); // as the leave confirmation does it
+        road.timing->backClicked(false);
+        road.table->runLiveJob([&second] { second.tryAcquire(1, 120000); });
+        if (late == 0)
+            road.editor->sendValue(0);
+        else if (late == 1)
+            road.editor->nextScene();
+        first.release();
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QVERIFY(!road.cable->state().manual);
+        second.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.cable->state().manual);
+        QVERIFY(!road.net->state().manual);
+        // Programming starts again: the editor's fixtures show its values.
+        road.editor->onNewFixtureParametersReceived();
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.cable->state().manual);
+    }
+
     // A preset the fetch could not read (refused, or never answered) is marked unread in
     // the editor; SAVE and RUN SHOW leave it in the fixture as it was, and the fixture
     // still plays it. Once the user sets a value in that scene, it is stored.

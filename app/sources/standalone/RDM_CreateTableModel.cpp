@@ -607,6 +607,8 @@ void RDM_CreateTableModel::onNewFixtureParametersReceived()
     m_selectedRows.clear();
     m_shownRows = m_select->selectionCount();
     endResetModel();
+    // Programming (re)starts with this list: its fixtures show the editor's values.
+    m_liveEnded = false;
     for (int i = 0; i < m_shownRows; ++i) {
         m_editedRow = i;
         sendValue(i);
@@ -840,6 +842,11 @@ int RDM_CreateTableModel::pendingLiveSends() const
     return int(m_liveQueued.size());
 }
 
+void RDM_CreateTableModel::endLiveOutput()
+{
+    m_liveEnded = true;
+}
+
 void RDM_CreateTableModel::sendValue(int row)
 {
     const QList<RDM_ConfigParameters> rows = m_select->editorFixtures();
@@ -901,6 +908,12 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
     });
     if (!found)
         return;
+    // The way back turns every fixture's live output off: values sent after it would
+    // turn it on again once the page has said that programming ended.
+    if (m_liveEnded) {
+        LOG_INFO("Live values not sent: programming has ended", QString::number(devUID, 16), subDev);
+        return;
+    }
     QByteArray block = liveBlock(channels, isFine);
     if (block.isEmpty()) {
         emit emitFailedMessage(kCreateTooManyChannels);

@@ -127,6 +127,10 @@ public:
                                   const QList<StandAlone_Channel> &channels, const std::function<bool(int)> &isFine);
     // Live sends started and not yet run (tests and benchmarks).
     int pendingLiveSends() const;
+    // Programming ends (the way back was asked for, or the window goes): no live values
+    // reach the fixtures from now on, also none asked for before that has not gone out,
+    // until the editor's fixture list is filled again.
+    void endLiveOutput();
 
     // Channel values.
     Q_INVOKABLE QStringList channel_functionsList(int channel);
@@ -238,6 +242,7 @@ private:
     // Live output: fixtures with a send queued and not yet run.
     mutable QMutex m_liveLock;
     QSet<QPair<qlonglong, int>> m_liveQueued;
+    std::atomic<bool> m_liveEnded{false};
     // Live output: what became of a send. Shown only when the fixture gave the values
     // back as sent.
     enum class LiveOutcome { Shown, NotTaken, Unconfirmed };

@@ -1236,6 +1236,10 @@ void RDM_SetTiming::changeScenes(bool isStopRequested, void (RDM_CreateTableMode
 
 void RDM_SetTiming::backClicked(bool clearPlayBack)
 {
+    // From the moment the user confirmed: a value or scene moved while the way back runs,
+    // or the stop of the preview, must not turn live output on again behind it.
+    if (m_sceneEditor)
+        m_sceneEditor->endLiveOutput();
     runJobAfterLive([this, clearPlayBack] { backThread(clearPlayBack); });
 }
 
@@ -1247,6 +1251,8 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::endProgramming()
 {
+    if (m_sceneEditor)
+        m_sceneEditor->endLiveOutput();
     runJobAfterLive([this] {
         // Left already (the way back ran first on this lane): nothing is left changed.
         if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())
