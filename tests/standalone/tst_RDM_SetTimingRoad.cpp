@@ -335,6 +335,76 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // The show or the preview starts after the live values asked for before it (a fader
+    // just moved, the scene reset of the preview's stop that RUN SHOW asks for): sent
+    // after the start, they would turn live output on again and the fixture would show
+    // them instead of playing, while the page says it plays.
+    void startFollowsTheLiveValuesBeforeIt_data()
+    {
+        QTest::addColumn<bool>("show"); // RUN SHOW, else PREVIEW SCENES
+        QTest::addColumn<bool>("previewing");
+        QTest::newRow("run show after a value set") << true << false;
+        QTest::newRow("run show while previewing") << true << true;
+        QTest::newRow("preview after a value set") << false << false;
+    }
+    void startFollowsTheLiveValuesBeforeIt()
+    {
+        QFETCH(bool, show);
+        QFETCH(bool, previewing);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(previewing ? road.startPreview() : road.build());
+        QVERIFY(road.settle());
+        road.recordShowMessages(this, order);
+        // The live lane is held, so that what waits on it goes out only when released.
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runLiveJob([&released] { released.tryAcquire(1, 120000); });
+        if (previewing)
+            road.timing->stopAll(); // as RUN SHOW does it
+        else
+            road.editor->sendValue(0);
+        if (show)
+            road.timing->startShow();
+        else
+            road.timing->playAll(false);
+        // Whatever the start queued on the job lane by now has run.
+        std::atomic<bool> probed{false};
+        road.table->runJob([&probed] { probed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(probed.load(), 60000);
+        released.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.cable->state().manual);
+        QTRY_VERIFY(!road.net->state().manual);
+        if (show) {
+            QVERIFY(road.timing->showRunning());
+            QCOMPARE(road.cable->state().playback, QByteArray::fromHex("ffffff"));
+        } else {
+            QVERIFY(road.timing->timerStatus());
+            QCOMPARE(road.cable->state().playback, kScene1);
+        }
+        // Nothing is named: every fixture took every step.
+        const QStringList failures = QStringList(order).filter(QRegularExpression(QStringLiteral("^(?!disconnect )")));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral(" | "))));
+    }
+
+    // STOP SHOW pressed right after RUN SHOW stops the show it started: the stop goes
+    // out after the start, whatever waits before the start.
+    void stopRightAfterRunStopsTheShow()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.editor->sendValue(0); // live values still going out when RUN SHOW comes
+        road.timing->startShow();
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->showRunning());
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(2)); // Blackout
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+    }
+
     // A fixture that does not take a step of the preview's start (the DMX lost mode,
     // the stand-alone mode, its manual output off) does not play the preview with the
     // other: it is named in the create/edit view, the other is not and plays. Each

@@ -96,6 +96,20 @@ QString createPresetDifference(const QByteArray &asked, const QByteArray &held)
         differs.append(QStringLiteral("other channel values"));
     return differs.join(QStringLiteral(", "));
 }
+
+// Each fixture's scene, clamped to what it holds, is where the next one starts.
+std::function<void(RDM_ConfigParameters &)> createSceneStep(int playback)
+{
+    return [k = playback](RDM_ConfigParameters &r) mutable {
+        const int b = int(r.presetCount) - 1;
+        if (k < 0)
+            k = b;
+        const int c = k > b ? 0 : k;
+        r.presetNumber = quint16(c);
+        k = c;
+    };
+}
+
 } // namespace RDM_CreateTableModelDetail
 
 using namespace RDM_CreateTableModelDetail;
@@ -456,7 +470,7 @@ void RDM_CreateTableModel::emitSceneSignals(bool available)
     emit current_setListChanged();
 }
 
-void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParameters &)> &step)
+void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParameters &)> &step, bool sendHere)
 {
     Fixtures rows;
     m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &) {
@@ -465,7 +479,10 @@ void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParamet
         rows = list;
     });
     for (int row = 0; row < rows.size(); ++row) {
-        sendValue(row);
+        if (sendHere)
+            sendValueThread(row);
+        else
+            sendValue(row);
         emitSceneSignals();
         announceModeMasters(rows.at(row));
     }
@@ -488,16 +505,12 @@ void RDM_CreateTableModel::prevScene()
 
 void RDM_CreateTableModel::setScene(int playback)
 {
-    // Each fixture's scene, clamped to what it holds, is where the next one starts.
-    int k = playback;
-    moveScenes([&k](RDM_ConfigParameters &r) {
-        const int b = int(r.presetCount) - 1;
-        if (k < 0)
-            k = b;
-        const int c = k > b ? 0 : k;
-        r.presetNumber = quint16(c);
-        k = c;
-    });
+    moveScenes(createSceneStep(playback));
+}
+
+void RDM_CreateTableModel::setSceneAndSend(int playback)
+{
+    moveScenes(createSceneStep(playback), true);
 }
 
 void RDM_CreateTableModel::refreshScene()

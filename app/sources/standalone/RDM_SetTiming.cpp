@@ -473,13 +473,15 @@ void RDM_SetTiming::runLiveJob(std::function<void()> job)
 void RDM_SetTiming::runJobAfterLive(std::function<void()> job)
 {
     // The lanes run side by side: the job joins its lane from the live lane, once the
-    // live output queued before it has gone out.
+    // live output queued before it has gone out. Every job the page asks for takes this
+    // way, so that the jobs also keep the order they were asked in (a stop right after a
+    // start goes out after it).
     runLiveJob([this, job = std::move(job)]() mutable { runJob(std::move(job)); });
 }
 
 void RDM_SetTiming::saveShowToFile(QString file)
 {
-    runJob([this, file] { saveThread(file); });
+    runJobAfterLive([this, file] { saveThread(file); });
 }
 
 void RDM_SetTiming::saveThread(QString file)
@@ -886,7 +888,9 @@ void RDM_SetTiming::editorRefresh()
 
 void RDM_SetTiming::playAll(bool isSave)
 {
-    runJob([this, isSave] { playAllThread(isSave); });
+    // After the live values asked for before it: sent after the start, they would turn
+    // live output on again, and the fixture would show them instead of the preview.
+    runJobAfterLive([this, isSave] { playAllThread(isSave); });
 }
 
 void RDM_SetTiming::playAllThread(bool isSave)
@@ -993,8 +997,10 @@ void RDM_SetTiming::stopAllThread()
             notStopped.append(name);
     }
     editorRefresh();
+    // The scene's values go out from this job: queued as live jobs, they could reach the
+    // fixtures after a start asked for right after the stop.
     if (m_sceneEditor)
-        m_sceneEditor->setScene(0);
+        m_sceneEditor->setSceneAndSend(0);
     reportPreviewFailure(kSetTimingPreviewNotStopped, notStopped);
 }
 
@@ -1002,7 +1008,7 @@ void RDM_SetTiming::storeScene(bool isSaveClicked)
 {
     // Capturing talks to every fixture: never on the GUI thread.
     if (onOwnThread()) {
-        runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
+        runJobAfterLive([this, isSaveClicked] { storeScene(isSaveClicked); });
         return;
     }
     reportPreviewFailure(kSetTimingPreviewNotStarted,
@@ -1037,7 +1043,9 @@ QStringList RDM_SetTiming::storeSceneThread(bool isSaveClicked)
 
 void RDM_SetTiming::startShow()
 {
-    runJob([this] { startShowThread(); });
+    // After the live values asked for before it (a fader just moved, the preview's stop
+    // that RUN SHOW asks for), as the preview's start.
+    runJobAfterLive([this] { startShowThread(); });
 }
 
 void RDM_SetTiming::startShowThread()
@@ -1147,7 +1155,7 @@ void RDM_SetTiming::startShowThread()
 
 void RDM_SetTiming::stopShow()
 {
-    runJob([this] { stopShowThread(); });
+    runJobAfterLive([this] { stopShowThread(); });
 }
 
 void RDM_SetTiming::stopShowThread()
@@ -1205,7 +1213,7 @@ QStringList RDM_SetTiming::stopShowFixtures(QList<QPair<qlonglong, ushort>> *not
 
 void RDM_SetTiming::addScene(bool isStopRequested)
 {
-    runJob([this, isStopRequested] { addSceneThread(isStopRequested); });
+    runJobAfterLive([this, isStopRequested] { addSceneThread(isStopRequested); });
 }
 
 void RDM_SetTiming::addSceneThread(bool isStopRequested)
@@ -1215,7 +1223,7 @@ void RDM_SetTiming::addSceneThread(bool isStopRequested)
 
 void RDM_SetTiming::delScene(bool isStopRequested)
 {
-    runJob([this, isStopRequested] { delSceneThread(isStopRequested); });
+    runJobAfterLive([this, isStopRequested] { delSceneThread(isStopRequested); });
 }
 
 void RDM_SetTiming::delSceneThread(bool isStopRequested)
