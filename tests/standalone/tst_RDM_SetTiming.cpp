@@ -199,6 +199,32 @@ private slots:
         QCOMPARE(cellTexts(1), QStringList({"10.0", "0.5", "3.0"}));
     }
 
+    // A cell's editor stays open while another cell is clicked (a click takes no focus
+    // from it): the time typed lands on the scene whose cell was edited, and on the
+    // other selected scenes only while that scene is among them.
+    void editLandsOnTheEditedScene_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QStringList>("durations");
+        QTest::newRow("another scene selected") << QList<int>{2} << 0 << QStringList({"4.0", "2.5", "3.0"});
+        QTest::newRow("two others selected") << QList<int>{1, 2} << 0 << QStringList({"4.0", "2.5", "3.0"});
+        QTest::newRow("nothing selected") << QList<int>{} << 1 << QStringList({"10.0", "4.0", "3.0"});
+        QTest::newRow("among the selected") << QList<int>{1, 2} << 2 << QStringList({"10.0", "4.0", "4.0"});
+    }
+    void editLandsOnTheEditedScene()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, edited);
+        QFETCH(QStringList, durations);
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50), scene(25, 10), scene(30, 30)});
+        m_timing->refreshScene();
+        m_timing->clickedOnCell(cells(*m_timing, 1, selected));
+        m_timing->valueChanged(edited, 1, QStringLiteral("4"));
+        QCOMPARE(cellTexts(1), durations);
+    }
+
     void storeTimingChangesExistingScenesOnly()
     {
         m_editor->setFixtures({fixture(kUidA, 1), fixture(kUidB, 2), fixture(kUidC, 3, 1)});

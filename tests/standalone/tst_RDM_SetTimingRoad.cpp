@@ -335,6 +335,76 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // The show or the preview starts after the live values asked for before it (a fader
+    // just moved, the scene reset of the preview's stop that RUN SHOW asks for): sent
+    // after the start, they would turn live output on again and the fixture would show
+    // them instead of playing, while the page says it plays.
+    void startFollowsTheLiveValuesBeforeIt_data()
+    {
+        QTest::addColumn<bool>("show"); // RUN SHOW, else PREVIEW SCENES
+        QTest::addColumn<bool>("previewing");
+        QTest::newRow("run show after a value set") << true << false;
+        QTest::newRow("run show while previewing") << true << true;
+        QTest::newRow("preview after a value set") << false << false;
+    }
+    void startFollowsTheLiveValuesBeforeIt()
+    {
+        QFETCH(bool, show);
+        QFETCH(bool, previewing);
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(previewing ? road.startPreview() : road.build());
+        QVERIFY(road.settle());
+        road.recordShowMessages(this, order);
+        // The live lane is held, so that what waits on it goes out only when released.
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runLiveJob([&released] { released.tryAcquire(1, 120000); });
+        if (previewing)
+            road.timing->stopAll(); // as RUN SHOW does it
+        else
+            road.editor->sendValue(0);
+        if (show)
+            road.timing->startShow();
+        else
+            road.timing->playAll(false);
+        // Whatever the start queued on the job lane by now has run.
+        std::atomic<bool> probed{false};
+        road.table->runJob([&probed] { probed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(probed.load(), 60000);
+        released.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.cable->state().manual);
+        QTRY_VERIFY(!road.net->state().manual);
+        if (show) {
+            QVERIFY(road.timing->showRunning());
+            QCOMPARE(road.cable->state().playback, QByteArray::fromHex("ffffff"));
+        } else {
+            QVERIFY(road.timing->timerStatus());
+            QCOMPARE(road.cable->state().playback, kScene1);
+        }
+        // Nothing is named: every fixture took every step.
+        const QStringList failures = QStringList(order).filter(QRegularExpression(QStringLiteral("^(?!disconnect )")));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral(" | "))));
+    }
+
+    // STOP SHOW pressed right after RUN SHOW stops the show it started: the stop goes
+    // out after the start, whatever waits before the start.
+    void stopRightAfterRunStopsTheShow()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        road.editor->sendValue(0); // live values still going out when RUN SHOW comes
+        road.timing->startShow();
+        road.timing->stopShow();
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->showRunning());
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(2)); // Blackout
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
+    }
+
     // A fixture that does not take a step of the preview's start (the DMX lost mode,
     // the stand-alone mode, its manual output off) does not play the preview with the
     // other: it is named in the create/edit view, the other is not and plays. Each
@@ -684,6 +754,52 @@ private slots:
         QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
     }
 
+    // A fixture that answers every request with ACK_TIMER and never gets to act holds the
+    // show's start (the scenes' store included) for one request's waits, not for each
+    // request's: after those it is asked once per request. It is named as not started,
+    // and the show runs in the other fixture.
+    void busyFixtureHoldsTheStartOnce()
+    {
+        QList<QString> order; // outlives the road, whose editor reports into it
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            road.cableFixture->addFault(SimFault{SimFault::BusyForever, 0, 0, 0});
+            road.cableFixture->recordRequests();
+        }
+        road.recordShowMessages(this, order);
+        QSignalSpy answers(road.timing.get(), &RDM_SetTiming::showStartAnswered);
+        road.timing->startShow();
+        QVERIFY(road.settle());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 60000);
+        QCOMPARE(answers.first().first().toBool(), true);
+        QVERIFY(road.timing->showRunning());
+        const QStringList named = Road::startingWith(order, QStringLiteral("The show could not be started"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QTRY_COMPARE(road.net->state().playback, QByteArray::fromHex("ffffff"));
+        // A request asked again is one the same as the one before it.
+        QList<SimRdm::Request> asked;
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            asked = road.cableFixture->requests();
+        }
+        int askedAgain = 0;
+        for (qsizetype i = 1; i < asked.size(); ++i) {
+            const SimRdm::Request &a = asked.at(i - 1);
+            const SimRdm::Request &b = asked.at(i);
+            if (a.pid == b.pid && a.commandClass == b.commandClass && a.subDevice == b.subDevice && a.data == b.data)
+                ++askedAgain;
+        }
+        QVERIFY(asked.size() > 1);
+        QVERIFY2(askedAgain <= StandAlone_Commands::kAckTimerWaits, qPrintable(QStringLiteral("%1 of %2 requests asked again")
+                                                      .arg(askedAgain)
+                                                      .arg(asked.size())));
+    }
+
     // The show's start reached no fixture (each refused a step, or every fixture is
     // gone): no show runs, so nothing says to disconnect the cable for it; every fixture
     // is named, and a later stop has nothing to stop.
@@ -948,6 +1064,54 @@ private slots:
         QCOMPARE(manualOn(*road.cable), cableLeft);
         QVERIFY(!road.cable->state().manual);
         QVERIFY(!road.net->state().manual);
+    }
+
+    // Live values asked for once the way back was (a fader or a scene moved while the way
+    // back runs, the scene reset of the preview's stop) do not reach the fixtures after
+    // it: they would show live values once the page said programming had ended. The next
+    // programming sends live values again.
+    void liveOutputEndsWithTheWayBack_data()
+    {
+        QTest::addColumn<int>("late"); // 0 a value set, 1 a scene moved, 2 the preview stopped
+        QTest::newRow("a value set") << 0;
+        QTest::newRow("a scene moved") << 1;
+        QTest::newRow("the preview stopped") << 2;
+    }
+    void liveOutputEndsWithTheWayBack()
+    {
+        QFETCH(int, late);
+        Road road;
+        QVERIFY(late == 2 ? road.startPreview() : road.build());
+        QVERIFY(road.settle());
+        // Each blocker holds the live lane until released, so that what is queued behind
+        // it goes out only after the way back has ended.
+        QSemaphore first, second;
+        const auto letGo = qScopeGuard([&first, &second] {
+            first.release();
+            second.release();
+        });
+        road.table->runLiveJob([&first] { first.tryAcquire(1, 120000); });
+        QSignalSpy back(road.timing.get(), &RDM_SetTiming::gotoSelectPG);
+        if (late == 2)
+            road.timing->stopAll(); // as the leave confirmation does it
+        road.timing->backClicked(false);
+        road.table->runLiveJob([&second] { second.tryAcquire(1, 120000); });
+        if (late == 0)
+            road.editor->sendValue(0);
+        else if (late == 1)
+            road.editor->nextScene();
+        first.release();
+        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 60000);
+        QVERIFY(!road.cable->state().manual);
+        second.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.cable->state().manual);
+        QVERIFY(!road.net->state().manual);
+        // Programming starts again: the editor's fixtures show its values.
+        road.editor->onNewFixtureParametersReceived();
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.cable->state().manual);
     }
 
     // A preset the fetch could not read (refused, or never answered) is marked unread in

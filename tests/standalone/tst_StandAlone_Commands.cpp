@@ -229,6 +229,59 @@ private slots:
             QCOMPARE(delivered, expectedDelivery(c, answer, expectedResult));
     }
 
+    // A fixture that answers ACK_TIMER and never gets to act is waited out three times
+    // per request, not once per try; then it is busy with that request, and while it is
+    // busy (with that request, or with everything until it answers anything) a request is
+    // asked once and not waited for, until programming starts again. Each step: command,
+    // whether the fixture is busy (else it answers ACK), the exchanges it takes, its
+    // result.
+    void busyFixture_data()
+    {
+        using Step = std::tuple<QString, bool, int, bool>;
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::newRow("waited out three times")
+            << QList<Step>{{"setOffline", true, 4, false}};
+        QTest::newRow("then asked once for the same request")
+            << QList<Step>{{"setOffline", true, 4, false}, {"setOffline", true, 1, false}};
+        QTest::newRow("then once for every other request")
+            << QList<Step>{{"setOffline", true, 4, false},
+                           {"setSynchronized", true, 1, false},
+                           {"getCapturePreset", true, 1, false},
+                           {"setManualMode", true, 1, false}};
+        QTest::newRow("an answer to the request itself ends it")
+            << QList<Step>{{"setOffline", true, 4, false}, {"setOffline", false, 1, true}, {"setOffline", true, 4, false}};
+        QTest::newRow("busy with one request, answering the others")
+            << QList<Step>{{"setCapturePreset", true, 4, false},
+                           {"getCapturePreset", false, 1, true},
+                           {"setCapturePreset", true, 1, false},
+                           {"setOffline", true, 4, false},
+                           {"setSynchronized", true, 1, false}};
+        QTest::newRow("waited out again once programming starts again")
+            << QList<Step>{{"setOffline", true, 4, false}, {"programming starts", false, 0, true},
+                           {"setSynchronized", true, 4, false}};
+        QTest::newRow("a request of two tries is not waited for at its last")
+            << QList<Step>{{"setPresetPlaybackLimit", true, 2, false}, {"setOffline", true, 1, false}};
+    }
+    void busyFixture()
+    {
+        using Step = std::tuple<QString, bool, int, bool>;
+        QFETCH(QList<Step>, steps);
+        const QList<CommandCase> cases = commandCases();
+        for (const auto &[name, busy, exchanges, result] : steps) {
+            if (name == QLatin1String("programming starts")) {
+                m_commands->saveFixtureStates({});
+                continue;
+            }
+            const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
+            QVERIFY(c != cases.cend());
+            m_usb->script(kUid, c->pid, {busy ? ScriptedWorkerTransport::ackTimer() : ScriptedWorkerTransport::ack(c->answer)});
+            const int before = m_usb->callCount();
+            QByteArray delivered;
+            QCOMPARE(c->call(*m_commands, delivered), result);
+            QCOMPARE(m_usb->callCount() - before, exchanges);
+        }
+    }
+
     // Two requests byte for byte as they go out.
     void goldenFrames()
     {

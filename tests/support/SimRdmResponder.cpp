@@ -325,6 +325,8 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
     const Request &q = *parsed;
     m_requestCounts[q.pid] += 1;
     m_classCounts[uint32_t(q.pid) << 8 | q.commandClass] += 1;
+    if (m_recording)
+        m_requests.append(q);
 
     if (activeFault(SimFault::Silent, q.pid))
         return std::nullopt;
@@ -339,7 +341,10 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         reply = discovery(q, !activeFault(SimFault::BranchNoMute, q.pid));
     else if (SimFault *f = activeFault(SimFault::Nack, q.pid))
         reply = Reply::nack(uint16_t(f->param));
-    else
+    else if (SimFault *busy = activeFault(SimFault::BusyForever, q.pid)) {
+        ++busy->hits;
+        reply = Reply{false, ACK_TIMER, be16(uint16_t(busy->param)), {}, {}, {}};
+    } else
         reply = dispatch(q);
 
     // Broadcasts are acted on but never answered (DISC_UNIQUE_BRANCH is meant for all).

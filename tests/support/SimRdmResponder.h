@@ -76,7 +76,8 @@ struct SimFault
         FailFirstN,   // silent for the first param requests, then normal
         LoseAnswerFirstN, // acts on the first param requests, but their answers are lost
         BranchNoMute, // answers DISC_UNIQUE_BRANCH but never stays muted
-        BranchAnyRange // answers DISC_UNIQUE_BRANCH whatever range it names (until muted)
+        BranchAnyRange, // answers DISC_UNIQUE_BRANCH whatever range it names (until muted)
+        BusyForever   // answers ACK_TIMER (estimate: param tenths) and never gets to act
     };
     Kind kind = Silent;
     uint16_t pid = 0; // 0: every PID
@@ -160,6 +161,11 @@ public:
         return m_classCounts.value(uint32_t(pid) << 8 | commandClass);
     }
 
+    // From now on every request addressed to it is kept, in order of arrival (off at
+    // first: discovery runs send many).
+    void recordRequests() { m_recording = true; }
+    QList<SimRdm::Request> requests() const { return m_requests; }
+
     // What this fixture puts on the wire for one request frame: nothing when it
     // stays silent (not addressed, broadcast, fault, bad frame).
     std::optional<Output> respond(const QByteArray &wire);
@@ -183,4 +189,6 @@ private:
     QHash<uint32_t, int> m_classCounts;  // PID and command class
     bool m_muted = false;
     int m_discoveryPreamble = 7;
+    bool m_recording = false;
+    QList<SimRdm::Request> m_requests;
 };

@@ -1,7 +1,9 @@
 #include "StandAloneEditorFixtures.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -137,11 +139,19 @@ void ready(RDM_ConfigParameters &r, quint16 current, quint16 count, quint16 larg
 
 bool settleLanes(RDM_SelectTableModel &table, int waitMs)
 {
-    // Shared with the markers: a marker that runs after a timed-out wait finds it alive.
-    auto jobs = std::make_shared<std::atomic<bool>>(false);
-    auto live = std::make_shared<std::atomic<bool>>(false);
-    table.runJob([jobs] { *jobs = true; });
-    table.runLiveJob([live] { *live = true; });
-    return QTest::qWaitFor([&] { return jobs->load() && live->load(); }, waitMs);
+    QDeadlineTimer deadline(waitMs);
+    // A job of one lane may queue one on the other (a start waits for the live values
+    // queued before it): the markers go round again until both lanes are idle at once.
+    do {
+        // Shared with the markers: a marker that runs after a timed-out wait finds it alive.
+        auto jobs = std::make_shared<std::atomic<bool>>(false);
+        auto live = std::make_shared<std::atomic<bool>>(false);
+        table.runJob([jobs] { *jobs = true; });
+        table.runLiveJob([live] { *live = true; });
+        const int left = int(std::max<qint64>(deadline.remainingTime(), 0));
+        if (!QTest::qWaitFor([&] { return jobs->load() && live->load(); }, left))
+            return false;
+    } while (table.jobsRunning());
+    return true;
 }
 } // namespace StandAloneEditorFixtures

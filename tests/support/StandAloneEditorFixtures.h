@@ -29,6 +29,7 @@ QList<StandAlone_Scenes> scenes(const QList<StandAlone_Channel> &channels, int c
 // Marks an editor record ready (enabled, not ticked) with its scene counters.
 void ready(RDM_ConfigParameters &r, quint16 current, quint16 count, quint16 largest);
 // Waits, with the event loop turning (Art-Net needs it), until every job queued so far
-// on both of the table's lanes (jobs and live output) has run; false past the wait.
+// on both of the table's lanes (jobs and live output) has run, and those they queued on
+// the other lane; false past the wait.
 bool settleLanes(RDM_SelectTableModel &table, int waitMs = 60000);
 } // namespace StandAloneEditorFixtures

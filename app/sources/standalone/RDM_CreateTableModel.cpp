@@ -96,6 +96,20 @@ QString createPresetDifference(const QByteArray &asked, const QByteArray &held)
         differs.append(QStringLiteral("other channel values"));
     return differs.join(QStringLiteral(", "));
 }
+
+// Each fixture's scene, clamped to what it holds, is where the next one starts.
+std::function<void(RDM_ConfigParameters &)> createSceneStep(int playback)
+{
+    return [k = playback](RDM_ConfigParameters &r) mutable {
+        const int b = int(r.presetCount) - 1;
+        if (k < 0)
+            k = b;
+        const int c = k > b ? 0 : k;
+        r.presetNumber = quint16(c);
+        k = c;
+    };
+}
+
 } // namespace RDM_CreateTableModelDetail
 
 using namespace RDM_CreateTableModelDetail;
@@ -456,7 +470,7 @@ void RDM_CreateTableModel::emitSceneSignals(bool available)
     emit current_setListChanged();
 }
 
-void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParameters &)> &step)
+void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParameters &)> &step, bool sendHere)
 {
     Fixtures rows;
     m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &) {
@@ -465,7 +479,10 @@ void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParamet
         rows = list;
     });
     for (int row = 0; row < rows.size(); ++row) {
-        sendValue(row);
+        if (sendHere)
+            sendValueThread(row);
+        else
+            sendValue(row);
         emitSceneSignals();
         announceModeMasters(rows.at(row));
     }
@@ -488,16 +505,12 @@ void RDM_CreateTableModel::prevScene()
 
 void RDM_CreateTableModel::setScene(int playback)
 {
-    // Each fixture's scene, clamped to what it holds, is where the next one starts.
-    int k = playback;
-    moveScenes([&k](RDM_ConfigParameters &r) {
-        const int b = int(r.presetCount) - 1;
-        if (k < 0)
-            k = b;
-        const int c = k > b ? 0 : k;
-        r.presetNumber = quint16(c);
-        k = c;
-    });
+    moveScenes(createSceneStep(playback));
+}
+
+void RDM_CreateTableModel::setSceneAndSend(int playback)
+{
+    moveScenes(createSceneStep(playback), true);
 }
 
 void RDM_CreateTableModel::refreshScene()
@@ -607,6 +620,8 @@ void RDM_CreateTableModel::onNewFixtureParametersReceived()
     m_selectedRows.clear();
     m_shownRows = m_select->selectionCount();
     endResetModel();
+    // Programming (re)starts with this list: its fixtures show the editor's values.
+    m_liveEnded = false;
     for (int i = 0; i < m_shownRows; ++i) {
         m_editedRow = i;
         sendValue(i);
@@ -840,6 +855,11 @@ int RDM_CreateTableModel::pendingLiveSends() const
     return int(m_liveQueued.size());
 }
 
+void RDM_CreateTableModel::endLiveOutput()
+{
+    m_liveEnded = true;
+}
+
 void RDM_CreateTableModel::sendValue(int row)
 {
     const QList<RDM_ConfigParameters> rows = m_select->editorFixtures();
@@ -901,6 +921,12 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
     });
     if (!found)
         return;
+    // The way back turns every fixture's live output off: values sent after it would
+    // turn it on again once the page has said that programming ended.
+    if (m_liveEnded) {
+        LOG_INFO("Live values not sent: programming has ended", QString::number(devUID, 16), subDev);
+        return;
+    }
     QByteArray block = liveBlock(channels, isFine);
     if (block.isEmpty()) {
         emit emitFailedMessage(kCreateTooManyChannels);

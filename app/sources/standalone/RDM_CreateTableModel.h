@@ -100,6 +100,9 @@ public:
     Q_INVOKABLE void nextScene();
     Q_INVOKABLE void prevScene();
     Q_INVOKABLE void setScene(int playback);
+    // As setScene, with each fixture's live values sent on the calling thread (a job's)
+    // before it returns: what the job does next reaches the fixtures after them.
+    void setSceneAndSend(int playback);
     Q_INVOKABLE void refreshScene();
 
     // Row texts.
@@ -127,6 +130,10 @@ public:
                                   const QList<StandAlone_Channel> &channels, const std::function<bool(int)> &isFine);
     // Live sends started and not yet run (tests and benchmarks).
     int pendingLiveSends() const;
+    // Programming ends (the way back was asked for, or the window goes): no live values
+    // reach the fixtures from now on, also none asked for before that has not gone out,
+    // until the editor's fixture list is filled again.
+    void endLiveOutput();
 
     // Channel values.
     Q_INVOKABLE QStringList channel_functionsList(int channel);
@@ -204,8 +211,9 @@ private:
     // Whether the edited row's GDTF link lists `ch` among `channels`.
     bool editedLinkHas(int ch, QHash<qint32, qint32> GdtfLinkInfo::*channels) const;
     // Moves every editor fixture to the scene `step` sets (under the editor mutex, one
-    // fixture after another), then sends and announces each fixture's scene.
-    void moveScenes(const std::function<void(RDM_ConfigParameters &)> &step);
+    // fixture after another), then sends (as a live job, or with `sendHere` on the
+    // calling thread) and announces each fixture's scene.
+    void moveScenes(const std::function<void(RDM_ConfigParameters &)> &step, bool sendHere = false);
     int channelBound(int ch, bool maximum);
     int checkRangeLocked(Fixtures &rows, StandAlone_SceneStore &store, int ch, int data) const;
     void refuseValueEdit();
@@ -238,6 +246,7 @@ private:
     // Live output: fixtures with a send queued and not yet run.
     mutable QMutex m_liveLock;
     QSet<QPair<qlonglong, int>> m_liveQueued;
+    std::atomic<bool> m_liveEnded{false};
     // Live output: what became of a send. Shown only when the fixture gave the values
     // back as sent.
     enum class LiveOutcome { Shown, NotTaken, Unconfirmed };

@@ -188,7 +188,11 @@ void RDM_SetTiming::valueChanged(int row, int column, QVariant variantData)
     QList<int> changed;
     {
         QMutexLocker lock(&m_lock);
-        for (int r : std::as_const(m_selectedRows)) {
+        // The edited scene and the others selected with it. A cell's editor stays open
+        // while another cell is clicked: the time typed belongs to the cell it was typed
+        // in, never to a selection made since that does not hold it.
+        const QList<int> rows = m_selectedRows.contains(row) ? m_selectedRows : QList<int>{row};
+        for (int r : rows) {
             if (r < 0 || r >= m_timing.size() || r >= m_rows)
                 continue;
             StandAlone_Scenes &scene = m_timing[r];
@@ -469,13 +473,15 @@ void RDM_SetTiming::runLiveJob(std::function<void()> job)
 void RDM_SetTiming::runJobAfterLive(std::function<void()> job)
 {
     // The lanes run side by side: the job joins its lane from the live lane, once the
-    // live output queued before it has gone out.
+    // live output queued before it has gone out. Every job the page asks for takes this
+    // way, so that the jobs also keep the order they were asked in (a stop right after a
+    // start goes out after it).
     runLiveJob([this, job = std::move(job)]() mutable { runJob(std::move(job)); });
 }
 
 void RDM_SetTiming::saveShowToFile(QString file)
 {
-    runJob([this, file] { saveThread(file); });
+    runJobAfterLive([this, file] { saveThread(file); });
 }
 
 void RDM_SetTiming::saveThread(QString file)
@@ -882,7 +888,9 @@ void RDM_SetTiming::editorRefresh()
 
 void RDM_SetTiming::playAll(bool isSave)
 {
-    runJob([this, isSave] { playAllThread(isSave); });
+    // After the live values asked for before it: sent after the start, they would turn
+    // live output on again, and the fixture would show them instead of the preview.
+    runJobAfterLive([this, isSave] { playAllThread(isSave); });
 }
 
 void RDM_SetTiming::playAllThread(bool isSave)
@@ -989,8 +997,10 @@ void RDM_SetTiming::stopAllThread()
             notStopped.append(name);
     }
     editorRefresh();
+    // The scene's values go out from this job: queued as live jobs, they could reach the
+    // fixtures after a start asked for right after the stop.
     if (m_sceneEditor)
-        m_sceneEditor->setScene(0);
+        m_sceneEditor->setSceneAndSend(0);
     reportPreviewFailure(kSetTimingPreviewNotStopped, notStopped);
 }
 
@@ -998,7 +1008,7 @@ void RDM_SetTiming::storeScene(bool isSaveClicked)
 {
     // Capturing talks to every fixture: never on the GUI thread.
     if (onOwnThread()) {
-        runJob([this, isSaveClicked] { storeScene(isSaveClicked); });
+        runJobAfterLive([this, isSaveClicked] { storeScene(isSaveClicked); });
         return;
     }
     reportPreviewFailure(kSetTimingPreviewNotStarted,
@@ -1033,7 +1043,9 @@ QStringList RDM_SetTiming::storeSceneThread(bool isSaveClicked)
 
 void RDM_SetTiming::startShow()
 {
-    runJob([this] { startShowThread(); });
+    // After the live values asked for before it (a fader just moved, the preview's stop
+    // that RUN SHOW asks for), as the preview's start.
+    runJobAfterLive([this] { startShowThread(); });
 }
 
 void RDM_SetTiming::startShowThread()
@@ -1143,7 +1155,7 @@ void RDM_SetTiming::startShowThread()
 
 void RDM_SetTiming::stopShow()
 {
-    runJob([this] { stopShowThread(); });
+    runJobAfterLive([this] { stopShowThread(); });
 }
 
 void RDM_SetTiming::stopShowThread()
@@ -1201,7 +1213,7 @@ QStringList RDM_SetTiming::stopShowFixtures(QList<QPair<qlonglong, ushort>> *not
 
 void RDM_SetTiming::addScene(bool isStopRequested)
 {
-    runJob([this, isStopRequested] { addSceneThread(isStopRequested); });
+    runJobAfterLive([this, isStopRequested] { addSceneThread(isStopRequested); });
 }
 
 void RDM_SetTiming::addSceneThread(bool isStopRequested)
@@ -1211,7 +1223,7 @@ void RDM_SetTiming::addSceneThread(bool isStopRequested)
 
 void RDM_SetTiming::delScene(bool isStopRequested)
 {
-    runJob([this, isStopRequested] { delSceneThread(isStopRequested); });
+    runJobAfterLive([this, isStopRequested] { delSceneThread(isStopRequested); });
 }
 
 void RDM_SetTiming::delSceneThread(bool isStopRequested)
@@ -1232,6 +1244,10 @@ void RDM_SetTiming::changeScenes(bool isStopRequested, void (RDM_CreateTableMode
 
 void RDM_SetTiming::backClicked(bool clearPlayBack)
 {
+    // From the moment the user confirmed: a value or scene moved while the way back runs,
+    // or the stop of the preview, must not turn live output on again behind it.
+    if (m_sceneEditor)
+        m_sceneEditor->endLiveOutput();
     runJobAfterLive([this, clearPlayBack] { backThread(clearPlayBack); });
 }
 
@@ -1243,6 +1259,8 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::endProgramming()
 {
+    if (m_sceneEditor)
+        m_sceneEditor->endLiveOutput();
     runJobAfterLive([this] {
         // Left already (the way back ran first on this lane): nothing is left changed.
         if (!m_editor.commands || m_editor.commands->restoreMap().isEmpty())

@@ -182,9 +182,9 @@ private:
     void runJob(std::function<void()> job);
     // Live output (preview steps, stop, live values) on the live lane.
     void runLiveJob(std::function<void()> job);
-    // A job that ends programming (the way back, its end by another road) runs after the
-    // live output queued before it: a preview's stop, which turns live output on, would
-    // otherwise reach the fixtures after their modes were restored.
+    // Every job the page asks for runs after the live output queued before it, and in
+    // the order asked: a preview's stop or live values, which turn live output on, would
+    // otherwise reach the fixtures after a start or the way back turned it off.
     void runJobAfterLive(std::function<void()> job);
     // One PRESET_PLAYBACK broadcast per link the fixtures use. Returns the fixtures of
     // the links that did not take it (their interface is gone); `anyTaken` tells

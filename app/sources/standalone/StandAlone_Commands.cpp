@@ -60,10 +60,52 @@ RDM_Communication *StandAlone_Commands::transportFor(int connectionType) const
     return RDM_Links::transportFor(connectionType, m_usb, m_artNet);
 }
 
+quint32 StandAlone_Commands::requestKey(const Command &command)
+{
+    return quint32(command.pid) << 8 | command.commandClass;
+}
+
+bool StandAlone_Commands::isBusyWith(const FixtureKey &fixture, const Command &command) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_busy.constFind(fixture);
+    if (it == m_busy.cend())
+        return false;
+    return it->requests.contains(requestKey(command)) || !it->answeredSince;
+}
+
+void StandAlone_Commands::noteBusy(const FixtureKey &fixture, const Command &command)
+{
+    QMutexLocker lock(&m_lock);
+    Busy &busy = m_busy[fixture];
+    // Only a request newly found busy tells that the fixture stopped answering since it
+    // last answered; one that was busy already tells nothing new.
+    if (busy.requests.contains(requestKey(command)))
+        return;
+    busy.requests.insert(requestKey(command));
+    busy.answeredSince = false;
+}
+
+void StandAlone_Commands::noteAnswered(const FixtureKey &fixture, const Command &command)
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_busy.find(fixture);
+    if (it == m_busy.end())
+        return;
+    it->requests.remove(requestKey(command));
+    it->answeredSince = true;
+    if (it->requests.isEmpty())
+        m_busy.erase(it);
+}
+
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
                                   RDM_Packet &reply)
 {
     const quint16 heldPid = RDM_Pid::held(command.pid);
+    const FixtureKey fixture{devUID, subDev};
+    // A fixture busy with this request (or with everything) is asked once, not waited for.
+    const int ackTimerWaits = isBusyWith(fixture, command) ? 0 : kAckTimerWaits;
+    int ackTimers = 0;
     int tries = 0;
     while (tries < command.tries) {
         const std::optional<int> type = m_rows ? m_rows(devUID, subDev) : std::nullopt;
@@ -94,11 +136,21 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         }
         switch (reply.responseType()) {
         case RDM_Packet::RESPONSE_TYPE_ACK:
+            noteAnswered(fixture, command);
             return true;
         case RDM_Packet::RESPONSE_TYPE_NACK_REASON:
+            noteAnswered(fixture, command);
             LOG_INFO(command.signature, " NACK reason ", QString::number(reply.nackReason(), 16), SAC::hex(devUID));
             return false;
         case RDM_Packet::RESPONSE_TYPE_ACK_TIMER: {
+            // No wait for an ask that would not come: the last try ends the request too.
+            if (++ackTimers > ackTimerWaits || tries >= command.tries) {
+                LOG_WARN(command.signature, " fixture busy: ACK_TIMER ", ackTimers, " times, no answer",
+                         SAC::hex(devUID), subDev);
+                noteBusy(fixture, command);
+                reply.clear();
+                return false;
+            }
             // The estimate, in tenths of a second, of when the fixture has its answer.
             const int estimateMs = reply.pdl() >= 2 ? SAC::be16(reply, 0) * 100 : 0;
             const int waitMs = std::clamp(estimateMs, 0, m_timings.ackTimerCapMs);
@@ -265,6 +317,8 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     }
     QMutexLocker lock(&m_lock);
     m_restore = saved;
+    // A new session asks every fixture with its full patience again.
+    m_busy.clear();
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -33,6 +35,14 @@ struct StandAlone_CommandsTimings
 // delivers: a NACK ends the request with nothing delivered, an ACK_TIMER waits its
 // (capped) estimate, and every failed exchange, reply with another PID or ACK_TIMER
 // counts as one try.
+//
+// A fixture that keeps answering ACK_TIMER is waited out a few times per request, not
+// per try; after that it counts as busy with that request, and while it is busy a job
+// asks it once per request and does not wait: a job's many requests to a fixture that
+// is stuck would otherwise hold the job for many minutes without a word to the user.
+// A busy fixture is asked in full again for a request once it answers one; one that
+// has answered nothing since it got busy with a request is busy with every request.
+// Each start of programming asks every fixture in full again.
 class StandAlone_Commands : public QObject
 {
     Q_OBJECT
@@ -42,6 +52,8 @@ public:
     static constexpr int kTries = 10;
     static constexpr int kLimitTries = 2; // the preset playback limit SET
     static constexpr int kReadBackTries = 3; // the GET of a mode put back
+    // ACK_TIMER replies one request waits out before the fixture counts as busy with it.
+    static constexpr int kAckTimerWaits = 3;
 
     // The connection type of the selection table's row for a fixture (the first row of
     // the UID when subDev is 0), or nothing when no row matches.
@@ -65,7 +77,8 @@ public:
         bool operator==(const SavedModes &other) const = default;
     };
     using RestoreMap = QMap<QPair<qlonglong, ushort>, SavedModes>;
-    // Empties the map and fills it from the rows (stand-alone programming starts).
+    // Empties the map and fills it from the rows (stand-alone programming starts); the
+    // fixtures found busy before are asked with their full patience again.
     void saveFixtureStates(const QList<RDM_ConfigParameters> &rows);
     RestoreMap restoreMap() const;
     int pplResendCount() const;
@@ -118,12 +131,24 @@ private:
     // The same for a SET whose reply carries nothing the caller reads.
     bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data);
     RDM_Communication *transportFor(int connectionType) const;
+    // The busy record (see the class comment), per fixture and sub-device.
+    using FixtureKey = QPair<qlonglong, ushort>;
+    struct Busy
+    {
+        QSet<quint32> requests; // PID << 8 | command class, of each request it is busy with
+        bool answeredSince = false;
+    };
+    static quint32 requestKey(const Command &command);
+    bool isBusyWith(const FixtureKey &fixture, const Command &command) const;
+    void noteBusy(const FixtureKey &fixture, const Command &command);
+    void noteAnswered(const FixtureKey &fixture, const Command &command);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
     const RowLookup m_rows;
     const StandAlone_CommandsTimings m_timings;
-    mutable QMutex m_lock; // the restore map and the resend count
+    mutable QMutex m_lock; // the restore map, the busy records and the resend count
     RestoreMap m_restore;
+    QHash<FixtureKey, Busy> m_busy;
     int m_pplResend = 0;
 };
