@@ -108,9 +108,10 @@ Rectangle {
         function onIsLabelSelectedAllChanged() { page.filterRecheck(3) }
     }
 
-    function openCellEditor(row, column, sourceRow, sourceColumn) {
-        editSourceRow = sourceRow
-        editSourceColumn = sourceColumn
+    function openCellEditor(row, column) {
+        // mapped now: a cell's own mapping may be one proxy change behind
+        editSourceRow = proxy ? proxy.getSourceModelRow(row) : row
+        editSourceColumn = proxy ? proxy.getSourceModelColumn(column) : column
         editRowIndex = row
         editColumnIndex = column
     }

@@ -713,6 +713,8 @@ private slots:
         QFETCH(int, link);
         QFETCH(bool, minUnread);
         Road road{Link(link)};
+        SimFixtureModels::makeLimitsReset(*road.rig.find(kSecond));
+        SimFixtureModels::makeLimitsReset(*road.rig.find(kThird));
         QVERIFY(road.start());
         QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
         const int reset = road.row(kSecond);

@@ -200,15 +200,8 @@ void installListed(SimRdmResponder &r)
                                                     s.device(q.subDevice).values.insert(P::FACTORY_DEFAULTS, bytes({1}));
                                                     return Reply::ack();
                                                 }});
-    // Resets the pan and tilt limits to the whole range (stored with the maker's offset
-    // of 0x7FFF) and turns them off; the command itself has no readable value.
-    r.setHandlers(P::PAN_TILT_RESET, Handlers{nullptr, [](SimRdmResponder &s, const SimRdm::Request &q) {
-                                                  SimSubDevice &d = s.device(q.subDevice);
-                                                  d.values.insert(P::PAN_TILT_LIMITS_ENABLED, bytes({0}));
-                                                  for (uint16_t pid : {P::PAN_LIMIT_MIN, P::TILT_LIMIT_MIN})
-                                                      d.values.insert(pid, SimRdm::be16(0x0000));
-                                                  for (uint16_t pid : {P::PAN_LIMIT_MAX, P::TILT_LIMIT_MAX})
-                                                      d.values.insert(pid, SimRdm::be16(0xFFFF));
+    // Commands without a readable value.
+    r.setHandlers(P::PAN_TILT_RESET, Handlers{nullptr, [](SimRdmResponder &, const SimRdm::Request &) {
                                                   return Reply::ack();
                                               }});
     // A warm (0x01) or cold (0xFF) reset, acknowledged before the fixture restarts.
@@ -538,6 +531,21 @@ void SimFixtureModels::installRangeChecks(SimRdmResponder &r)
                                    return Reply::ack();
                                }});
     }
+}
+
+void SimFixtureModels::makeLimitsReset(SimRdmResponder &r)
+{
+    using P = RDM_Pid;
+    r.setHandlers(P::PAN_TILT_RESET,
+                  SimRdmResponder::PidHandlers{nullptr, [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                   SimSubDevice &d = s.device(q.subDevice);
+                                                   d.values.insert(P::PAN_TILT_LIMITS_ENABLED, QByteArray(1, '\0'));
+                                                   for (uint16_t pid : {P::PAN_LIMIT_MIN, P::TILT_LIMIT_MIN})
+                                                       d.values.insert(pid, SimRdm::be16(0x0000));
+                                                   for (uint16_t pid : {P::PAN_LIMIT_MAX, P::TILT_LIMIT_MAX})
+                                                       d.values.insert(pid, SimRdm::be16(0xFFFF));
+                                                   return SimRdmResponder::Reply::ack();
+                                               }});
 }
 
 void SimFixtureModels::makeClamping(SimRdmResponder &r)

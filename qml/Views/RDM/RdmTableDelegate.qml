@@ -112,7 +112,7 @@ Rectangle {
     function openEditor() {
         if (!canEdit())
             return
-        rdmPage.openCellEditor(row, column, sourceRow, sourceColumn)
+        rdmPage.openCellEditor(row, column)
     }
     function finishEdit() {
         if (rdmPage && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column)
