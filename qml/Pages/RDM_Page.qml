@@ -32,6 +32,10 @@ Rectangle {
     property string tabName: PR.const_RDM_TABS[0]
     property int editRowIndex: -1
     property int editColumnIndex: -1
+    // The source cell the open editor belongs to: the view row above follows it when the
+    // sorted or filtered view moves it, and the editor closes when it leaves the view.
+    property int editSourceRow: -1
+    property int editSourceColumn: -1
     property bool sensorsOn: false
     // counts the proxy's row and column moves; the cells map to source rows and
     // columns again on each
@@ -102,6 +106,50 @@ Rectangle {
         function onIsManufacturerSelectedAllChanged() { page.filterRecheck(1) }
         function onIsModelSelectedAllChanged() { page.filterRecheck(2) }
         function onIsLabelSelectedAllChanged() { page.filterRecheck(3) }
+    }
+
+    function openCellEditor(row, column) {
+        // mapped now: a cell's own mapping may be one proxy change behind
+        editSourceRow = proxy ? proxy.getSourceModelRow(row) : row
+        editSourceColumn = proxy ? proxy.getSourceModelColumn(column) : column
+        editRowIndex = row
+        editColumnIndex = column
+    }
+    function closeCellEditor() {
+        editRowIndex = -1
+        editColumnIndex = -1
+        editSourceRow = -1
+        editSourceColumn = -1
+    }
+    function followEditedCell() {
+        if (editRowIndex < 0 || editSourceRow < 0 || !proxy)
+            return
+        var row = proxy.getProxyModelRow(editSourceRow)
+        var column = proxy.getProxyModelColumn(editSourceColumn)
+        if (row < 0 || column < 0) {
+            closeCellEditor()
+            return
+        }
+        editRowIndex = row
+        editColumnIndex = column
+    }
+    onProxyRevisionChanged: followEditedCell()
+    // Source rows move up when a row before them goes; the edited fixture's own row going
+    // (or a reset of the table) ends the edit.
+    Connections {
+        target: page.tableModel
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            if (page.editSourceRow < 0)
+                return
+            if (page.editSourceRow > last)
+                page.editSourceRow -= last - first + 1
+            else if (page.editSourceRow >= first)
+                page.closeCellEditor()
+        }
+        function onModelAboutToBeReset() {
+            if (page.editSourceRow >= 0)
+                page.closeCellEditor()
+        }
     }
 
     Connections {

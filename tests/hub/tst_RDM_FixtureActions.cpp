@@ -323,6 +323,76 @@ private slots:
         QVERIFY2(announced.count() >= 1, "the new state was not announced");
     }
 
+    // A reset of the pan and tilt limits that a fixture took changes its five limit
+    // values: the cells no longer show the limits from before. Those read back after it
+    // in the same record show what the fixture holds; the others show that they are not
+    // known. A refused or unanswered reset leaves them as they were.
+    void panTiltResetLeavesNoOldLimits_data()
+    {
+        QTest::addColumn<qint32>("nack");
+        QTest::addColumn<bool>("readBack");
+        QTest::newRow("taken, nothing read back") << 0 << false;
+        QTest::newRow("taken, read back") << 0 << true;
+        QTest::newRow("refused") << 1 << false;
+        QTest::newRow("no answer") << 2 << false;
+    }
+    void panTiltResetLeavesNoOldLimits()
+    {
+        QFETCH(qint32, nack);
+        QFETCH(bool, readBack);
+        const QList<int> limits{A::ENABLE_PAN_TILT_LIMITS_ID, A::PAN_LIMIT_MIN_ID, A::PAN_LIMIT_MAX_ID,
+                                A::TILT_LIMIT_MIN_ID, A::TILT_LIMIT_MAX_ID};
+        RdmRecordBuilder b(kUid);
+        b.connection(QStringLiteral("x"), USB_CABLE);
+        for (int column : limits)
+            b.value(column, 1);
+        RDM_ConfigParameters record = b;
+        record.panTiltResetSupported.setValid(true);
+        Model model;
+        model.onNewFixtureParametersReceived(record);
+        QStringList before;
+        for (int column : limits)
+            before << model.cellText(0, column);
+        QVERIFY(!before.contains(QStringLiteral("N/A")));
+
+        SetRDMParameter reset;
+        reset.pid = RDM_Pid::held(RDM_Pid::PAN_TILT_RESET);
+        reset.nack = nack;
+        reset.length = nack == 0 ? 1 : 0;
+        reset.data[0] = nack == 0 ? 1 : 0;
+        ModifiedFixture change;
+        change.devUID = kUid;
+        change.modifiedParameters[0] = {reset};
+        // Read back: the pan maximum, as the fixture reports it (+500 degrees).
+        SetRDMParameter panMax;
+        panMax.pid = RDM_Pid::held(RDM_Pid::PAN_LIMIT_MAX);
+        panMax.data[2] = 0x01;
+        panMax.data[3] = 0xF4;
+        panMax.length = 4;
+        if (readBack)
+            change.modifiedParameters[0].append(panMax);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.onModifiedParametersReceived(change);
+
+        for (int i = 0; i < limits.size(); ++i) {
+            const QString shown = model.cellText(0, limits[i]);
+            if (nack != 0)
+                QCOMPARE(shown, before.at(i));
+            else if (readBack && limits[i] == A::PAN_LIMIT_MAX_ID)
+                QCOMPARE(shown, QStringLiteral("500"));
+            else
+                QCOMPARE(shown, QStringLiteral("N/A"));
+        }
+        if (nack == 0) {
+            QSet<int> told;
+            for (const QList<QVariant> &args : std::as_const(changed))
+                for (int c = args.at(0).value<QModelIndex>().column(); c <= args.at(1).value<QModelIndex>().column(); ++c)
+                    told.insert(c);
+            for (int column : limits)
+                QVERIFY2(told.contains(column), qPrintable(QString::number(column)));
+        }
+    }
+
     void statusTable()
     {
         Model model;

@@ -15,6 +15,7 @@
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
@@ -692,6 +693,87 @@ private slots:
         QVERIFY2(lineOf(kGone).endsWith(QStringLiteral(": No answer")), qPrintable(lineOf(kGone)));
         QCOMPARE(lineOf(kFirst), QString());
         QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 1);
+    }
+
+    // Reset Pan/Tilt Limits changes five values in the fixture that no edit asked for:
+    // after it the limit cells show what the fixture then holds (read back), or, where a
+    // value did not come back, that it is unknown; never the limits from before the
+    // reset. A fixture that refused the reset keeps showing its own limits.
+    void panTiltResetShowsTheLimitsTheFixtureHolds_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("minUnread");
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s, read back", name) << int(link) << false;
+            QTest::addRow("%s, pan minimum not read back", name) << int(link) << true;
+        }
+    }
+    void panTiltResetShowsTheLimitsTheFixtureHolds()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, minUnread);
+        Road road{Link(link)};
+        SimFixtureModels::makeLimitsReset(*road.rig.find(kSecond));
+        SimFixtureModels::makeLimitsReset(*road.rig.find(kThird));
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        const int reset = road.row(kSecond);
+        const int refusing = road.row(kThird);
+        const QList<int> limitColumns{C::ENABLE_PAN_TILT_LIMITS_ID, C::PAN_LIMIT_MIN_ID, C::PAN_LIMIT_MAX_ID,
+                                      C::TILT_LIMIT_MIN_ID, C::TILT_LIMIT_MAX_ID};
+        // Both fixtures' pan minimum edited first: the table shows the edited limit.
+        road.select(C::PAN_LIMIT_MIN_ID, {reset, refusing});
+        road.table->valueChanged(reset, C::PAN_LIMIT_MIN_ID, QStringLiteral("1000"));
+        for (int row : {reset, refusing})
+            QTRY_VERIFY_WITH_TIMEOUT(road.table->cellText(row, C::PAN_LIMIT_MIN_ID) == QStringLiteral("1000")
+                                         && !road.marked(row, C::PAN_LIMIT_MIN_ID),
+                                     kWait);
+        QStringList refusingBefore;
+        for (int column : limitColumns)
+            refusingBefore << road.table->cellText(refusing, column);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kThird)->addFault({SimFault::Nack, P::PAN_TILT_RESET, SimRdm::NR_WRITE_PROTECT, 0});
+            if (minUnread)
+                road.rig.find(kSecond)->addFault({SimFault::Silent, P::PAN_LIMIT_MIN, 0, 0});
+        }
+        QVERIFY(road.table->supportedActions().contains(C::FIXTURE_RESET_PANTILT_ID));
+        road.table->actionChanged(C::FIXTURE_RESET_PANTILT_ID, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!road.table->actionRefusal(C::FIXTURE_RESET_PANTILT_ID).isEmpty(), kWait);
+
+        // What a fresh read of the reset fixture shows, cell by cell.
+        RDM_ConfigParameters fresh = road.table->record(reset);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            const SimSubDevice &d = road.rig.find(kSecond)->device(0);
+            const quint16 pids[] = {P::PAN_TILT_LIMITS_ENABLED, P::PAN_LIMIT_MIN, P::PAN_LIMIT_MAX, P::TILT_LIMIT_MIN,
+                                    P::TILT_LIMIT_MAX};
+            for (int i = 0; i < 5; ++i) {
+                const QByteArray raw = d.values.value(pids[i]);
+                const std::optional<SetRDMParameter> cell = RDM_ChangeConversion::fromReply(
+                    P::held(pids[i]), reinterpret_cast<const quint8 *>(raw.constData()), int(raw.size()));
+                QVERIFY(cell);
+                const RDM_ParameterCatalog::Cell &target = RDM_ParameterCatalog::column(limitColumns[i])->cell;
+                QVERIFY(target.storeBigEndian(fresh, cell->data));
+                target.flagsIn(fresh)->setValid(true);
+            }
+        }
+        Model freshTable;
+        freshTable.onNewFixtureParametersReceived(fresh);
+        QStringList held;
+        for (int column : limitColumns)
+            held << freshTable.cellText(0, column);
+        QVERIFY2(held.at(1) != QStringLiteral("1000"), "the simulated reset left the edited limit");
+        if (minUnread)
+            held[1] = QStringLiteral("N/A");
+        for (int i = 0; i < limitColumns.size(); ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(road.table->cellText(reset, limitColumns[i]), held.at(i), kWait);
+            QVERIFY(!road.marked(reset, limitColumns[i]));
+            QCOMPARE(road.table->cellText(refusing, limitColumns[i]), refusingBefore.at(i));
+        }
+        QVERIFY2(!road.table->actionRefusal(C::FIXTURE_RESET_PANTILT_ID).contains(
+                     QStringLiteral("%1").arg(kSecond, 12, 16, QLatin1Char('0')), Qt::CaseInsensitive),
+                 qPrintable(road.table->actionRefusal(C::FIXTURE_RESET_PANTILT_ID)));
     }
 
     // Reset IP Settings sends a static address of 0.0.0.0: the fixture goes back to its

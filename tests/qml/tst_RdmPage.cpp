@@ -403,6 +403,70 @@ private slots:
         QTRY_COMPARE(qRound(cellsOfColumn(A::LABEL_ID).value(0)->width()), before);
     }
 
+    // An editor open on a fixture's cell stays with that fixture when the sorted view
+    // moves its row (another fixture's label changes under it), and closes when the
+    // fixture leaves the view: an accepted text never reaches a fixture the user did not
+    // open it on.
+    void openEditorStaysWithItsFixture()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        // two plain labels, the second drawn below the first
+        QList<QQuickItem *> spots;
+        QTRY_VERIFY(([&] {
+            spots.clear();
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("shownText").toString().startsWith(QLatin1String("Spot")))
+                    spots << c;
+            std::sort(spots.begin(), spots.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->property("row").toInt() < b->property("row").toInt(); });
+            return spots.size() >= 4;
+        }()));
+        QQuickItem *opened = spots.at(1);
+        const int editedRow = opened->property("sourceRow").toInt();
+        const int movedRow = spots.at(3)->property("sourceRow").toInt();
+        QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
+        QTRY_VERIFY(opened->property("editing").toBool());
+        const int viewRowBefore = m_page->property("editRowIndex").toInt();
+        auto editingCells = [&] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *c : cells())
+                if (c->property("editing").toBool())
+                    found << c;
+            return found;
+        };
+
+        // the fixture drawn below it is renamed to sort first: the edited row moves down
+        auto rename = [&](int row, const QByteArray &label) {
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+            std::copy(label.begin(), label.end(), cell.data.begin());
+            cell.length = quint8(label.size());
+            ModifiedFixture f;
+            f.devUID = table()->record(row).devUID.value;
+            f.modifiedParameters[table()->record(row).subDevice] = {cell};
+            vm()->onReceivedModifiedParameters(f);
+        };
+        const QString movedLabel = table()->cellText(movedRow, A::LABEL_ID);
+        rename(movedRow, "A first");
+        QTRY_COMPARE(m_page->property("editRowIndex").toInt(), viewRowBefore + 1);
+        QTRY_COMPARE(editingCells().size(), 1);
+        QCOMPARE(editingCells().at(0)->property("sourceRow").toInt(), editedRow);
+        QCOMPARE(editingCells().at(0)->property("sourceColumn").toInt(), int(A::LABEL_ID));
+
+        // filtered out of the view: no editor is left on whatever row takes its place
+        const QString editedLabel = table()->cellText(editedRow, A::LABEL_ID);
+        call("filterValueClicked", {3, QStringLiteral("A first"), true});
+        QTRY_COMPARE(proxy->rowCount(), 1);
+        QTRY_COMPARE(m_page->property("editRowIndex").toInt(), -1);
+        QVERIFY(editingCells().isEmpty());
+        QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+        QTRY_COMPARE(proxy->rowCount(), kRecords);
+        QVERIFY(editingCells().isEmpty());
+        rename(movedRow, movedLabel.toUtf8());
+        QCOMPARE(table()->cellText(editedRow, A::LABEL_ID), editedLabel);
+    }
+
     // Highlight all while highlight is on leaves only highlight-all; again switches
     // the identify of every fixture off.
     void highlightModes()

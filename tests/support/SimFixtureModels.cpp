@@ -533,6 +533,21 @@ void SimFixtureModels::installRangeChecks(SimRdmResponder &r)
     }
 }
 
+void SimFixtureModels::makeLimitsReset(SimRdmResponder &r)
+{
+    using P = RDM_Pid;
+    r.setHandlers(P::PAN_TILT_RESET,
+                  SimRdmResponder::PidHandlers{nullptr, [](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                   SimSubDevice &d = s.device(q.subDevice);
+                                                   d.values.insert(P::PAN_TILT_LIMITS_ENABLED, QByteArray(1, '\0'));
+                                                   for (uint16_t pid : {P::PAN_LIMIT_MIN, P::TILT_LIMIT_MIN})
+                                                       d.values.insert(pid, SimRdm::be16(0x0000));
+                                                   for (uint16_t pid : {P::PAN_LIMIT_MAX, P::TILT_LIMIT_MAX})
+                                                       d.values.insert(pid, SimRdm::be16(0xFFFF));
+                                                   return SimRdmResponder::Reply::ack();
+                                               }});
+}
+
 void SimFixtureModels::makeClamping(SimRdmResponder &r)
 {
     using Reply = SimRdmResponder::Reply;

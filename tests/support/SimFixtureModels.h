@@ -91,6 +91,9 @@ public:
     static constexpr int kLabelBytes = 16;
     static constexpr int kMaxUniverse = 32768;
     static void makeClamping(SimRdmResponder &r);
+    // A fixture whose reset of the pan and tilt limits does what it says: the limits go
+    // to the whole range (-32767 to 32768) and are switched off.
+    static void makeLimitsReset(SimRdmResponder &r);
     // A fixture that answers ACK to a SET of `pid` (any value, any length) and keeps
     // the value it held, as a fixture without the feature behind a choice may.
     static void makeIgnoring(SimRdmResponder &r, uint16_t pid);

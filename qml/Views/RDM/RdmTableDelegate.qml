@@ -112,14 +112,11 @@ Rectangle {
     function openEditor() {
         if (!canEdit())
             return
-        rdmPage.editRowIndex = row
-        rdmPage.editColumnIndex = column
+        rdmPage.openCellEditor(row, column)
     }
     function finishEdit() {
-        if (rdmPage && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column) {
-            rdmPage.editRowIndex = -1
-            rdmPage.editColumnIndex = -1
-        }
+        if (rdmPage && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column)
+            rdmPage.closeCellEditor()
     }
     function commit(value) {
         if (tableModel)

@@ -8,6 +8,10 @@ ListModel {
     property int sortOrder: 0
     function getSourceModelRow(row) { return row }
     function getSourceModelColumn(column) { return StandInLog.answer("ParameterProxy.sourceColumn", 3) }
+    function getProxyModelRow(sourceRow) { return sourceRow < count ? sourceRow : -1 }
+    function getProxyModelColumn(sourceColumn) {
+        return sourceColumn === StandInLog.answer("ParameterProxy.sourceColumn", 3) ? 0 : -1
+    }
     function sort(column, order) {
         StandInLog.record("ParameterProxy.sort", [column, order])
         sortColumn = column

@@ -110,6 +110,23 @@ int RDM_ParameterSortFilter::getSourceModelColumn(int column) const
     return visibleSourceColumns().value(column, -1);
 }
 
+int RDM_ParameterSortFilter::getProxyModelRow(int sourceRow) const
+{
+    if (!sourceModel() || sourceRow < 0 || sourceRow >= sourceModel()->rowCount())
+        return -1;
+    // Mapped through a shown column: a hidden column's index maps to nothing.
+    const int column = visibleSourceColumns().value(0, -1);
+    if (column < 0)
+        return -1;
+    const QModelIndex shown = mapFromSource(sourceModel()->index(sourceRow, column));
+    return shown.isValid() ? shown.row() : -1;
+}
+
+int RDM_ParameterSortFilter::getProxyModelColumn(int sourceColumn) const
+{
+    return int(visibleSourceColumns().indexOf(sourceColumn));
+}
+
 void RDM_ParameterSortFilter::sort(int column, Qt::SortOrder order)
 {
     const int proxyColumn = int(visibleSourceColumns().indexOf(column));

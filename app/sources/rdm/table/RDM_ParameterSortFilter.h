@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE int getSourceModelRow(int row) const;
     // The source column behind a visible column, -1 for none; rows play no part.
     Q_INVOKABLE int getSourceModelColumn(int column) const;
+    // The visible row and column that show a source row and column, -1 when hidden.
+    Q_INVOKABLE int getProxyModelRow(int sourceRow) const;
+    Q_INVOKABLE int getProxyModelColumn(int sourceColumn) const;
 
 public slots:
     void filterRow(int column, const QMap<QString, Filter_Parameters> &filterList);

@@ -1,5 +1,7 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include <QAbstractProxyModel>
@@ -1271,6 +1273,15 @@ constexpr ChangeRule kChangeRules[] = {
 };
 // clang-format on
 
+// The cells a reset of the pan and tilt limits changes.
+constexpr int kLimitColumns[] = {A::ENABLE_PAN_TILT_LIMITS_ID, A::PAN_LIMIT_MIN_ID, A::PAN_LIMIT_MAX_ID,
+                                 A::TILT_LIMIT_MIN_ID, A::TILT_LIMIT_MAX_ID};
+
+bool isLimitColumn(int column)
+{
+    return std::find(std::begin(kLimitColumns), std::end(kLimitColumns), column) != std::end(kLimitColumns);
+}
+
 const ChangeRule *changeRule(quint16 heldPid)
 {
     for (const ChangeRule &r : kChangeRules) {
@@ -1415,6 +1426,8 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         noteActionOutcome(row, cell.pid, !refused && cell.notAsAsked ? actionNotDoneText(cell.pid) : outcome);
         if (rule)
             applyAction(row, cell);
+        else if (!refused && cell.pid == RDM_Pid::held(RDM_Pid::PAN_TILT_RESET))
+            forgetLimits(row);
         return;
     }
     if (rule->write == Write::Personality) {
@@ -1462,6 +1475,9 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         if (write)
             target.storeBigEndian(record, cell.data);
         flags = target.flagsIn(record);
+        // A limit a reset left unknown is known again once the fixture reports it.
+        if (write && flags && isLimitColumn(column))
+            flags->setValid(true);
         break;
     }
     case Write::Flag: {
@@ -1540,6 +1556,22 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     emitCellChanged(row, column, lastColumn);
     if (alsoColumn >= 0)
         emitCellChanged(row, alsoColumn);
+}
+
+// A reset of the pan and tilt limits changed all five in the fixture: what the cells
+// showed before no longer holds, so they show nothing known until the fixture reports
+// them (the setter reads them back after the reset, in the same record).
+void RDM_ParameterTableModel::forgetLimits(int row)
+{
+    for (int column : kLimitColumns) {
+        CellFlags *flags = cellFlags(row, column);
+        if (!flags)
+            continue;
+        flags->setValid(false);
+        clearMarks(*flags);
+        noteOutcome(row, column, QString());
+        emitCellChanged(row, column);
+    }
 }
 
 QString RDM_ParameterTableModel::actionNotDoneText(quint16 heldPid)

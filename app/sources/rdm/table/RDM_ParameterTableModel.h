@@ -328,6 +328,8 @@ private:
     // A refused change of the address and mask: the cells waiting for it end their
     // marks, and the editors' texts go back to what the fixture keeps.
     void refuseIpv4(int row, const QString &outcome);
+    // An accepted reset of the pan and tilt limits: the row's limit cells become unknown.
+    void forgetLimits(int row);
     // A refused DC output names no output: it answers the outputs waiting for it.
     void refuseDcOutputs(int row, const QString &outcome);
     // The outcome of a fixture action for the row's fixture, when the PID is an action's.

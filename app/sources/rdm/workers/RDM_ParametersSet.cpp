@@ -197,7 +197,18 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                     return;
                 }
             }
-            emitCells(uid, subDevice, {*cell});
+            QList<SetRDMParameter> cells{*cell};
+            // A reset of the pan and tilt limits changes values no one asked for: the
+            // fixture's new limits follow it in the same record.
+            if (RDM_Packet::swapPid(request.pid) == RDM_Pid::PAN_TILT_RESET) {
+                const QList<SetRDMParameter> limits =
+                    RDM_SetReadBack::limitsAfterReset(*comm, uid, subDevice, kReadBackTries);
+                if (limits.size() < 5)
+                    LOG_INFO(Q_FUNC_INFO, "limits after the reset read back", limits.size(), "of 5",
+                             SetDetail::hex(uid), subDevice);
+                cells += limits;
+            }
+            emitCells(uid, subDevice, cells);
             return;
         }
         ++tries;

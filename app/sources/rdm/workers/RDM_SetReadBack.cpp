@@ -256,6 +256,27 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
     return result;
 }
 
+QList<SetRDMParameter> RDM_SetReadBack::limitsAfterReset(RDM_Communication &link, qint64 uid, int subDevice,
+                                                          int tries)
+{
+    static constexpr quint16 kLimits[] = {RDM_Pid::PAN_TILT_LIMITS_ENABLED, RDM_Pid::PAN_LIMIT_MIN,
+                                          RDM_Pid::PAN_LIMIT_MAX, RDM_Pid::TILT_LIMIT_MIN, RDM_Pid::TILT_LIMIT_MAX};
+    QList<SetRDMParameter> cells;
+    for (quint16 wire : kLimits) {
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(wire);
+        // Read as a SET of it would carry it: one byte for the switch, two for a limit.
+        const QByteArray size(entry && entry->layout == RDM_ParameterCatalog::Layout::Byte ? 1 : 2, '\0');
+        const Result back = read(link, uid, subDevice, RDM_Pid::held(wire), size, tries);
+        if (back.kind == Kind::Unread)
+            continue;
+        const std::optional<SetRDMParameter> cell = RDM_ChangeConversion::fromReply(
+            RDM_Pid::held(wire), reinterpret_cast<const quint8 *>(back.held.constData()), int(back.held.size()));
+        if (cell)
+            cells.append(*cell);
+    }
+    return cells;
+}
+
 QString RDM_SetReadBack::valueText(quint16 heldPid, const QByteArray &value)
 {
     const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);

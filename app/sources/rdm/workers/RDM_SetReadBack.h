@@ -58,6 +58,10 @@ public:
     // short test may be over before the GET).
     static Result read(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid, const QByteArray &asked,
                        int tries);
+    // The pan and tilt limits (whether they are on, then the pan and tilt minimum and
+    // maximum) a fixture holds after it took a reset of them: a change-record cell for
+    // each one read back (up to `tries` attempts each), none for one that was not.
+    static QList<SetRDMParameter> limitsAfterReset(RDM_Communication &link, qint64 uid, int subDevice, int tries);
     // The value as a person reads it: a number (display levels as the percentage, pan
     // and tilt limits signed), a personality number, a static address as
     // "address/prefix length", or a text in double quotes.
