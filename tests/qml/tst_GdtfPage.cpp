@@ -333,7 +333,7 @@ private slots:
         QTRY_COMPARE(bar->property("position").toDouble(), 0.4);
         emit Controller::getInstance()->filesExportedMessage(90, QStringLiteral("Exporting Wash"));
         QTRY_COMPARE(bar->property("position").toDouble(), 0.9);
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(true);
         QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
         QCOMPARE(prop("statusDialog")->property("headingText").toString(), QString("All Files Exported"));
         QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
@@ -344,14 +344,14 @@ private slots:
         emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
         QTRY_VERIFY(prop("progressDialog")->property("visible").toBool());
         emit Controller::getInstance()->error(QStringLiteral("1 of 2 GDTF files could not be exported."));
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(false);
         QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
         QVERIFY(!prop("statusDialog")->property("visible").toBool());
         emit Controller::getInstance()->error(QStringLiteral("GDTF export failed: the folder cannot be created."));
-        emit Controller::getInstance()->allFilesExported(); // no file went: no progress either
+        emit Controller::getInstance()->allFilesExported(false); // no file went: no progress either
         QVERIFY(!prop("statusDialog")->property("visible").toBool());
         emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(true);
         QTRY_VERIFY(prop("statusDialog")->property("visible").toBool());
         QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
         QMetaObject::invokeMethod(prop("statusDialog"), "close");
