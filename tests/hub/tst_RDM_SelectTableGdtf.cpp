@@ -252,6 +252,7 @@ private slots:
         Rig rig;
         RDM_ConfigParameters r = StandAloneEditorFixtures::fixture(kGdtfUid);
         r.deviceModelId.setRead(0x1F04);
+        r.personality.value.descriptions = {QStringLiteral("Basic"), QStringLiteral("Extended mode")};
         rig.table.onNewFixtureParametersReceived(r);
         QCOMPARE(rig.table.rowCount(), 1);
         rig.table.valueChanged(0, 0, true);

@@ -1071,6 +1071,20 @@ void RDM_SelectTableModel::LinkGDTF(bool isRecopy)
 {
     for (RDM_ConfigParameters &row : m_rows)
         linkRow(row, isRecopy);
+    // The scene editor's fixtures are copies taken when they were ticked: they follow
+    // their rows' links, so that the scene jobs read the description a fixture is linked
+    // to now. What was read from another description (or from none) is dropped with it.
+    QMutexLocker lock(&m_editorLock);
+    for (RDM_ConfigParameters &entry : m_editorRows) {
+        const int row = getRowValueFromList(entry.devUID.value, ushort(entry.subDevice));
+        if (row < 0)
+            continue;
+        const QString folder = m_rows.at(row).gdtfLink.value.gdtfFolder;
+        if (entry.gdtfLink.value.gdtfFolder == folder)
+            continue;
+        entry.gdtfLink.value = GdtfLinkInfo();
+        entry.gdtfLink.value.gdtfFolder = folder;
+    }
 }
 
 void RDM_SelectTableModel::setGdtfFilesCount(int count) { toLibrary(&GdtfLibrary::setGdtfFilesCount, count); }
