@@ -102,12 +102,7 @@ Rectangle {
                                              false, false, false, false, "", "", false, false, false, false, false)
         messageDialog.show()
     }
-    // A failure the controller reported since the export of all files began: its end
-    // then closes the progress without claiming success (the frame shows the failure).
-    property bool exportAllFailed: false
     function exportAllProgress(percent, message) {
-        if (percent === 0)
-            exportAllFailed = false // the first file of a new export
         if (!visible)
             return
         exportAllDialog.dialogBoxContentChange(PR.const_GDTF_DLG_EXPORT_ALL, PR.const_GDTF_DLG_EXPORT_ALL, message, false,
@@ -119,13 +114,13 @@ Rectangle {
         if (!exportAllDialog.visible)
             exportAllDialog.show()
     }
-    function exportAllDone() {
+    // The end of the export of all files, with its own outcome: a failed one closes the
+    // progress without claiming success (the frame shows the controller's failure text).
+    function exportAllDone(exported) {
         exportAllDialog.progressValue = 100
         exportAllDialog.close()
-        if (exportAllFailed) {
-            exportAllFailed = false
+        if (!exported)
             return
-        }
         messageDialog.dialogBoxContentChange(PR.const_GDTF_DLG_ALL_EXPORTED, PR.const_GDTF_DLG_ALL_EXPORTED,
                                              PR.const_GDTF_MSG_ALL_EXPORTED, true, false, false, false, false, false, "",
                                              "", false, false, false, false, false)
@@ -139,8 +134,7 @@ Rectangle {
     Connections {
         target: page.controller
         function onFilesExportedMessage(percent, message) { page.exportAllProgress(percent, message) }
-        function onAllFilesExported() { page.exportAllDone() }
-        function onError(text) { page.exportAllFailed = true }
+        function onAllFilesExported(exported) { page.exportAllDone(exported) }
     }
     Connections {
         target: page.cfg

@@ -645,6 +645,37 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
+    // Two descriptions name one device model: the one read last is linked; when it is
+    // unloaded, the model's fixtures go to the other, which is still there, not to none.
+    void anUnloadedDescriptionLeavesItsModelToTheOther()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0xA3")));
+        writeArchive(user, "Maker@Spot@2.gdtf", description("Spot", rdm("0x00A3")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        const QString first = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        const QString second = GdtfLibrary::convertedFolder() + "/Maker@Spot@2";
+        QCOMPARE(library.linkedFolder(0xA3), second);
+
+        QSignalSpy relinks(&library, &GdtfLibrary::relinkRequested);
+        library.unloadFile("Maker@Spot@2");
+        QVERIFY(settled(library));
+        QCOMPARE(library.linkedFolder(0xA3), first);
+        QCOMPARE(relinks.size(), 1);
+        RDM_ConfigParameters record = fixtureOfModel(0xA3);
+        record.gdtfLink.value.gdtfFolder = second;
+        library.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, first);
+
+        // Unloading the other one too leaves the model without a description.
+        library.unloadFile("Maker@Spot@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.linkedFolder(0xA3), QString());
+        QCOMPARE(library.linkMap().size(), 0);
+    }
+
     void selectionSignalsAndViewer()
     {
         const QString wheels = QStringLiteral(

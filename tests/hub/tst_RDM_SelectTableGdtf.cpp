@@ -243,6 +243,38 @@ private slots:
         QCOMPARE(invalid.gdtfLink.value.gdtfFolder, spotFolder());
     }
 
+    // A fixture ticked into the scene editor before its description arrived, and whose
+    // description is then unloaded: the scene jobs work with the link its row has now,
+    // not with the one it had when it was ticked (nor with channels read from a
+    // description that is gone).
+    void aTickedFixtureFollowsItsLink()
+    {
+        Rig rig;
+        RDM_ConfigParameters r = StandAloneEditorFixtures::fixture(kGdtfUid);
+        r.deviceModelId.setRead(0x1F04);
+        r.personality.value.descriptions = {QStringLiteral("Basic"), QStringLiteral("Extended mode")};
+        rig.table.onNewFixtureParametersReceived(r);
+        QCOMPARE(rig.table.rowCount(), 1);
+        rig.table.valueChanged(0, 0, true);
+        QVERIFY(StandAloneEditorFixtures::settleLanes(rig.table));
+        QCOMPARE(rig.table.editorFixtures().size(), 1);
+        QCOMPARE(rig.table.editorFixtures().at(0).gdtfLink.value.gdtfFolder, QString());
+
+        writeArchive(QStringLiteral("Maker@Wash@1.gdtf"), twoModes(QStringLiteral("Wash"), QStringLiteral("0x1F04")));
+        rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(rig.library));
+        const QString wash = GdtfLibrary::convertedFolder() + QStringLiteral("/Maker@Wash@1");
+        QCOMPARE(rig.table.record(0).gdtfLink.value.gdtfFolder, wash);
+        QCOMPARE(rig.table.editorFixtures().at(0).gdtfLink.value.gdtfFolder, wash);
+        rig.table.ExtractGDTFDMX(0);
+        QCOMPARE(rig.table.editorFixtures().at(0).gdtfLink.value.gdtfAvailable, quint8(1));
+
+        rig.table.unloadFile(QStringLiteral("Maker@Wash@1"));
+        QVERIFY(settled(rig.library));
+        QCOMPARE(rig.table.record(0).gdtfLink.value.gdtfFolder, QString());
+        QCOMPARE(rig.table.editorFixtures().at(0).gdtfLink.value, GdtfLinkInfo());
+    }
+
     // Pool threads read channels while the GUI thread reads views: each reading keeps
     // its own geometry maps, so neither sees the other's (checked under the sanitizers).
     void extractOnPoolThreadsBesideTheViewer()

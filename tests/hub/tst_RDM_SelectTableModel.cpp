@@ -447,9 +447,20 @@ private slots:
         table.onModifiedParametersReceived(
             change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x03\x00\x0C", 3)));
         QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 12ch"));
-        // A personality the fixture has no description for leaves the mode text.
-        table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), "\x09"));
+        // A refused mode edit keeps the mode and ends the edit's mark, as a refused label does.
+        table.setData(table.index(0, 6), true, 3);
+        table.onModifiedParametersReceived(
+            change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x01", 1), true));
         QCOMPARE(table.data(table.index(0, 6), 1).toString(), QStringLiteral("3: Pixel 12ch"));
+        QVERIFY(!table.data(table.index(0, 6), 3).toBool());
+        // A personality the fixture has no description for: the cell no longer names the
+        // mode the fixture left (as the reader shows such a mode: no text), and the
+        // edit's mark ends.
+        table.setData(table.index(0, 6), true, 3);
+        table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), "\x09"));
+        QCOMPARE(table.data(table.index(0, 6), 1).toString(), QString());
+        QVERIFY(!table.data(table.index(0, 6), 3).toBool());
+        QCOMPARE(table.getCurrentModeTypeIndex(0), -1);
         // Its footprint is not known either: the information popup says so.
         QCOMPARE(table.getHead(0), QStringLiteral("\n\n\n Empty \n\n\n"));
     }

@@ -876,6 +876,7 @@ private slots:
         }
         QCOMPARE(seen, (QList<int>{0, 25, 50, 75}));
         QCOMPARE(errors.count(), 0);
+        QCOMPARE(done[0][0].toBool(), true);
         QCOMPARE(read(out.filePath("gdtf/Maker@Spot@2.gdtf")), QByteArray(200, 'g'));
         QVERIFY(!QFileInfo::exists(out.filePath("gdtf/readme.txt")));
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
@@ -932,6 +933,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(errors[0][0].toString(), QStringLiteral("No GDTF files to export."));
+        QCOMPARE(done[0][0].toBool(), false);
         QVERIFY(!QFileInfo::exists(out.filePath("gdtf")));
     }
 
@@ -950,6 +952,7 @@ private slots:
         QDir::setCurrent(cwd);
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(left, QStringList());
+        QCOMPARE(done[0][0].toBool(), false);
     }
 
     // The file that could not be written is named; the files after it still go.
@@ -966,6 +969,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(errors[0][0].toString(), QStringLiteral("1 of 2 GDTF files could not be exported: Maker@Spot@1.gdtf."));
+        QCOMPARE(done[0][0].toBool(), false);
         QCOMPARE(read(out.filePath("gdtf/Maker@Wash@2.gdtf")), QByteArray("gdtf two"));
     }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "GdtfBuilder.h"
 #include "QmlPageHost.h"
@@ -332,7 +333,7 @@ private slots:
         QTRY_COMPARE(bar->property("position").toDouble(), 0.4);
         emit Controller::getInstance()->filesExportedMessage(90, QStringLiteral("Exporting Wash"));
         QTRY_COMPARE(bar->property("position").toDouble(), 0.9);
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(true);
         QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
         QCOMPARE(prop("statusDialog")->property("headingText").toString(), QString("All Files Exported"));
         QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
@@ -343,14 +344,14 @@ private slots:
         emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
         QTRY_VERIFY(prop("progressDialog")->property("visible").toBool());
         emit Controller::getInstance()->error(QStringLiteral("1 of 2 GDTF files could not be exported."));
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(false);
         QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
         QVERIFY(!prop("statusDialog")->property("visible").toBool());
         emit Controller::getInstance()->error(QStringLiteral("GDTF export failed: the folder cannot be created."));
-        emit Controller::getInstance()->allFilesExported(); // no file went: no progress either
+        emit Controller::getInstance()->allFilesExported(false); // no file went: no progress either
         QVERIFY(!prop("statusDialog")->property("visible").toBool());
         emit Controller::getInstance()->filesExportedMessage(0, QStringLiteral("Exporting Spot"));
-        emit Controller::getInstance()->allFilesExported();
+        emit Controller::getInstance()->allFilesExported(true);
         QTRY_VERIFY(prop("statusDialog")->property("visible").toBool());
         QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
         QMetaObject::invokeMethod(prop("statusDialog"), "close");
@@ -360,6 +361,50 @@ private slots:
         emit Controller::getInstance()->filesExportedMessage(10, QStringLiteral("Exporting Wash"));
         QVERIFY(!prop("progressDialog")->property("visible").toBool());
         m_page->setProperty("visible", true);
+    }
+
+    // The page's outcome of an export of all files is that export's own: a failure of
+    // something else the controller reports meanwhile does not hide its success, and
+    // its own failure is never shown as success.
+    void exportAllOutcomeIsItsOwn()
+    {
+        Controller *controller = Controller::getInstance();
+        const QString share = GdtfLibrary::shareFolder();
+        QFile file(share + "/Maker@Export@1.gdtf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("gdtf");
+        file.close();
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+
+        // Success, with an unrelated failure told while the export runs (after the
+        // page saw its first progress).
+        bool told = false;
+        auto unrelated = connect(controller, &Controller::filesExportedMessage, this, [&told, controller] {
+            if (!std::exchange(told, true))
+                emit controller->error(QStringLiteral("Cloud sync failed: no network."));
+        });
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        controller->exportGDTFAll(QUrl::fromLocalFile(m_target.filePath("all")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        disconnect(unrelated);
+        QVERIFY(told);
+        QVERIFY(QFile::exists(m_target.filePath("all/Maker@Export@1.gdtf")));
+        QTRY_VERIFY(!prop("progressDialog")->property("visible").toBool());
+        QTRY_VERIFY(prop("statusDialog")->property("visible").toBool());
+        QCOMPARE(prop("statusDialog")->property("messageText").toString(), QString("All Files Exported Successfully"));
+        QMetaObject::invokeMethod(prop("statusDialog"), "close");
+
+        // Its own failure: a folder that cannot be made under a file.
+        QFile blocker(m_target.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        done.clear();
+        controller->exportGDTFAll(QUrl::fromLocalFile(m_target.filePath("blocker/all")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(!prop("statusDialog")->property("visible").toBool());
+        QVERIFY(!prop("progressDialog")->property("visible").toBool());
+        QVERIFY(QFile::remove(share + "/Maker@Export@1.gdtf"));
     }
 
     // Two files whose wheels carry the same names but other slots: choosing the other

@@ -376,9 +376,7 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
             setRefused(m_unpackRefused, file, QString());
     before = named;
     // A folder unpacked anew or removed no longer names what it linked.
-    const QSet<QString> dropped(reading.dropped.cbegin(), reading.dropped.cend());
-    for (auto it = m_links.begin(); it != m_links.end();)
-        it = dropped.contains(it.value()) ? m_links.erase(it) : std::next(it);
+    unlinkFolders(QSet<QString>(reading.dropped.cbegin(), reading.dropped.cend()));
     // A fixture is never linked to a description that cannot be read.
     QSet<QString> unreadable;
     for (const FolderReading &folder : reading.folders) {
@@ -462,16 +460,7 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
         m_library.erase(range);
 
     // The folder is gone: fixtures must not stay linked to it.
-    const QString folder = convertedFolder() + QLatin1Char('/') + stem;
-    bool unlinked = false;
-    for (auto it = m_links.begin(); it != m_links.end();) {
-        if (it.value() == folder) {
-            it = m_links.erase(it);
-            unlinked = true;
-        } else {
-            ++it;
-        }
-    }
+    const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
     setGdtfFilesCount(int(m_library.size()));
     if (m_filterActive)
         performSearchFilterOperation(m_searchText);
@@ -485,12 +474,40 @@ void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionR
 {
     // Later entries, and later files, for the same device model win.
     for (const GdtfDescriptionReader::RdmLink &link : links)
-        m_links.insert(link.deviceModel, folder);
+        linkModel(link.deviceModel, folder);
+}
+
+void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
+{
+    QStringList &folders = m_links[deviceModel];
+    folders.removeAll(folder);
+    folders.append(folder);
+}
+
+bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
+{
+    bool changed = false;
+    for (auto it = m_links.begin(); it != m_links.end();) {
+        const QString linked = it->last();
+        it->removeIf([&folders](const QString &folder) { return folders.contains(folder); });
+        changed = changed || it->isEmpty() || it->last() != linked;
+        it = it->isEmpty() ? m_links.erase(it) : std::next(it);
+    }
+    return changed;
 }
 
 QString GdtfLibrary::linkedFolder(quint16 deviceModel) const
 {
-    return m_links.value(deviceModel);
+    const QStringList folders = m_links.value(deviceModel);
+    return folders.isEmpty() ? QString() : folders.last();
+}
+
+QMap<quint16, QString> GdtfLibrary::linkMap() const
+{
+    QMap<quint16, QString> links;
+    for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
+        links.insert(it.key(), it->last());
+    return links;
 }
 
 void GdtfLibrary::linkRecord(RDM_ConfigParameters &record, bool isRecopy) const
@@ -510,9 +527,7 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     if (!view.error.isEmpty()) {
         LOG_WARN("GDTF file refused:", reading.name, view.error);
         setRefused(m_readRefused, reading.name, view.error);
-        const QString folder = convertedFolder() + QLatin1Char('/') + reading.name;
-        for (auto it = m_links.begin(); it != m_links.end();)
-            it = it.value() == folder ? m_links.erase(it) : std::next(it);
+        unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
@@ -569,7 +584,7 @@ void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool is
     constexpr quint16 makerId = 0x7FF4;
     const auto model = GdtfDescriptionReader::deviceModelNumber(buf->deviceModel);
     if (model && GdtfDescriptionReader::deviceModelNumber(view.manufacturerId) == makerId)
-        m_links.insert(*model, folder);
+        linkModel(*model, folder);
 }
 
 void GdtfLibrary::loadFile(QString file)

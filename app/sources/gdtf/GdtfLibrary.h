@@ -110,7 +110,8 @@ public:
     // Fills a fixture record's GDTF folder from the link map; with isRecopy the old
     // folder is dropped first, without it a record that has one keeps it.
     void linkRecord(RDM_ConfigParameters &record, bool isRecopy) const;
-    QMap<quint16, QString> linkMap() const { return m_links; }
+    // The folder each device model is linked to.
+    QMap<quint16, QString> linkMap() const;
 
     // Reads buf->name's converted folder for the viewer into *buf and files what the
     // reading found (mode descriptions, images, mode labels; with isSelected the
@@ -219,6 +220,11 @@ private:
     static QStringList convertedFolders();
 
     void applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links);
+    // Links a device model to a folder read now: it wins over the folders read before.
+    void linkModel(quint16 deviceModel, const QString &folder);
+    // The folders no longer name what they linked; a model they held goes back to the
+    // folder read before them that still names it. True when a model's link changed.
+    bool unlinkFolders(const QSet<QString> &folders);
     void applyReading(const FolderReading &reading, bool isSelected);
     void fileViewMaps(const GdtfDescriptionReader::ViewReading &view);
     void applyLibrary(const QList<FolderReading> &readings);
@@ -236,7 +242,10 @@ private:
     QMutex m_unpackLock;
     GDTF_TableModel *m_table = nullptr;
 
-    QMap<quint16, QString> m_links;
+    // Device model -> every folder whose description names it, in reading order: the
+    // last one is the link. The others stand behind it, so that a removed or unreadable
+    // description leaves the model to the one that is still there.
+    QMap<quint16, QStringList> m_links;
     QMap<quint16, QMap<QString, QString>> m_modeDescriptions;
     QMap<QString, QStringList> m_images;
     QMap<QString, QPair<QString, QStringList>> m_modeLabels;

@@ -150,10 +150,12 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     connect(m_importRun, &PackageImportRun::failed, this, &Controller::importFailed);
     // Package export and the bulk GDTF export.
     connect(this, &Controller::emitForceCopy, this, &Controller::forceDownloadFilesCreateThread);
-    m_gdtfExportWatcher = new QFutureWatcher<void>(this);
+    m_gdtfExportWatcher = new QFutureWatcher<bool>(this);
     // over before its end is announced: what hears the end finds no export running
-    connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, [this] { setGdtfExportRunning(false); });
-    connect(m_gdtfExportWatcher, &QFutureWatcher<void>::finished, this, &Controller::allFilesExported);
+    connect(m_gdtfExportWatcher, &QFutureWatcher<bool>::finished, this, [this] {
+        setGdtfExportRunning(false);
+        emit allFilesExported(m_gdtfExportWatcher->result());
+    });
     // The cable road unpacks a package beside itself unless a test hands in its own
     // extraction. A package may inflate to gigabytes, so this runs on a worker, with an
     // importer of its own: the GUI thread's importer is never used from there.
@@ -1888,7 +1890,7 @@ void Controller::exportGDTFAll(const QString &destinationPath)
         return;
     }
     m_gdtfExportWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                                     [this, destinationPath] { exportGdtfBody(destinationPath); }));
+                                                     [this, destinationPath] { return exportGdtfBody(destinationPath); }));
     setGdtfExportRunning(true);
 }
 
@@ -1900,7 +1902,7 @@ void Controller::setGdtfExportRunning(bool running)
     emit gdtfExportRunningChanged();
 }
 
-void Controller::exportGdtfBody(QString destinationPath)
+bool Controller::exportGdtfBody(QString destinationPath)
 {
     QString folder = FileUrl::toLocalPath(destinationPath);
     if (folder.endsWith(QLatin1String(".gdtf")))
@@ -1909,7 +1911,7 @@ void Controller::exportGdtfBody(QString destinationPath)
     if (folder.isEmpty() || QDir::isRelativePath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
-        return;
+        return false;
     }
     const QDir share(LibraryPaths::dataFolder() + QStringLiteral("/Tovrek_GDTFs/Share"));
     const QStringList files =
@@ -1918,12 +1920,12 @@ void Controller::exportGdtfBody(QString destinationPath)
     if (files.isEmpty()) {
         LOG_WARN("GDTF export: no GDTF file in", share.path());
         emit error(QStringLiteral("No GDTF files to export."));
-        return;
+        return false;
     }
     if (!QDir().mkpath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
-        return;
+        return false;
     }
     const qint64 n = files.size();
     QStringList failed;
@@ -1943,7 +1945,9 @@ void Controller::exportGdtfBody(QString destinationPath)
         if (failed.size() > kNamed)
             named += QStringLiteral(" and %1 more").arg(failed.size() - kNamed);
         emit error(QStringLiteral("%1 of %2 GDTF files could not be exported: %3.").arg(failed.size()).arg(n).arg(named));
+        return false;
     }
+    return true;
 }
 
 QString Controller::getDefaultPath()

@@ -648,7 +648,10 @@ public:
     bool waitForSnapshotTasks(int ms);
 signals:
     void filesExportedMessage(int percent, QString message);
-    void allFilesExported();
+    // The end of an export of all GDTF files; exported is false when it failed in any
+    // part (its own `error` says how), so that its outcome is not taken from whatever
+    // else the controller reports meanwhile.
+    void allFilesExported(bool exported);
     void gdtfExportRunningChanged();
 private:
     LibraryEnvironment libraryEnvironment();
@@ -663,11 +666,12 @@ private:
     // Rereads the four libraries; finished runs on the GUI thread once the GDTF library,
     // which reads its files later, has read them.
     void reparseLibraries(const std::function<void()> &finished);
-    void exportGdtfBody(QString destinationPath);
+    // True when every GDTF file was exported.
+    bool exportGdtfBody(QString destinationPath);
     LibraryEnvironment m_libraryEnvironment;
     std::atomic<bool> m_snapshotBusy{false};
     QFutureSynchronizer<void> m_snapshotTasks;
-    QFutureWatcher<void> *m_gdtfExportWatcher = nullptr;
+    QFutureWatcher<bool> *m_gdtfExportWatcher = nullptr;
     bool m_gdtfExportRunning = false;
     void setGdtfExportRunning(bool running);
     // ---- end of library snapshot and bulk exports ---------------------------------

@@ -830,6 +830,12 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             case kSelectHeldPersonality: {
                 bool finalSteps = true;
                 if (refused) {
+                    // The fixture keeps its mode: the cell shows it again, no longer as
+                    // being changed (as a refused label or fixture ID does).
+                    r.personality.flags.setModified(false);
+                    emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID),
+                                     index(row, SelectColumns::SELECT_MODE_ID),
+                                     {ParameterValueRole, SelectionRole, ModifiedRole});
                     emit emitClearFailedMessage();
                 } else if (!applyPersonality(row, change) || editor < 0) {
                     emit emitClearFailedMessage();
@@ -873,13 +879,17 @@ bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &chan
         p.footprint = 0;
     if (p.current != before)
         clearSlotMaps(uidKey(r.devUID.value), r.subDevice);
-    if (p.current == 0 || p.current - 1 >= p.descriptions.size())
-        return false;
+    // The text names the mode the fixture now reports; a mode it has no description for
+    // gets none, as when it is read, rather than the name of the mode it left.
+    const bool described = p.current != 0 && p.current - 1 < p.descriptions.size();
     p.modeText = p.composeModeText();
-    r.personality.flags.setValid(true);
+    if (described)
+        r.personality.flags.setValid(true);
     r.personality.flags.setModified(false);
     emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID), index(row, SelectColumns::SELECT_MODE_ID),
                      {ParameterValueRole, SelectionRole, ModifiedRole});
+    if (!described)
+        return false;
     emit modeListAvailabilityChanged();
     return true;
 }
@@ -1061,6 +1071,20 @@ void RDM_SelectTableModel::LinkGDTF(bool isRecopy)
 {
     for (RDM_ConfigParameters &row : m_rows)
         linkRow(row, isRecopy);
+    // The scene editor's fixtures are copies taken when they were ticked: they follow
+    // their rows' links, so that the scene jobs read the description a fixture is linked
+    // to now. What was read from another description (or from none) is dropped with it.
+    QMutexLocker lock(&m_editorLock);
+    for (RDM_ConfigParameters &entry : m_editorRows) {
+        const int row = getRowValueFromList(entry.devUID.value, ushort(entry.subDevice));
+        if (row < 0)
+            continue;
+        const QString folder = m_rows.at(row).gdtfLink.value.gdtfFolder;
+        if (entry.gdtfLink.value.gdtfFolder == folder)
+            continue;
+        entry.gdtfLink.value = GdtfLinkInfo();
+        entry.gdtfLink.value.gdtfFolder = folder;
+    }
 }
 
 void RDM_SelectTableModel::setGdtfFilesCount(int count) { toLibrary(&GdtfLibrary::setGdtfFilesCount, count); }

@@ -33,7 +33,7 @@ QtObject {
     signal downloadFileSucess()
     signal downloadFileFail()
     signal filesExportedMessage(int percent, string message)
-    signal allFilesExported()
+    signal allFilesExported(bool exported)
     property bool gdtfExportRunning: false
     signal bootloaderModelIdChanged(string id)
     signal tfixtureListUpdated()
