@@ -98,7 +98,8 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
             Personality::SmallBuffer, Personality::ShortReply, Personality::HighPortAddress,
             Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
             Personality::TargetedMode, Personality::EightPorts, Personality::TodNakFirst,
-            Personality::OwnMaskBroadcast, Personality::NoAddressInReply, Personality::OtherSourcePort};
+            Personality::OwnMaskBroadcast, Personality::NoAddressInReply, Personality::OtherSourcePort,
+            Personality::PaddedTable};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -140,6 +141,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "poll reply naming 0.0.0.0";
     case Personality::OtherSourcePort:
         return "replies from another UDP port";
+    case Personality::PaddedTable:
+        return "table blocks padded to 200 UIDs";
     case Personality::EightBitAddress:
         return "8-bit port-addresses only";
     case Personality::EarlyShortReply:
@@ -231,6 +234,10 @@ void SimArtNetNode::become(Personality personality)
     case Personality::OtherSourcePort:
         repliesFromOtherPort = true;
         addPort(1, 0, 0, 11);
+        break;
+    case Personality::PaddedTable:
+        padTodBlocks = true;
+        addPort(1, 0, 0, 12);
         break;
     case Personality::EightBitAddress:
         artNet3 = true;
@@ -721,6 +728,8 @@ QList<QByteArray> SimArtNetNode::todData(const Port &port) const
                 p += SimRdm::uidBytes(uids[start - perBlock + i]);
             p += QByteArray(6 * (start + n - perBlock), '\0');
         }
+        if (padTodBlocks && p.size() < 28 + 6 * 200)
+            p += QByteArray(28 + 6 * 200 - p.size(), '\0');
         blocks.append(p);
         if (uids.isEmpty())
             break;

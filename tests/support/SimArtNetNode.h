@@ -73,6 +73,8 @@ public:
         OwnMaskBroadcast, // broadcasts its replies to the broadcast address of its own /24 mask
         NoAddressInReply, // its ArtPollReply names IP 0.0.0.0
         OtherSourcePort,  // Art-Net 4; sends every reply from a UDP port of its own, not the Art-Net port
+        PaddedTable,      // Art-Net 4; sends each table block as long as a block of 200 UIDs, zeros
+                          // behind its own UIDs (its fixed-size buffer, sent whole)
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer
@@ -193,6 +195,9 @@ public:
     // its own UIDs follow those left in the node's buffer from the block before (a real
     // node's habit).
     bool lastBlockCountsWholeTable = false;
+    // Every block goes out as long as a full block of 200 UIDs: zeros follow its own
+    // UIDs (a node that sends its fixed-size buffer whole).
+    bool padTodBlocks = false;
     bool artNet3 = false;       // BindIndex 0 in poll replies and tables
     int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered

@@ -362,9 +362,14 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         uint16_t pid = reply.pid.value_or(q.pid);
         if (SimFault *f = activeFault(SimFault::WrongPid, q.pid))
             pid = f->param ? uint16_t(f->param) : uint16_t(q.pid + 1);
+        uint16_t subDevice = reply.subDevice.value_or(q.subDevice);
+        if (SimFault *f = activeFault(SimFault::WrongSubDevice, q.pid))
+            subDevice = uint16_t(f->param);
+        uint8_t commandClass = reply.commandClass.value_or(uint8_t(q.commandClass + 1));
+        if (SimFault *f = activeFault(SimFault::WrongCommandClass, q.pid))
+            commandClass = uint8_t(f->param);
         out.wire = frame(q.source, m_uid, q.transaction, reply.responseType, uint8_t(qMin(255, int(m_queue.size()))),
-                         reply.subDevice.value_or(q.subDevice), reply.commandClass.value_or(uint8_t(q.commandClass + 1)), pid,
-                         reply.data);
+                         subDevice, commandClass, pid, reply.data);
     }
     if (activeFault(SimFault::BadChecksum, q.pid) && !out.wire.isEmpty())
         out.wire[out.wire.size() - 1] = char(uint8_t(out.wire[out.wire.size() - 1]) + 1);

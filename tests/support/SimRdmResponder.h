@@ -77,7 +77,10 @@ struct SimFault
         LoseAnswerFirstN, // acts on the first param requests, but their answers are lost
         BranchNoMute, // answers DISC_UNIQUE_BRANCH but never stays muted
         BranchAnyRange, // answers DISC_UNIQUE_BRANCH whatever range it names (until muted)
-        BusyForever   // answers ACK_TIMER (estimate: param tenths) and never gets to act
+        BusyForever,  // answers ACK_TIMER (estimate: param tenths) and never gets to act
+        WrongSubDevice, // its answer names sub-device param, not the one asked (a fixture
+                        // that answers for its root whatever sub-device was asked)
+        WrongCommandClass // its answer carries command class param (a GET answered as a SET)
     };
     Kind kind = Silent;
     uint16_t pid = 0; // 0: every PID

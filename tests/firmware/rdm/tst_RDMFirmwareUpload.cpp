@@ -255,6 +255,10 @@ private slots:
         search(u);
         QVERIFY(u.controller->probesOfLastSearch() <= 31);
         QCOMPARE(u.log.count("No Fixtures Discovered"), 1);
+        // The search did not look through every UID: the summary does not claim that
+        // there are none.
+        QVERIFY2(u.log.last("No Fixtures Discovered").msg.contains(QStringLiteral("fixtures may be missing")),
+                 qPrintable(u.log.last("No Fixtures Discovered").msg));
     }
 
     // "ABORT OR STOP" ends a search that would never end by itself.

@@ -9,6 +9,7 @@
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "SimRig.h"
+#include "TestLog.h"
 #include "rdm/transport/ConnectionLinkSettings.h"
 #include "communication/ConnectionSettings.h"
 #include "communication/ConnectionSettingsEnvironment.h"
@@ -384,6 +385,45 @@ private slots:
         QVERIFY(d.discovery->lastGivenUp().contains(bad));
         if (fault != QLatin1String("unmuted"))
             QVERIFY(!d.discovery->fixtureList().contains(bad));
+    }
+
+    // A search that stops at its probe limit has not looked through the whole UID space:
+    // the list may lack fixtures, and the log says so once, until a search is complete
+    // again. A complete search says nothing of the kind.
+    void searchStoppedAtItsProbeLimitSaysSo_data()
+    {
+        QTest::addColumn<bool>("jammed"); // two fixtures answer every branch, never muted
+        QTest::newRow("stopped at the probe limit") << true;
+        QTest::newRow("complete") << false;
+    }
+    void searchStoppedAtItsProbeLimitSaysSo()
+    {
+        QFETCH(bool, jammed);
+        TestLog::start();
+        // Far above what two fixtures that behave need, never reached by a search that
+        // ends; nothing is given up, so the jammed search runs to its limit.
+        RDM_DiscoveryTimings timings;
+        timings.maxProbesPerCycle = 400;
+        timings.giveUpAfter = 1 << 30;
+        CableDiscovery d({0x545200000010LL, 0x545200000011LL}, timings);
+        if (jammed) {
+            for (int i = 0; i < 2; ++i)
+                d.rig.bus.responder(i).addFault(SimFault{SimFault::BranchNoMute, 0, 0, 0});
+        }
+        const qint64 mark = TestLog::mark();
+        d.cycle();
+        d.cycle();
+        const QByteArray log = TestLog::since(mark);
+        QCOMPARE(int(log.count("fixtures on the cable may be missing from the list")), jammed ? 1 : 0);
+        if (!jammed)
+            return;
+        // Once the line behaves, the next search is complete again and says so.
+        for (int i = 0; i < 2; ++i)
+            d.rig.bus.responder(i).clearFaults();
+        const qint64 again = TestLog::mark();
+        d.cycle();
+        QVERIFY(TestLog::since(again).contains("Cable discovery searched the whole UID space again"));
+        QCOMPARE(d.sortedFixtures(), (QList<qint64>{0x545200000010LL, 0x545200000011LL}));
     }
 
     // ------------------------------------------------------------ Art-Net tables

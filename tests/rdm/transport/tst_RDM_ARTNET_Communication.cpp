@@ -475,6 +475,18 @@ private slots:
         QTest::newRow("last block as long as the whole table") << blocks.at(1) + leftovers << from << 50;
         QTest::newRow("last block longer than the whole table") << blocks.at(1) + leftovers + '\0' << from << 0;
         QTest::newRow("first block as long as the whole table") << tod200 + leftovers.left(6 * 50) << from << 0;
+        // A node that sends its fixed-size block buffer whole pads a short table with
+        // zeros up to 200 UIDs; a block padded beyond that is no block.
+        SimArtNetNode padding(QStringLiteral("127.0.0.9"), 1);
+        padding.padTodBlocks = true;
+        SimArtNetNode::Port few{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
+        few.bus->addFixtures(3);
+        const QByteArray padded = padding.todData(few).first();
+        QCOMPARE(padded.size(), 1228);
+        QTest::newRow("3 UIDs padded to a full block") << padded << from << 3;
+        QTest::newRow("3 UIDs and two bytes of padding") << padded.left(28 + 6 * 3 + 2) << from << 3;
+        QTest::newRow("3 UIDs padded beyond a full block") << padded + '\0' << from << 0;
+        QTest::newRow("3 UIDs padded, count above 200") << with(padded, 27, 201 - 256) << from << 0;
         QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
         QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
         QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;

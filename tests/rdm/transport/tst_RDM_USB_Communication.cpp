@@ -297,6 +297,74 @@ private slots:
         QCOMPARE(readAddress(), 202);
     }
 
+    // A reply that names another sub-device than the one asked, or answers another
+    // command class (a GET answered as a SET), answers another request: its value is not
+    // the one asked for. A queued message answers with its own PID, command class and
+    // sub-device, and a request to every sub-device is answered by none in particular.
+    void replyToAnotherSubDeviceOrClassIsNotTaken_data()
+    {
+        QTest::addColumn<bool>("separateRead");
+        QTest::addColumn<int>("fault"); // -1: none
+        QTest::addColumn<int>("param");
+        QTest::addColumn<int>("commandClass");
+        QTest::addColumn<int>("subDevice");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<bool>("taken");
+        const int get = RDM_Packet::GET_COMMAND;
+        const int set = RDM_Packet::SET_COMMAND;
+        const int address = SimRdm::DMX_START_ADDRESS;
+        for (bool separateRead : {false, true}) {
+            const char *path = separateRead ? "send, then read" : "exchange";
+            QTest::addRow("%s: GET of sub-device 2", path) << separateRead << -1 << 0 << get << 2 << address << true;
+            QTest::addRow("%s: GET of sub-device 2 answered for the root", path)
+                << separateRead << int(SimFault::WrongSubDevice) << 0 << get << 2 << address << false;
+            QTest::addRow("%s: GET of the root answered for sub-device 1", path)
+                << separateRead << int(SimFault::WrongSubDevice) << 1 << get << 0 << address << false;
+            QTest::addRow("%s: GET answered as a SET", path)
+                << separateRead << int(SimFault::WrongCommandClass) << int(SimRdm::SET_COMMAND_RESPONSE) << get << 0
+                << address << false;
+            QTest::addRow("%s: SET answered as a GET", path)
+                << separateRead << int(SimFault::WrongCommandClass) << int(SimRdm::GET_COMMAND_RESPONSE) << set << 0
+                << address << false;
+            QTest::addRow("%s: SET to every sub-device", path)
+                << separateRead << int(SimFault::WrongSubDevice) << 0 << set << 0xFFFF << address << true;
+            QTest::addRow("%s: queued message of sub-device 3", path)
+                << separateRead << -1 << 0 << get << 0 << int(SimRdm::QUEUED_MESSAGE) << true;
+        }
+    }
+    void replyToAnotherSubDeviceOrClassIsNotTaken()
+    {
+        QFETCH(bool, separateRead);
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(int, commandClass);
+        QFETCH(int, subDevice);
+        QFETCH(int, pid);
+        QFETCH(bool, taken);
+        SimRig rig;
+        QVERIFY(rig.start());
+        SimRdmResponder &fixture = rig.bus.responder(0);
+        fixture.setSubDeviceCount(3);
+        fixture.queueMessage({SimRdm::DMX_START_ADDRESS, 3, SimRdm::SET_COMMAND_RESPONSE, {}});
+        if (fault >= 0)
+            fixture.addFault({SimFault::Kind(fault), 0, param});
+        const QByteArray data = commandClass == RDM_Packet::SET_COMMAND ? QByteArray("\x00\x21", 2)
+                                : pid == SimRdm::QUEUED_MESSAGE          ? QByteArray(1, '\x04')
+                                                                         : QByteArray();
+        RDM_Packet p = request(kFirstUid, uint16_t(pid), uint8_t(commandClass), data, uint16_t(subDevice));
+        bool answered = false;
+        if (separateRead) {
+            answered = rig.rdm->send_RDM_Message(p, true, {}, 0) && rig.rdm->recv_RDM_Message(p);
+        } else {
+            answered = rig.rdm->send_And_Receive_RDM_Message(p) == RDM_Packet::ResultSuccess;
+        }
+        QCOMPARE(answered, taken);
+        if (!taken)
+            QVERIFY(isCleared(p));
+        else
+            QCOMPARE(p.source(), kFirstUid);
+    }
+
     void exchangeWithFixture()
     {
         SimRig rig;

@@ -212,7 +212,7 @@ void RDMController::artNet_DiscoveryCheck()
     if (!m_newThisCycle && !m_skipped && m_evaluations.load() == 0) {
         if (m_quietCycles.load() >= m_timings.artNetQuietCycles - 1) {
             m_quietCycles = 0;
-            sendSummary();
+            sendSummary(false);
             m_discoveryRunning = false;
             LOG_INFO("\n *********** Discovery finished *********** \n");
             return;
@@ -393,6 +393,7 @@ void RDMController::start_Discovering_And_Store_Devices()
     m_discoveryRunning = true;
 
     DiscoverySearchWindow window(kMaxUid);
+    bool stoppedShort = false; // the search ended at its probe bound, not at silence
     QHash<qlonglong, int> strikes;
     // Every UID muted and evaluated in this search, whether its model qualified or not.
     QSet<qlonglong> evaluated;
@@ -408,6 +409,7 @@ void RDMController::start_Discovering_And_Store_Devices()
             break;
         if (m_probes >= m_timings.maxProbesPerSearch) {
             LOG_INFO("Discovery probe bound reached: ", m_probes);
+            stoppedShort = true;
             break;
         }
         const qlonglong start = window.probeLower();
@@ -465,12 +467,12 @@ void RDMController::start_Discovering_And_Store_Devices()
         m_discoveryRunning = false;
         return;
     }
-    sendSummary();
+    sendSummary(stoppedShort);
     m_discoveryRunning = false;
     LOG_INFO("\n *********** Discovery finished *********** \n");
 }
 
-void RDMController::sendSummary()
+void RDMController::sendSummary(bool stoppedShort)
 {
     QString title, msg, msg1;
     {
@@ -493,6 +495,8 @@ void RDMController::sendSummary()
             title = QStringLiteral("No Fixtures Discovered");
             msg = QStringLiteral("No  ") + info.fixtureName + QStringLiteral("  fixture(s) found");
         }
+        if (stoppedShort)
+            msg += QStringLiteral("\nThe search stopped at its probe limit: fixtures may be missing from this list");
     }
     emit sendDialogMessageToTovrekRDM(title, msg, msg1, 0);
 }

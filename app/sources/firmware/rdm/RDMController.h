@@ -99,7 +99,8 @@ signals:
 
 private:
     bool start_RDM();
-    void sendSummary();
+    // stoppedShort: the cable search ended at its probe bound, so the list may be short.
+    void sendSummary(bool stoppedShort);
     QString foundText() const;
     bool sleepUnlessAborted(int ms);
     // Art-Net: no poll and no evaluation starts any more; true when it was open.

@@ -1,5 +1,7 @@
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 
+#include <optional>
+
 #include <QHash>
 #include <QSet>
 #include <QMetaObject>
@@ -517,9 +519,13 @@ void RDM_Discovery_Thread::findUSBFixtures()
         givenUp.insert(uid);
     };
 
+    // Whether the search looked through the whole UID space; unknown (unchanged) when
+    // it was stopped from outside or the cable failed.
+    std::optional<bool> complete;
     while (searchMayGoOn()) {
         if (probes >= m_timings.maxProbesPerCycle) {
             LOG_INFO("Find search ended at the probe limit ", probes);
+            complete = false;
             break;
         }
         ++probes;
@@ -562,11 +568,15 @@ void RDM_Discovery_Thread::findUSBFixtures()
         repeatOfSaved = false;
 
         if (r == NoResponse) {
-            if (window.wholeRangeSilent())
+            if (window.wholeRangeSilent()) {
+                complete = true;
                 break;
+            }
             const DiscoverySearchWindow::Next next = window.afterSilence(&addedWhenSaved);
-            if (next == DiscoverySearchWindow::Next::Done)
+            if (next == DiscoverySearchWindow::Next::Done) {
+                complete = true;
                 break;
+            }
             repeatOfSaved = next == DiscoverySearchWindow::Next::Resumed;
             continue;
         }
@@ -598,6 +608,16 @@ void RDM_Discovery_Thread::findUSBFixtures()
         emit emitDiscoveryStarted(false);
     }
     m_lastProbes.store(probes);
+    if (complete) {
+        // Said once when searches start to stop short, and once when one is whole
+        // again: a line that jams every cycle does not fill the log.
+        const bool wasComplete = m_lastSearchComplete.exchange(*complete);
+        if (!*complete && wasComplete)
+            LOG_WARN("Cable discovery stopped at its probe limit of ", probes,
+                     " probes: fixtures on the cable may be missing from the list");
+        else if (*complete && !wasComplete)
+            LOG_INFO("Cable discovery searched the whole UID space again");
+    }
     QMutexLocker locker(&m_lock);
     m_givenUp = QList<qint64>(givenUp.cbegin(), givenUp.cend());
 }

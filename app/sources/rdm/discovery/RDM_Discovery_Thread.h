@@ -181,6 +181,9 @@ private:
     std::atomic<bool> m_blocked{false};
     std::atomic<bool> m_refreshing{false};
     std::atomic<int> m_lastProbes{0};
+    // False while the cable searches stop at their probe limit (fixtures on the cable
+    // may then be missing from the list).
+    std::atomic<bool> m_lastSearchComplete{true};
 
     // The search's own state (worker thread, or the caller of findUSBFixtures).
     bool m_searchError = false;

@@ -1,5 +1,7 @@
 #include "rdm/transport/ArtNetPackets.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "rdm/transport/RDM_Packet.h"
@@ -178,6 +180,8 @@ std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &d
         tod.uidsComplete = false;
         return tod;
     }
+    tod.zerosBehindUids = std::all_of(datagram.cbegin() + 28 + 6 * tod.count, datagram.cend(),
+                                      [](char c) { return c == 0; });
     tod.uids.reserve(tod.count);
     for (int i = 0; i < tod.count; ++i)
         tod.uids.append(qint64(ArtNetPacketsDetail::bigEndianAt(datagram, 28 + 6 * i, 6)));
@@ -186,7 +190,13 @@ std::optional<ArtNetPackets::TodData> ArtNetPackets::todData(const QByteArray &d
 
 bool ArtNetPackets::TodData::lengthFits(qsizetype size) const
 {
-    if (size == 28 + 6 * qsizetype(count))
+    // Behind its own UIDs a block may carry zeros up to the size of a full block: a node
+    // that keeps its table block in a cleared fixed-size buffer sends the buffer whole.
+    // A UID behind the count, or anything longer than any block, is no such padding.
+    const qsizetype own = 28 + 6 * qsizetype(count);
+    if (size == own)
+        return true;
+    if (size > own && size <= 28 + 6 * qsizetype(kUidsPerTodBlock) && zerosBehindUids)
         return true;
     const qsizetype throughThisBlock = qsizetype(block) * kUidsPerTodBlock + count;
     return block > 0 && count < kUidsPerTodBlock && throughThisBlock == total && size == 28 + 6 * throughThisBlock;

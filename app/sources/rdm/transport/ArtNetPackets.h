@@ -57,12 +57,14 @@ public:
         int count = 0;
         QList<qint64> uids;
         bool uidsComplete = true;
+        bool zerosBehindUids = true; // every byte behind the block's own UIDs is zero
         // The 15-bit port-address the table is for.
         uint16_t portAddress() const { return uint16_t((net & 0x7F) << 8 | address); }
         // Whether a datagram of `size` bytes is this block whole: the fixed part and the
-        // block's own UIDs, or, as a real node sends the last block of a long table, a
-        // length that counts every UID of the table (the bytes behind the block's own
-        // UIDs are left over from its earlier blocks and are not read).
+        // block's own UIDs, with zeros behind them up to the size of a full block of 200
+        // UIDs, or, as a real node sends the last block of a long table, a length that
+        // counts every UID of the table (the bytes behind the block's own UIDs are left
+        // over from its earlier blocks and are not read).
         bool lengthFits(qsizetype size) const;
     };
     // UIDs in every block of a table of devices but its last.

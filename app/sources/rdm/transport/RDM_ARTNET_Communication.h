@@ -62,8 +62,7 @@ public:
     static constexpr quint16 kOpTodControl = ArtNetPackets::kOpTodControl;
     static constexpr quint16 kOpRdm = ArtNetPackets::kOpRdm;
     static constexpr int kArtRdmHeader = ArtNetPackets::kArtRdmHeader;
-    // QUEUED_MESSAGE in the held (byte-swapped) form.
-    static constexpr uint16_t kHeldQueuedMessage = 0x2000;
+    static constexpr uint16_t kHeldQueuedMessage = RDM_Packet::kHeldQueuedMessage;
 
     // What the node and fixture tables keep of what the network tells them. Anyone on the
     // network can send poll replies and tables without end (a flood, a node that keeps

@@ -53,6 +53,13 @@ uint16_t RDM_Packet::heldPid() const
     return pid;
 }
 
+bool RDM_Packet::repeatsRequest(uint8_t requestClass, uint16_t asked, uint16_t heldPid) const
+{
+    if (heldPid == kHeldQueuedMessage)
+        return true;
+    return commandClass() == uint8_t(requestClass + 1) && (asked == kAllSubDevices || subDevice() == asked);
+}
+
 void RDM_Packet::stampTransactionNumber(uint8_t number)
 {
     bytes[TransactionNumber] = number;

@@ -127,5 +127,15 @@ public:
 
     static constexpr uint16_t swapPid(uint16_t pid) { return uint16_t((pid >> 8) | (pid << 8)); }
 
+    // QUEUED_MESSAGE in the held (byte-swapped) form.
+    static constexpr uint16_t kHeldQueuedMessage = 0x2000;
+    // The sub-device of a request to every sub-device, which no answer repeats.
+    static constexpr uint16_t kAllSubDevices = 0xFFFF;
+    // Whether a reply held in this frame names the sub-device asked and answers the
+    // command class of the request (`requestClass`, `subDevice`, `heldPid` as sent). A
+    // queued message answers with its own command class and sub-device, and a request to
+    // every sub-device is answered by none in particular.
+    bool repeatsRequest(uint8_t requestClass, uint16_t subDevice, uint16_t heldPid) const;
+
     std::array<uint8_t, kSize> bytes{};
 };

@@ -145,6 +145,27 @@ bool RDM_USB_Communication::answersTransaction(RDM_Packet &packet, uint8_t sent)
     return false;
 }
 
+RDM_USB_Communication::Asked RDM_USB_Communication::Asked::of(const RDM_Packet &request, int transaction)
+{
+    return Asked{transaction, request.commandClass(), request.subDevice(), request.heldPid()};
+}
+
+bool RDM_USB_Communication::answersRequest(RDM_Packet &packet, const Asked &asked)
+{
+    if (!packet.repeatsRequest(asked.commandClass, asked.subDevice, asked.heldPid)) {
+        // A fixture that answers for another sub-device (its root, whatever was asked) or
+        // another command class answers another request: its value is not the one asked.
+        LOG_INFO(QStringLiteral("Reply to another request not taken: command class %1, sub-device %2, asked %3, %4")
+                     .arg(packet.commandClass(), 2, 16, QLatin1Char('0'))
+                     .arg(packet.subDevice())
+                     .arg(asked.commandClass, 2, 16, QLatin1Char('0'))
+                     .arg(asked.subDevice));
+        packet.clear();
+        return false;
+    }
+    return answersTransaction(packet, uint8_t(asked.transaction));
+}
+
 bool RDM_USB_Communication::sendModeRequest(uint8_t request, uint16_t value, uint16_t index)
 {
     using namespace RDM_USB_CommunicationDetail;
@@ -231,7 +252,7 @@ bool RDM_USB_Communication::send_RDM_Message(RDM_Packet &packet, bool expectRepl
     {
         std::lock_guard lock(s_exchangeMutex);
         const uint8_t number = numberedRequestBytes(packet, buffer, &length, expectReply);
-        m_awaitedTransaction.store(expectReply ? number : -1);
+        m_awaited = Asked::of(packet, expectReply ? number : -1);
         uint32_t transferred = 0;
         if (isAborted()
             || !m_cable->writeControlTransfer(kVendorOut, kRdmRequest, expectReply ? kValueWithReply : kValueBroadcast,
@@ -267,8 +288,7 @@ bool RDM_USB_Communication::recv_RDM_Message(RDM_Packet &packet)
     }
     if (packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize))) != RDM_Packet::ResultSuccess)
         return false;
-    const int awaited = m_awaitedTransaction.load();
-    if (awaited >= 0 && !answersTransaction(packet, uint8_t(awaited)))
+    if (m_awaited.transaction >= 0 && !answersRequest(packet, m_awaited))
         return false;
     pause(packet.heldPid());
     return true;
@@ -311,6 +331,7 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         return RDM_Packet::ResultFailed;
     const uint16_t sentPid = packet.heldPid();
     const int64_t askedUid = packet.destination();
+    const RDM_Packet request = packet;
 
     std::lock_guard lock(s_exchangeMutex);
     const uint8_t number = numberedRequestBytes(packet, buffer, &length, true);
@@ -337,7 +358,7 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         packet.clear();
         result = RDM_Packet::ResultBadReply;
     }
-    if (result == RDM_Packet::ResultSuccess && !answersTransaction(packet, number))
+    if (result == RDM_Packet::ResultSuccess && !answersRequest(packet, Asked::of(request, number)))
         result = RDM_Packet::ResultBadReply;
     switch (result) {
     case RDM_Packet::ResultBusy:

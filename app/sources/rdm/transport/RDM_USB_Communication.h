@@ -76,6 +76,19 @@ private:
     // Whether a reply read into `packet` answers the request numbered `sent`; a reply to
     // another request is logged and the frame cleared. Expects the exchange lock held.
     static bool answersTransaction(RDM_Packet &packet, uint8_t sent);
+    // What a reply must repeat of the request it answers, besides its number.
+    struct Asked
+    {
+        int transaction = -1; // -1: no request waits for its reply
+        uint8_t commandClass = 0;
+        uint16_t subDevice = 0;
+        uint16_t heldPid = 0;
+        static Asked of(const RDM_Packet &request, int transaction);
+    };
+    // Whether a good reply read into `packet` answers the request `asked`: its number,
+    // its sub-device and the response class of its command class. A reply to another
+    // request is logged and the frame cleared. Expects the exchange lock held.
+    static bool answersRequest(RDM_Packet &packet, const Asked &asked);
     void pause(uint16_t heldPid) const;
     void pauseMs(int ms) const;
     // Every abort request and every clear moves the generation: a late identify-off
@@ -116,9 +129,9 @@ private:
     // requests; one of these coming round again would make such an answer look like the
     // new request's own, so they are passed over. Under s_exchangeMutex.
     static std::bitset<256> s_numbersOnTheLine;
-    // The number of this link's last request sent for a reply that recv_RDM_Message
-    // reads on its own (-1: none).
-    std::atomic<int> m_awaitedTransaction{-1};
+    // This link's last request sent for a reply that recv_RDM_Message reads on its own
+    // (its transaction -1: none). Under s_exchangeMutex.
+    Asked m_awaited;
     static std::mutex s_holdLock;
     static std::map<const Communication *, int> s_holders; // per cable
 
