@@ -695,13 +695,13 @@ void RDM_SetTiming::markLoader(int scene)
     }
 }
 
-bool RDM_SetTiming::previewStepAllowed(const char *what) const
+bool RDM_SetTiming::previewStepAllowed(const char *what, bool stoppedToo) const
 {
-    // A step the page asked for just as the preview was stopped plays nothing: the
-    // fixtures stay on the end the stop sent them. One asked for while the start is
+    // An automatic step asked for just as the preview was stopped plays nothing: the
+    // fixtures stay on the end the stop sent them. A step asked for while the start is
     // still on its way would play before the fixtures were set to play their presets;
     // the start plays the first scene itself.
-    if (!m_previewRunning) {
+    if (stoppedToo && !m_previewRunning) {
         LOG_INFO("Preview step dropped: the preview was stopped", what);
         return false;
     }
@@ -715,7 +715,7 @@ bool RDM_SetTiming::previewStepAllowed(const char *what) const
 void RDM_SetTiming::previewScenes()
 {
     runLiveJob([this] {
-        if (previewStepAllowed("next scene"))
+        if (previewStepAllowed("next scene", true))
             previewScenesThread();
     });
 }
@@ -786,7 +786,7 @@ void RDM_SetTiming::previewScenesThread()
 void RDM_SetTiming::goToNextPreview()
 {
     runLiveJob([this] {
-        if (!previewStepAllowed("next"))
+        if (!previewStepAllowed("next", false))
             return;
         m_stepped = true;
         previewScenesThread();
@@ -797,7 +797,7 @@ void RDM_SetTiming::goToPreviousPreview()
 {
     // The step back happens in the job, so a step queued before it plays first.
     runLiveJob([this] {
-        if (!previewStepAllowed("previous"))
+        if (!previewStepAllowed("previous", false))
             return;
         bool any = false;
         m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {

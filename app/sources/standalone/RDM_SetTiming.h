@@ -174,9 +174,9 @@ private:
     void reportPreviewFailure(const QString &text, const QStringList &named);
     // The start's body; `stops` is the stop count when the page asked for it.
     void playAllJob(bool isSave, quint64 stops);
-    // A preview step the page asked for is dropped while a start is on its way or
-    // after the preview was stopped; logged with `what`.
-    bool previewStepAllowed(const char *what) const;
+    // A preview step the page asked for is dropped while a start is on its way, and
+    // with `stoppedToo` also after the preview was stopped; logged with `what`.
+    bool previewStepAllowed(const char *what, bool stoppedToo) const;
     // The fixtures a preview's end goes to: the editor's and those the preview was
     // started in that left it since; none while no scene times are shown.
     QList<RDM_ConfigParameters> previewedFixtures() const;
