@@ -405,6 +405,135 @@ private slots:
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(2));
     }
 
+    // PREVIEW pressed while the start of an earlier one is still on its way (its capture
+    // holds it): the page shows the preview on at once, so the click is a STOP, not a
+    // second start; a start asked for again meanwhile is dropped, so every fixture is
+    // started, and its scenes captured, once.
+    void secondPreviewWhileStartingStartsOnce()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        const qsizetype manualBefore = Road::setsOf(*road.cable, RDM_Pid::MANUAL_MODE).size();
+        const auto captures = [&road] {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : road.cable->state().log)
+                n += c.pid == RDM_Pid::CAPTURE_PRESET && c.commandClass == 0x30 ? 1 : 0;
+            return n;
+        };
+        const int capturesBefore = captures();
+        // The job lane is held, as by a capture that takes its time.
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runJob([&released] { released.tryAcquire(1, 120000); });
+        road.timing->playAll(true);
+        QVERIFY(road.timing->timerStatus());
+        road.timing->playAll(true);
+        released.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(road.timing->timerStatus());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QCOMPARE(road.cable->state().playback, kScene1);
+        // One manual output off for the one start.
+        QCOMPARE(Road::setsOf(*road.cable, RDM_Pid::MANUAL_MODE).mid(manualBefore), QList<int>{0});
+        // Each of the three scenes captured once.
+        QCOMPARE(captures() - capturesBefore, 3);
+    }
+
+    // STOP pressed right after PREVIEW, while the start still waits on the job lane:
+    // the stop reaches the fixtures after the start it stops, so they end on their live
+    // values, as the page shows, and no step of the stopped preview goes out.
+    void stopRightAfterPreviewStopsIt()
+    {
+        Road road;
+        QVERIFY(road.build());
+        QVERIFY(road.settle());
+        QSemaphore released;
+        const auto letGo = qScopeGuard([&released] { released.release(); });
+        road.table->runJob([&released] { released.tryAcquire(1, 120000); });
+        road.timing->playAll(false);
+        road.timing->stopAll();
+        QVERIFY(!road.timing->timerStatus());
+        released.release();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->timerStatus());
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            QTRY_COMPARE(m->state().playback, kEnd);
+            QVERIFY(m->state().manual);
+            QCOMPARE(m->shownOutput(), QByteArray::fromHex("010203"));
+        }
+        // The stopped preview's scene was never played.
+        for (const SimStandAloneModel::Command &c : road.cable->state().log)
+            QVERIFY(c.data != kScene1);
+        QTRY_VERIFY(!road.timing->data(road.timing->index(0, 0), RDM_SetTiming::LoaderRole).toBool());
+    }
+
+    // PREVIEW with no scene stored has nothing to play: the preview is not shown on and
+    // the fixtures keep their live output instead of going dark behind it. STOP with
+    // nothing running leaves them on their live values too, with nothing named.
+    void previewWithoutScenesAndStopWithNothingRunning_data()
+    {
+        QTest::addColumn<bool>("preview"); // PREVIEW with no scene, else STOP alone
+        QTest::newRow("preview without scenes") << true;
+        QTest::newRow("stop with nothing running") << false;
+    }
+    void previewWithoutScenesAndStopWithNothingRunning()
+    {
+        QFETCH(bool, preview);
+        QList<QString> order;
+        Road road;
+        QVERIFY(road.build());
+        if (preview) {
+            road.table->withEditor([](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+                for (auto &subs : store) {
+                    for (StandAlone_SceneStoreEntry &entry : subs)
+                        entry.scenes.clear();
+                }
+            });
+            road.timing->refreshScene();
+            QCOMPARE(road.timing->rowCount(), 0);
+        }
+        QVERIFY(road.settle());
+        road.recordShowMessages(this, order);
+        QVERIFY(road.setCableManual(true)); // live output on, as the editor leaves it
+        if (preview)
+            road.timing->playAll(true);
+        else
+            road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->timerStatus());
+        QVERIFY(road.cable->state().manual);
+        if (!preview)
+            QTRY_VERIFY(road.net->state().manual);
+        QVERIFY2(order.isEmpty(), qPrintable(order.join(QStringLiteral(" | "))));
+    }
+
+    // A fixture taken out of the editor while the preview plays: the preview goes on in
+    // the other, and the stop ends it in both.
+    void fixtureLeavingDuringAPreview()
+    {
+        Road road;
+        QVERIFY(road.startPreview());
+        road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the editor
+        QCOMPARE(road.table->editorFixtures().size(), 1);
+        QVERIFY(road.settle());
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QCOMPARE(road.cable->state().playback, kScene2);
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!road.timing->timerStatus());
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QVERIFY(road.cable->state().manual);
+        // The fixture that left still played the preview's scene: the stop ends it there
+        // too, or it would go on playing behind a page that shows the preview stopped.
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+    }
+
     // A fixture that does not take a step of the preview's start (the DMX lost mode,
     // the stand-alone mode, its manual output off) does not play the preview with the
     // other: it is named in the create/edit view, the other is not and plays. Each

@@ -1,6 +1,7 @@
 #include "standalone/RDM_SetTiming.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -694,16 +695,28 @@ void RDM_SetTiming::markLoader(int scene)
     }
 }
 
+bool RDM_SetTiming::previewStepAllowed(const char *what, bool stoppedToo) const
+{
+    // An automatic step asked for just as the preview was stopped plays nothing: the
+    // fixtures stay on the end the stop sent them. A step asked for while the start is
+    // still on its way would play before the fixtures were set to play their presets;
+    // the start plays the first scene itself.
+    if (stoppedToo && !m_previewRunning) {
+        LOG_INFO("Preview step dropped: the preview was stopped", what);
+        return false;
+    }
+    if (m_previewStarts.load() > 0) {
+        LOG_INFO("Preview step dropped: the preview is still starting", what);
+        return false;
+    }
+    return true;
+}
+
 void RDM_SetTiming::previewScenes()
 {
     runLiveJob([this] {
-        // A step the page asked for just as the preview was stopped plays nothing: the
-        // fixtures stay on the end the stop sent them.
-        if (!m_previewRunning) {
-            LOG_INFO("Preview step dropped: the preview was stopped");
-            return;
-        }
-        previewScenesThread();
+        if (previewStepAllowed("next scene", true))
+            previewScenesThread();
     });
 }
 
@@ -773,6 +786,8 @@ void RDM_SetTiming::previewScenesThread()
 void RDM_SetTiming::goToNextPreview()
 {
     runLiveJob([this] {
+        if (!previewStepAllowed("next", false))
+            return;
         m_stepped = true;
         previewScenesThread();
     });
@@ -782,6 +797,8 @@ void RDM_SetTiming::goToPreviousPreview()
 {
     // The step back happens in the job, so a step queued before it plays first.
     runLiveJob([this] {
+        if (!previewStepAllowed("previous", false))
+            return;
         bool any = false;
         m_editor.edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
             if (list.isEmpty())
@@ -808,8 +825,15 @@ void RDM_SetTiming::setPreviewRunning(bool on)
 
 QList<RDM_ConfigParameters> RDM_SetTiming::previewedFixtures() const
 {
-    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
+    QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     QMutexLocker lock(&m_lock);
+    for (const RDM_ConfigParameters &r : std::as_const(m_previewStartedIn)) {
+        const bool inEditor = std::any_of(fixtures.cbegin(), fixtures.cend(), [&r](const RDM_ConfigParameters &f) {
+            return f.devUID.value == r.devUID.value && f.subDevice == r.subDevice;
+        });
+        if (!inEditor)
+            fixtures.append(r);
+    }
     return m_timing.isEmpty() ? QList<RDM_ConfigParameters>() : fixtures;
 }
 
@@ -821,6 +845,10 @@ QStringList RDM_SetTiming::stopPreviewThread()
         markLoader(-1);
         // Scene 0 ends playback.
         notStopped = broadcastPlayback(fixtures, QByteArray(9, 0));
+    }
+    {
+        QMutexLocker lock(&m_lock);
+        m_previewStartedIn.clear();
     }
     setPreviewRunning(false);
     return notStopped;
@@ -837,6 +865,7 @@ void RDM_SetTiming::setTimerStatus(bool flag)
         return;
     }
     if (!flag) {
+        ++m_previewStops;
         const QList<RDM_ConfigParameters> fixtures = previewedFixtures();
         if (!fixtures.isEmpty()) {
             markLoader(-1);
@@ -890,18 +919,61 @@ void RDM_SetTiming::playAll(bool isSave)
 {
     // After the live values asked for before it: sent after the start, they would turn
     // live output on again, and the fixture would show them instead of the preview.
-    runJobAfterLive([this, isSave] { playAllThread(isSave); });
+    if (!onOwnThread()) {
+        runJobAfterLive([this, isSave] { playAllThread(isSave); });
+        return;
+    }
+    // The page shows the preview on from the click, while the start (with its capture)
+    // is on its way: a second click is a STOP, which goes out after the start. A start
+    // asked for again while the preview shows on is not sent twice.
+    if (m_previewRunning) {
+        LOG_INFO("Preview start dropped: the preview is already on");
+        return;
+    }
+    const quint64 stops = m_previewStops.load();
+    ++m_previewStarts;
+    setPreviewRunning(true);
+    runJobAfterLive([this, isSave, stops] {
+        const auto started = qScopeGuard([this] { --m_previewStarts; });
+        playAllJob(isSave, stops);
+    });
 }
 
 void RDM_SetTiming::playAllThread(bool isSave)
 {
+    playAllJob(isSave, m_previewStops.load());
+}
+
+void RDM_SetTiming::playAllJob(bool isSave, quint64 stops)
+{
+    // The preview shown on from the click goes down where the start ends without it,
+    // unless a stop asked for meanwhile took it down already (and a later start may
+    // have raised it again).
+    const auto notOn = [this, stops] {
+        if (m_previewStops.load() == stops)
+            setPreviewRunning(false);
+    };
     if (m_editor.fixtures().isEmpty())
-        return;
+        return notOn();
     // A fixture that refuses a step, does not answer or answers ACK and keeps what it
     // had does not play the preview with the others: it is named, never shown playing.
     QStringList notStarted;
     if (isSave)
         notStarted = storeSceneThread(true);
+    // The capture is kept; what follows only plays the preview, which the stop asked for
+    // meanwhile ends (it goes out after this job).
+    if (m_previewStops.load() != stops) {
+        LOG_INFO("Preview start ended: the preview was stopped before it played");
+        reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+        return;
+    }
+    // Without a scene there is nothing to play: the fixtures keep their live output
+    // rather than go dark behind a preview that never plays.
+    if (timingCopy().isEmpty()) {
+        LOG_WARN("Preview not started: the show has no scene");
+        reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+        return notOn();
+    }
     m_editor.edit([](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &) {
         if (!list.isEmpty())
             list.first().presetNumber = 0;
@@ -936,17 +1008,25 @@ void RDM_SetTiming::playAllThread(bool isSave)
             LOG_WARN("Preview started in no fixture");
             reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
             reportPreviewFailure(kSetTimingPreviewNotStopped, liveNotBack);
-            return;
+            return notOn();
         }
     }
     {
         // A new preview tells anew of every link that is gone.
+        const QList<RDM_ConfigParameters> startedIn = m_editor.fixtures();
         QMutexLocker lock(&m_lock);
         m_notPlayedTold.clear();
+        m_previewStartedIn = startedIn;
+    }
+    if (m_previewStops.load() != stops) {
+        // Stopped while the fixtures were being set: the stop, after this job, gives
+        // them their live output back; no scene of this preview plays before it.
+        LOG_INFO("Preview start ended: the preview was stopped before it played");
+        reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
+        return;
     }
     // Up before the first step, which takes it down again when no link takes the scene.
-    if (!timingCopy().isEmpty())
-        setPreviewRunning(true);
+    setPreviewRunning(true);
     previewScenesThread();
     reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
 }
@@ -966,10 +1046,14 @@ void RDM_SetTiming::reportPreviewFailure(const QString &text, const QStringList 
 void RDM_SetTiming::stopAll()
 {
     // The page sees the preview stopped at once, so that it asks for no further step
-    // while the stop is still on its way to the fixtures.
-    if (onOwnThread())
+    // while the stop is still on its way to the fixtures. The stop goes out after the
+    // jobs asked for before it: a start still on its way would otherwise reach the
+    // fixtures after it and leave them playing behind a page that shows them stopped.
+    if (onOwnThread()) {
+        ++m_previewStops;
         setPreviewRunning(false);
-    runLiveJob([this] { stopAllThread(); });
+    }
+    runJobAfterLive([this] { stopAllThread(); });
 }
 
 void RDM_SetTiming::stopAllThread()

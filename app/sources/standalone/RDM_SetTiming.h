@@ -172,7 +172,13 @@ private:
     // Tells the create/edit view which fixtures did not do what the preview asked:
     // `text` with their names at %1. Nothing when none is named.
     void reportPreviewFailure(const QString &text, const QStringList &named);
-    // The editor fixtures a preview's end goes to; none while no scene times are shown.
+    // The start's body; `stops` is the stop count when the page asked for it.
+    void playAllJob(bool isSave, quint64 stops);
+    // A preview step the page asked for is dropped while a start is on its way, and
+    // with `stoppedToo` also after the preview was stopped; logged with `what`.
+    bool previewStepAllowed(const char *what, bool stoppedToo) const;
+    // The fixtures a preview's end goes to: the editor's and those the preview was
+    // started in that left it since; none while no scene times are shown.
     QList<RDM_ConfigParameters> previewedFixtures() const;
     // Adds or deletes a scene of the editor (stopping the preview first when asked).
     void changeScenes(bool isStopRequested, void (RDM_CreateTableModel::*change)());
@@ -229,6 +235,12 @@ private:
     std::atomic<int> m_jobs{0};
     std::atomic<bool> m_stepped{false};
     std::atomic<bool> m_previewRunning{false};
+    // Preview starts queued and not yet ended: a step asked for meanwhile would reach
+    // the fixtures before the start set them to play their presets.
+    std::atomic<int> m_previewStarts{0};
+    // Counts the preview stops the page asked for: a start that finds it moved on was
+    // stopped before it ended, and neither shows the preview on nor plays a scene.
+    std::atomic<quint64> m_previewStops{0};
     // Some link took a preview scene and the end of the preview has not reached every
     // link since, nor has the user been told of it on leaving: fixtures may still play.
     std::atomic<bool> m_previewMayPlay{false};
@@ -236,6 +248,9 @@ private:
     // The fixtures a preview step could not reach that the user was told of (guarded
     // by m_lock): a gone interface is told once, not at every automatic step.
     QStringList m_notPlayedTold;
+    // The fixtures the preview was started in (guarded by m_lock): one taken out of the
+    // editor meanwhile still plays, and the preview's end goes to it too.
+    QList<RDM_ConfigParameters> m_previewStartedIn;
     // The fixtures the running show was started in (used by the job lane only).
     QList<RDM_ConfigParameters> m_showFixtures;
     QPointer<RDM_CreateTableModel> m_sceneEditor;
