@@ -932,6 +932,64 @@ private slots:
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
     }
 
+    // A downloaded package that left the cloud and whose file stays on disk even after
+    // the removal asked for it: the run names that package among its failures (it does
+    // not end as complete), the way a GDTF file that stays is named.
+    void unremovablePackageIsReported_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("library");
+        QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
+                                  << int(LibraryPaths::Library::Firmware);
+        QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
+                                      << int(LibraryPaths::Library::Fixture);
+        QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
+                                      << int(LibraryPaths::Library::PartsFinder);
+    }
+    void unremovablePackageIsReported()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFETCH(int, library);
+        // Rights do not stop the owner of everything; the immutable mark does.
+        if (::geteuid() != 0)
+            QSKIP("needs the immutable mark, which only root can set");
+        // The merge marks a downloaded package whose blob left the cloud NONE; its file
+        // still lies in the downloaded folder.
+        const QString entry = listKey == "firmwarefiles" ? fwEntry(path, Enums::NONE)
+            : listKey == "fixturefiles"                  ? fixEntry(path, Enums::NONE)
+                                                         : pfEntry(path, Enums::NONE);
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
+        const QString file = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path + "/" + key;
+        QVERIFY(FileLoader::writeBufToFile(file, "package"));
+        auto run = [](const QString &program, const QStringList &arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        if (!run("chattr", {"+i", file}))
+            QSKIP("the immutable mark is not available on this file system");
+        auto restore = qScopeGuard([&] { run("chattr", {"-i", file}); });
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        QCOMPARE(worker.toRemove(pending).keys(), QStringList{key});
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        worker.deleteOldEntries(listKey);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "Package file could not be removed: " + key);
+    }
+
     // A GDTF entry that left the cloud but that its index cannot give up (the index
     // cannot be read, so neither changed): the failure is reported, naming the index and
     // that cause, and the entry keeps its archive and folder, so that what stays listed

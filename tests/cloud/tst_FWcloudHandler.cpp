@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -231,6 +233,38 @@ private slots:
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
         QVERIFY(QFile::exists(p.downloaded()));
         QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
+    // A delete whose downloaded copy stays on disk (the immutable mark stops even
+    // root): the page hears the error, never a finished delete.
+    void deleteWhoseLocalCopyStays()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs the immutable mark, which only root can set");
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::exists(p.downloaded()));
+        auto run = [](const QStringList &arguments) {
+            QProcess process;
+            process.start("chattr", arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        if (!run({"+i", p.downloaded()}))
+            QSKIP("the immutable mark is not available on this file system");
+        auto restore = qScopeGuard([&] { run({"-i", p.downloaded()}); });
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        // The cloud list did change: the page hears that too, so it refreshes.
+        QVERIFY2(log.events.size() == 2 && log.events.first() == "failedAfterChange", qPrintable(log.events.join(" / ")));
+        QVERIFY2(log.events.last().startsWith("error:Error in Deletion:The file was deleted from the cloud, but the "
+                                               "library could not remove it"),
+                 qPrintable(log.events.join(" / ")));
+        QVERIFY(QFile::exists(p.downloaded()));
     }
 
     // A LOCAL package is deleted locally only: no request reaches the cloud.

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
 #include "library/ImportFileFromLocal.h"
@@ -204,6 +206,40 @@ private slots:
         QVERIFY(!QFile::exists(folder));
         QCOMPARE(handler->getFwToken(t.key), FwToken());
         QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
+    }
+
+    // A delete whose package file stays on disk (the immutable mark stops even root)
+    // is told as not fully deleted: the version leaves the list, its file does not.
+    void removeFromLocalWhoseFileStaysIsTold()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs the immutable mark, which only root can set");
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const FwToken t = token("K", "F", "1", Enums::LOCAL);
+        const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + t.path;
+        const QString file = folder + "/" + t.key;
+        QVERIFY(FileLoader::writeBufToFile(file, "package"));
+        QCOMPARE(handler->addToEntry(t.key, t), 3);
+        QCoreApplication::processEvents();
+        QVERIFY(controller->getFwListMap().contains(t.key));
+        auto run = [](const QStringList &arguments) {
+            QProcess process;
+            process.start("chattr", arguments);
+            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        };
+        if (!run({"+i", file}))
+            QSKIP("the immutable mark is not available on this file system");
+        auto restore = qScopeGuard([&] {
+            run({"-i", file});
+            QDir(folder).removeRecursively();
+        });
+        QSignalSpy errors(controller, &Controller::error);
+        controller->removeFromLocal(t.key);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(),
+                 t.key + " was not fully deleted: its file could not be removed from the library folder.");
     }
 
     void searchResultWhileASearchIsActive()

@@ -256,6 +256,14 @@ protected:
         gone.fileSource = Enums::NONE;
         const bool forgotten = forget(gone, m_lastModified) != Library::Failed;
         libraryChanged();
+        // A local copy that stayed on disk is not a finished delete.
+        const QString root = LibraryPaths::rootFor(m_kind.library, Enums::NONE);
+        const int names = gone.path.isEmpty() ? 0 : int(gone.path.count(QLatin1Char('/')));
+        const QString copy = LibraryPaths::resolve(root, gone.path, names, gone.key);
+        if (forgotten && !copy.isEmpty() && QFile::exists(copy)) {
+            LOG_ERROR("The deleted package's local copy could not be removed:", CloudText::escaped(gone.key));
+            return false;
+        }
         return forgotten;
     }
     // Fetched back: the entry names the copy in the download folder and the created file

@@ -88,6 +88,7 @@ const QString GdtfRefusedText = QStringLiteral("GDTF archive refused: ");
 const QString EntryRefusedText = QStringLiteral("Cloud entry refused: ");
 const QString GdtfFolderKeptText = QStringLiteral("GDTF folder could not be removed: ");
 const QString GdtfFileKeptText = QStringLiteral("GDTF file could not be removed: ");
+const QString PackageFileKeptText = QStringLiteral("Package file could not be removed: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
@@ -153,6 +154,23 @@ QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extrac
     for (auto it = listed.begin(); it != listed.end(); ++it)
         tokens.insert(it.key(), extract(it.key(), it.value()));
     return tokens;
+}
+
+// The packages of removed tokens whose file is still on disk after the removal: the
+// library no longer lists them, so the run must name them or they stay unseen.
+template <class Token>
+QStringList packagesStillOnDisk(LibraryPaths::Library library, const QMap<QString, Token> &tokens)
+{
+    QStringList kept;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+        const Token &token = it.value();
+        const QString root = LibraryPaths::rootFor(library, Enums::FileSource(token.fileSource));
+        const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
+        const QString file = LibraryPaths::resolve(root, token.path, names, it.key());
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            kept.append(it.key());
+    }
+    return kept;
 }
 
 int libraryOf(const QString &listKey)
@@ -2148,22 +2166,36 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     LOG_INFO(" delete count : ", fileType, lib.toRemove.size());
     // A removal the library could not write is reported: the run is then not complete.
     int result = LibraryHandler::Written;
+    QStringList kept;
     switch (library) {
-    case Firmware:
-        result = FwFilehandler::getInstance()->removeAll(tokensOfListed<FwToken>(
-            lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this)));
+    // A package whose file stays after its entry went is named: the start-up sweep
+    // of unlisted downloads retries it, and the run does not end as complete.
+    case Firmware: {
+        const auto tokens = tokensOfListed<FwToken>(
+            lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this));
+        result = FwFilehandler::getInstance()->removeAll(tokens);
+        if (result != LibraryHandler::Failed)
+            kept = packagesStillOnDisk(pathLibrary(library), tokens);
         break;
-    case Fixture:
-        result = TfFilehandler::getInstance()->removeAll(tokensOfListed<FixToken>(
-            lib.toRemove, [&](const QString &key, const QString &text) {
-                return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
-                                                  : extractFixtureInformation(key, text);
-            }));
+    }
+    case Fixture: {
+        const auto tokens = tokensOfListed<FixToken>(lib.toRemove, [&](const QString &key, const QString &text) {
+            return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
+                                              : extractFixtureInformation(key, text);
+        });
+        result = TfFilehandler::getInstance()->removeAll(tokens);
+        if (result != LibraryHandler::Failed)
+            kept = packagesStillOnDisk(pathLibrary(library), tokens);
         break;
-    case PartsFinder:
-        result = PfFileHandler::getInstance()->removeAll(tokensOfListed<PfToken>(
-            lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this)));
+    }
+    case PartsFinder: {
+        const auto tokens = tokensOfListed<PfToken>(
+            lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this));
+        result = PfFileHandler::getInstance()->removeAll(tokens);
+        if (result != LibraryHandler::Failed)
+            kept = packagesStillOnDisk(pathLibrary(library), tokens);
         break;
+    }
     case Gdtf: {
         const QSet<QString> imported = importedGdtfFolders();
         for (const QString &key : lib.toRemove.keys()) {
@@ -2216,6 +2248,10 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         }
         break;
     }
+    }
+    for (const QString &key : std::as_const(kept)) {
+        LOG_ERROR("Package file stays after its entry was removed:", CloudText::escaped(key));
+        reportFailure(PackageFileKeptText + key);
     }
     lib.toRemove.clear();
     if (result == LibraryHandler::Failed) {

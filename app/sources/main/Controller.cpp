@@ -642,10 +642,21 @@ void Controller::removeFromLocal(const QString &key)
     FwFilehandler *handler = FwFilehandler::getInstance();
     // The page waits for the list to change; a delete that could not be written would
     // leave the version there without a word.
-    if (handler->removeFromEntry(key, FwFilehandler::tokenFromEntry(key, map.value(key).toString()))
-        == FwFilehandler::Failed) {
+    const FwToken token = FwFilehandler::tokenFromEntry(key, map.value(key).toString());
+    if (handler->removeFromEntry(key, token) == FwFilehandler::Failed) {
         LOG_ERROR("Firmware version not deleted, the library index cannot be written:", key);
         emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.").arg(key));
+        return;
+    }
+    // The entry went; a package file that stayed would hold the disk unseen, and the
+    // user would take the version for gone.
+    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::FileSource(token.fileSource));
+    const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
+    const QString file = LibraryPaths::resolve(root, token.path, names, key);
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        LOG_ERROR("Firmware version deleted from the library, its file stays:", LineText::escaped(file));
+        emit error(
+            QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.").arg(key));
     }
 }
 
