@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <memory>
 #include <unistd.h>
 
 #include "BlobEmulator.h"
@@ -887,6 +888,29 @@ private slots:
     // (the index cannot be read, so neither changed): the failure is reported, naming
     // the index and that cause, and the entries stay listed; the run cannot end as
     // complete.
+    // A worker whose comparison of a cloud list without key against the index marked
+    // key for removal; null (with the failure recorded) where it did not.
+    std::unique_ptr<DownloaderPrivate> markedForRemoval(const QString &listKey, const QString &key,
+                                                        const QString &entry, const QString &index)
+    {
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        if (!FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})))
+            return nullptr;
+        auto worker = std::make_unique<DownloaderPrivate>(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")),
+                                                          m_network.get(), m_gdtf.get());
+        if (!worker->compareMap(cloudPath, index, listKey, false))
+            return nullptr;
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        if (worker->toRemove(pending).keys() != QStringList{key}) {
+            qWarning() << "marked for removal:" << worker->toRemove(pending).keys() << "expected:" << key;
+            return nullptr;
+        }
+        return worker;
+    }
+
     void unwritableRemovalIsReported_data()
     {
         QTest::addColumn<QString>("listKey");
@@ -908,15 +932,9 @@ private slots:
         QFETCH(int, library);
         const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
         QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
-        QTemporaryDir dir;
-        const QString cloudPath = dir.filePath("list.tmp");
-        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})));
-        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
-        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
-            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
-                                                                              : DownloaderPrivate::PartsFinder;
-        QCOMPARE(worker.toRemove(pending).keys(), QStringList{key});
+        std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
+        QVERIFY(marked);
+        DownloaderPrivate &worker = *marked;
         QSignalSpy errors(&worker, &DownloaderPrivate::error);
         // A folder where the index file belongs: it can be neither read nor written.
         QVERIFY(QFile::rename(index, index + ".kept"));
@@ -974,15 +992,9 @@ private slots:
         if (!run("chattr", {"+i", file}))
             QSKIP("the immutable mark is not available on this file system");
         auto restore = qScopeGuard([&] { run("chattr", {"-i", file}); });
-        QTemporaryDir dir;
-        const QString cloudPath = dir.filePath("list.tmp");
-        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + key, entry}})));
-        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
-        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
-            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
-                                                                              : DownloaderPrivate::PartsFinder;
-        QCOMPARE(worker.toRemove(pending).keys(), QStringList{key});
+        std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
+        QVERIFY(marked);
+        DownloaderPrivate &worker = *marked;
         QSignalSpy errors(&worker, &DownloaderPrivate::error);
         worker.deleteOldEntries(listKey);
         QVERIFY(QFile::exists(file));
