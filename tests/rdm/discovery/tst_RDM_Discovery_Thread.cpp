@@ -794,8 +794,9 @@ private slots:
     }
 
     // A node reports one of its ports gone for RDM (RDM switched off there, or the port
-    // no longer an output): the port's fixtures leave the fixture list as soon as the node
-    // says so, not cycles later while every request to them waits out its time-out. The
+    // no longer an output and left out of its replies for a whole poll cycle): the port's
+    // fixtures leave the fixture list as soon as the node says so, not cycles later while
+    // every request to them waits out its time-out. The
     // node's other port keeps its fixtures, and a fixture another node lists too stays,
     // reached through that node from then on.
     void portGoneForRdmTakesItsFixturesAtOnce_data()
@@ -827,24 +828,42 @@ private slots:
         QList<qint64> gone = leaving;
         QList<qint64> kept = staying;
         QString sharedAt = node.address();
+        // A second node lists one of the port's fixtures too; it stays with the node it
+        // was found on first.
+        SimArtNetNode *other = alsoListedElsewhere ? &rig.addNode(72, 0) : nullptr;
+        const auto otherNodeSends = [&] {
+            if (!other)
+                return;
+            transport->handleDatagram(other->pollReply(other->port(0)), other->address());
+            for (const QByteArray &block : other->todData(other->port(0)))
+                transport->handleDatagram(block, other->address());
+        };
         if (alsoListedElsewhere) {
-            // A second node lists one of the port's fixtures too; it stays with the node
-            // it was found on first.
-            SimArtNetNode &other = rig.addNode(72, 0);
-            other.port(0).silentUids.append(shared);
-            transport->handleDatagram(other.pollReply(other.port(0)), other.address());
-            for (const QByteArray &block : other.todData(other.port(0)))
-                transport->handleDatagram(block, other.address());
+            other->port(0).silentUids.append(shared);
+            otherNodeSends();
             QCOMPARE(transport->uidToIp().value(shared), node.address());
             gone.removeOne(shared);
             kept.append(shared);
-            sharedAt = other.address();
+            sharedAt = other->address();
         }
         QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
-        if (outputGone)
+        if (outputGone) {
+            // A reply without an output may be another page of the node: the port counts
+            // as gone once the node's replies have left it out of a whole poll cycle, as
+            // in these two: each brings the reply for the node's other port, the tables it
+            // still sends for both ports, and the other node's table.
             node.port(1).outputGone = true;
-        else
+            for (int cycle = 0; cycle < 2; ++cycle) {
+                QVERIFY(transport->sendArtPoll());
+                transport->handleDatagram(node.pollReply(node.port(0)), node.address());
+                for (int port = 0; port < 2; ++port)
+                    for (const QByteArray &block : node.todData(node.port(port)))
+                        transport->handleDatagram(block, node.address());
+                otherNodeSends();
+            }
+        } else {
             node.port(1).rdmOff = true;
+        }
         transport->handleDatagram(node.pollReply(node.port(1)), node.address());
 
         QList<qint64> removedUids;

@@ -1027,6 +1027,11 @@ private slots:
         rig.transport->onRemovedFixtureFromList(uids.first());
         QVERIFY(!rig.transport->nodePorts().contains(from));
         if (thenReports == 1) {
+            // A reply without the port in the cycle that reported it may be another page of
+            // the node: this one comes after the node's replies left the port out of a
+            // whole poll cycle.
+            QVERIFY(rig.transport->sendArtPoll());
+            QVERIFY(rig.transport->sendArtPoll());
             rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{}), from);
         } else if (thenReports >= 2) {
             SimArtNetNode::Port reported = port;
@@ -1047,8 +1052,9 @@ private slots:
         QCOMPARE(rig.transport->nodePorts().value(from).contains(ArtNetPortInfo{1, 0, 0, 3, 0}.key()), taken);
     }
 
-    // A node whose reply now describes no output port (NumPorts 0) has none
-    // at that bind index (0 and 1 alike: the root device): its ports there go, no table
+    // A node whose reply now describes no output port (NumPorts 0), and whose replies
+    // have left its port out of a whole poll cycle, has none at that bind index (0 and 1
+    // alike: the root device): its ports there go, no table
     // request goes to them and no table from them is taken. Its ports at other bind
     // indexes stay. A peer never heard from with no output port (a controller, an input
     // node) is no node of this link.
@@ -1073,8 +1079,12 @@ private slots:
         SimArtNetNode node(from, 1);
         SimArtNetNode::Port port{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}};
         port.bus->addFixtures(2, 0x5452, 0x20);
-        if (knownBefore)
+        if (knownBefore) {
             rig.transport->handleDatagram(node.pollReply(port), from);
+            // The node's replies have left the port out of a whole poll cycle since.
+            QVERIFY(rig.transport->sendArtPoll());
+            QVERIFY(rig.transport->sendArtPoll());
+        }
 
         QByteArray none = node.pollReply(port);
         none[211] = char(replyBindIndex);
@@ -1089,6 +1099,73 @@ private slots:
         rig.transport->handleDatagram(node.todData(port).first(), from);
         QCOMPARE(fixtures.count(), portKept ? 2 : 0);
         QCOMPARE(rig.transport->uidToIp().isEmpty(), !portKept);
+    }
+
+    // A node with more ports than one ArtPollReply describes, of the kind that numbers no
+    // bind index (BindIndex 0 in every reply), answers each poll with several replies:
+    // here one that describes its inputs only, beside the one that describes its output.
+    // The reply without an output is another page of the same node, not the output gone:
+    // whichever page comes first, and with one output page lost on the way, the output's
+    // fixtures stay filed poll after poll. A node whose only reply there describes no
+    // output any more has lost it: its fixtures go once it has left the output out of a
+    // whole poll cycle.
+    void pagesWithoutAnOutput_data()
+    {
+        QTest::addColumn<bool>("inputPageFirst");
+        QTest::addColumn<int>("outputPageLostInCycle"); // -1: none lost
+        QTest::addColumn<bool>("outputPageSent");       // the output page still comes with each poll
+        QTest::newRow("input page first") << true << -1 << true;
+        QTest::newRow("input page last") << false << -1 << true;
+        QTest::newRow("input page first, one output page lost") << true << 4 << true;
+        QTest::newRow("input page last, one output page lost") << false << 4 << true;
+        QTest::newRow("only the input page any more") << true << -1 << false;
+    }
+    void pagesWithoutAnOutput()
+    {
+        QFETCH(bool, inputPageFirst);
+        QFETCH(int, outputPageLostInCycle);
+        QFETCH(bool, outputPageSent);
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        const QString from = QStringLiteral("127.0.0.9");
+        SimArtNetNode node(from, 1);
+        node.artNet3 = true;
+        SimArtNetNode::Port output{1, 0, 0, 3, std::make_shared<SimRdmBus>(), {}, 0};
+        output.bus->addFixtures(2, 0x5452, 0x40);
+        SimArtNetNode::Port input{1, 0, 0, 7, std::make_shared<SimRdmBus>(), {}, 0};
+        input.outputGone = true;
+        QList<qint64> uids = output.bus->uids();
+        std::sort(uids.begin(), uids.end());
+        const auto poll = [&](bool withOutput) {
+            rig.transport->sendArtPoll();
+            if (inputPageFirst)
+                rig.transport->handleDatagram(node.pollReply(input), from);
+            if (withOutput)
+                rig.transport->handleDatagram(node.pollReply(output), from);
+            if (!inputPageFirst)
+                rig.transport->handleDatagram(node.pollReply(input), from);
+        };
+        poll(true);
+        for (const QByteArray &block : node.todData(output))
+            rig.transport->handleDatagram(block, from);
+        QCOMPARE(rig.transport->uidToIp().keys(), uids);
+
+        QSignalSpy gone(rig.transport.get(), &RDM_ARTNET_Communication::emitFixturesGone);
+        for (int cycle = 2; cycle <= 6; ++cycle)
+            poll(outputPageSent && cycle != outputPageLostInCycle);
+        const int outputKey = ArtNetPortInfo{0, 0, 0, 3, 0}.key();
+        if (outputPageSent) {
+            QCOMPARE(gone.count(), 0);
+            QCOMPARE(rig.transport->uidToIp().keys(), uids);
+            QVERIFY(rig.transport->nodePorts().value(from).contains(outputKey));
+        } else {
+            QCOMPARE(gone.count(), 1);
+            QList<qlonglong> goneUids = gone.first().at(1).value<QList<qlonglong>>();
+            std::sort(goneUids.begin(), goneUids.end());
+            QCOMPARE(goneUids, uids);
+            QVERIFY(rig.transport->uidToIp().isEmpty());
+            QVERIFY(!rig.transport->nodePorts().value(from).contains(outputKey));
+        }
     }
 
     // A UID two ports of one node list (a stale table on one, a node listing it twice)

@@ -665,25 +665,44 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                     return;
                 }
                 const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
-                QList<int> keys;
+                // Such a reply may be another page of the node beside the one that
+                // describes its outputs there, in either order: the ports there go only
+                // once the node has left them out of a whole poll cycle (out of
+                // kStaleCycles where it was seen to send such pages), never those reported
+                // in this cycle.
+                m_noOutputCycle[sender].insert(bindIndex, m_pollCycle);
+                const bool paged = m_pagedBindIndexes.value(sender).contains(bindIndex);
+                const auto gone = [this, paged](quint64 cycle) {
+                    return cycle < m_pollCycle && (paged ? isStale(cycle) : cycle + 1 < m_pollCycle);
+                };
+                QSet<int> keys;
+                int kept = 0;
                 const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
-                for (auto port = reported.cbegin(); port != reported.cend(); ++port)
-                    if (port->bindIndex() == bindIndex)
-                        keys.append(port.key());
+                const QHash<int, quint64> cycles = m_portCycles.value(sender);
+                for (auto port = reported.cbegin(); port != reported.cend(); ++port) {
+                    if (port->bindIndex() != bindIndex)
+                        continue;
+                    if (gone(cycles.value(port.key())))
+                        keys.insert(port.key());
+                    else
+                        ++kept;
+                }
                 for (int key : std::as_const(keys))
                     removePort(sender, key);
-                releasePortUids(sender, [bindIndex](const ArtNetPortInfo &port) { return port.bindIndex() == bindIndex; },
+                releasePortUids(sender, [&keys](const ArtNetPortInfo &port) { return keys.contains(port.key()); },
                                 release);
                 const auto former = m_formerPorts.find(sender);
                 if (former != m_formerPorts.end()) {
                     for (auto port = former->begin(); port != former->end();)
-                        port = port->first.bindIndex() == bindIndex ? former->erase(port) : std::next(port);
+                        port = port->first.bindIndex() == bindIndex && gone(port->second) ? former->erase(port)
+                                                                                           : std::next(port);
                     if (former->isEmpty())
                         m_formerPorts.erase(former);
                 }
                 LOG_INFO(QStringLiteral("Node ") + sender + QStringLiteral(" reports no output port at bind index ")
-                             + QString::number(bindIndex) + QStringLiteral(": its ports there dropped: "),
-                         keys.size());
+                             + QString::number(bindIndex)
+                             + QStringLiteral(": ports there unreported for a poll cycle dropped: "),
+                         keys.size(), QStringLiteral(", ports reported lately kept: "), kept);
             }
             announceRelease(sender, release);
             return;
@@ -740,6 +759,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                         m_formerPorts.erase(former);
                 }
                 m_nodePorts[sender]; // a node that reports no port (yet) is listed too
+                // An output reply behind one without an output under the same bind index in
+                // this cycle: the node sends pages there.
+                const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
+                if (!reply->ports.isEmpty() && m_noOutputCycle.value(sender).value(bindIndex, 0) == m_pollCycle
+                    && m_pollCycle > 0)
+                    m_pagedBindIndexes[sender].insert(bindIndex);
                 for (const ArtNetPortInfo &port : reply->ports) {
                     // Looked up per port: making room below reshapes both tables.
                     QMap<int, ArtNetPortInfo> *ports = &m_nodePorts[sender];
@@ -852,6 +877,8 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
     m_todRequested.remove(ip);
     m_tables.remove(ip);
     m_formerPorts.remove(ip);
+    m_noOutputCycle.remove(ip);
+    m_pagedBindIndexes.remove(ip);
     m_macOfNode.remove(ip);
     m_pollReplyAtMs.remove(ip);
     const auto stated = m_statedAddresses.constFind(ip);

@@ -393,6 +393,14 @@ private:
     // A node announces a new table of devices unasked (after a flush, after a restart),
     // often before its next ArtPollReply: such a table is still the node's.
     QHash<QString, QMap<int, std::pair<ArtNetPortInfo, quint64>>> m_formerPorts;
+    // A node that numbers no bind index answers a poll with several replies under one
+    // bind index when it has more ports than one reply describes: one may describe no
+    // output beside another that describes its outputs. Per node and bind index, the
+    // cycle of its latest reply without an output there; and the bind indexes at which an
+    // output reply followed one without in the same cycle (such pages seen): a reply
+    // without an output there takes away only ports unreported for kStaleCycles cycles.
+    QHash<QString, QHash<uint8_t, quint64>> m_noOutputCycle;
+    QHash<QString, QSet<uint8_t>> m_pagedBindIndexes;
     // Nodes asked for their tables in this poll cycle; true once the request went out.
     QMap<QString, bool> m_todRequested;
     // Poll cycles begun, and per UID the cycle in which the node it is reached through
