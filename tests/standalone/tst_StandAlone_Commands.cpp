@@ -282,6 +282,55 @@ private slots:
         }
     }
 
+    // A fixture that answers nothing at all (each try times out) is asked in full once;
+    // after that it is silent and every request asks it once, until it answers anything
+    // or programming starts again. A fixture that answers, even garbled, is no silent
+    // one. Each step: command, how the fixture answers (0 ACK, 1 nothing, 2 garbled), the
+    // exchanges it takes, its result.
+    void silentFixture_data()
+    {
+        using Step = std::tuple<QString, int, int, bool>;
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::newRow("asked in full the first time") << QList<Step>{{"setOffline", 1, 10, false}};
+        QTest::newRow("then once for every request")
+            << QList<Step>{{"setOffline", 1, 10, false},
+                           {"setOffline", 1, 1, false},
+                           {"setSynchronized", 1, 1, false},
+                           {"getCapturePreset", 1, 1, false},
+                           {"setManualMode", 1, 1, false}};
+        QTest::newRow("an answer to any request ends it")
+            << QList<Step>{{"setOffline", 1, 10, false}, {"setSynchronized", 0, 1, true}, {"setOffline", 1, 10, false}};
+        QTest::newRow("asked in full again once programming starts again")
+            << QList<Step>{{"setOffline", 1, 10, false}, {"programming starts", 0, 0, true},
+                           {"setSynchronized", 1, 10, false}};
+        QTest::newRow("a request of two tries")
+            << QList<Step>{{"setPresetPlaybackLimit", 1, 2, false}, {"setOffline", 1, 1, false}};
+        QTest::newRow("garbled answers are answers")
+            << QList<Step>{{"setOffline", 2, 10, false}, {"setSynchronized", 2, 10, false}};
+    }
+    void silentFixture()
+    {
+        using Step = std::tuple<QString, int, int, bool>;
+        QFETCH(QList<Step>, steps);
+        const QList<CommandCase> cases = commandCases();
+        for (const auto &[name, answer, exchanges, result] : steps) {
+            if (name == QLatin1String("programming starts")) {
+                m_commands->saveFixtureStates({});
+                continue;
+            }
+            const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
+            QVERIFY(c != cases.cend());
+            m_usb->script(kUid, c->pid,
+                          {answer == 0   ? ScriptedWorkerTransport::ack(c->answer)
+                           : answer == 1 ? ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout)
+                                         : ScriptedWorkerTransport::failure(RDM_Packet::ResultBadReply)});
+            const int before = m_usb->callCount();
+            QByteArray delivered;
+            QCOMPARE(c->call(*m_commands, delivered), result);
+            QCOMPARE(m_usb->callCount() - before, exchanges);
+        }
+    }
+
     // Two requests byte for byte as they go out.
     void goldenFrames()
     {
