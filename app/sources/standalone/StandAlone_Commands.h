@@ -155,7 +155,7 @@ private:
     RDM_Communication *const m_artNet;
     const RowLookup m_rows;
     const StandAlone_CommandsTimings m_timings;
-    mutable QMutex m_lock; // the restore map, the busy records and the resend count
+    mutable QMutex m_lock; // the restore map, the busy and silent records and the resend count
     RestoreMap m_restore;
     QHash<FixtureKey, Busy> m_busy;
     QSet<FixtureKey> m_silent;
