@@ -826,6 +826,47 @@ private slots:
         QVERIFY(!m_select->showFixtures().first().done);
     }
 
+    // Choosing a show row and applying a fixture to it redraws the selection, the rows
+    // the fixture's model supports, the Done marks and the bars: the view is told of the
+    // rows that change (the row chosen and the one left, the Done mark of the row
+    // loaded, the bars of the current fixture's row), not of every row of the show list,
+    // each of which makes the page's proxy read the row again, at every fixture applied.
+    void applyingTellsTheRowsThatChange()
+    {
+        constexpr int kShowRows = 200;
+        m_editor->setFixtures({physical(0), physical(1)});
+        QList<StandAlone_ShowFixture> show;
+        for (int s = 0; s < kShowRows; ++s)
+            show.append(showFixture(QStringLiteral("S%1").arg(s), quint16(10 + s), 2));
+        setShow(show);
+        m_load->setCurrentPhyFixture(0);
+        m_load->clickedOnCell(5);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
+        QCOMPARE(m_load->getLastRowIndex(), 1);
+        // Rows told per role while the second fixture is applied.
+        QMap<int, QSet<int>> told;
+        int rowsTold = 0;
+        connect(m_load, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                    for (int role : roles) {
+                        for (int r = from.row(); r <= to.row(); ++r)
+                            told[role].insert(r);
+                    }
+                    rowsTold += to.row() - from.row() + 1;
+                });
+        m_load->clickedOnCell(150);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 2, 10000);
+        QVERIFY(m_load->data(m_load->index(5, 4), RDM_LoadShow::ParameterValueRole).toBool());
+        QVERIFY(m_load->data(m_load->index(150, 4), RDM_LoadShow::ParameterValueRole).toBool());
+        QVERIFY(told.value(RDM_LoadShow::ParameterValueRole).contains(150));
+        QVERIFY(told.value(RDM_LoadShow::ProgressRole).contains(150));
+        QVERIFY(told.value(RDM_LoadShow::SelectionRole).contains(5));
+        QVERIFY(told.value(RDM_LoadShow::SelectionRole).contains(150));
+        QVERIFY(m_load->data(m_load->index(150, 0), RDM_LoadShow::SelectionRole).toBool());
+        QVERIFY(!m_load->data(m_load->index(5, 0), RDM_LoadShow::SelectionRole).toBool());
+        QVERIFY2(rowsTold < kShowRows, qPrintable(QString::number(rowsTold)));
+    }
+
     void hidingOutsideAutomaticLoadingEmptiesTheShow()
     {
         m_editor->setFixtures({physical(0)});

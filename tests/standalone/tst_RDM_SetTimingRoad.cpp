@@ -512,7 +512,9 @@ private slots:
     }
 
     // A fixture taken out of the editor while the preview plays: the preview goes on in
-    // the other, and the stop ends it in both.
+    // the other, and the stop ends it in both. The one taken out is back on its own
+    // output at once (its playback ended, no manual output), not only once the preview
+    // is stopped, and nothing after turns the editor's output on in it again.
     void fixtureLeavingDuringAPreview()
     {
         Road road;
@@ -520,6 +522,10 @@ private slots:
         road.table->uncheckCombo(1, 0, false); // the Art-Net fixture leaves the editor
         QCOMPARE(road.table->editorFixtures().size(), 1);
         QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QVERIFY(!road.net->state().manual);
+        QCOMPARE(road.cable->state().playback, kScene1);
         road.timing->previewScenes();
         QVERIFY(road.settle());
         QCOMPARE(road.cable->state().playback, kScene2);
@@ -529,9 +535,11 @@ private slots:
         QVERIFY(!road.timing->timerStatus());
         QCOMPARE(road.cable->state().playback, kEnd);
         QVERIFY(road.cable->state().manual);
-        // The fixture that left still played the preview's scene: the stop ends it there
-        // too, or it would go on playing behind a page that shows the preview stopped.
+        // The stop reaches the fixture that left too (a step of the preview may have
+        // reached it since), and gives live values only to the editor's fixtures.
         QTRY_COMPARE(road.net->state().playback, kEnd);
+        QVERIFY(!road.net->state().manual);
+        QVERIFY(road.net->shownOutput().isEmpty());
     }
 
     // A fixture that does not take a step of the preview's start (the DMX lost mode,

@@ -142,6 +142,34 @@ class TestStandAlone_Commands : public QObject
             timings);
     }
 
+    // How a fixture answers every try of a request in the steps below.
+    enum Answer { Ack, AckTimer, Nothing, Garbled };
+    // One request: command ("programming starts" starts programming again), how the
+    // fixture answers, the exchanges it takes, its result.
+    using Step = std::tuple<QString, Answer, int, bool>;
+    void runSteps()
+    {
+        QFETCH(QList<Step>, steps);
+        const QList<CommandCase> cases = commandCases();
+        for (const auto &[name, answer, exchanges, result] : steps) {
+            if (name == QLatin1String("programming starts")) {
+                m_commands->saveFixtureStates({});
+                continue;
+            }
+            const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
+            QVERIFY(c != cases.cend());
+            m_usb->script(kUid, c->pid,
+                          {answer == Ack        ? ScriptedWorkerTransport::ack(c->answer)
+                           : answer == AckTimer ? ScriptedWorkerTransport::ackTimer()
+                           : answer == Nothing  ? ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout)
+                                                : ScriptedWorkerTransport::failure(RDM_Packet::ResultBadReply)});
+            const int before = m_usb->callCount();
+            QByteArray delivered;
+            QCOMPARE(c->call(*m_commands, delivered), result);
+            QCOMPARE(m_usb->callCount() - before, exchanges);
+        }
+    }
+
 private slots:
     void initTestCase() { RDM_MetaTypes::registerAll(); }
     void init() { makeCommands(USB_CABLE); }
@@ -232,55 +260,65 @@ private slots:
     // A fixture that answers ACK_TIMER and never gets to act is waited out three times
     // per request, not once per try; then it is busy with that request, and while it is
     // busy (with that request, or with everything until it answers anything) a request is
-    // asked once and not waited for, until programming starts again. Each step: command,
-    // whether the fixture is busy (else it answers ACK), the exchanges it takes, its
-    // result.
+    // asked once and not waited for, until programming starts again. The steps as
+    // runSteps takes them; a busy fixture answers ACK_TIMER.
     void busyFixture_data()
     {
-        using Step = std::tuple<QString, bool, int, bool>;
         QTest::addColumn<QList<Step>>("steps");
         QTest::newRow("waited out three times")
-            << QList<Step>{{"setOffline", true, 4, false}};
+            << QList<Step>{{"setOffline", AckTimer, 4, false}};
         QTest::newRow("then asked once for the same request")
-            << QList<Step>{{"setOffline", true, 4, false}, {"setOffline", true, 1, false}};
+            << QList<Step>{{"setOffline", AckTimer, 4, false}, {"setOffline", AckTimer, 1, false}};
         QTest::newRow("then once for every other request")
-            << QList<Step>{{"setOffline", true, 4, false},
-                           {"setSynchronized", true, 1, false},
-                           {"getCapturePreset", true, 1, false},
-                           {"setManualMode", true, 1, false}};
+            << QList<Step>{{"setOffline", AckTimer, 4, false},
+                           {"setSynchronized", AckTimer, 1, false},
+                           {"getCapturePreset", AckTimer, 1, false},
+                           {"setManualMode", AckTimer, 1, false}};
         QTest::newRow("an answer to the request itself ends it")
-            << QList<Step>{{"setOffline", true, 4, false}, {"setOffline", false, 1, true}, {"setOffline", true, 4, false}};
+            << QList<Step>{{"setOffline", AckTimer, 4, false},
+                           {"setOffline", Ack, 1, true},
+                           {"setOffline", AckTimer, 4, false}};
         QTest::newRow("busy with one request, answering the others")
-            << QList<Step>{{"setCapturePreset", true, 4, false},
-                           {"getCapturePreset", false, 1, true},
-                           {"setCapturePreset", true, 1, false},
-                           {"setOffline", true, 4, false},
-                           {"setSynchronized", true, 1, false}};
+            << QList<Step>{{"setCapturePreset", AckTimer, 4, false},
+                           {"getCapturePreset", Ack, 1, true},
+                           {"setCapturePreset", AckTimer, 1, false},
+                           {"setOffline", AckTimer, 4, false},
+                           {"setSynchronized", AckTimer, 1, false}};
         QTest::newRow("waited out again once programming starts again")
-            << QList<Step>{{"setOffline", true, 4, false}, {"programming starts", false, 0, true},
-                           {"setSynchronized", true, 4, false}};
+            << QList<Step>{{"setOffline", AckTimer, 4, false}, {"programming starts", Ack, 0, true},
+                           {"setSynchronized", AckTimer, 4, false}};
         QTest::newRow("a request of two tries is not waited for at its last")
-            << QList<Step>{{"setPresetPlaybackLimit", true, 2, false}, {"setOffline", true, 1, false}};
+            << QList<Step>{{"setPresetPlaybackLimit", AckTimer, 2, false}, {"setOffline", AckTimer, 1, false}};
     }
-    void busyFixture()
+    void busyFixture() { runSteps(); }
+
+    // A fixture that answers nothing at all (each try times out) is asked in full once;
+    // after that it is silent and every request asks it once, until it answers anything
+    // or programming starts again. A fixture that answers, even garbled, is no silent
+    // one. The steps as runSteps takes them.
+    void silentFixture_data()
     {
-        using Step = std::tuple<QString, bool, int, bool>;
-        QFETCH(QList<Step>, steps);
-        const QList<CommandCase> cases = commandCases();
-        for (const auto &[name, busy, exchanges, result] : steps) {
-            if (name == QLatin1String("programming starts")) {
-                m_commands->saveFixtureStates({});
-                continue;
-            }
-            const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
-            QVERIFY(c != cases.cend());
-            m_usb->script(kUid, c->pid, {busy ? ScriptedWorkerTransport::ackTimer() : ScriptedWorkerTransport::ack(c->answer)});
-            const int before = m_usb->callCount();
-            QByteArray delivered;
-            QCOMPARE(c->call(*m_commands, delivered), result);
-            QCOMPARE(m_usb->callCount() - before, exchanges);
-        }
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::newRow("asked in full the first time") << QList<Step>{{"setOffline", Nothing, 10, false}};
+        QTest::newRow("then once for every request")
+            << QList<Step>{{"setOffline", Nothing, 10, false},
+                           {"setOffline", Nothing, 1, false},
+                           {"setSynchronized", Nothing, 1, false},
+                           {"getCapturePreset", Nothing, 1, false},
+                           {"setManualMode", Nothing, 1, false}};
+        QTest::newRow("an answer to any request ends it")
+            << QList<Step>{{"setOffline", Nothing, 10, false},
+                           {"setSynchronized", Ack, 1, true},
+                           {"setOffline", Nothing, 10, false}};
+        QTest::newRow("asked in full again once programming starts again")
+            << QList<Step>{{"setOffline", Nothing, 10, false}, {"programming starts", Ack, 0, true},
+                           {"setSynchronized", Nothing, 10, false}};
+        QTest::newRow("a request of two tries")
+            << QList<Step>{{"setPresetPlaybackLimit", Nothing, 2, false}, {"setOffline", Nothing, 1, false}};
+        QTest::newRow("garbled answers are answers")
+            << QList<Step>{{"setOffline", Garbled, 10, false}, {"setSynchronized", Garbled, 10, false}};
     }
+    void silentFixture() { runSteps(); }
 
     // Two requests byte for byte as they go out.
     void goldenFrames()

@@ -1,6 +1,7 @@
 #include "standalone/RDM_LoadShow.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
@@ -195,6 +196,20 @@ void RDM_LoadShow::repaint(int row, int firstColumn, int lastColumn, int role)
         emit dataChanged(index(row, firstColumn), index(row, lastColumn), {role});
 }
 
+void RDM_LoadShow::tellRows(const QList<int> &rows, int firstColumn, int lastColumn, int role)
+{
+    for (qsizetype k = 0; k < rows.size();) {
+        qsizetype last = k;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        const int from = rows.at(k);
+        const int to = std::min(rows.at(last), m_rows - 1);
+        if (from >= 0 && from <= to)
+            emit dataChanged(index(from, firstColumn), index(to, lastColumn), {role});
+        k = last + 1;
+    }
+}
+
 void RDM_LoadShow::onUpdateModel()
 {
     if (m_rows > 0) {
@@ -260,12 +275,17 @@ void RDM_LoadShow::updateSupport()
     if (!current || !m_partner)
         return;
     const quint16 model = current->deviceModelId.value;
+    QList<int> changed;
     m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
-        for (StandAlone_ShowFixture &f : show)
-            f.supported = f.deviceModelId == model;
+        for (qsizetype r = 0; r < show.size(); ++r) {
+            StandAlone_ShowFixture &f = show[r];
+            const bool supported = f.deviceModelId == model;
+            if (f.supported != supported)
+                changed.append(int(r));
+            f.supported = supported;
+        }
     });
-    for (int r = 0; r < m_rows; ++r)
-        repaint(r, 0, kColumnCount - 1, SupportRole);
+    tellRows(changed, 0, kColumnCount - 1, SupportRole);
 }
 
 void RDM_LoadShow::resentIdentify()
@@ -376,12 +396,15 @@ void RDM_LoadShow::deselectAllCellsInTable()
 {
     if (!m_partner)
         return;
-    m_partner->withShowFixtures([](QList<StandAlone_ShowFixture> &show) {
-        for (StandAlone_ShowFixture &f : show)
-            f.selected = false;
+    QList<int> changed;
+    m_partner->withShowFixtures([&changed](QList<StandAlone_ShowFixture> &show) {
+        for (qsizetype r = 0; r < show.size(); ++r) {
+            if (std::as_const(show).at(r).selected)
+                changed.append(int(r));
+            show[r].selected = false;
+        }
     });
-    for (int r = 0; r < m_rows; ++r)
-        repaint(r, 0, kColumnCount - 1, SelectionRole);
+    tellRows(changed, 0, kColumnCount - 1, SelectionRole);
 }
 
 void RDM_LoadShow::clickedOnCell(int row)
@@ -812,18 +835,26 @@ void RDM_LoadShow::setProgressBar(int percent, bool forceUpdate)
 void RDM_LoadShow::refreshDoneState()
 {
     const bool hasCurrent = currentPhysical().has_value();
+    // What each row showed, so that only the rows whose cells change are told: this
+    // runs once per fixture applied, and every row told makes the page's sort and
+    // filter proxy read that row again, over a show list of up to 65535 rows.
+    std::vector<bool> wasDone;
+    std::vector<bool> hadBars;
+    const auto anyBar = [](const StandAlone_ShowFixture &f) {
+        return std::any_of(f.progress.cbegin(), f.progress.cend(), [](int p) { return p != 0; });
+    };
     if (m_partner) {
         m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+            wasDone.reserve(size_t(show.size()));
+            hadBars.reserve(size_t(show.size()));
             for (StandAlone_ShowFixture &f : show) {
+                hadBars.push_back(anyBar(f));
                 if (hasCurrent)
                     f.progress.fill(0);
+                wasDone.push_back(f.done);
                 f.done = false;
             }
         });
-    }
-    for (int r = 0; r < m_rows; ++r) {
-        repaint(r, 0, kLoadShowProgressColumns - 1, ProgressRole);
-        repaint(r, 4, 4, ParameterValueRole);
     }
     // The current fixture's cells are redrawn once, before the first Done mark: the
     // same for every loaded fixture, they would otherwise cost a walk of the editor and
@@ -839,8 +870,28 @@ void RDM_LoadShow::refreshDoneState()
             redrawn = true;
         }
         editShowFixture(r.showFixtureIndex, [](StandAlone_ShowFixture &f) { f.done = true; });
-        repaint(r.showFixtureIndex, 4, 4, ParameterValueRole);
     }
+    // Bars show on the current fixture's row only, from the row's stored bars: a row
+    // may change its bars when it held bars before or holds them now, or is the current
+    // fixture's now or was at the last redraw.
+    const int barsRow = current ? current->showFixtureIndex : -1;
+    QList<int> doneChanged;
+    QList<int> barsChanged;
+    if (m_partner) {
+        m_partner->withShowFixtures([&](QList<StandAlone_ShowFixture> &show) {
+            const qsizetype rows = std::min<qsizetype>({show.size(), qsizetype(wasDone.size()), m_rows});
+            for (qsizetype r = 0; r < rows; ++r) {
+                const StandAlone_ShowFixture &f = std::as_const(show).at(r);
+                if (f.done != wasDone[size_t(r)])
+                    doneChanged.append(int(r));
+                if (hadBars[size_t(r)] || anyBar(f) || r == barsRow || r == m_barsRow)
+                    barsChanged.append(int(r));
+            }
+        });
+    }
+    m_barsRow = barsRow;
+    tellRows(barsChanged, 0, kLoadShowProgressColumns - 1, ProgressRole);
+    tellRows(doneChanged, 4, 4, ParameterValueRole);
 }
 
 void RDM_LoadShow::checkDoneStatus()

@@ -120,6 +120,10 @@ private:
     void leaveCurrentFixture();
     void moveTo(int row, bool refresh);
     void repaint(int row, int firstColumn, int lastColumn, int role);
+    // One notice per run of neighbouring rows of `rows` (ascending): a table told of
+    // every row of a long show at each fixture applied makes the page's proxy read the
+    // whole list again each time.
+    void tellRows(const QList<int> &rows, int firstColumn, int lastColumn, int role);
     // Previous (-1) or next (+1) physical fixture, wrapping round.
     void stepFixture(int step);
     // The three steps after their predecessor was confirmed (or found equal).
@@ -174,6 +178,8 @@ private:
     // step waits, the fixture does not.
     std::optional<QPair<qlonglong, ushort>> m_currentKey;
     int m_currentShowRow = -1;
+    // The row the last Done-mark redraw showed bars on (the current fixture's), or -1.
+    int m_barsRow = -1;
     int m_lastPercent = 0;
     int m_total = 0;
     // Automatic loading: the fixtures it loaded in full, and the percentage it showed.

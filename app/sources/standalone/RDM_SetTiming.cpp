@@ -46,6 +46,9 @@ RDM_SetTiming::RDM_SetTiming(RDM_SelectTableModel *select, StandAlone_EditorSeam
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_SetTiming::refreshFixture);
     // Jobs ask for the timer from the job thread; it runs here.
     connect(this, &RDM_SetTiming::emitSetRetryTimer, this, &RDM_SetTiming::setRetryTimer);
+    if (m_select)
+        connect(m_select, &RDM_SelectTableModel::emitExistingFixtureRemoved, this,
+                [this](qlonglong devUID, ushort subDev) { fixtureLeft(devUID, subDev); });
 }
 
 RDM_SetTiming::~RDM_SetTiming()
@@ -835,6 +838,39 @@ QList<RDM_ConfigParameters> RDM_SetTiming::previewedFixtures() const
             fixtures.append(r);
     }
     return m_timing.isEmpty() ? QList<RDM_ConfigParameters>() : fixtures;
+}
+
+void RDM_SetTiming::fixtureLeft(qlonglong devUID, ushort subDev)
+{
+    runJobAfterLive([this, devUID, subDev] {
+        if (!m_previewMayPlay || !m_editor.commands)
+            return;
+        const auto same = [devUID, subDev](const RDM_ConfigParameters &r) {
+            return r.devUID.value == devUID && r.subDevice == subDev;
+        };
+        // Back in the editor meanwhile: the preview is its own again.
+        const QList<RDM_ConfigParameters> editor = m_editor.fixtures();
+        if (std::any_of(editor.cbegin(), editor.cend(), same))
+            return;
+        std::optional<RDM_ConfigParameters> left;
+        {
+            QMutexLocker lock(&m_lock);
+            const auto it = std::find_if(m_previewStartedIn.cbegin(), m_previewStartedIn.cend(), same);
+            if (it != m_previewStartedIn.cend())
+                left = *it;
+        }
+        if (!left)
+            return;
+        // Scene 0 ends playback, sent to this fixture alone: a broadcast would end it in
+        // the fixtures still previewing. It stays among those the preview's end goes
+        // to, since a later step's broadcast may reach it.
+        QByteArray end(9, 0);
+        if (m_editor.commands->setPresetPlayback(devUID, uchar(end.size()), reinterpret_cast<uchar *>(end.data()),
+                                                 subDev))
+            return;
+        LOG_WARN("Preview not ended in a fixture taken out of the editor", QString::number(devUID, 16), subDev);
+        reportPreviewFailure(kSetTimingPreviewNotStopped, {StandAlone_Commands::fixtureText(*left)});
+    });
 }
 
 QStringList RDM_SetTiming::stopPreviewThread()

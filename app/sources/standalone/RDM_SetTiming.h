@@ -205,6 +205,10 @@ private:
     // brought in line with it (GUI thread).
     void reloadTiming();
     void syncRows();
+    // A fixture taken out of the editor: one the preview may still play in gets the end
+    // of playback alone, after what was asked before (a start still on its way), so that
+    // it is back on its own output at once, not only when the preview is stopped.
+    void fixtureLeft(qlonglong devUID, ushort subDev);
     // The end of the preview on the job's thread: loader marks cleared, scene 0 on
     // every link, the flag down. Returns the fixtures whose link did not take the end.
     QStringList stopPreviewThread();

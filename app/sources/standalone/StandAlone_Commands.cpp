@@ -98,6 +98,21 @@ void StandAlone_Commands::noteAnswered(const FixtureKey &fixture, const Command 
         m_busy.erase(it);
 }
 
+bool StandAlone_Commands::isSilent(const FixtureKey &fixture) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_silent.contains(fixture);
+}
+
+void StandAlone_Commands::noteSilence(const FixtureKey &fixture, bool silent)
+{
+    QMutexLocker lock(&m_lock);
+    if (silent)
+        m_silent.insert(fixture);
+    else
+        m_silent.remove(fixture);
+}
+
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
                                   RDM_Packet &reply)
 {
@@ -105,9 +120,13 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     const FixtureKey fixture{devUID, subDev};
     // A fixture busy with this request (or with everything) is asked once, not waited for.
     const int ackTimerWaits = isBusyWith(fixture, command) ? 0 : kAckTimerWaits;
+    // A silent fixture is asked once: it answers then or counts as not answering.
+    const int maxTries = isSilent(fixture) ? 1 : command.tries;
+    // Every try so far ran out without a reply.
+    bool unanswered = true;
     int ackTimers = 0;
     int tries = 0;
-    while (tries < command.tries) {
+    while (tries < maxTries) {
         const std::optional<int> type = m_rows ? m_rows(devUID, subDev) : std::nullopt;
         RDM_Communication *transport = type ? transportFor(*type) : nullptr;
         if (!transport) {
@@ -120,6 +139,13 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                       reinterpret_cast<const uint8_t *>(data.constData()), subDev);
         const int result = transport->send_And_Receive_RDM_Message(reply);
         ++tries;
+        if (result != RDM_Packet::ResultTimeout) {
+            // A reply, also a garbled one, or a link that did not ask: not the fixture's
+            // silence.
+            if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply))
+                noteSilence(fixture, false);
+            unanswered = false;
+        }
         if (result != RDM_Packet::ResultSuccess) {
             if (command.failureLog == FailureLog::Error)
                 LOG_ERROR(command.signature, " failed ", result, SAC::hex(devUID), *type, tries);
@@ -144,7 +170,7 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
             return false;
         case RDM_Packet::RESPONSE_TYPE_ACK_TIMER: {
             // No wait for an ask that would not come: the last try ends the request too.
-            if (++ackTimers > ackTimerWaits || tries >= command.tries) {
+            if (++ackTimers > ackTimerWaits || tries >= maxTries) {
                 LOG_WARN(command.signature, " fixture busy: ACK_TIMER ", ackTimers, " times, no answer",
                          SAC::hex(devUID), subDev);
                 noteBusy(fixture, command);
@@ -162,6 +188,11 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
             LOG_INFO(command.signature, " response type ", reply.responseType(), " not taken, try ", tries);
             continue;
         }
+    }
+    if (unanswered && tries > 0 && !isSilent(fixture)) {
+        LOG_WARN(command.signature, " fixture silent: no reply to ", tries, " tries; asked once per request from now",
+                 SAC::hex(devUID), subDev);
+        noteSilence(fixture, true);
     }
     reply.clear();
     return false;
@@ -319,6 +350,7 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     m_restore = saved;
     // A new session asks every fixture with its full patience again.
     m_busy.clear();
+    m_silent.clear();
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

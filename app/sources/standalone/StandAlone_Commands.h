@@ -43,6 +43,11 @@ struct StandAlone_CommandsTimings
 // A busy fixture is asked in full again for a request once it answers one; one that
 // has answered nothing since it got busy with a request is busy with every request.
 // Each start of programming asks every fixture in full again.
+//
+// A fixture that answers nothing at all, every try of a request running out without a
+// reply, is silent: a job over a rig where several fixtures went silent would otherwise
+// spend all tries on each of its many requests to each of them. A silent fixture is
+// asked once per request until it answers anything, or programming starts again.
 class StandAlone_Commands : public QObject
 {
     Q_OBJECT
@@ -142,13 +147,17 @@ private:
     bool isBusyWith(const FixtureKey &fixture, const Command &command) const;
     void noteBusy(const FixtureKey &fixture, const Command &command);
     void noteAnswered(const FixtureKey &fixture, const Command &command);
+    bool isSilent(const FixtureKey &fixture) const;
+    // A request ran out of tries with no reply at all (true), or the fixture answered.
+    void noteSilence(const FixtureKey &fixture, bool silent);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
     const RowLookup m_rows;
     const StandAlone_CommandsTimings m_timings;
-    mutable QMutex m_lock; // the restore map, the busy records and the resend count
+    mutable QMutex m_lock; // the restore map, the busy and silent records and the resend count
     RestoreMap m_restore;
     QHash<FixtureKey, Busy> m_busy;
+    QSet<FixtureKey> m_silent;
     int m_pplResend = 0;
 };
