@@ -5,7 +5,10 @@
 //   in memory: the ratio is the archive checks and the file system on top of zlib;
 // - the viewer reading of 300 small converted folders, as a library load does, and
 //   the library's own load of the same folders (reading plus building the library
-//   by range, fixture and version, and the first selection).
+//   by range, fixture and version, and the first selection);
+// - the view maps of n folders that all describe one device model: each filed, read
+//   again, then dropped in reading order. The time per folder should stay flat as n
+//   grows (the complexity fit reads N or NlgN, never N^2).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include "gdtf/GdtfDescriptionReader.h"
 #include "gdtf/GdtfLibrary.h"
 #include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfViewMaps.h"
 
 namespace {
 QByteArray generatedDescription(qint64 targetBytes, int *modes)
@@ -209,8 +213,39 @@ void BM_LibraryLoad300Folders(benchmark::State &state)
     if (library.gdtfFilesCount() != 20)
         state.SkipWithError("library not loaded");
 }
+
+void BM_ViewMapsOneModel(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QStringList folders;
+    QList<GdtfViewMaps::Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        folders.append(QStringLiteral("Maker@Spot@%1").arg(i));
+        GdtfViewMaps::Entry entry;
+        entry.hasDescriptions = true;
+        entry.deviceModel = 0xA3;
+        entry.modeDescriptions.insert(QStringLiteral("STANDARD"), QStringLiteral("Standard"));
+        entry.imageKey = QStringLiteral("0x00A3");
+        entry.topImage = QStringLiteral("file:///c/") + folders.last() + QStringLiteral("/thumbnail.png");
+        entry.labelKey = QStringLiteral("0XA3");
+        entries.append(entry);
+    }
+    for (auto _ : state) {
+        GdtfViewMaps maps;
+        for (int i = 0; i < count; ++i)
+            maps.file(folders.at(i), entries.at(i));
+        for (int i = 0; i < count; ++i)
+            maps.file(folders.at(i), entries.at(i));
+        for (int i = 0; i < count; ++i)
+            maps.drop(folders.at(i));
+        if (!maps.modeDescriptions().isEmpty())
+            state.SkipWithError("maps not emptied");
+    }
+    state.SetComplexityN(count);
+}
 }  // namespace
 
+BENCHMARK(BM_ViewMapsOneModel)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BareStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDmxMode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadView)->Unit(benchmark::kMillisecond)->UseRealTime();

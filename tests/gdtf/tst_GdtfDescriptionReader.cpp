@@ -322,6 +322,7 @@ private slots:
             folderWith(description(mode("Standard", dimmer) + mode("Extended", extended), baseGeometries, {}, protocols));
         QFile png(folder + "/thumbnail.png");
         QVERIFY(png.open(QIODevice::WriteOnly));
+        QVERIFY(png.write(GdtfBuilder::picture()) > 0);
         png.close();
 
         const Reader::ViewReading reading = Reader::readView(folder, "Maker@Spot@1");
@@ -383,6 +384,62 @@ private slots:
         QCOMPARE(Reader::readRdmLinks(folder + "/description.xml").size(), 1);
     }
 
+    // A thumbnail is offered to the page only when it can be shown at a bounded cost:
+    // the page decodes it whole before it scales it down, and an SVG's document goes
+    // to a parser that expands what a declared entity names. Anything else is left out
+    // (the fixture itself is still read) and logged with the file's path.
+    void thumbnailsOnlyWhenShowable_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("byteLimit");  // 0 for the default
+        QTest::addColumn<bool>("offered");
+
+        const auto png = &GdtfBuilder::picture;
+        const QByteArray svg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                               "height=\"10\"><rect width=\"10\" height=\"10\"/></svg>";
+        const QByteArray bomb =
+            "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaa\">"
+            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><text>&c;&c;&c;</text></svg>";
+        QTest::newRow("png") << "thumbnail.png" << png(64, 48) << qint64(0) << true;
+        QTest::newRow("png of 60000 x 60000 pixels") << "thumbnail.png" << png(60000, 60000) << qint64(0) << false;
+        QTest::newRow("png of 20000 x 1000 pixels") << "thumbnail.png" << png(20000, 1000) << qint64(0) << false;
+        QTest::newRow("png not an image") << "thumbnail.png" << QByteArray("<html>not a picture</html>")
+                                          << qint64(0) << false;
+        QTest::newRow("png empty") << "thumbnail.png" << QByteArray() << qint64(0) << false;
+        QTest::newRow("png over the byte limit") << "thumbnail.png" << png(64, 48) << qint64(16) << false;
+        QTest::newRow("svg") << "thumbnail.svg" << svg << qint64(0) << true;
+        QTest::newRow("svg declaring entities") << "thumbnail.svg" << bomb << qint64(0) << false;
+        QTest::newRow("svg compressed") << "thumbnail.svg" << QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8)
+                                        << qint64(0) << false;
+        QTest::newRow("svg not XML") << "thumbnail.svg" << QByteArray("\x89PNG\r\n\x1a\n<<<>>>") << qint64(0) << false;
+        QTest::newRow("svg over the byte limit") << "thumbnail.svg" << svg << qint64(16) << false;
+    }
+
+    void thumbnailsOnlyWhenShowable()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, byteLimit);
+        QFETCH(bool, offered);
+        const QString folder = folderWith(description(mode("Standard", dimmer)));
+        QFile thumbnail(folder + "/" + file);
+        QVERIFY(thumbnail.open(QIODevice::WriteOnly));
+        QCOMPARE(thumbnail.write(content), content.size());
+        thumbnail.close();
+        GdtfLimits limits;
+        if (byteLimit > 0)
+            limits.maxThumbnailBytes = byteLimit;
+
+        const Reader::ViewReading reading = Reader::readView(folder, "Maker@Spot@1", limits);
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QCOMPARE(reading.view.modeNames, QStringList({"Standard"}));
+        const QString url = QUrl::fromLocalFile(folder + "/" + file).toString();
+        const QString shown = file.endsWith(".png") ? reading.view.topImage : reading.view.bottomImage;
+        QCOMPARE(shown, offered ? url : QString());
+    }
+
     // Hostile descriptions end refused or partial, never hang or grow without bound.
     void hostileDescriptions_data()
     {
@@ -418,6 +475,19 @@ private slots:
         QTest::newRow("huge break")
             << description(mode("Standard", channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1"))), hugeBreak)
             << 0 << QString();
+        // References are looked up, never followed: one that names the geometry it
+        // stands in, or a mode master that names its own channel, is one more entry.
+        const QString loop = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"R1\" Geometry=\"Base\">"
+            "<Break DMXOffset=\"1\" DMXBreak=\"1\"/></GeometryReference></Geometry></Geometries>");
+        QTest::newRow("reference to its own geometry")
+            << description(mode("Standard", channel("1", "Base_D.D.D", "Base", function("D", "Dimmer", "0/1"))), loop)
+            << 1 << QString();
+        QTest::newRow("mode master naming its own channel")
+            << description(mode("Standard", channel("1", "Base_D.D.D", "Base",
+                                                    function("D", "Dimmer", "0/1", {},
+                                                             "ModeMaster=\"Base_D\" ModeFrom=\"0/1\" ModeTo=\"255/1\""))))
+            << 1 << QString();
         QTest::newRow("unknown and missing nodes")
             << QByteArray("<?xml version=\"1.0\"?><GDTF><Unknown><DMXMode Name=\"Other\"/></Unknown>"
                           "<DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels><DMXChannel Offset=\"1\">"

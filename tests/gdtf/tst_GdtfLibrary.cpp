@@ -676,13 +676,145 @@ private slots:
         QCOMPARE(library.linkMap().size(), 0);
     }
 
+    // What a description gave the maps the fixture table reads (its thumbnail, its mode
+    // descriptions and labels) goes with it, however it goes: unloaded, found
+    // unreadable, or gone from the folder when the library is read again. Another
+    // description of the same model then stands in, as for the link; with none left the
+    // model has nothing.
+    void aDescriptionThatGoesTakesItsViewEntriesAlong_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("gone");
+        for (const char *how : {"unloaded", "unreadable", "removed", "read again naming another model"}) {
+            QTest::addRow("%s, read first", how) << QString(how) << 1;
+            QTest::addRow("%s, read last", how) << QString(how) << 2;
+        }
+    }
+
+    void aDescriptionThatGoesTakesItsViewEntriesAlong()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, gone);
+        const QString user = GdtfLibrary::userFolder();
+        const QStringList modes = {"Standard", "Extended"};
+        for (int version : {1, 2})
+            writeArchive(user, QString("Maker@Spot@%1.gdtf").arg(version),
+                         description(QString("Spot %1").arg(version), rdm("0xA3"), {}, modes.at(version - 1)),
+                         "thumbnail.png", GdtfBuilder::picture());
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        const auto thumbnail = [](int version) {
+            return QUrl::fromLocalFile(GdtfLibrary::convertedFolder() + QString("/Maker@Spot@%1/thumbnail.png").arg(version))
+                .toString();
+        };
+        QCOMPARE(library.imageMap().value("0x00A3"), QStringList({thumbnail(1), thumbnail(2)}));
+
+        const auto takeAway = [&](int version) {
+            const QString stem = QString("Maker@Spot@%1").arg(version);
+            const QString folder = GdtfLibrary::convertedFolder() + "/" + stem;
+            if (how == "unloaded") {
+                library.unloadFile(stem);
+            } else if (how == "unreadable" || how.startsWith("read again")) {
+                QFile file(folder + "/description.xml");
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                const QByteArray xml = how == "unreadable" ? QByteArray("<GDTF><FixtureType Name=\"cut")
+                                                           : description("Other", rdm("0xB1"));
+                QVERIFY(file.write(xml) > 0);
+                file.close();
+                library.handleGDTFView(stem);
+            } else {
+                QVERIFY(QDir(folder).removeRecursively());
+                library.handleGDTFView(QString());
+            }
+            QVERIFY(settled(library));
+        };
+        takeAway(gone);
+        if (QTest::currentTestFailed())
+            return;
+        const int kept = 3 - gone;
+        const QString mode = modes.at(kept - 1);
+        QCOMPARE(library.imageMap().value("0x00A3"), QStringList({thumbnail(kept)}));
+        QCOMPARE(library.modeDescriptionMap().value(0xA3),
+                 (QMap<QString, QString>{{mode.toUpper(), mode + " description"}}));
+        QCOMPARE(library.modeLabelMap().value("0XA3"),
+                 (QPair<QString, QStringList>{QString("Spot %1").arg(kept), {"0: " + mode + " 1ch"}}));
+        library.setFwImage("0xA3");
+        QCOMPARE(library.fwTopImage(), QStringList({thumbnail(kept)}));
+
+        takeAway(kept);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!library.imageMap().contains("0x00A3"));
+        QVERIFY(!library.modeDescriptionMap().contains(0xA3));
+        QVERIFY(!library.modeLabelMap().contains("0XA3"));
+        library.setFwImage("0xA3");
+        QVERIFY(library.fwTopImage().isEmpty());
+        // What is left is what the descriptions still there give.
+        const bool renamed = how.startsWith("read again");
+        QCOMPARE(library.modeDescriptionMap().keys(), renamed ? QList<quint16>({0xB1}) : QList<quint16>());
+        QCOMPARE(library.modeLabelMap().keys(), renamed ? QStringList({"0XB1"}) : QStringList());
+        QCOMPARE(library.imageMap().keys(), renamed ? QStringList({"0x00B1"}) : QStringList());
+    }
+
+    // The cloud sync links a folder (and the fixture table reads its view) before the
+    // library lists it; when the sync then removes the folder, nothing may stay of it.
+    void anUnloadedFolderTheLibraryNeverListedLeavesNothing()
+    {
+        const QString share = GdtfLibrary::shareFolder();
+        writeArchive(share, "Maker@Spot@1.gdtf", description("Spot", rdm("0xA3")), "thumbnail.png",
+                     GdtfBuilder::picture());
+        GdtfLibrary library;
+        QVERIFY(library.unzipGDTF("Maker@Spot@1.gdtf", share));
+        const QString folder = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        library.readGDTFLinkBuffer(folder + "/description.xml");
+        QVERIFY(settled(library));
+        gdtfModelViewStruct view;
+        view.name = "Maker@Spot@1";
+        library.extractView(&view, false, false);
+        QCOMPARE(library.linkedFolder(0xA3), folder);
+        QVERIFY(library.library().isEmpty());
+        QVERIFY(!library.imageMap().isEmpty());
+
+        QSignalSpy relinks(&library, &GdtfLibrary::relinkRequested);
+        QVERIFY(QDir(folder).removeRecursively());
+        library.unloadFile("Maker@Spot@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.linkedFolder(0xA3), QString());
+        QCOMPARE(relinks.size(), 1);
+        QVERIFY(library.imageMap().isEmpty());
+        QVERIFY(library.modeDescriptionMap().isEmpty());
+        QVERIFY(library.modeLabelMap().isEmpty());
+    }
+
+    // The fixture table's own reading (preparing its rows) takes a description that
+    // cannot be read whole as the library does: no link, nothing in the view maps,
+    // even when the fault comes after its RDM identity.
+    void aViewReadingThatFailsLinksNothing()
+    {
+        QByteArray cut = description("Spot", rdm("0xA3"));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        writeArchive(GdtfLibrary::shareFolder(), "Maker@Spot@1.gdtf", cut, "thumbnail.png", GdtfBuilder::picture());
+        GdtfLibrary library;
+        QVERIFY(library.unzipGDTF("Maker@Spot@1.gdtf", GdtfLibrary::shareFolder()));
+        QVERIFY(settled(library));
+        gdtfModelViewStruct view;
+        view.name = "Maker@Spot@1";
+        library.extractView(&view, false, true);
+        QCOMPARE(view.deviceModel, QString("0xA3"));
+        QCOMPARE(library.linkedFolder(0xA3), QString());
+        QVERIFY(library.imageMap().isEmpty());
+        QVERIFY(library.modeDescriptionMap().isEmpty());
+        QVERIFY(library.modeLabelMap().isEmpty());
+    }
+
     void selectionSignalsAndViewer()
     {
         const QString wheels = QStringLiteral(
             "<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" MediaFileName=\"open\"/>"
             "<Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>");
         writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot", rdm("0xA3"), wheels),
-                     "thumbnail.png", "png");
+                     "thumbnail.png", GdtfBuilder::picture());
         GdtfLibrary library;
         library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
         QVERIFY(settled(library));

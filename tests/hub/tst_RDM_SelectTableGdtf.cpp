@@ -66,7 +66,7 @@ class TestRDM_SelectTableGdtf : public QObject
     static void writeArchive(const QString &name, const QByteArray &xml)
     {
         GdtfBuilder builder;
-        builder.description(xml).file("thumbnail.png", "png");
+        builder.description(xml).file("thumbnail.png", GdtfBuilder::picture());
         QString error;
         QVERIFY2(builder.write(GdtfLibrary::userFolder() + "/" + name, &error), qPrintable(error));
     }

@@ -1,8 +1,11 @@
 #include "GdtfBuilder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -237,6 +240,22 @@ bool GdtfBuilder::damage(const QString &archivePath, const QByteArray &marker)
     bytes[at] = char(bytes.at(at) ^ 0x20);
     file.seek(0);
     return file.write(bytes) == bytes.size();
+}
+
+QByteArray GdtfBuilder::picture(quint32 width, quint32 height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_ARGB32).save(&buffer, "PNG");
+    // The chunk type "IHDR", then width and height; the checksum covers type and data
+    // (17 bytes) and follows them.
+    const qsizetype header = bytes.indexOf("IHDR");
+    qToBigEndian<quint32>(width, bytes.data() + header + 4);
+    qToBigEndian<quint32>(height, bytes.data() + header + 8);
+    const uLong crc = ::crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData() + header), 17);
+    qToBigEndian<quint32>(quint32(crc), bytes.data() + header + 17);
+    return bytes;
 }
 
 bool GdtfBuilder::truncate(const QString &archivePath, qint64 keepBytes)

@@ -35,6 +35,11 @@ public:
     static bool writeChain(const QString &archivePath, const QList<QByteArray> &names, const QByteArray &innermost,
                            bool nested);
 
+    // A PNG picture whose header declares width x height pixels: a real 1 x 1 picture
+    // with its header chunk (and that chunk's checksum) rewritten, so that a small file
+    // declares a picture of any size. Decoders read the size from the header alone.
+    static QByteArray picture(quint32 width = 1, quint32 height = 1);
+
     // Flips the first byte of the first occurrence of marker in the file.
     static bool damage(const QString &archivePath, const QByteArray &marker);
     // Keeps the first bytes of the file only.

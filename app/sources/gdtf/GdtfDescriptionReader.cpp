@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -208,6 +209,66 @@ Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &cou
         }
     }
     return wheel;
+}
+
+// Why a thumbnail cannot be offered to the page, empty when it can; what is refused is
+// logged with its path and the fixture is shown without it. The page decodes a picture
+// whole before it scales it into its box, so a small file that declares a huge picture
+// is refused by its header, and a file that is no picture by what it holds. A vector
+// thumbnail goes to a parser that inflates a compressed document without a bound (a
+// file of 400 KB became 1.2 GB and most of a minute of work) and may expand the
+// entities a document declares: it must be plain XML of an untrusted document's shape.
+QString thumbnailFault(const QString &path, bool vector, const GdtfLimits &limits)
+{
+    QFile file(path);
+    if (file.size() > limits.maxThumbnailBytes)
+        return QStringLiteral("larger than %1 bytes").arg(limits.maxThumbnailBytes);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("not readable, ") + file.errorString();
+    if (file.size() == 0)
+        return QStringLiteral("empty");
+    QImageReader picture(&file, vector ? QByteArrayLiteral("svg") : QByteArray());
+    if (vector) {
+        const QByteArray document = file.readAll();
+        if (document.startsWith("\x1f\x8b"))
+            return QStringLiteral("compressed");
+        const QString shape = UntrustedXml::shapeRefusal(document);
+        if (!shape.isEmpty())
+            return shape;
+        if (UntrustedXml::declaresDocumentType(document))
+            return QStringLiteral("declares a document type");
+        if (!file.seek(0))
+            return QStringLiteral("not readable");
+        picture.setDecideFormatFromContent(false);
+        return picture.canRead() ? QString() : QStringLiteral("not a picture");
+    }
+    picture.setDecideFormatFromContent(true);
+    if (!picture.canRead() || picture.format().startsWith("svg"))
+        return QStringLiteral("not a picture");
+    const QSize size = picture.size();
+    if (!size.isValid() || size.isEmpty())
+        return QStringLiteral("not a picture");
+    if (qint64(size.width()) * size.height() > limits.maxThumbnailPixels)
+        return QStringLiteral("%1 x %2 pixels, more than %3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(limits.maxThumbnailPixels);
+    return {};
+}
+
+// The file URL of a thumbnail of the folder, empty when it has none or it is refused.
+QString thumbnailUrl(const QString &folder, const QStringList &files, const QString &name, bool vector,
+                     const GdtfLimits &limits)
+{
+    if (!files.contains(name))
+        return {};
+    const QString path = folder + QLatin1Char('/') + name;
+    const QString fault = thumbnailFault(path, vector, limits);
+    if (!fault.isEmpty()) {
+        LOG_WARN("GDTF thumbnail refused, ", fault, ": ", path);
+        return {};
+    }
+    return fileUrl(path);
 }
 
 // Opens folder's description after the checks both readers share; an empty result
@@ -1121,10 +1182,8 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         return result;
     }
     const QStringList files = QDir(folder).entryList(QDir::Files);
-    if (files.contains(QStringLiteral("thumbnail.png")))
-        result.view.topImage = fileUrl(folder + QStringLiteral("/thumbnail.png"));
-    if (files.contains(QStringLiteral("thumbnail.svg")))
-        result.view.bottomImage = fileUrl(folder + QStringLiteral("/thumbnail.svg"));
+    result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits);
+    result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits);
 
     QFile file(folder + QLatin1Char('/') + descriptionFile);
     if (!openDescription(file, limits, result.error, "XML File not exists "))

@@ -442,10 +442,17 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     }
     if (stem.split(QLatin1Char('@')).size() < 3)
         return;
+    // The folder is gone: fixtures must not stay linked to it, nor the fixture table
+    // show its pictures and modes, whether or not the library lists it.
+    m_viewMaps.drop(stem);
+    const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
     const FolderNames names = namesOf(stem);
     auto range = m_library.find(names.range);
-    if (range == m_library.end())
+    if (range == m_library.end()) {
+        if (unlinked)
+            emit relinkRequested();
         return;
+    }
     RangeEntry &entry = range.value();
     entry.files.remove(names.fixtureName + QLatin1Char('_') + names.version);
     auto versions = entry.versions.find(names.fixtureName);
@@ -459,8 +466,6 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     if (entry.versions.isEmpty() && entry.files.isEmpty())
         m_library.erase(range);
 
-    // The folder is gone: fixtures must not stay linked to it.
-    const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
     setGdtfFilesCount(int(m_library.size()));
     if (m_filterActive)
         performSearchFilterOperation(m_searchText);
@@ -528,6 +533,7 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
         LOG_WARN("GDTF file refused:", reading.name, view.error);
         setRefused(m_readRefused, reading.name, view.error);
         unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
+        m_viewMaps.drop(reading.name);
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
@@ -541,26 +547,29 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
 
     if (isSelected)
         setSelectedImages(file.topImage, file.bottomImage);
-    fileViewMaps(view);
+    fileViewMaps(reading.name, view);
 }
 
-void GdtfLibrary::fileViewMaps(const GdtfDescriptionReader::ViewReading &view)
+void GdtfLibrary::fileViewMaps(const QString &name, const GdtfDescriptionReader::ViewReading &view)
 {
-    if (!view.hasRdm)
+    // A description read again without its RDM identity no longer gives anything.
+    if (!view.hasRdm) {
+        m_viewMaps.drop(name);
         return;
-    const QString deviceModel = view.view.deviceModel;
-    const QString topImage = view.view.topImage;
-    if (const auto number = GdtfDescriptionReader::deviceModelNumber(deviceModel))
-        m_modeDescriptions.insert(*number, view.modeDescriptions);
-    emit selectedDevModChanged();
-    if (!topImage.isEmpty()) {
-        QStringList &images = m_images[normalizeHex(deviceModel)];
-        if (!images.contains(topImage))
-            images.append(topImage);
     }
-    const QString labelKey = deviceModel.toUpper();
-    if (!m_modeLabels.contains(labelKey))
-        m_modeLabels.insert(labelKey, {view.fixtureTypeName, view.modeLabels});
+    const QString deviceModel = view.view.deviceModel;
+    GdtfViewMaps::Entry entry;
+    if (const auto number = GdtfDescriptionReader::deviceModelNumber(deviceModel)) {
+        entry.hasDescriptions = true;
+        entry.deviceModel = *number;
+        entry.modeDescriptions = view.modeDescriptions;
+    }
+    entry.imageKey = normalizeHex(deviceModel);
+    entry.topImage = view.view.topImage;
+    entry.labelKey = deviceModel.toUpper();
+    entry.modeLabel = {view.fixtureTypeName, view.modeLabels};
+    m_viewMaps.file(name, entry);
+    emit selectedDevModChanged();
 }
 
 void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing)
@@ -578,8 +587,12 @@ void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool is
     buf->name = name;
     if (isSelected)
         setSelectedImages(buf->topImage, buf->bottomImage);
-    fileViewMaps(view);
-    if (!isPreparing || !view.hasRdm)
+    if (view.error.isEmpty())
+        fileViewMaps(name, view);
+    else
+        m_viewMaps.drop(name);
+    // A description that cannot be read whole is never linked (as in the library).
+    if (!isPreparing || !view.hasRdm || !view.error.isEmpty())
         return;
     constexpr quint16 makerId = 0x7FF4;
     const auto model = GdtfDescriptionReader::deviceModelNumber(buf->deviceModel);
@@ -601,6 +614,8 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
 {
     m_library.clear();
     m_filtered.clear();
+    // What the folders read now give is all the maps hold.
+    m_viewMaps.clear();
     if (!m_readRefused.isEmpty()) {
         m_readRefused.clear();
         emit refusedFilesChanged();
@@ -729,7 +744,7 @@ void GdtfLibrary::setFwImage(QString devid)
     m_fwTopImage.clear();
     const QStringList parts = devid.split(QLatin1Char(','));
     for (const QString &part : parts)
-        m_fwTopImage.append(m_images.value(normalizeHex(part)));
+        m_fwTopImage.append(m_viewMaps.images(normalizeHex(part)));
     emit fwTopImageChanged();
 }
 

@@ -17,6 +17,7 @@
 #include "gdtf/gdtfModelViewStruct.h"
 #include "gdtf/GdtfLibraryLink.h"
 #include "gdtf/GdtfLimits.h"
+#include "gdtf/GdtfViewMaps.h"
 
 class QThreadPool;
 struct RDM_ConfigParameters;
@@ -119,9 +120,9 @@ public:
     void extractView(gdtfModelViewStruct *buf, bool isSelected, bool isPreparing);
 
     // Maps the viewer reading fills for the selection table.
-    QMap<quint16, QMap<QString, QString>> modeDescriptionMap() const { return m_modeDescriptions; }
-    QMap<QString, QStringList> imageMap() const { return m_images; }
-    QMap<QString, QPair<QString, QStringList>> modeLabelMap() const { return m_modeLabels; }
+    QMap<quint16, QMap<QString, QString>> modeDescriptionMap() const { return m_viewMaps.modeDescriptions(); }
+    QMap<QString, QStringList> imageMap() const { return m_viewMaps.images(); }
+    QMap<QString, QPair<QString, QStringList>> modeLabelMap() const { return m_viewMaps.modeLabels(); }
 
     const Library &library() const { return m_library; }
     bool isFilterActive() const { return m_filterActive; }
@@ -226,7 +227,9 @@ private:
     // folder read before them that still names it. True when a model's link changed.
     bool unlinkFolders(const QSet<QString> &folders);
     void applyReading(const FolderReading &reading, bool isSelected);
-    void fileViewMaps(const GdtfDescriptionReader::ViewReading &view);
+    // Files what the description of the converted folder name gave the view maps, in
+    // place of what it gave before.
+    void fileViewMaps(const QString &name, const GdtfDescriptionReader::ViewReading &view);
     void applyLibrary(const QList<FolderReading> &readings);
     const Library &source() const { return m_filterActive ? m_filtered : m_library; }
     const gdtfModelViewStruct *selectedFile() const;
@@ -246,9 +249,9 @@ private:
     // last one is the link. The others stand behind it, so that a removed or unreadable
     // description leaves the model to the one that is still there.
     QMap<quint16, QStringList> m_links;
-    QMap<quint16, QMap<QString, QString>> m_modeDescriptions;
-    QMap<QString, QStringList> m_images;
-    QMap<QString, QPair<QString, QStringList>> m_modeLabels;
+    // Mode descriptions, thumbnails and mode labels by device model, by the converted
+    // folder each came from: what a folder gave goes with it.
+    GdtfViewMaps m_viewMaps;
     QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
     QMap<QString, QString> m_readRefused;    // converted folder name -> reason
     // Per imported folder, its archives named in m_unpackRefused: named only as long as
