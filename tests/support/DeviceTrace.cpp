@@ -64,3 +64,13 @@ bool DeviceTrace::endedWithout4(int outcome) const
 {
     return ends() == 1 && events.last() == QStringLiteral("end %1").arg(outcome) && !succeeded() && progressSane();
 }
+
+bool DeviceTrace::endedAs(int outcome) const
+{
+    const bool completed = outcome == BaseDevice::Completed;
+    if (ends() != 1 || events.last() != QStringLiteral("end %1").arg(outcome) || !progressSane()
+        || (succeeded() && !completed) || progress().isEmpty())
+        return false;
+    const QStringList last = progress().last().mid(2).split(QLatin1Char('/'));
+    return (last.at(0) == last.at(1)) == completed;
+}

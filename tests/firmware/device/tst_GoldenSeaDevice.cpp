@@ -184,14 +184,7 @@ private slots:
         device->writeData();
         QVERIFY(trace.waitForEnd());
         QTest::qWait(20);
-        const QString events = trace.events.join(QStringLiteral(", "));
-        QCOMPARE(trace.ends(), 1);
-        QCOMPARE(trace.events.last(), QStringLiteral("end %1").arg(outcome));
-        QVERIFY2(outcome == BaseDevice::Completed || !trace.succeeded(), qPrintable(events));
-        QVERIFY(trace.progressSane());
-        // All of it shown as sent exactly when the fixture took all of it.
-        const QStringList last = trace.progress().last().mid(2).split(QLatin1Char('/'));
-        QCOMPARE(last.at(0) == last.at(1), outcome == BaseDevice::Completed);
+        QVERIFY2(trace.endedAs(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
         QCOMPARE(rig.cable->bulkTransfers(), transfers);
         const auto files = rig.boot.files();
         QCOMPARE(files.last().finishPackets, outcome == BaseDevice::Completed ? 1 : 0);
