@@ -71,6 +71,7 @@ bool DeviceTrace::endedAs(int outcome) const
     if (ends() != 1 || events.last() != QStringLiteral("end %1").arg(outcome) || !progressSane()
         || (succeeded() && !completed) || progress().isEmpty())
         return false;
+    // A report may lag behind a stop and be dropped, leaving 0/0: that is not "whole".
     const QStringList last = progress().last().mid(2).split(QLatin1Char('/'));
-    return (last.at(0) == last.at(1)) == completed;
+    return (last.at(0).toLong() > 0 && last.at(0) == last.at(1)) == completed;
 }
