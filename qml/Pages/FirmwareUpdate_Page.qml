@@ -745,7 +745,9 @@ Rectangle {
             return
         }
         exportListPending = true
-        fill(noticeDialogObject, "Please Wait", "", PR.const_FW_MSG_PLEASE_WAIT, "none", true)
+        // the whole package is unpacked for its list, which for a big one on a slow disk
+        // takes long: the user may give up waiting
+        fill(noticeDialogObject, "Please Wait", "", PR.const_FW_MSG_PLEASE_WAIT, "cancel", true)
         if (exportFileType === "MU3")
             controller.extractToMU3(package_, exportSource)
         else if (exportFileType === "Bank")
@@ -806,6 +808,11 @@ Rectangle {
                 // the copy replaces the earlier file only once it is whole
                 runExport(true)
             }
+        } else if (nick === "Please Wait" && exportListPending) {
+            // only the cancel ends this wait: nothing of that export happens any more
+            exportListPending = false
+            closeDialog(noticeDialogObject)
+            controller.dropExportList()
         } else if (nick === "Export File Already Exists" && ok) {
             fill(noticeDialogObject, "Please Wait", "", PR.const_FW_MSG_PLEASE_WAIT, "none", true)
             controller.forceDownloadFiles(downloadSource, downloadDestination)

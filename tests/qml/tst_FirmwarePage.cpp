@@ -867,16 +867,21 @@ private slots:
 
     // The export's file list is read on a worker too: "Please Wait" shows meanwhile,
     // then the folder is asked for; a package that lists no such file says the export
-    // failed.
+    // failed. The read unpacks the whole package, which for a big one on a slow disk
+    // takes long: the wait can be cancelled, and then nothing more of that export
+    // happens when the read ends.
     void exportWaitsForItsFileList_data()
     {
         QTest::addColumn<bool>("listed");
-        QTest::newRow("file listed") << true;
-        QTest::newRow("none listed") << false;
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("file listed") << true << false;
+        QTest::newRow("none listed") << false << false;
+        QTest::newRow("cancelled while read") << true << true;
     }
     void exportWaitsForItsFileList()
     {
         QFETCH(bool, listed);
+        QFETCH(bool, cancelled);
         auto gate = std::make_shared<QSemaphore>();
         auto ended = std::make_shared<std::atomic<int>>(0);
         controller()->setPackageListExtractor(
@@ -890,15 +895,29 @@ private slots:
             gate->release(4);
             Controller::getInstance()->setPackageListExtractor(&Controller::extractPackageList);
         });
+        QSignalSpy lists(controller(), &Controller::exportFilesExtracted);
         QVERIFY(QMetaObject::invokeMethod(m_cfg, "exportFw"));
         prop("noticeDialog")->setProperty("checkbox2Checked", true);
         call("noticeAnswered", {true});
         QCOMPARE(ended->load(), 0);
         QVERIFY(noticeShows("Please Wait"));
         QVERIFY(prop("noticeDialog")->property("showBusyIndicator").toBool());
+        QVERIFY(prop("noticeDialog")->property("showCancel").toBool());
         QVERIFY(!exportDialogShown());
+        if (cancelled) {
+            call("noticeAnswered", {false});
+            QVERIFY(!shown("noticeDialog"));
+            QVERIFY(!m_page->property("exportListPending").toBool());
+        }
         gate->release();
-        if (listed) {
+        if (cancelled) {
+            // a read dropped before it began never unpacks; one under way runs out
+            QVERIFY(controller()->waitForPackageReads(60000));
+            QTest::qWait(20); // the read's end reaches the page through the event loop
+            QCOMPARE(lists.size(), 0);
+            QVERIFY(!shown("noticeDialog"));
+            QVERIFY(!exportDialogShown());
+        } else if (listed) {
             QTRY_VERIFY_WITH_TIMEOUT(exportDialogShown(), 60000);
             QVERIFY(!shown("noticeDialog"));
             QVERIFY(m_page->property("exportFile").toString().endsWith("/Alpha/Beam/1.0/1.0.MU3"));

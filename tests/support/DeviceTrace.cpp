@@ -64,3 +64,14 @@ bool DeviceTrace::endedWithout4(int outcome) const
 {
     return ends() == 1 && events.last() == QStringLiteral("end %1").arg(outcome) && !succeeded() && progressSane();
 }
+
+bool DeviceTrace::endedAs(int outcome) const
+{
+    const bool completed = outcome == BaseDevice::Completed;
+    if (ends() != 1 || events.last() != QStringLiteral("end %1").arg(outcome) || !progressSane()
+        || (succeeded() && !completed) || progress().isEmpty())
+        return false;
+    // A report may lag behind a stop and be dropped, leaving 0/0: that is not "whole".
+    const QStringList last = progress().last().mid(2).split(QLatin1Char('/'));
+    return (last.at(0).toLong() > 0 && last.at(0) == last.at(1)) == completed;
+}

@@ -22,6 +22,10 @@ public:
     bool succeeded() const { return events.contains(QStringLiteral("s 4")); }
     // One upload ended, with that outcome and without success, progress sane.
     bool endedWithout4(int outcome) const;
+    // One upload ended with that outcome, progress sane; its progress shows all of it
+    // sent, and a success status may show, exactly when it completed (a stop after the
+    // last data ends it completed without that status).
+    bool endedAs(int outcome) const;
     // Waits (processing events) until `count` uploads have ended; false after the deadline.
     bool waitForEnd(int count = 1, int deadlineMs = 60000) const;
 

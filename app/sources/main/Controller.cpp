@@ -1320,6 +1320,12 @@ void Controller::extractK7FWFile(const QString &filePath, Enums::FileSource file
     extractForExport(filePath, fileSource, PackageList::K7);
 }
 
+void Controller::dropExportList()
+{
+    LOG_INFO("Export file list no longer awaited");
+    ++*m_exportListRequest;
+}
+
 QString Controller::setExportFilePath(const QString &fileName, const QString &fileType, const QString &folder)
 {
     m_exportPath.clear();

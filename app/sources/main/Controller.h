@@ -510,6 +510,9 @@ public:
     Q_INVOKABLE void extractToMU3(const QString &filePath, Enums::FileSource fileSource);
     Q_INVOKABLE void extractBankFile(const QString &filePath, Enums::FileSource fileSource);
     Q_INVOKABLE void extractK7FWFile(const QString &filePath, Enums::FileSource fileSource);
+    // The user has given up waiting for the latest of these: it is answered no more,
+    // and a read of it that has not begun never unpacks.
+    Q_INVOKABLE void dropExportList();
     QStringList exportFirmwareFiles() const { return m_exportFirmwareFiles; }
     QStringList bankFiles() const { return m_bankFiles; }
     QStringList k7Files() const { return m_k7Files; }

@@ -158,6 +158,39 @@ private slots:
         QCOMPARE(rig.cable->bulkTransfers(), at);
     }
 
+    // A cancel that comes with a packet near the end: up to the end packet of the last
+    // file the upload is cancelled; once that has gone the fixture holds the whole
+    // image, and the finish packet still goes so that it is not left waiting for it.
+    void cancelNearTheEnd_data()
+    {
+        QTest::addColumn<int>("at"); // as in faults: 8 end of file 1, 11-12 data, 13 end, 14 finish
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("transfers");
+        QTest::newRow("with the end packet of the first file") << 8 << int(BaseDevice::Cancelled) << 8;
+        QTest::newRow("with the last data packet") << 12 << int(BaseDevice::Cancelled) << 12;
+        QTest::newRow("with the end packet of the last file") << 13 << int(BaseDevice::Completed) << 14;
+    }
+    void cancelNearTheEnd()
+    {
+        QFETCH(int, at);
+        QFETCH(int, outcome);
+        QFETCH(int, transfers);
+        Rig rig;
+        auto device = rig.device(oneIdentification());
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        rig.cable->faultAtBulk(at, SimulatedCable::BulkFault::Hook, 0, [&rig] { rig.locker.setExit(true); });
+        device->setFirmwareFiles({rig.sim.write(Rig::contents(128 + 32 * 5, 1)), rig.sim.write(Rig::contents(180, 2))});
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QTest::qWait(20);
+        QVERIFY2(trace.endedAs(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
+        QCOMPARE(rig.cable->bulkTransfers(), transfers);
+        const auto files = rig.boot.files();
+        QCOMPARE(files.last().finishPackets, outcome == BaseDevice::Completed ? 1 : 0);
+        QCOMPARE(files.size() == 2 && files.last().complete(), outcome == BaseDevice::Completed);
+    }
+
     // A cancel in the identification phase: no product information, end or finish.
     void cancelInTheIdentificationPhase()
     {

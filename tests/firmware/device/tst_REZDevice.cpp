@@ -266,6 +266,38 @@ private slots:
         QCOMPARE(f.endPackets, 0);
         QCOMPARE(f.finishPackets, 0);
     }
+
+    // A cancel that comes with the last packets: before the end packet has gone the
+    // upload is cancelled; after it the fixture holds the whole image, and the finish
+    // packet still goes so that it is not left waiting for it.
+    void cancelNearTheEnd_data()
+    {
+        QTest::addColumn<int>("at"); // 1-5 reset, 6-10 identification, 11-12 information, 13-16 data, 17 end, 18 finish
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("transfers");
+        QTest::newRow("with the last data packet") << 16 << int(BaseDevice::Cancelled) << 16;
+        QTest::newRow("with the end packet") << 17 << int(BaseDevice::Completed) << 18;
+    }
+    void cancelNearTheEnd()
+    {
+        QFETCH(int, at);
+        QFETCH(int, outcome);
+        QFETCH(int, transfers);
+        Rig rig;
+        auto device = rig.device();
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        rig.cable->faultAtBulk(at, SimulatedCable::BulkFault::Hook, 0, [&rig] { rig.locker.setExit(true); });
+        device->setFirmwareFiles({rig.sim.write(file(128 + 32 * 4, 1, "KNS"))});
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QTest::qWait(20);
+        QVERIFY2(trace.endedAs(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
+        QCOMPARE(rig.cable->bulkTransfers(), transfers);
+        const auto f = rig.boot.files().first();
+        QCOMPARE(f.endPackets, at == transfers ? 0 : 1);
+        QCOMPARE(f.finishPackets, outcome == BaseDevice::Completed ? 1 : 0);
+    }
 };
 
 QTEST_MAIN(TestREZDevice)

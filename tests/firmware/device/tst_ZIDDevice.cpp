@@ -154,6 +154,38 @@ private slots:
             QCOMPARE(rig.boot.files().first().finishPackets, 0);
         }
     }
+
+    // A cancel that comes with the last packets: before the end packet has gone the
+    // upload is cancelled; after it the fixture holds the whole image, and the finish
+    // packet still goes so that it is not left waiting for it.
+    void cancelNearTheEnd_data()
+    {
+        QTest::addColumn<int>("at"); // 1 start, 2-12 identification, 13 information, 14-17 data, 18 end, 19 finish
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("transfers");
+        QTest::newRow("with the last data packet") << 17 << int(BaseDevice::Cancelled) << 17;
+        QTest::newRow("with the end packet") << 18 << int(BaseDevice::Completed) << 19;
+    }
+    void cancelNearTheEnd()
+    {
+        QFETCH(int, at);
+        QFETCH(int, outcome);
+        QFETCH(int, transfers);
+        Rig rig;
+        auto device = rig.device();
+        DeviceTrace trace(device.get());
+        QVERIFY(DeviceTrace::initAndWait(device.get()));
+        rig.cable->faultAtBulk(at, SimulatedCable::BulkFault::Hook, 0, [&rig] { rig.locker.setExit(true); });
+        device->setFirmwareFiles({rig.sim.write(Rig::contents(128 + 32 * 4, 1))});
+        device->writeData();
+        QVERIFY(trace.waitForEnd());
+        QTest::qWait(20);
+        QVERIFY2(trace.endedAs(outcome), qPrintable(trace.events.join(QStringLiteral(", "))));
+        QCOMPARE(rig.cable->bulkTransfers(), transfers);
+        const auto f = rig.boot.files().first();
+        QCOMPARE(f.endPackets, at == transfers ? 0 : 1);
+        QCOMPARE(f.finishPackets, outcome == BaseDevice::Completed ? 1 : 0);
+    }
 };
 
 QTEST_MAIN(TestZIDDevice)

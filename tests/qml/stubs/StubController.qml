@@ -73,6 +73,7 @@ QtObject {
     function extractToMU3(filePath, fileSource) { exportFilesExtracted([]) }
     function extractBankFile(filePath, fileSource) { exportFilesExtracted([]) }
     function extractK7FWFile(filePath, fileSource) { exportFilesExtracted([]) }
+    function dropExportList() {}
     function copyTFW(firmwareFile, newFileName, fileSource, replace) { StandInLog.record("Controller", "copyTFW " + newFileName) }
     function copyMU3(firmwareFile, newFileName, replace) { StandInLog.record("Controller", "copyMU3 " + newFileName) }
     function copyZIP(sourceZipFile, selectedFolderPath, alreadyExist) {

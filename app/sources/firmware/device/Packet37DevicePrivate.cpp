@@ -1,5 +1,6 @@
 #include "firmware/device/Packet37DevicePrivate.h"
 
+#include "LogMacros.h"
 #include "firmware/filehandler/BaseFileHandler.h"
 
 void Packet37DevicePrivate::lineSetUp()
@@ -28,12 +29,25 @@ CableDevicePrivate::Step Packet37DevicePrivate::sendIdentification(std::chrono::
 
 CableDevicePrivate::Step Packet37DevicePrivate::sendEndAndFinish(std::chrono::nanoseconds gap)
 {
-    if (!waitFor(gap) || !sendPacket(handler()->getEndPacket()) || !waitFor(gap))
+    if (!waitFor(gap) || !sendPacket(handler()->getEndPacket()))
         return failedOrStopped();
     // The finish packet closes the whole upload, after the end packet of its last file.
-    if (fileIndex() == files().size() - 1 && !sendPacket(handler()->getFinishPacket()))
-        return failedOrStopped();
-    return Step::Sent;
+    if (fileIndex() == files().size() - 1)
+        return finishAfterTheLastEnd(gap);
+    return waitFor(gap) ? Step::Sent : Step::Stopped;
+}
+
+CableDevicePrivate::Step Packet37DevicePrivate::finishAfterTheLastEnd(std::chrono::nanoseconds gap)
+{
+    // The fixture holds the whole image and waits only for the finish packet. A stop
+    // now takes nothing back from it; leaving out the finish would only leave its
+    // bootloader waiting for a packet that never comes. So the finish goes, and the
+    // upload is completed only when it went.
+    if (!holdFor(gap))
+        return Step::Stopped;
+    if (stopRequested())
+        LOG_INFO(QStringLiteral("%1: stop after the last end packet; the finish packet still goes").arg(className()));
+    return sendPacket(handler()->getFinishPacket()) ? Step::Sent : Step::Failed;
 }
 
 bool Packet37DevicePrivate::sendInformationAndData(std::chrono::nanoseconds gap)

@@ -29,4 +29,7 @@ protected:
     // `gap`, the end packet, `gap`, and after the last file the finish packet: Sent,
     // or how the upload ends.
     Step sendEndAndFinish(std::chrono::nanoseconds gap);
+    // After the end packet of the upload's last file: `gap`, then the finish packet,
+    // whatever stop comes meanwhile (only the worker's shutdown ends it early).
+    Step finishAfterTheLastEnd(std::chrono::nanoseconds gap);
 };

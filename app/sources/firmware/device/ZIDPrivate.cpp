@@ -25,10 +25,12 @@ CableDevicePrivate::Step ZIDPrivate::uploadCurrentFile()
     }
     if (!sendInformationAndData(m_timings.packetGap))
         return failedOrStopped();
-    if (!sendPacket(handler()->getEndPacket()) || !waitFor(m_timings.packetGap))
+    if (!sendPacket(handler()->getEndPacket()))
         return failedOrStopped();
     if (fileIndex() == files().size() - 1)
-        return sendPacket(handler()->getFinishPacket()) ? Step::Sent : failedOrStopped();
+        return finishAfterTheLastEnd(m_timings.packetGap);
+    if (!waitFor(m_timings.packetGap))
+        return Step::Stopped;
     // Between files: built now, from the file just sent; a failure is not looked at.
     sendPacket(handler()->getContinueTransferPacket());
     return Step::Sent;
