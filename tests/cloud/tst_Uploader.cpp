@@ -579,6 +579,58 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 2; }, 60000));
     }
 
+    // A blob written by someone else between the look at its properties and the read of
+    // its bytes (another administrator saving the same list) is read again, whole and as
+    // it is now; one that keeps changing ends in an error that says so, after a bounded
+    // number of reads, with no local file left.
+    void blobChangedWhileRead_data()
+    {
+        QTest::addColumn<bool>("everyTime");
+        QTest::newRow("changed once") << false;
+        QTest::newRow("changed at every read") << true;
+    }
+    void blobChangedWhileRead()
+    {
+        QFETCH(bool, everyTime);
+        const QString blob = QStringLiteral("changing/%1.json").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":1}"));
+        auto p = proxy();
+        QVERIFY(p);
+        if (everyTime)
+            p->addRule({"GET", "changing/", 0, BlobFaultProxy::Fault::Answer, 412, "ConditionNotMet"});
+        else
+            p->addRule({"GET", "changing/", 1, BlobFaultProxy::Fault::Hold});
+        auto uploader = worker(through(*p));
+        QSignalSpy downloaded(uploader.get(), &Uploader::downLoadComplete);
+        OutcomeRecorder recorder(uploader.get());
+        const QString target = freshPath();
+        uploader->downloadFromCloudAsync(Container, blob, target);
+        if (!everyTime) {
+            QVERIFY(QTest::qWaitFor([&] { return p->heldCount() == 1; }, 60000));
+            QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":2,\"by\":\"the other one\"}"));
+            p->release();
+        }
+        QVERIFY(recorder.waitFor(1));
+        if (everyTime) {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+            QCOMPARE(recorder.outcomes.at(0).arguments,
+                     QVariantList{"download failed: the blob kept changing while it was read; please try again"});
+            QCOMPARE(p->requests().filter(QStringLiteral("GET ")).size(), Uploader::MaxReadTries);
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("downLoadComplete"));
+        QCOMPARE(readFile(target), QByteArray("{\"v\":2,\"by\":\"the other one\"}"));
+        // The ETag handed on is that of the bytes written: a conditional upload with it
+        // goes through.
+        QSignalSpy uploaded(uploader.get(), &Uploader::uploadComplete);
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":3}"), blob,
+                                     BlobCondition{downloaded.at(0).at(2).toByteArray(), {}});
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":3}"));
+    }
+
     // A worker destroyed with an upload in flight and more queued ends at once: the
     // queued request is never sent.
     void destructionDropsQueuedWork()

@@ -307,6 +307,13 @@ void Uploader::startDownload()
         failDownload(m_client->invalidReason());
         return;
     }
+    m_job.readTries = 0;
+    readBlob();
+}
+
+void Uploader::readBlob()
+{
+    ++m_job.readTries;
     m_client->getProperties([this](const BlobAnswer &properties) {
         if (properties.isBlobNotFound() || (properties.succeeded() && properties.contentLength == 0)) {
             reportMissingBlob();
@@ -346,6 +353,20 @@ void Uploader::startDownload()
         m_client->getBlob(m_target, sameBlob, [this, expected](const BlobAnswer &answer) {
             if (answer.isBlobNotFound()) {
                 reportMissingBlob();
+                return;
+            }
+            if (answer.status == 412) {
+                // Written anew since its properties were read (another administrator
+                // saving it): nothing of it was kept, and it is read again as it is now.
+                m_target->cancelWriting();
+                delete m_target;
+                m_target = nullptr;
+                if (m_job.readTries >= MaxReadTries) {
+                    failDownload(QStringLiteral("the blob kept changing while it was read; please try again"));
+                    return;
+                }
+                LOG_WARN("The blob changed while it was read; reading it again:", CloudText::escaped(m_job.blob));
+                readBlob();
                 return;
             }
             if (!answer.succeeded()) {
