@@ -25,6 +25,7 @@
 #include "communication/NetworkChecker.h"
 #include "cloud/BlobConnectionString.h"
 #include "cloud/BlobRestClient.h"
+#include "cloud/CloudManifest.h"
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/SharedKeySigner.h"
 #include "gdtf/GdtfArchive.h"
@@ -876,6 +877,42 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
         if (!indexBytes.isEmpty())
             QCOMPARE(fileBytes(index), indexBytes);
+    }
+
+    // A manual download asked for when no run of this program has read the cloud's
+    // manifest (the cloud was busy at start-up) has no base path to find the package by:
+    // it is refused with that reason, not sent to an address that names no blob and
+    // then reported as a package missing in the cloud.
+    void manualDownloadBeforeAnyManifest()
+    {
+        setModes("Manual Download Only", "Manual Download Only");
+        {
+            // An earlier session left the library listing the package.
+            auto earlier = makeWorker(m_emulator.endpoint());
+            FailureRecorder recorder(earlier.get());
+            QVERIFY(recorder.waitEnd());
+            QVERIFY(recorder.complete());
+        }
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        CloudManifest::store(CloudManifest::Values{});
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 404, "BlobNotFound"});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList{"Cloud manifest missing"});
+        recorder.clear();
+        proxy.clearRequests();
+        emit worker->manualDownload("S_F_1.9.TovrekFirmware");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.refusals.isEmpty() || recorder.ended(), 60000);
+        QCOMPARE(recorder.refusals, QStringList{"Download not started: S_F_1.9.TovrekFirmware (the cloud's library "
+                                                "manifest has not been read yet; ask again once a synchronization "
+                                                "has reached the cloud)"});
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(proxy.requests(), QStringList());
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
     }
 
     // A manual download asked for while a run is at another library's list is refused

@@ -1739,10 +1739,17 @@ void DownloaderPrivate::onManualDownload(const QString &key)
         refuse(NoConnectionText);
         return;
     }
-    lib.toDownload.insert(key, known.value(key));
-    m_addCount = int(lib.toDownload.size());
     if (m_manifest.firmwareEntriesUrl.isEmpty())
         m_manifest = CloudManifest::current();
+    // The package's address starts with the base path the manifest gives: without one
+    // it would name no blob, and the user would hear of a package missing in the cloud.
+    if (m_manifest.firmwareEntriesUrl.isEmpty()) {
+        refuse(QStringLiteral("the cloud's library manifest has not been read yet; ask again once a "
+                              "synchronization has reached the cloud"));
+        return;
+    }
+    lib.toDownload.insert(key, known.value(key));
+    m_addCount = int(lib.toDownload.size());
     m_stopRequested = false;
     m_busy.store(true);
     m_runFailures.clear();
