@@ -1641,6 +1641,11 @@ private slots:
             << QStringList{expired, Incomplete + expired
                                         + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
                                                         PartsFinderIn})};
+        QTest::newRow("fixture list token expired, a date alone")
+            << "token" << QByteArray("2020-01-01") << 0
+            << QStringList{expired, Incomplete + expired
+                                        + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
+                                                        PartsFinderIn})};
         QTest::newRow("fixture list token refused") << "token" << QByteArray("2999-01-01T00:00:00Z") << 0
                                                     << QStringList{"Cloud access refused"
                                                                    + outcomeLines(QStringList{fwIn} + NotReached)};
