@@ -319,6 +319,12 @@ private slots:
             if (setup == "damaged")
                 QVERIFY(m_emulator.setStatedMd5(Container, blob, QByteArray(16, 'x')));
         }
+        if (operation == "delete" && setup == "500") {
+            // A delete the service fails inside counts as done once its blob is gone:
+            // here the blob is there, and stays.
+            blob = QStringLiteral("out/present");
+            QVERIFY(m_emulator.putBlob(Container, blob, randomBytes(50)));
+        }
         if (operation == "download" && setup != "nofolder") {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -629,6 +635,51 @@ private slots:
         QVERIFY(recorder.waitFor(2));
         QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("uploadComplete"));
         QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":3}"));
+    }
+
+    // A delete the service carried out although its answer says it failed (a time-out
+    // inside the service, a gateway error): the blob is gone, and the delete is reported
+    // as done, never as a failure that would have the caller put the blob's list entry
+    // back. One that failed in earnest, its blob still there, stays a failure.
+    void deleteWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QVariantList>("arguments");
+        const int carriedOut = int(BlobFaultProxy::Fault::CarriedOut);
+        const int answered = int(BlobFaultProxy::Fault::Answer);
+        QTest::newRow("500 after deleting") << carriedOut << 500 << "blobDeleteState" << QVariantList{true};
+        QTest::newRow("504 after deleting") << carriedOut << 504 << "blobDeleteState" << QVariantList{true};
+        QTest::newRow("500, not deleted") << answered << 500 << "error"
+                                          << QVariantList{"delete failed: Cloud service busy"};
+        QTest::newRow("409, not deleted") << answered << 409 << "error"
+                                          << QVariantList{"delete failed: HTTP 409 InternalError"};
+    }
+    void deleteWhoseAnswerWasLost()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(QString, signal);
+        QFETCH(QVariantList, arguments);
+        const QString blob = QStringLiteral("lost/%1.bin").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "to go"));
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({"DELETE", "lost/", 0, BlobFaultProxy::Fault(fault), status, "InternalError"});
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        uploader->deleteFromCloudAsync(Container, blob);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        if (signal == "blobDeleteState")
+            arguments.append(blob);
+        QCOMPARE(recorder.outcomes.at(0).arguments, arguments);
+        int found = 0;
+        m_emulator.getBlob(Container, blob, &found);
+        QCOMPARE(found, signal == "error" ? 200 : 404);
+        // Never sent twice: a repeated delete would say "not found" for what the first did.
+        QCOMPARE(p->requests().filter(QStringLiteral("DELETE ")).size(), 1);
     }
 
     // A worker destroyed with an upload in flight and more queued ends at once: the

@@ -12,6 +12,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobConnectionString.h"
+#include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
 #include "utility/SaveFileCommit.h"
 
@@ -184,6 +185,9 @@ void Uploader::startNext()
             } else if (answer.isBlobNotFound()) {
                 emit blobDeleteState(false, m_job.blob);
                 qWarning() << "Blob not found or not deleted.";
+            } else if (mayHaveBeenCarriedOut(answer)) {
+                confirmDeleted(answer);
+                return;
             } else {
                 fail(QStringLiteral("delete"), answer);
                 return;
@@ -193,6 +197,29 @@ void Uploader::startNext()
         break;
     }
     }
+}
+
+bool Uploader::mayHaveBeenCarriedOut(const BlobAnswer &answer)
+{
+    // No answer after the request went out, or the service failing inside (a time-out,
+    // a gateway): the request may have been done all the same.
+    return !answer.notSent && !answer.foreign && !answer.sinkFailed
+        && (answer.status == 0 || BlobRetry::isTransientFailure(answer.status));
+}
+
+void Uploader::confirmDeleted(const BlobAnswer &failed)
+{
+    // Sending the delete again would say "not found" for what the first one did; the
+    // blob's properties say whether it is gone.
+    LOG_WARN("A delete may have been carried out despite its answer; looking:", failed.describe());
+    m_client->getProperties([this, failed](const BlobAnswer &properties) {
+        if (!properties.isBlobNotFound()) {
+            fail(QStringLiteral("delete"), failed);
+            return;
+        }
+        emit blobDeleteState(true, m_job.blob);
+        finishJob();
+    });
 }
 
 void Uploader::finishJob()

@@ -42,7 +42,9 @@ class QThread;
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
 // If-Match / If-None-Match condition gives conditionFailed instead. A download whose
 // blob is written anew between its properties and its bytes reads it again, at most
-// MaxReadTries times in all; the bytes written are always one version of it. The key, the
+// MaxReadTries times in all; the bytes written are always one version of it. A delete
+// that fails in a way that may have been carried out all the same (no answer, a
+// time-out or gateway error inside the service) is done when the blob is gone. The key, the
 // connection string, the Authorization header and service error bodies are never
 // logged.
 class Uploader : public QObject
@@ -128,6 +130,10 @@ private:
     void readBlob();
     void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
+    // A failed answer after which the request may have been carried out all the same.
+    static bool mayHaveBeenCarriedOut(const BlobAnswer &answer);
+    // A delete whose answer failed that way: done when the blob is gone, else failed.
+    void confirmDeleted(const BlobAnswer &failed);
 
     CloudEndpoint m_endpoint;
     BlobTransferLimits m_limits;
