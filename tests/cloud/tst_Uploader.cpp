@@ -682,6 +682,58 @@ private slots:
         QCOMPARE(p->requests().filter(QStringLiteral("DELETE ")).size(), 1);
     }
 
+    // The same for a conditional upload (a list saved over the version read): carried
+    // out despite its answer, it is done, with the blob's new ETag; not carried out, it
+    // stays a failure and the blob as it was. Through the block path too.
+    void conditionalUploadWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("signal");
+        const int carriedOut = int(BlobFaultProxy::Fault::CarriedOut);
+        const int answered = int(BlobFaultProxy::Fault::Answer);
+        QTest::newRow("500 after writing") << carriedOut << qint64(300) << "uploadComplete";
+        QTest::newRow("500 after committing the blocks") << carriedOut << Block + 7 << "uploadComplete";
+        QTest::newRow("500, not written") << answered << qint64(300) << "error";
+    }
+    void conditionalUploadWhoseAnswerWasLost()
+    {
+        QFETCH(int, fault);
+        QFETCH(qint64, size);
+        QFETCH(QString, signal);
+        const QString blob = QStringLiteral("lostput/%1.json").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":1}"));
+        auto p = proxy();
+        QVERIFY(p);
+        auto uploader = worker(through(*p));
+        QSignalSpy downloaded(uploader.get(), &Uploader::downLoadComplete);
+        QSignalSpy uploaded(uploader.get(), &Uploader::uploadComplete);
+        uploader->downloadFromCloudAsync(Container, blob, freshPath());
+        QVERIFY(QTest::qWaitFor([&] { return downloaded.size() == 1; }, 60000));
+        const QByteArray etag = downloaded.at(0).at(2).toByteArray();
+        // The write that commits the blob: the whole blob, or its block list.
+        BlobFaultProxy::Rule rule{"PUT", size > Block ? "comp=blocklist" : "lostput/", 0, BlobFaultProxy::Fault(fault), 500,
+                                  "OperationTimedOut"};
+        p->addRule(rule);
+        OutcomeRecorder recorder(uploader.get());
+        const QByteArray content = randomBytes(size);
+        uploader->uploadToCloudAsync(Container, localFile(content), blob, BlobCondition{etag, {}});
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        QCOMPARE(m_emulator.getBlob(Container, blob), signal == "error" ? QByteArray("{\"v\":1}") : content);
+        if (signal == "error") {
+            QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{"upload failed: Cloud service busy"});
+            return;
+        }
+        // The ETag handed on is the blob's new one: the next conditional write with it goes through.
+        p->clearRules();
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":3}"), blob,
+                                     BlobCondition{uploaded.at(0).at(2).toByteArray(), {}});
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":3}"));
+    }
+
     // A worker destroyed with an upload in flight and more queued ends at once: the
     // queued request is never sent.
     void destructionDropsQueuedWork()

@@ -263,6 +263,7 @@ void Uploader::startUpload()
             failUpload(QStringLiteral("the local file could not be read"));
             return;
         }
+        m_sentMd5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
         m_client->putBlob(content, m_job.condition, [this](const BlobAnswer &answer) { onCommitted(answer); });
         return;
     }
@@ -281,7 +282,8 @@ void Uploader::sendNextBlock()
             failUpload(QStringLiteral("the local file could not be read"));
             return;
         }
-        m_client->putBlockList(m_blockIds, m_blobHash.result(), m_job.condition,
+        m_sentMd5 = m_blobHash.result();
+        m_client->putBlockList(m_blockIds, m_sentMd5, m_job.condition,
                                [this](const BlobAnswer &answer) { onCommitted(answer); });
         return;
     }
@@ -313,6 +315,19 @@ void Uploader::onCommitted(const BlobAnswer &answer)
         qDebug() << Q_FUNC_INFO << "Upload refused by its condition " << answer.describe();
         emit conditionFailed(m_job.blob);
         finishJob();
+    } else if (conditional && mayHaveBeenCarriedOut(answer)) {
+        // Not sent again (its condition would fail on what it did): the blob's MD5 says
+        // whether it now holds these bytes.
+        LOG_WARN("An upload may have been carried out despite its answer; looking:", answer.describe());
+        m_client->getProperties([this, answer](const BlobAnswer &properties) {
+            if (properties.succeeded() && !properties.contentMd5.isEmpty()
+                && QByteArray::fromBase64(properties.contentMd5) == m_sentMd5) {
+                emit uploadComplete(m_job.local, m_job.blob, properties.etag);
+                finishJob();
+                return;
+            }
+            fail(QStringLiteral("upload"), answer);
+        });
     } else {
         fail(QStringLiteral("upload"), answer);
     }

@@ -44,7 +44,8 @@ class QThread;
 // blob is written anew between its properties and its bytes reads it again, at most
 // MaxReadTries times in all; the bytes written are always one version of it. A delete
 // that fails in a way that may have been carried out all the same (no answer, a
-// time-out or gateway error inside the service) is done when the blob is gone. The key, the
+// time-out or gateway error inside the service) is done when the blob is gone; a
+// conditional upload failing so is done when the blob holds its bytes. The key, the
 // connection string, the Authorization header and service error bodies are never
 // logged.
 class Uploader : public QObject
@@ -130,7 +131,8 @@ private:
     void readBlob();
     void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
-    // A failed answer after which the request may have been carried out all the same.
+    // A failed answer after which the request may have been carried out all the same
+    // (a delete, a conditional upload: neither is sent again).
     static bool mayHaveBeenCarriedOut(const BlobAnswer &answer);
     // A delete whose answer failed that way: done when the blob is gone, else failed.
     void confirmDeleted(const BlobAnswer &failed);
@@ -150,6 +152,7 @@ private:
     QList<QByteArray> m_blockIds;
     QByteArray m_blockPrefix;
     QCryptographicHash m_blobHash{QCryptographicHash::Md5}; // over the blocks sent so far
+    QByteArray m_sentMd5; // of the whole blob an upload commits
     mutable QMutex m_freeSpaceLock; // leaf lock over the query
     FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
 };
