@@ -25,6 +25,7 @@
 #include "communication/NetworkChecker.h"
 #include "cloud/BlobConnectionString.h"
 #include "cloud/BlobRestClient.h"
+#include "cloud/CloudManifest.h"
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/SharedKeySigner.h"
 #include "gdtf/GdtfArchive.h"
@@ -227,7 +228,7 @@ public:
                                               "Package missing in the cloud: ", "GDTF archive refused: ", "Cloud entry refused: ",
                                               "Package damaged in the cloud: ", "Cloud service busy: ",
                                               "Package refused by the cloud: ", "Cloud list missing: ",
-                                              "Cloud list refused by the cloud: ", "Cloud manifest malformed: ",
+                                              "Cloud list refused by the cloud: ", "Cloud manifest malformed: ", "Cloud list access expired: ",
                                               "GDTF file kept as imported", "Package transfer cut short: ",
                                               "Cloud list transfer cut short: "};
         if (complete())
@@ -254,6 +255,9 @@ public:
 class TestDownloaderFailures : public QObject
 {
     Q_OBJECT
+
+    // The signature of a shared-access token in a list address (Base64, "=" encoded).
+    static constexpr const char *TokenSignature = "U0VDUkVUU0lHTkFUVVJF%3D";
 
     BlobEmulator m_emulator;
     FakeReachability *m_reach = nullptr;
@@ -876,6 +880,42 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
         if (!indexBytes.isEmpty())
             QCOMPARE(fileBytes(index), indexBytes);
+    }
+
+    // A manual download asked for when no run of this program has read the cloud's
+    // manifest (the cloud was busy at start-up) has no base path to find the package by:
+    // it is refused with that reason, not sent to an address that names no blob and
+    // then reported as a package missing in the cloud.
+    void manualDownloadBeforeAnyManifest()
+    {
+        setModes("Manual Download Only", "Manual Download Only");
+        {
+            // An earlier session left the library listing the package.
+            auto earlier = makeWorker(m_emulator.endpoint());
+            FailureRecorder recorder(earlier.get());
+            QVERIFY(recorder.waitEnd());
+            QVERIFY(recorder.complete());
+        }
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        CloudManifest::store(CloudManifest::Values{});
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 404, "BlobNotFound"});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList{"Cloud manifest missing"});
+        recorder.clear();
+        proxy.clearRequests();
+        emit worker->manualDownload("S_F_1.9.TovrekFirmware");
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.refusals.isEmpty() || recorder.ended(), 60000);
+        QCOMPARE(recorder.refusals, QStringList{"Download not started: S_F_1.9.TovrekFirmware (the cloud's library "
+                                                "manifest has not been read yet; ask again once a synchronization "
+                                                "has reached the cloud)"});
+        QCOMPARE(recorder.errors, QStringList());
+        QCOMPARE(proxy.requests(), QStringList());
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
     }
 
     // A manual download asked for while a run is at another library's list is refused
@@ -1591,6 +1631,24 @@ private slots:
         const QStringList gdtfNotTaken{noGdtfList, Incomplete + noGdtfList
                                                        + outcomeLines({fwIn, FixtureIn, "GDTF: list not taken in, nothing fetched",
                                                                        PartsFinderIn})};
+        // A list address the manifest gives with a shared-access token: one whose token
+        // has run out is that list's failure, told as such, and the lists after it still
+        // run; one refused while its token holds is refused access as any other. The
+        // token's signature is never written to the log.
+        const QString expired = "Cloud list access expired: FIXTURE (its access token ran out on 2020-01-01 00:00 UTC)";
+        QTest::newRow("fixture list token expired")
+            << "token" << QByteArray("2020-01-01T00:00:00Z") << 0
+            << QStringList{expired, Incomplete + expired
+                                        + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
+                                                        PartsFinderIn})};
+        QTest::newRow("fixture list token expired, a date alone")
+            << "token" << QByteArray("2020-01-01") << 0
+            << QStringList{expired, Incomplete + expired
+                                        + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
+                                                        PartsFinderIn})};
+        QTest::newRow("fixture list token refused") << "token" << QByteArray("2999-01-01T00:00:00Z") << 0
+                                                    << QStringList{"Cloud access refused"
+                                                                   + outcomeLines(QStringList{fwIn} + NotReached)};
         QTest::newRow("GDTF list address empty") << "gdtf list address" << QByteArray("") << 0 << gdtfNotTaken;
         QTest::newRow("GDTF list address not the cloud's") << "gdtf list address" << QByteArray("ftp://127.0.0.1/GDTFEntries.json")
                                                            << 0 << gdtfNotTaken;
@@ -1613,6 +1671,14 @@ private slots:
             endpoint = CloudEndpoint::injected(endpoint.serviceUrl(), QStringLiteral("nowhere"));
         } else if (cause == "stall" || cause == "stop") {
             proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault::Hold});
+        } else if (cause == "token") {
+            QString xml = manifestXml(endpoint.containerUrl().toString());
+            const QString address = endpoint.containerUrl().toString() + "/lists/FixtureEntries.json?sv=2021-12-02&se="
+                + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(target))) + "&sr=b&sp=r&sig=" + TokenSignature;
+            xml.replace(QRegularExpression("FixtureEntriesUrl=\"[^\"]*\""), "FixtureEntriesUrl=\"" + address.toHtmlEscaped() + "\"");
+            QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+            // What the service answers a read whose token has run out, or is not good.
+            proxy.addRule({"GET", "FixtureEntries.json", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"});
         } else if (cause == "gdtf list address") {
             QString xml = manifestXml(endpoint.containerUrl().toString());
             xml.replace(QRegularExpression("GDTFEntriesUrl=\"[^\"]*\""), "GDTFEntriesUrl=\"" + QString::fromUtf8(target) + "\"");
@@ -1623,6 +1689,8 @@ private slots:
                                            {409, "BlobArchived"}, {410, "ResourceGone"}};
         if (status != 0)
             proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status, codes.value(status, "InternalError")});
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());
         if (cause == "stop") {
@@ -1637,6 +1705,12 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
         proxy.release();
+        if (cause == "token") {
+            QVERIFY(recorder.requests.contains("/" + m_emulator.accountName() + "/orbanis/lists/FixtureEntries.json"));
+            const QByteArray log = TestLog::since(mark);
+            QVERIFY(log.contains("FixtureEntries.json"));
+            QVERIFY2(!log.contains(TokenSignature), log.constData());
+        }
     }
 };
 

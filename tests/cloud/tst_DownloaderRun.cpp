@@ -664,6 +664,15 @@ private slots:
             << "" << "" << "H" << "old notify";
         QTest::newRow("malformed keeps what was read") << QByteArray("<Q><Revision GDTFBasePath=\"G\"/><broken")
                                                        << "" << "" << "G" << "old notify";
+        // The blob a list address names is its path's last segment: the access token of
+        // its query is no part of it.
+        QTest::newRow("URL with an access token")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/FirmwareEntries.json?sv=2021-12-02&amp;"
+                          "se=2030-01-01&amp;sr=b&amp;sp=r&amp;sig=abc%2Fd%3D\"/></Q>")
+            << "https://h/c/FirmwareEntries.json?sv=2021-12-02&se=2030-01-01&sr=b&sp=r&sig=abc%2Fd%3D"
+            << "FirmwareEntries.json" << "" << "old notify";
+        QTest::newRow("URL with a fragment") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json#top\"/></Q>")
+                                             << "https://h/c/F.json#top" << "F.json" << "" << "old notify";
         QTest::newRow("no revision keeps earlier values") << QByteArray("<Q/>") << "https://old/FirmwareEntries.json"
                                                           << "FirmwareEntries.json" << "oldG" << "old notify";
     }

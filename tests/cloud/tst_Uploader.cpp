@@ -319,6 +319,12 @@ private slots:
             if (setup == "damaged")
                 QVERIFY(m_emulator.setStatedMd5(Container, blob, QByteArray(16, 'x')));
         }
+        if (operation == "delete" && setup == "500") {
+            // A delete the service fails inside counts as done once its blob is gone:
+            // here the blob is there, and stays.
+            blob = QStringLiteral("out/present");
+            QVERIFY(m_emulator.putBlob(Container, blob, randomBytes(50)));
+        }
         if (operation == "download" && setup != "nofolder") {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -577,6 +583,155 @@ private slots:
         // Create-only where nothing exists yet goes through.
         uploader->uploadToCloudAsync(Container, localFile("{}"), QStringLiteral("lists/New.json"), BlobCondition{{}, "*"});
         QVERIFY(QTest::qWaitFor([&] { return uploaded.size() == 2; }, 60000));
+    }
+
+    // A blob written by someone else between the look at its properties and the read of
+    // its bytes (another administrator saving the same list) is read again, whole and as
+    // it is now; one that keeps changing ends in an error that says so, after a bounded
+    // number of reads, with no local file left.
+    void blobChangedWhileRead_data()
+    {
+        QTest::addColumn<bool>("everyTime");
+        QTest::newRow("changed once") << false;
+        QTest::newRow("changed at every read") << true;
+    }
+    void blobChangedWhileRead()
+    {
+        QFETCH(bool, everyTime);
+        const QString blob = QStringLiteral("changing/%1.json").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":1}"));
+        auto p = proxy();
+        QVERIFY(p);
+        if (everyTime)
+            p->addRule({"GET", "changing/", 0, BlobFaultProxy::Fault::Answer, 412, "ConditionNotMet"});
+        else
+            p->addRule({"GET", "changing/", 1, BlobFaultProxy::Fault::Hold});
+        auto uploader = worker(through(*p));
+        QSignalSpy downloaded(uploader.get(), &Uploader::downLoadComplete);
+        OutcomeRecorder recorder(uploader.get());
+        const QString target = freshPath();
+        uploader->downloadFromCloudAsync(Container, blob, target);
+        if (!everyTime) {
+            QVERIFY(QTest::qWaitFor([&] { return p->heldCount() == 1; }, 60000));
+            QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":2,\"by\":\"the other one\"}"));
+            p->release();
+        }
+        QVERIFY(recorder.waitFor(1));
+        if (everyTime) {
+            QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+            QCOMPARE(recorder.outcomes.at(0).arguments,
+                     QVariantList{"download failed: the blob kept changing while it was read; please try again"});
+            QCOMPARE(p->requests().filter(QStringLiteral("GET ")).size(), Uploader::MaxReadTries);
+            QVERIFY(!QFileInfo::exists(target));
+            return;
+        }
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("downLoadComplete"));
+        QCOMPARE(readFile(target), QByteArray("{\"v\":2,\"by\":\"the other one\"}"));
+        // The ETag handed on is that of the bytes written: a conditional upload with it
+        // goes through.
+        QSignalSpy uploaded(uploader.get(), &Uploader::uploadComplete);
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":3}"), blob,
+                                     BlobCondition{downloaded.at(0).at(2).toByteArray(), {}});
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":3}"));
+    }
+
+    // A delete the service carried out although its answer says it failed (a time-out
+    // inside the service, a gateway error): the blob is gone, and the delete is reported
+    // as done, never as a failure that would have the caller put the blob's list entry
+    // back. One that failed in earnest, its blob still there, stays a failure.
+    void deleteWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<QVariantList>("arguments");
+        const int carriedOut = int(BlobFaultProxy::Fault::CarriedOut);
+        const int answered = int(BlobFaultProxy::Fault::Answer);
+        QTest::newRow("500 after deleting") << carriedOut << 500 << "blobDeleteState" << QVariantList{true};
+        QTest::newRow("504 after deleting") << carriedOut << 504 << "blobDeleteState" << QVariantList{true};
+        QTest::newRow("500, not deleted") << answered << 500 << "error"
+                                          << QVariantList{"delete failed: Cloud service busy"};
+        QTest::newRow("409, not deleted") << answered << 409 << "error"
+                                          << QVariantList{"delete failed: HTTP 409 InternalError"};
+    }
+    void deleteWhoseAnswerWasLost()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(QString, signal);
+        QFETCH(QVariantList, arguments);
+        const QString blob = QStringLiteral("lost/%1.bin").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "to go"));
+        auto p = proxy();
+        QVERIFY(p);
+        p->addRule({"DELETE", "lost/", 0, BlobFaultProxy::Fault(fault), status, "InternalError"});
+        auto uploader = worker(through(*p));
+        OutcomeRecorder recorder(uploader.get());
+        uploader->deleteFromCloudAsync(Container, blob);
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        if (signal == "blobDeleteState")
+            arguments.append(blob);
+        QCOMPARE(recorder.outcomes.at(0).arguments, arguments);
+        int found = 0;
+        m_emulator.getBlob(Container, blob, &found);
+        QCOMPARE(found, signal == "error" ? 200 : 404);
+        // Never sent twice: a repeated delete would say "not found" for what the first did.
+        QCOMPARE(p->requests().filter(QStringLiteral("DELETE ")).size(), 1);
+    }
+
+    // The same for a conditional upload (a list saved over the version read): carried
+    // out despite its answer, it is done, with the blob's new ETag; not carried out, it
+    // stays a failure and the blob as it was. Through the block path too.
+    void conditionalUploadWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("signal");
+        const int carriedOut = int(BlobFaultProxy::Fault::CarriedOut);
+        const int answered = int(BlobFaultProxy::Fault::Answer);
+        QTest::newRow("500 after writing") << carriedOut << qint64(300) << "uploadComplete";
+        QTest::newRow("500 after committing the blocks") << carriedOut << Block + 7 << "uploadComplete";
+        QTest::newRow("500, not written") << answered << qint64(300) << "error";
+    }
+    void conditionalUploadWhoseAnswerWasLost()
+    {
+        QFETCH(int, fault);
+        QFETCH(qint64, size);
+        QFETCH(QString, signal);
+        const QString blob = QStringLiteral("lostput/%1.json").arg(++m_counter);
+        QVERIFY(m_emulator.putBlob(Container, blob, "{\"v\":1}"));
+        auto p = proxy();
+        QVERIFY(p);
+        auto uploader = worker(through(*p));
+        QSignalSpy downloaded(uploader.get(), &Uploader::downLoadComplete);
+        QSignalSpy uploaded(uploader.get(), &Uploader::uploadComplete);
+        uploader->downloadFromCloudAsync(Container, blob, freshPath());
+        QVERIFY(QTest::qWaitFor([&] { return downloaded.size() == 1; }, 60000));
+        const QByteArray etag = downloaded.at(0).at(2).toByteArray();
+        // The write that commits the blob: the whole blob, or its block list.
+        BlobFaultProxy::Rule rule{"PUT", size > Block ? "comp=blocklist" : "lostput/", 0, BlobFaultProxy::Fault(fault), 500,
+                                  "OperationTimedOut"};
+        p->addRule(rule);
+        OutcomeRecorder recorder(uploader.get());
+        const QByteArray content = randomBytes(size);
+        uploader->uploadToCloudAsync(Container, localFile(content), blob, BlobCondition{etag, {}});
+        QVERIFY(recorder.waitFor(1));
+        QCOMPARE(recorder.outcomes.at(0).signal, signal);
+        QCOMPARE(m_emulator.getBlob(Container, blob), signal == "error" ? QByteArray("{\"v\":1}") : content);
+        if (signal == "error") {
+            QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{"upload failed: Cloud service busy"});
+            return;
+        }
+        // The ETag handed on is the blob's new one: the next conditional write with it goes through.
+        p->clearRules();
+        uploader->uploadToCloudAsync(Container, localFile("{\"v\":3}"), blob,
+                                     BlobCondition{uploaded.at(0).at(2).toByteArray(), {}});
+        QVERIFY(recorder.waitFor(2));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("{\"v\":3}"));
     }
 
     // A worker destroyed with an upload in flight and more queued ends at once: the

@@ -81,14 +81,8 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
             continue;
         switch (rule.fault) {
         case Fault::Answer: {
-            QByteArray answer = "HTTP/1.1 " + QByteArray::number(rule.status) + " Fault\r\n";
-            if (!rule.errorCode.isEmpty())
-                answer += "x-ms-error-code: " + rule.errorCode + "\r\n";
-            answer += rule.headers;
+            client->write(answerOf(rule));
             const qint64 declared = rule.declaredLength < 0 ? rule.body.size() : rule.declaredLength;
-            answer += "Content-Length: " + QByteArray::number(declared) + "\r\nConnection: close\r\n\r\n";
-            answer += rule.body;
-            client->write(answer);
             if (declared <= rule.body.size())
                 client->disconnectFromHost();
             return;
@@ -101,6 +95,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         case Fault::Hold:
             m_held.append(Held{client, request});
             return;
+        case Fault::CarriedOut:
         case Fault::CutAnswer:
         case Fault::ShortAnswer:
         case Fault::StallAnswer:
@@ -157,6 +152,17 @@ void BlobFaultProxy::pace(QTcpSocket *client, QTcpSocket *upstream, const QByteA
     timer->start(std::max(1, rule.paceMs));
 }
 
+QByteArray BlobFaultProxy::answerOf(const Rule &rule)
+{
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(rule.status) + " Fault\r\n";
+    if (!rule.errorCode.isEmpty())
+        answer += "x-ms-error-code: " + rule.errorCode + "\r\n";
+    answer += rule.headers;
+    const qint64 declared = rule.declaredLength < 0 ? rule.body.size() : rule.declaredLength;
+    answer += "Content-Length: " + QByteArray::number(declared) + "\r\nConnection: close\r\n\r\n";
+    return answer + rule.body;
+}
+
 void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault, const Rule &rule)
 {
     // One request per upstream connection.
@@ -182,6 +188,15 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     const bool paced = fault == Fault::Paced;
     connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, noMd5, paced, rule] {
         QByteArray data = upstream->readAll();
+        if (rule.fault == Fault::CarriedOut) {
+            // The service has carried the request out; its own answer never arrives.
+            if (!client->property("answerCut").toBool()) {
+                client->setProperty("answerCut", true);
+                client->write(answerOf(rule));
+                client->disconnectFromHost();
+            }
+            return;
+        }
         if (paced) {
             pace(client, upstream, data, rule);
             return;

@@ -28,6 +28,7 @@ public:
         ShortAnswer, // as CutAnswer, but the connection is closed in order (its length is never met)
         NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
         Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
+        CarriedOut,  // pass on, so the service carries it out, but answer as Answer does
     };
     struct Rule {
         QByteArray method;   // empty: any
@@ -85,6 +86,8 @@ private:
     void handle(QTcpSocket *client, const QByteArray &request, const QByteArray &method, const QByteArray &target);
     void forward(QTcpSocket *client, QByteArray request, Fault fault) { forward(client, request, fault, Rule()); }
     void forward(QTcpSocket *client, QByteArray request, Fault fault, const Rule &rule);
+    // What Answer writes for the rule.
+    static QByteArray answerOf(const Rule &rule);
     // Passes on what came of the answer at the rule's pace.
     static void pace(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule);
 

@@ -1,6 +1,7 @@
 #include "cloud/CloudManifest.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "LogMacros.h"
@@ -92,8 +93,11 @@ bool CloudManifest::wellFormed(const QByteArray &document)
 
 QString CloudManifest::nameOf(const QString &url)
 {
-    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? url : url.mid(slash + 1);
+    // The query (an access token) and a fragment are no part of the blob's name.
+    const qsizetype end = url.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    const QString path = end < 0 ? url : url.left(end);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 CloudManifest::Values CloudManifest::current()

@@ -37,7 +37,8 @@ public:
     // Whether the document is well-formed XML to its end with a "Revision" element
     // naming the firmware list: a manifest that fails is refused whole.
     static bool wellFormed(const QByteArray &document);
-    // The part of a URL after its last "/" (the whole text without "/").
+    // The blob name a list address gives: the part of its path after its last "/" (the
+    // whole path without "/"), without the query or fragment.
     static QString nameOf(const QString &url);
 
     static Values current();

@@ -28,6 +28,7 @@
 #include "gdtf/GdtfLibraryLink.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
+#include "cloud/AccessToken.h"
 #include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
 #include "cloud/TransferRateWatch.h"
@@ -103,6 +104,7 @@ const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
 constexpr int CutAnswersInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
+const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
@@ -788,7 +790,7 @@ void DownloaderPrivate::onTooSlow()
 {
     if (!m_reply || m_stopRequested)
         return;
-    LOG_WARN("The cloud answer moves too slowly, given up:", m_requestUrl.toString());
+    LOG_WARN("The cloud answer moves too slowly, given up:", AccessToken::hidden(m_requestUrl));
     // Given up with the run, as a stalled request is: a line that trickles would do the
     // same to every request after it.
     endRunWithError(namingPackage(TooSlowText));
@@ -952,13 +954,13 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
 {
     if (m_stopRequested)
         return;
-    LOG_INFO("Cloud request", CloudText::escaped(url));
+    LOG_INFO("Cloud request", AccessToken::hidden(url));
     m_watchdog->start(m_timings.watchdogMs);
     m_buffer.clear();
     releaseReply();
     const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!urlAllowed(target) || !m_networkManager) {
-        LOG_ERROR("Cloud request refused:", CloudText::escaped(url));
+        LOG_ERROR("Cloud request refused:", AccessToken::hidden(url));
         if (phase == Phase::List && m_networkManager) {
             // The list addresses come from the manifest: one it gives no usable address
             // for is that library's failure, and the libraries after it are still reached.
@@ -1060,7 +1062,7 @@ bool DownloaderPrivate::admitAnswer(QNetworkReply *reply)
 
 void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
 {
-    LOG_ERROR("Cloud answer too large:", reply->url().toString(), m_declaredBytes);
+    LOG_ERROR("Cloud answer too large:", AccessToken::hidden(reply->url()), m_declaredBytes);
     if (m_phase == Phase::Manifest) {
         endRunWithError(ManifestMalformedText);
         return;
@@ -1153,7 +1155,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     const QString key = m_phaseKey;
     if (code != QNetworkReply::NoError || status != 200 || !fromBlobService(reply)) {
         LOG_CRITICAL("***************** onError Happened ****************", int(code), status);
-        LOG_CRITICAL("File download error : ", reply->url().toString());
+        LOG_CRITICAL("File download error : ", AccessToken::hidden(reply->url()));
         if (m_timings.retry.shouldRetry(status, m_attempts, true)) {
             // Nothing of an error answer was kept: the same request goes again, the
             // package file still open and empty.
@@ -1172,7 +1174,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             // end: that package's or list's failure (nothing of it is kept or read).
             // Ending the run here would hold every package and library after it, at
             // every run.
-            LOG_CRITICAL("Cloud answer cut short:", CloudText::escaped(reply->url().toString()));
+            LOG_CRITICAL("Cloud answer cut short:", AccessToken::hidden(reply->url()));
             if (++m_cutInRow >= CutAnswersInRow) {
                 endRunWithError(namingPackage(NoConnectionText));
                 return;
@@ -1201,6 +1203,19 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             skipPackage(library, key, prefix + key);
             return;
         }
+        if (phase == Phase::List && fault == AnswerFault::Refused) {
+            // A list address whose access token has run out: the manifest's address for
+            // that one list is stale, not the user's access to the cloud; the libraries
+            // after it are still reached.
+            const QDateTime expiry = AccessToken::expiry(m_requestUrl);
+            if (expiry.isValid() && expiry < QDateTime::currentDateTimeUtc()) {
+                releaseReply();
+                listUnavailable(library, ListExpiredText + QLatin1String(Facts[library].status)
+                                             + QStringLiteral(" (its access token ran out on %1 UTC)")
+                                                   .arg(expiry.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+                return;
+            }
+        }
         if (phase == Phase::List && (fault == AnswerFault::Missing || fault == AnswerFault::Declined)) {
             // The same for one library's list: the libraries after it are still reached.
             releaseReply();
@@ -1227,7 +1242,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
             // hold every package after it, in this run and in every later one.
-            LOG_CRITICAL("Package arrived incomplete:", reply->url().toString());
+            LOG_CRITICAL("Package arrived incomplete:", AccessToken::hidden(reply->url()));
             releaseReply();
             skipPackage(library, key, PackageDamagedText + key);
             return;
@@ -1264,7 +1279,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
     // A manifest or list that is not whole is refused as malformed: a list cut short
     // must never read as the cloud's whole library.
     if (!answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5))) {
-        LOG_CRITICAL("Cloud document arrived incomplete:", reply->url().toString());
+        LOG_CRITICAL("Cloud document arrived incomplete:", AccessToken::hidden(reply->url()));
         m_buffer.clear();
     }
     releaseReply();
@@ -1284,9 +1299,9 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             m_softwareNotifyText = m_manifest.softwareNotifyText;
         }
         m_manifestParsed.store(true);
-        LOG_INFO("Manifest", CloudText::escaped(m_manifest.cloudVersion), CloudText::escaped(m_manifest.firmwareEntriesUrl),
-                 CloudText::escaped(m_manifest.fixtureEntriesUrl), CloudText::escaped(m_manifest.gdtfEntriesUrl),
-                 CloudText::escaped(m_manifest.partsFinderEntriesUrl));
+        LOG_INFO("Manifest", CloudText::escaped(m_manifest.cloudVersion), AccessToken::hidden(m_manifest.firmwareEntriesUrl),
+                 AccessToken::hidden(m_manifest.fixtureEntriesUrl), AccessToken::hidden(m_manifest.gdtfEntriesUrl),
+                 AccessToken::hidden(m_manifest.partsFinderEntriesUrl));
         request(Phase::List, Firmware, QString(), m_manifest.firmwareEntriesUrl);
         return;
     }
@@ -1443,7 +1458,7 @@ void DownloaderPrivate::processNext(int library)
     }
     const QString key = lib.toDownload.firstKey();
     lib.downloadUrl = packageUrl(library, key, lib.toDownload.first());
-    LOG_INFO(" Downloading", Facts[library].shortName, lib.downloadUrl);
+    LOG_INFO(" Downloading", Facts[library].shortName, AccessToken::hidden(lib.downloadUrl));
     request(Phase::Package, library, key, lib.downloadUrl, std::move(file));
     emit cloudSyncStatus(status, std::max(0, m_addCount - int(lib.toDownload.size()) - m_failedInList), m_addCount);
 }
@@ -1739,10 +1754,17 @@ void DownloaderPrivate::onManualDownload(const QString &key)
         refuse(NoConnectionText);
         return;
     }
-    lib.toDownload.insert(key, known.value(key));
-    m_addCount = int(lib.toDownload.size());
     if (m_manifest.firmwareEntriesUrl.isEmpty())
         m_manifest = CloudManifest::current();
+    // The package's address starts with the base path the manifest gives: without one
+    // it would name no blob, and the user would hear of a package missing in the cloud.
+    if (m_manifest.firmwareEntriesUrl.isEmpty()) {
+        refuse(QStringLiteral("the cloud's library manifest has not been read yet; ask again once a "
+                              "synchronization has reached the cloud"));
+        return;
+    }
+    lib.toDownload.insert(key, known.value(key));
+    m_addCount = int(lib.toDownload.size());
     m_stopRequested = false;
     m_busy.store(true);
     m_runFailures.clear();

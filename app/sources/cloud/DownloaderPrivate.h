@@ -253,8 +253,9 @@ private:
     void packageArrived(int library, const QString &key);
     // Drops the key from its map with its failure reported, then goes on.
     void skipPackage(int library, const QString &key, const QString &failure);
-    // A library's list that cannot be had (no usable address, no such blob): that list's
-    // failure; the run goes on with the next library.
+    // A library's list that cannot be had (no usable address, no such blob, an address
+    // whose access token ran out): that list's failure; the run goes on with the next
+    // library.
     void listUnavailable(int library, const QString &failure);
     // Registers the packages of the library stored since the last registration, in one
     // write of its index; a package the user had under the same key goes only then.

@@ -12,6 +12,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobConnectionString.h"
+#include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
 #include "utility/SaveFileCommit.h"
 
@@ -184,6 +185,9 @@ void Uploader::startNext()
             } else if (answer.isBlobNotFound()) {
                 emit blobDeleteState(false, m_job.blob);
                 qWarning() << "Blob not found or not deleted.";
+            } else if (mayHaveBeenCarriedOut(answer)) {
+                confirmDeleted(answer);
+                return;
             } else {
                 fail(QStringLiteral("delete"), answer);
                 return;
@@ -193,6 +197,29 @@ void Uploader::startNext()
         break;
     }
     }
+}
+
+bool Uploader::mayHaveBeenCarriedOut(const BlobAnswer &answer)
+{
+    // No answer after the request went out, or the service failing inside (a time-out,
+    // a gateway): the request may have been done all the same.
+    return !answer.notSent && !answer.foreign && !answer.sinkFailed
+        && (answer.status == 0 || BlobRetry::isTransientFailure(answer.status));
+}
+
+void Uploader::confirmDeleted(const BlobAnswer &failed)
+{
+    // Sending the delete again would say "not found" for what the first one did; the
+    // blob's properties say whether it is gone.
+    LOG_WARN("A delete may have been carried out despite its answer; looking:", failed.describe());
+    m_client->getProperties([this, failed](const BlobAnswer &properties) {
+        if (!properties.isBlobNotFound()) {
+            fail(QStringLiteral("delete"), failed);
+            return;
+        }
+        emit blobDeleteState(true, m_job.blob);
+        finishJob();
+    });
 }
 
 void Uploader::finishJob()
@@ -236,6 +263,7 @@ void Uploader::startUpload()
             failUpload(QStringLiteral("the local file could not be read"));
             return;
         }
+        m_sentMd5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
         m_client->putBlob(content, m_job.condition, [this](const BlobAnswer &answer) { onCommitted(answer); });
         return;
     }
@@ -254,7 +282,8 @@ void Uploader::sendNextBlock()
             failUpload(QStringLiteral("the local file could not be read"));
             return;
         }
-        m_client->putBlockList(m_blockIds, m_blobHash.result(), m_job.condition,
+        m_sentMd5 = m_blobHash.result();
+        m_client->putBlockList(m_blockIds, m_sentMd5, m_job.condition,
                                [this](const BlobAnswer &answer) { onCommitted(answer); });
         return;
     }
@@ -286,6 +315,19 @@ void Uploader::onCommitted(const BlobAnswer &answer)
         qDebug() << Q_FUNC_INFO << "Upload refused by its condition " << answer.describe();
         emit conditionFailed(m_job.blob);
         finishJob();
+    } else if (conditional && mayHaveBeenCarriedOut(answer)) {
+        // Not sent again (its condition would fail on what it did): the blob's MD5 says
+        // whether it now holds these bytes.
+        LOG_WARN("An upload may have been carried out despite its answer; looking:", answer.describe());
+        m_client->getProperties([this, answer](const BlobAnswer &properties) {
+            if (properties.succeeded() && !properties.contentMd5.isEmpty()
+                && QByteArray::fromBase64(properties.contentMd5) == m_sentMd5) {
+                emit uploadComplete(m_job.local, m_job.blob, properties.etag);
+                finishJob();
+                return;
+            }
+            fail(QStringLiteral("upload"), answer);
+        });
     } else {
         fail(QStringLiteral("upload"), answer);
     }
@@ -307,6 +349,13 @@ void Uploader::startDownload()
         failDownload(m_client->invalidReason());
         return;
     }
+    m_job.readTries = 0;
+    readBlob();
+}
+
+void Uploader::readBlob()
+{
+    ++m_job.readTries;
     m_client->getProperties([this](const BlobAnswer &properties) {
         if (properties.isBlobNotFound() || (properties.succeeded() && properties.contentLength == 0)) {
             reportMissingBlob();
@@ -346,6 +395,20 @@ void Uploader::startDownload()
         m_client->getBlob(m_target, sameBlob, [this, expected](const BlobAnswer &answer) {
             if (answer.isBlobNotFound()) {
                 reportMissingBlob();
+                return;
+            }
+            if (answer.status == 412) {
+                // Written anew since its properties were read (another administrator
+                // saving it): nothing of it was kept, and it is read again as it is now.
+                m_target->cancelWriting();
+                delete m_target;
+                m_target = nullptr;
+                if (m_job.readTries >= MaxReadTries) {
+                    failDownload(QStringLiteral("the blob kept changing while it was read; please try again"));
+                    return;
+                }
+                LOG_WARN("The blob changed while it was read; reading it again:", CloudText::escaped(m_job.blob));
+                readBlob();
                 return;
             }
             if (!answer.succeeded()) {

@@ -40,7 +40,12 @@ class QThread;
 // error("<operation> failed: <cause>"), the cause in words the administrator can act on
 // ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
-// If-Match / If-None-Match condition gives conditionFailed instead. The key, the
+// If-Match / If-None-Match condition gives conditionFailed instead. A download whose
+// blob is written anew between its properties and its bytes reads it again, at most
+// MaxReadTries times in all; the bytes written are always one version of it. A delete
+// that fails in a way that may have been carried out all the same (no answer, a
+// time-out or gateway error inside the service) is done when the blob is gone; a
+// conditional upload failing so is done when the blob holds its bytes. The key, the
 // connection string, the Authorization header and service error bodies are never
 // logged.
 class Uploader : public QObject
@@ -49,6 +54,9 @@ class Uploader : public QObject
 public:
     // The maker's cloud, the design's block size and inactivity time.
     Uploader();
+    // How often a download reads a blob that changed between its properties and its bytes.
+    static constexpr int MaxReadTries = 3;
+
     Uploader(const CloudEndpoint &endpoint, BlobTransferLimits limits, BlobTransferTimings timings);
     ~Uploader() override;
 
@@ -100,6 +108,7 @@ private:
         QString blob;
         BlobCondition condition;
         qint64 maxBytes = -1; // a download's bound; -1: none
+        int readTries = 0;    // a download's reads of the blob so far
     };
 
     void enqueue(Job job);
@@ -118,8 +127,15 @@ private:
     void fail(const QString &operation, const BlobAnswer &answer) { fail(operation, answer.describe(), answer.cause()); }
     void failUpload(const QString &reason) { fail(QStringLiteral("upload"), reason, reason); }
     void startDownload();
+    // Its properties, then its bytes on the condition that it is still that blob.
+    void readBlob();
     void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
+    // A failed answer after which the request may have been carried out all the same
+    // (a delete, a conditional upload: neither is sent again).
+    static bool mayHaveBeenCarriedOut(const BlobAnswer &answer);
+    // A delete whose answer failed that way: done when the blob is gone, else failed.
+    void confirmDeleted(const BlobAnswer &failed);
 
     CloudEndpoint m_endpoint;
     BlobTransferLimits m_limits;
@@ -136,6 +152,7 @@ private:
     QList<QByteArray> m_blockIds;
     QByteArray m_blockPrefix;
     QCryptographicHash m_blobHash{QCryptographicHash::Md5}; // over the blocks sent so far
+    QByteArray m_sentMd5; // of the whole blob an upload commits
     mutable QMutex m_freeSpaceLock; // leaf lock over the query
     FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
 };
