@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include "StandInTool.h"
+#include "TestLog.h"
 #include "communication/ConnectionSettings.h"
 #include "platform/AdminRights.h"
 #include "platform/NetworkTool.h"
 #include "communication/NetworkConfigManager.h"
+#include "logger.h"
 
 #include <QNetworkInterface>
 #include <QSettings>
@@ -235,7 +237,7 @@ private slots:
             if (mo->method(i).methodType() == QMetaMethod::Signal)
                 spies.append(std::make_shared<QSignalSpy>(s.get(), mo->method(i)));
         }
-        QCOMPARE(spies.size(), 9);
+        QCOMPARE(spies.size(), 10);
         s->read_Interfaces();
         s->read_Interfaces();
         for (const auto &spy : spies)
@@ -437,6 +439,71 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 10000);
         QCOMPARE(m_tool->calls().value(0), lo({"[-4][address][replace][10.0.0.9/24][dev][lo]"}).first());
         QCOMPARE(s->userUpdatedIP(), QStringLiteral("010.0.0.9"));
+    }
+
+    // Every change the user asks for comes back to the page as it ended: a refusal at
+    // once, a run that the tool turned down once it has ended. Success is logged only
+    // for a change that was made, never for one merely started.
+    void changeOutcomeIsTold_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("toolExit");
+        QTest::addColumn<int>("adapterIndex"); // -1: the loopback adapter
+        QTest::addColumn<int>("request");      // an assignment, or -1 for SAVE with typed values
+        QTest::addColumn<QString>("typedIP");
+        QTest::addColumn<QString>("failure"); // start of the told failure; empty: applied
+        QTest::newRow("art-net default applied") << true << 0 << -1 << 2 << "" << "";
+        QTest::newRow("art-net default, tool refuses") << true << 2 << -1 << 2 << ""
+                                                       << "ip command failed. Exit code: 2";
+        QTest::newRow("dhcp, tool refuses") << true << 2 << -1 << 0 << "" << "ip command failed. Exit code: 2";
+        QTest::newRow("no rights") << false << 0 << -1 << 2 << ""
+                                   << "Administrator privileges required to change network configuration";
+        QTest::newRow("adapter gone") << true << 0 << 999999 << 0 << ""
+                                      << "Adapter with interface index 999999 not found";
+        QTest::newRow("save applied") << true << 0 << -1 << -1 << "10.0.0.9" << "";
+        QTest::newRow("save, typed address invalid") << true << 0 << -1 << -1 << "10..0.9"
+                                                     << "Invalid IP address: 10..0.9";
+        QTest::newRow("save, tool refuses") << true << 2 << -1 << -1 << "10.0.0.9"
+                                            << "ip command failed. Exit code: 2";
+    }
+    void changeOutcomeIsTold()
+    {
+        QFETCH(bool, admin);
+        QFETCH(int, toolExit);
+        QFETCH(int, adapterIndex);
+        QFETCH(int, request);
+        QFETCH(QString, typedIP);
+        QFETCH(QString, failure);
+        QVERIFY(!TestLog::start().isEmpty());
+        Logger::instance()->setLevel(LoggerLevel::Info);
+        AdminRights::setProvider([admin] { return admin; });
+        m_tool->setExitCode(toolExit);
+        m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}}, true, "00:1A:2B:3C:4D:5E", adapterIndex)};
+        store("eth0");
+        auto s = make();
+        QSignalSpy failed(s.get(), &ConnectionSettings::configurationFailed);
+        const qint64 mark = TestLog::mark();
+        if (!admin)
+            QTest::ignoreMessage(QtWarningMsg, "Administrator privileges required to change network configuration");
+        if (request >= 0) {
+            s->handleIpAssignmentChange(request);
+        } else {
+            s->setUserUpdatedIP(typedIP);
+            s->setUserUpdatedSub("255.0.0.0");
+            s->updateIpAndSubnet();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 10000);
+        const QByteArray log = TestLog::since(mark);
+        const QByteArray applied = request >= 0 ? "Successfully applied IP assignment change" : "] success ";
+        if (failure.isEmpty()) {
+            QCOMPARE(failed.count(), 0);
+            QVERIFY2(log.contains(applied), log.constData());
+        } else {
+            QCOMPARE(failed.count(), 1);
+            const QString told = failed.first().first().toString();
+            QVERIFY2(told.startsWith(failure), qPrintable(told));
+            QVERIFY2(!log.contains(applied), log.constData());
+        }
     }
 
     void changesRefusedWithoutAdmin()

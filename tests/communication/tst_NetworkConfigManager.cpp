@@ -72,6 +72,23 @@ private slots:
                                           << "Invalid subnet mask (must be contiguous): 255.0.255.0" << "";
         QTest::newRow("10 all zeros") << "10.0.0.5" << "0.0.0.0" << "" << "Invalid subnet mask: 0.0.0.0" << "";
         QTest::newRow("10 all ones") << "10.0.0.5" << "255.255.255.255" << "" << "Invalid subnet mask: 255.255.255.255" << "";
+        // An adapter holding its subnet's broadcast address answers and sends as the whole
+        // subnet (Art-Net broadcasts go nowhere); the network address names no host.
+        QTest::newRow("subnet broadcast") << "2.255.255.255" << "255.0.0.0" << ""
+                                          << "IP address 2.255.255.255 is the broadcast address of its subnet 255.0.0.0"
+                                          << "";
+        QTest::newRow("subnet broadcast, leading zeros") << "192.168.001.255" << "255.255.255.0" << ""
+                                          << "IP address 192.168.001.255 is the broadcast address of its subnet 255.255.255.0"
+                                          << "";
+        QTest::newRow("network address") << "192.168.1.0" << "255.255.255.0" << ""
+                                         << "IP address 192.168.1.0 is the network address of its subnet 255.255.255.0"
+                                         << "";
+        QTest::newRow("network address, /30") << "10.0.0.4" << "255.255.255.252" << ""
+                                              << "IP address 10.0.0.4 is the network address of its subnet 255.255.255.252"
+                                              << "";
+        // A point-to-point subnet of two has neither: both addresses are hosts.
+        QTest::newRow("accept /31 low") << "10.0.0.4" << "255.255.255.254" << "" << "" << "10.0.0.4/255.255.255.254/";
+        QTest::newRow("accept /31 high") << "10.0.0.5" << "255.255.255.254" << "" << "" << "10.0.0.5/255.255.255.254/";
         QTest::newRow("11 gateway parts") << "10.0.0.5" << "255.0.0.0" << "10.0.1" << "Invalid gateway format: 10.0.1" << "";
         QTest::newRow("12 gateway number") << "10.0.0.5" << "255.0.0.0" << "10.0.0.x" << "Invalid gateway address: 10.0.0.x" << "";
         // First failing check decides.

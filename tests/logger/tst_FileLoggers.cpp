@@ -123,7 +123,11 @@ private slots:
         QTest::newRow("old, time stamp") << "TovrekLog_" + today(stamp, 20) + ".log" << false;
         QTest::newRow("7 days, time stamp") << "TovrekLog_" + today(stamp, 7) + ".log" << true;
         QTest::newRow("old rotated") << "TovrekLog_" + today(day, 9) + ".2.log" << false;
-        QTest::newRow("sub-folder walked") << "Archive/TovrekLog_" + today(day, 30) + ".log" << false;
+        // The program writes its logs into the log folder itself, never below it: a
+        // dated file in a sub-folder was put there by someone (a copy kept for a
+        // support case, the user's own "Logs" folder when the log fell back to the
+        // documents folder).
+        QTest::newRow("sub-folder kept") << "Archive/TovrekLog_" + today(day, 30) + ".log" << true;
         QTest::newRow("year 2020") << "TovrekLog_01_01_2020.log" << false;
         QTest::newRow("undated") << "notes.log" << true;
         QTest::newRow("impossible date") << "TovrekLog_31_02_2020.log" << true;
@@ -141,6 +145,24 @@ private slots:
         RotationLogger logger;
         logger.initializeLogger({{"LogStoragePath", dir.path()}, {"LogFileName", "/Logs/TovrekLog"}});
         QCOMPARE(QFile::exists(path), kept);
+    }
+
+    // A link named like an old log is not a log the program wrote: neither the link
+    // nor what it points to is deleted, and no linked folder is walked.
+    void cleanUpLeavesLinksAlone()
+    {
+        QTemporaryDir dir;
+        const QString old = "TovrekLog_" + today("dd_MM_yyyy", 30) + ".log";
+        const QString userFile = dir.path() + "/user/" + old;
+        QVERIFY(touch(userFile));
+        QVERIFY(QDir().mkpath(dir.path() + "/Logs"));
+        QVERIFY(QFile::link(userFile, dir.path() + "/Logs/" + old));
+        QVERIFY(QFile::link(dir.path() + "/user", dir.path() + "/Logs/linked"));
+        RotationLogger logger;
+        logger.initializeLogger({{"LogStoragePath", dir.path()}, {"LogFileName", "/Logs/TovrekLog"}});
+        QVERIFY(QFileInfo(dir.path() + "/Logs/" + old).isSymLink());
+        QVERIFY(QFileInfo(dir.path() + "/Logs/linked").isSymLink());
+        QVERIFY(QFile::exists(userFile));
     }
 
     void storageLocation_data()

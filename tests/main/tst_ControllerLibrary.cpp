@@ -2,11 +2,19 @@
 
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <atomic>
 
 #include <unistd.h>
 
+#include "FakeReachability.h"
+#include "RecordingGdtfLibrary.h"
+#include "cloud/Downloader.h"
+#include "cloud/DownloaderPrivate.h"
+#include "communication/NetworkChecker.h"
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
 #include "library/ImportFileFromLocal.h"
@@ -542,6 +550,44 @@ private slots:
         QVERIFY(unpacking->ended);
         QVERIFY2(!TestLog::since(mark).contains("still being unpacked"), TestLog::since(mark).constData());
         QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+    }
+
+    // A close during a cloud sync stops the run as the page's Stop does, so that the run
+    // ends (what it brought in registered, its outcome logged) before the process does.
+    void closeStopsACloudSync()
+    {
+        QTcpServer silent; // takes the request and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::atomic<bool> asked{false};
+        connect(&silent, &QTcpServer::newConnection, &silent, [&silent, &asked] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [&asked] { asked = true; });
+        });
+        QSettings store(QStringLiteral("Pellam"), QStringLiteral("Kordane"));
+        store.setValue("firmwarefiles_SyncMode", "Auto-Download All");
+        store.setValue("partsfinderfiles_SyncMode", "Manual Download Only");
+        store.sync();
+        const auto forget = qScopeGuard([&store] {
+            store.remove("firmwarefiles_SyncMode");
+            store.remove("partsfinderfiles_SyncMode");
+        });
+        NetworkChecker network(new FakeReachability(QNetworkInformation::Reachability::Online));
+        RecordingGdtfLibrary gdtf;
+        DownloaderTimings timings;
+        timings.watchdogMs = 600000; // the silent server never ends the run by itself
+        Downloader cloud(timings,
+                         CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/none").arg(silent.serverPort()))),
+                         &network, &gdtf);
+        cloud.startCloudSync();
+        QTRY_VERIFY_WITH_TIMEOUT(asked.load(), 60000);
+        QVERIFY(cloud.worker()->isSyncInProgress());
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        ProgramClose(nullptr, nullptr, 120000, nullptr, &cloud).finish();
+        QVERIFY(!cloud.worker()->isSyncInProgress());
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("Closing: the cloud sync is stopped"), log.constData());
+        QVERIFY2(log.contains("Stop cloud sync"), log.constData());
     }
 
     // The page's OK to replace a package the library lists but does not hold here (only

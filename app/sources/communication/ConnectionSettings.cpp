@@ -396,18 +396,33 @@ NetworkConfigManager *ConnectionSettings::newManager()
     return m_env.makeManager(this);
 }
 
-void ConnectionSettings::releaseManager(NetworkConfigManager *manager)
+void ConnectionSettings::releaseManager(NetworkConfigManager *manager, bool requested, const QString &error,
+                                        const char *appliedText)
 {
-    // A running change reports its outcome through the manager's signals; it goes
-    // when that outcome is in. Otherwise it is done with already.
-    if (manager->isBusy()) {
-        connect(manager, &NetworkConfigManager::configurationChanged, manager, &QObject::deleteLater);
-        connect(manager, &NetworkConfigManager::operationFailed, manager, &QObject::deleteLater);
-        connect(manager, &NetworkConfigManager::operationFailed, this,
-                [](const QString &error) { LOG_WARN("Network configuration failed:", error); });
-    } else {
+    if (!requested) {
         manager->deleteLater();
+        if (!error.isEmpty())
+            emit configurationFailed(error);
+        return;
     }
+    // A run still going reports its end through the manager's signals: the change is
+    // made (and logged as such) or refused only then, and the manager goes with it.
+    // Otherwise the change is done already.
+    if (!manager->isBusy()) {
+        manager->deleteLater();
+        LOG_INFO(appliedText);
+        return;
+    }
+    const QString applied = QString::fromLatin1(appliedText);
+    connect(manager, &NetworkConfigManager::configurationChanged, this, [manager, applied] {
+        LOG_INFO(applied);
+        manager->deleteLater();
+    });
+    connect(manager, &NetworkConfigManager::operationFailed, this, [this, manager](const QString &failure) {
+        LOG_WARN("Network configuration failed:", failure);
+        manager->deleteLater();
+        emit configurationFailed(failure);
+    });
 }
 
 void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
@@ -423,14 +438,13 @@ void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
     const quint32 index = quint32(entry.interfaceIndex);
     m_refreshTimer.stop();
     NetworkConfigManager *manager = newManager();
+    const char *const applied = "Successfully applied IP assignment change";
     QString error;
-    bool success = false;
     switch (IpAssignmentIndex) {
     case InterfacesTypes::DHCP:
-        success = manager->enableDHCP(index, &error);
-        if (!success) {
+        if (!manager->enableDHCP(index, &error)) {
             LOG_WARN("Failed to enable DHCP:", error);
-            releaseManager(manager);
+            releaseManager(manager, false, error, applied);
             restartRefresh();
             return;
         }
@@ -438,17 +452,20 @@ void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
     case InterfacesTypes::MANUAL:
         if (entry.ipAssignment == InterfacesTypes::DHCP) {
             LOG_INFO("Switching from DHCP to Manual IP:", m_currentIP, "/", m_currentSUB);
-            success = manager->setStaticIP(index, m_currentIP, m_currentSUB, QString(), &error);
-            if (!success) {
+            if (!manager->setStaticIP(index, m_currentIP, m_currentSUB, QString(), &error)) {
                 LOG_WARN("Failed to set static IP:", error);
-                releaseManager(manager);
+                releaseManager(manager, false, error, applied);
                 restartRefresh();
                 return;
             }
         } else if (entry.ipAssignment == InterfacesTypes::ART_NET_DEFAULT) {
             setIsManualIpAssignmentSelectedByUser(true);
             LOG_INFO("Already using static IP, no configuration change needed");
-            success = true;
+        } else {
+            // Already manual: nothing to change, and nothing to report as applied.
+            releaseManager(manager, false, QString(), applied);
+            restartRefresh();
+            return;
         }
         break;
     case InterfacesTypes::ART_NET_DEFAULT: {
@@ -457,24 +474,24 @@ void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
         const bool multiple = entry.name.contains(QLatin1Char('(')) && entry.name.contains(QLatin1Char(')'));
         LOG_INFO("Switching to Art-Net Default IP:", address, "/", mask, "Interface has multiple IPs:", multiple);
         m_pendingArtNetAddress = address;
-        if (multiple)
-            success = manager->updateIPAddress(index, entry.ipAddress, address, mask, &error);
-        else
-            success = manager->setStaticIP(index, address, mask, QString(), &error);
-        if (!success)
+        const bool requested = multiple ? manager->updateIPAddress(index, entry.ipAddress, address, mask, &error)
+                                        : manager->setStaticIP(index, address, mask, QString(), &error);
+        if (!requested) {
             LOG_WARN("Failed to set Art-Net default IP:", error);
+            releaseManager(manager, false, error, applied);
+            restartRefresh();
+            return;
+        }
         break;
     }
     default:
         LOG_WARN("Unknown IP assignment type:", IpAssignmentIndex);
-        releaseManager(manager);
+        releaseManager(manager, false, QString(), applied);
         restartRefresh();
         return;
     }
-    releaseManager(manager);
+    releaseManager(manager, true, QString(), applied);
     restartRefresh();
-    if (success)
-        LOG_INFO("Successfully applied IP assignment change");
 }
 
 void ConnectionSettings::updateIpAndSubnet()
@@ -496,7 +513,9 @@ void ConnectionSettings::updateIpAndSubnet()
                                       m_userUpdatedSub, &error);
     else
         ok = manager->setStaticIP(quint32(entry.interfaceIndex), m_userUpdatedIP, m_userUpdatedSub, QString(), &error);
-    LOG_INFO(ok ? "success" : "fail", error);
-    releaseManager(manager);
+    // "success" once the address is in place; a run still going tells its end later.
+    if (!ok)
+        LOG_INFO("fail", error);
+    releaseManager(manager, ok, error, "success");
     restartRefresh();
 }

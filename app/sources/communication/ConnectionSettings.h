@@ -83,6 +83,9 @@ signals:
     void currentDFUSTSChanged();
     void currentIpAssignmentChanged();
     void isManualIpAssignmentSelectedByUserChanged();
+    // A change the user asked for was not made: refused at once, or turned down by the
+    // system when its run ended. The text says why.
+    void configurationFailed(QString error);
 
 private:
     struct Removed
@@ -100,7 +103,11 @@ private:
     int indexOfAddress(const QString &address) const;
     void restartRefresh();
     NetworkConfigManager *newManager();
-    void releaseManager(NetworkConfigManager *manager);
+    // Lets the manager go once its change has ended. requested: the change was asked
+    // for and is under way or done (appliedText is logged when it is done); otherwise it
+    // was not asked for, or refused with error, which the page is told.
+    void releaseManager(NetworkConfigManager *manager, bool requested, const QString &error,
+                        const char *appliedText);
     static QString cutAtParenthesis(const QString &text);
 
     ConnectionSettingsEnvironment m_env;

@@ -192,6 +192,19 @@ bool NetworkConfigManager::validateIPConfiguration(const QString &ip, const QStr
         fail(QStringLiteral("Invalid subnet mask: %1").arg(subnetMask), error);
         return false;
     }
+    // Subnets of four or more addresses keep their first and last for the network and
+    // its broadcast: an adapter given either would send as, or answer for, the whole
+    // subnet. A subnet of two (point to point) has hosts only.
+    if (inv > 1) {
+        const quint32 host = addr & inv;
+        const char *role = host == 0 ? "network" : host == inv ? "broadcast" : nullptr;
+        if (role) {
+            fail(QStringLiteral("IP address %1 is the %2 address of its subnet %3")
+                     .arg(ip, QLatin1String(role), subnetMask),
+                 error);
+            return false;
+        }
+    }
     quint32 gw = 0;
     if (!gateway.isEmpty()) {
         if (!readDotted(gateway, "Invalid gateway format", "Invalid gateway address", &gw, error))

@@ -3,14 +3,16 @@
 #include <optional>
 
 #include "LogMacros.h"
+#include "cloud/Downloader.h"
+#include "cloud/DownloaderPrivate.h"
 #include "firmware/device/BaseDevice.h"
 #include "hub/RDM_Configuration.h"
 #include "main/Controller.h"
 #include "library/PartsFinderController.h"
 
 ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs,
-                           PartsFinderController *partsFinder)
-    : m_controller(controller), m_partsFinder(partsFinder), m_hub(hub), m_waitMs(waitMs)
+                           PartsFinderController *partsFinder, Downloader *cloud)
+    : m_controller(controller), m_partsFinder(partsFinder), m_cloud(cloud), m_hub(hub), m_waitMs(waitMs)
 {
 }
 
@@ -23,6 +25,8 @@ void ProgramClose::finish()
     }
     if (m_hub)
         endTemplateRun();
+    if (m_cloud)
+        endCloudSync();
     if (m_controller)
         waitForFileCopies();
     if (m_partsFinder)
@@ -87,6 +91,20 @@ void ProgramClose::endRdmUpload()
     // The upload logs each fixture's outcome before its worker has ended.
     if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return m_controller->waitForRdmWorkerRetired(0); }))
         LOG_WARN("Closing: firmware upload over RDM did not end in time; what it did to its fixtures is not known");
+}
+
+void ProgramClose::endCloudSync()
+{
+    // Cut off by the process end, a run would leave the packages it brought in
+    // unregistered until the next start and its outcome untold.
+    DownloaderPrivate *worker = m_cloud->worker();
+    if (!worker || !worker->isSyncInProgress())
+        return;
+    LOG_WARN("Closing: the cloud sync is stopped; what it has not brought in comes with the next sync");
+    m_cloud->stopSync();
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [worker] { return !worker->isSyncInProgress(); }))
+        LOG_WARN("Closing: the cloud sync did not stop in time; packages it brought in are registered at the next "
+                 "start");
 }
 
 void ProgramClose::endTemplateRun()

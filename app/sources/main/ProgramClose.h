@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 class Controller;
+class Downloader;
 class PartsFinderController;
 class RDM_Configuration;
 
@@ -10,7 +11,7 @@ class RDM_Configuration;
 // without its exit handlers, so work still running on the fixtures would be cut where
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
-// (over the cable or over RDM) and a settings template run. Copies the firmware page
+// (over the cable or over RDM), a settings template run and a cloud sync run. Copies the firmware page
 // is writing, the packages it and the parts finder are unpacking and package imports are let finish. Every wait is bounded: a fixture, a socket or a task that
 // does not answer never holds the process, and the log says what was left unknown. The
 // GUI thread handles events while it waits (the workers' reports and the Art-Net
@@ -22,8 +23,9 @@ public:
 
     // partsFinder: the parts finder's controller, whose package import and release
     // notes being unpacked are let finish as the main controller's are (absent: none).
+    // cloud: the cloud download object, whose sync run is stopped (absent: none).
     ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs,
-                 PartsFinderController *partsFinder = nullptr);
+                 PartsFinderController *partsFinder = nullptr, Downloader *cloud = nullptr);
 
     // Stops, waits, logs; returns once everything has ended or the wait (one for all of
     // it) is over.
@@ -33,12 +35,14 @@ private:
     void endCableUpload();
     void endRdmUpload();
     void endTemplateRun();
+    void endCloudSync();
     void waitForFileCopies();
     void waitForPackageImports();
     void waitForPartsFinderNotes();
 
     Controller *m_controller;
     PartsFinderController *m_partsFinder;
+    Downloader *m_cloud;
     RDM_Configuration *m_hub;
     int m_waitMs;
     QDeadlineTimer m_deadline;

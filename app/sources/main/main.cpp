@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
             qWarning("Application is closing (last window closed).");
             // Work still running on the fixtures is stopped and reported before the end.
             ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr,
-                         ProgramClose::kDefaultWaitMs, objects.partsFinder)
+                         ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader)
                 .finish();
             WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);

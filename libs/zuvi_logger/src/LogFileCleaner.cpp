@@ -22,7 +22,10 @@ void LogFileCleaner::deleteNDaysOldLogFile(const QString &folder, int days, bool
                                            const QString &dateFormat, const QString &namePrefix)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    // Only the folder's own files: the logger writes (and rotates) in that folder alone,
+    // so whatever sits below it, or is a link to elsewhere, was put there by someone
+    // else, and the folder may be the user's own when the log fell back to documents.
+    QDirIterator it(folder, {QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         // Logs of other programs that share the folder are never ours to delete.

@@ -5,7 +5,7 @@
 #include "Interfaces/ILogCleanupStrategy.h"
 
 // Deletes log files older than a number of calendar days, dated by their name
-// (or by their modification time).
+// (or by their modification time): regular files directly in the folder only.
 class LogFileCleaner : public ILogCleanupStrategy
 {
 public:

@@ -22,7 +22,10 @@ TovrekPopup {
     // Told to the frame, which pauses the RDM traffic that needs the adapter meanwhile.
     signal connectionSettings_popup_opened()
     signal connectionSettings_popup_closed()
-    onOpened: connectionSettings_popup_opened()
+    onOpened: {
+        changeError = ""
+        connectionSettings_popup_opened()
+    }
     onClosed: connectionSettings_popup_closed()
 
     readonly property int ipAssignmentDhcp: 0
@@ -76,6 +79,9 @@ TovrekPopup {
                                             : newerCableFirmware ? qsTr("Orbanis Cable Not Running Latest Firmware")
                                             : qsTr("Orbanis Cable OK")
 
+    // Why the latest change the user asked for was not made; cleared by the next request.
+    property string changeError: ""
+
     // Typed address and mask; empty until the user edits a field.
     property string typedIP: ""
     property string typedSub: ""
@@ -101,6 +107,7 @@ TovrekPopup {
         rebindFields(subFields)
     }
     function save() {
+        changeError = ""
         settingsObj.userUpdatedIP = typedIP !== "" ? typedIP : currentIP
         settingsObj.userUpdatedSub = typedSub !== "" ? typedSub : currentSUB
         settingsObj.updateIpAndSubnet()
@@ -109,8 +116,10 @@ TovrekPopup {
     // Only a choice made with the pointer changes the adapter. Either way the box
     // shows the adapter in use again: the fields and every change apply to that one.
     function adapterChosen(index, byPointer) {
-        if (byPointer && settingsObj)
+        if (byPointer && settingsObj) {
+            changeError = ""
             settingsObj.set_CurrentInterface(index)
+        }
         adapterRebind.restart()
     }
     function assignmentChosen(index) {
@@ -118,6 +127,7 @@ TovrekPopup {
             return
         if (index === ipAssignmentDhcp)
             dhcpLock.restart()
+        changeError = ""
         settingsObj.handleIpAssignmentChange(index)
         // The choice only asks for a change: the box goes back to the assignment the
         // adapter has, and shows the new one once a scan reads it back. A refused
@@ -131,6 +141,11 @@ TovrekPopup {
         function onCurrentIPChanged() {
             if (dhcpLock.running && root.settingsObj.currentIP !== root.unknownAddress)
                 dhcpLock.stop()
+        }
+        function onConfigurationFailed(error) {
+            root.changeError = error
+            // A refused DHCP request brings no address: the box is free again at once.
+            dhcpLock.stop()
         }
     }
 
@@ -278,6 +293,16 @@ TovrekPopup {
                     wrapMode: Text.WordWrap
                     text: qsTr("IP Assignment, IP Address and Subnet Mask cannot be changed if Orbanis Desktop is not running in Admin mode.\n")
                           + qsTr("Please change settings via the system's Network Settings, or run Orbanis Desktop in admin mode to make changes.")
+                }
+
+                Label {
+                    objectName: "changeError"
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    wrapMode: Text.WordWrap
+                    color: "#d73a49"
+                    text: root.changeError !== "" ? qsTr("Not changed: ") + root.changeError : ""
                 }
 
                 Label { text: qsTr("Connection Status") }

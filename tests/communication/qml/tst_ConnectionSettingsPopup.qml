@@ -136,6 +136,32 @@ Item {
             compare(StandInLog.of("Settings"), ["updateIpAndSubnet 10.0.0.5 255.255.255.0"])
         }
 
+        // A change the system refused is told in the popup until the next request.
+        function test_refusedChangeIsTold() {
+            var told = find("changeError")
+            verify(!told.visible)
+            fakeSettings.configurationFailed("ip command failed. Exit code: 2, Output: RTNETLINK answers: File exists")
+            verify(told.visible)
+            compare(told.text, "Not changed: ip command failed. Exit code: 2, Output: RTNETLINK answers: File exists")
+            mouseClick(find("saveButton"))
+            verify(!told.visible)
+            fakeSettings.configurationFailed("Invalid IP address: 10..0.5")
+            compare(told.text, "Not changed: Invalid IP address: 10..0.5")
+            // A refused DHCP request brings no address: the assignment box is free at once.
+            var box = find("assignmentBox")
+            popup.assignmentChosen(0)
+            verify(!told.visible)
+            verify(!box.enabled)
+            fakeSettings.configurationFailed("No DHCP client available to enable DHCP on eth0")
+            verify(told.visible)
+            verify(box.enabled)
+            popup.close()
+            tryCompare(popup, "visible", false)
+            popup.open()
+            tryCompare(popup, "opened", true)
+            verify(!find("changeError").visible) // an old refusal is not shown as the new state
+        }
+
         function test_dhcpLock() {
             var box = find("assignmentBox")
             popup.assignmentChosen(0)

@@ -16,6 +16,7 @@ QtObject {
     property string currentSUB: "255.0.0.0"
     property string userUpdatedIP: ""
     property string userUpdatedSub: ""
+    signal configurationFailed(string error)
     function set_USBSTS(sts) { StandInLog.record("Settings.set_USBSTS", sts); isUSB = sts }
     function set_DFUSTS(sts) { StandInLog.record("Settings.set_DFUSTS", sts); isDFU = sts }
     function set_EthSTS(sts) { isEth = sts }
