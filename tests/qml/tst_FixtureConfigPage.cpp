@@ -240,7 +240,7 @@ private slots:
         const QString source = outside.filePath(QStringLiteral("Tovrek_Beam 1_Tour.json"));
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}");
+        file.write("{\"Model Name\": \"Beam 1\"}");
         file.close();
         QObject *dialog = selectView()->property("messageDialog").value<QObject *>();
         QVERIFY(dialog);

@@ -271,7 +271,14 @@ TestCase {
         compare(StandInLog.of("templateTable.deleteSelectedTemplate"), [0, 0, 0, 1])
         compare(table.getLists, ["Beam 1 - C", "Beam 1 - D"])
         compare(dialog.headingText, "Delete Templates")
-        compare(dialog.messageText, "Failed to delete some Template(s)\n Do you want to Retry?")
+        // the templates still there are named, not only counted
+        compare(dialog.messageText, "Failed to delete some Template(s)\n Do you want to Retry?\nBeam 1 - D")
+        // a retry names what fails this time, each on its line
+        Flags.setFlags(table, [true, true])
+        StandInLog.setAnswer("templateTable.deleteFails", ["Beam 1 - C", "Beam 1 - D"])
+        view.dialogOk()
+        compare(dialog.messageText, "Failed to delete some Template(s)\n Do you want to Retry?\nBeam 1 - C\nBeam 1 - D")
+        Flags.setFlags(table, [false, true])
         StandInLog.setAnswer("templateTable.deleteFails", [])
         view.dialogOk()
         compare(table.getLists, ["Beam 1 - C"])

@@ -660,10 +660,20 @@ TestCase {
         compare(control("tplMainButton").lbl_text, data.kind === Rows.KIND_EDIT ? "SAVE" : "CREATE")
     }
 
-    function test_a_working_copy_not_written_is_shown() {
-        StandInLog.setAnswer("RDM_TemplateCreateEdit.defaultResult", false)
-        open(Rows.KIND_CREATE)
-        compare(control("tplStatusText").text, PR.const_TPL_OPEN_FAILED)
+    // A template that cannot be opened (a damaged stored file, a working copy the disk
+    // would not take) is named in the message: the user knows which file to mend.
+    function test_a_template_not_opened_is_named_data() {
+        return [
+            { tag: "new template", kind: Rows.KIND_CREATE, answer: "RDM_TemplateCreateEdit.defaultResult",
+              name: "Model A" },
+            { tag: "stored template", kind: Rows.KIND_EDIT, answer: "RDM_TemplateCreateEdit.copyResult",
+              name: "Night" },
+        ]
+    }
+    function test_a_template_not_opened_is_named(data) {
+        StandInLog.setAnswer(data.answer, false)
+        open(data.kind)
+        compare(control("tplStatusText").text, PR.const_TPL_OPEN_FAILED + ": " + data.name)
         compare(control("tplMainButton").lbl_text, "OK")
     }
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/SettingsTemplateFile.h"
 #include "templates/TemplateFileList.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
@@ -266,8 +267,8 @@ private slots:
     {
         QTemporaryDir in;
         QVERIFY(in.isValid());
-        tplListWrite(in.path() + "/T_Spot_A.json", "new a");
-        tplListWrite(in.path() + "/T_Spot_B,2.json", "b");
+        tplListWrite(in.path() + "/T_Spot_A.json", "{\"Model Name\": \"new a\"}");
+        tplListWrite(in.path() + "/T_Spot_B,2.json", "{\"Model Name\": \"b\"}");
         add("T_Spot_A.json", "old a");
         RDM_FixtureTemplateModel table(nullptr);
         QCOMPARE(table.importSelectedTemplate(QString()), 2);
@@ -275,7 +276,7 @@ private slots:
         QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/missing.json").toString()), 0);
         // A name holding "," is one file, not two.
         QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_B,2.json").toString()), 1);
-        QCOMPARE(tplListRead(m_folder + "/T_Spot_B,2.json"), QByteArray("b"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_B,2.json"), QByteArray("{\"Model Name\": \"b\"}"));
         const QVariantList both = {QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(),
                                    QUrl::fromLocalFile(in.path() + "/T_Spot_B,2.json")};
         QCOMPARE(table.importSelectedTemplate(both), 2);
@@ -283,7 +284,7 @@ private slots:
                  QStringList({in.path() + "/T_Spot_A.json", in.path() + "/T_Spot_B,2.json"}));
         QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("old a"));
         QCOMPARE(table.importSelectedTemplate(table.getPrevIgnoreList(), true), 1);
-        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("new a"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("{\"Model Name\": \"new a\"}"));
         // The lists wait for the next check.
         QVERIFY(table.getLists().isEmpty());
         table.checkForTemplatesListAndUpdate();
@@ -312,18 +313,18 @@ private slots:
         QFETCH(int, result);
         QTemporaryDir in;
         QVERIFY(in.isValid());
-        tplListWrite(in.path() + "/" + name, "t");
+        tplListWrite(in.path() + "/" + name, "{\"Model Name\": \"t\"}");
         RDM_FixtureTemplateModel table(nullptr);
         QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/" + name).toString()), result);
         QCOMPARE(QFile::exists(m_folder + "/" + name), result == 1);
         // With a good file beside it the import still fails, and the good one is in.
         if (result == 0) {
-            tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+            tplListWrite(in.path() + "/T_Spot_Good.json", "{\"Model Name\": \"g\"}");
             const QVariantList both = {QUrl::fromLocalFile(in.path() + "/" + name).toString(),
                                        QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString()};
             QCOMPARE(table.importSelectedTemplate(both), 0);
             QVERIFY(!QFile::exists(m_folder + "/" + name));
-            QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+            QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("{\"Model Name\": \"g\"}"));
         }
     }
 
@@ -349,12 +350,12 @@ private slots:
         QFETCH(QString, why);
         QTemporaryDir in;
         QVERIFY(in.isValid());
-        tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+        tplListWrite(in.path() + "/T_Spot_Good.json", "{\"Model Name\": \"g\"}");
         QString given = QUrl::fromLocalFile(in.path() + "/" + name).toString();
         if (name.startsWith("relative:"))
             given = name.mid(int(qstrlen("relative:")));
         else if (name != "T_Spot_Gone.json")
-            tplListWrite(in.path() + "/" + name, "t");
+            tplListWrite(in.path() + "/" + name, "{\"Model Name\": \"t\"}");
         if (name == "T_Spot_Blocked.json")
             QVERIFY(QDir().mkpath(m_folder + "/" + name));
         RDM_FixtureTemplateModel table(nullptr);
@@ -363,7 +364,7 @@ private slots:
         const QStringList failed = table.getFailedImports();
         QCOMPARE(failed.size(), 1);
         QVERIFY2(failed.first().startsWith(why), qPrintable(failed.first()));
-        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("{\"Model Name\": \"g\"}"));
         QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString(), true), 1);
         QVERIFY(table.getFailedImports().isEmpty());
         QDir(m_folder + "/T_Spot_Blocked.json").removeRecursively();
@@ -376,8 +377,8 @@ private slots:
     {
         QTemporaryDir in;
         QVERIFY(in.isValid());
-        tplListWrite(in.path() + "/T_Spot_A.json", "new a");
-        tplListWrite(in.path() + "/T_Spot_Good.json", "g");
+        tplListWrite(in.path() + "/T_Spot_A.json", "{\"Model Name\": \"new a\"}");
+        tplListWrite(in.path() + "/T_Spot_Good.json", "{\"Model Name\": \"g\"}");
         add("T_Spot_A.json", "old a");
         RDM_FixtureTemplateModel table(nullptr);
         const QVariantList chosen = {QUrl::fromLocalFile(in.path() + "/T_Spot_Gone.json").toString(),
@@ -388,11 +389,49 @@ private slots:
                  QStringList({"T_Spot_Gone.json: the file does not exist",
                               "T_Spot_A.json: a template of this name is already there; not replaced"}));
         QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("old a"));
-        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("g"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("{\"Model Name\": \"g\"}"));
         // Asked to replace, the import replaces and names nothing.
         QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(), true), 1);
         QVERIFY(table.getFailedImports().isEmpty());
-        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("new a"));
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), QByteArray("{\"Model Name\": \"new a\"}"));
+    }
+
+    // A file that holds no readable template is not taken in, least of all over a
+    // stored template of its name: the import fails naming it, the stored template
+    // stays byte for byte and a good file beside it is in. A huge file is refused by
+    // its size, never copied into the templates folder.
+    void unreadableImportKeepsTheStoredTemplate_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = "{\n    \"Model Name\": \"Spot\",\n    \"Patch\": {}\n}\n";
+        QTest::newRow("cut short") << whole.left(whole.size() / 2);
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("a JSON array") << QByteArray("[1, 2]");
+        QTest::newRow("not JSON") << QByteArray("\x00\xff garbage", 10);
+        QTest::newRow("larger than any template")
+            << ("{\"Model Name\": \"" + QByteArray(int(SettingsTemplateFile::kMaxFileBytes), 'x') + "\"}");
+    }
+    void unreadableImportKeepsTheStoredTemplate()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir in;
+        QVERIFY(in.isValid());
+        const QByteArray stored = "{\"Model Name\": \"stored\"}";
+        add("T_Spot_A.json", stored);
+        tplListWrite(in.path() + "/T_Spot_A.json", bytes);
+        tplListWrite(in.path() + "/T_Spot_Good.json", "{\"Model Name\": \"good\"}");
+        RDM_FixtureTemplateModel table(nullptr);
+        const QVariantList both = {QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString(),
+                                   QUrl::fromLocalFile(in.path() + "/T_Spot_Good.json").toString()};
+        QCOMPARE(table.importSelectedTemplate(both, true), 0);
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_A.json"), stored);
+        QCOMPARE(tplListRead(m_folder + "/T_Spot_Good.json"), QByteArray("{\"Model Name\": \"good\"}"));
+        QCOMPARE(table.getFailedImports(),
+                 QStringList({"T_Spot_A.json: not a readable settings template (damaged, empty or too large)"}));
+        // Without a stored template of its name it is not taken in either.
+        QVERIFY(QFile::remove(m_folder + "/T_Spot_A.json"));
+        QCOMPARE(table.importSelectedTemplate(QUrl::fromLocalFile(in.path() + "/T_Spot_A.json").toString()), 0);
+        QVERIFY(!QFile::exists(m_folder + "/T_Spot_A.json"));
     }
 
     // The templates offered to checked fixtures name their manufacturer and model

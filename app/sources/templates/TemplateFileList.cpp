@@ -93,6 +93,17 @@ bool TemplateFileList::mayBeListed(const QString &fileName)
     return split > 0 && split < head.size() - 1;
 }
 
+bool TemplateFileList::holdsTemplate(const QString &path)
+{
+    // A path that is no existing file is left to the copy, which names why.
+    const QString local = FileUrl::toLocalPath(path);
+    if (local.isEmpty() || QDir::isRelativePath(local) || !QFileInfo(local).isFile())
+        return true;
+    // Read with the size and value caps of every template read: a huge file costs
+    // no more than its size check.
+    return !SettingsTemplateFile::read(local).isEmpty();
+}
+
 int TemplateFileList::importFiles(const QString &folder, const QStringList &paths, bool overwrite)
 {
     QStringList listable;
@@ -100,11 +111,16 @@ int TemplateFileList::importFiles(const QString &folder, const QStringList &path
     m_keptImports.clear();
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
-        if (mayBeListed(name)) {
-            listable.append(path);
-        } else {
+        if (!mayBeListed(name)) {
             LOG_WARN("Not imported (not a template file name the list can show):", path);
             m_refusedImports.append(name + QStringLiteral(": not a template file name (manufacturer_model_name.json)"));
+        } else if (!holdsTemplate(path)) {
+            // Taken in, a damaged file would replace a good template of its name and
+            // be listed as one that can never be opened or applied.
+            LOG_WARN("Not imported (not a readable settings template):", path);
+            m_refusedImports.append(name + QStringLiteral(": not a readable settings template (damaged, empty or too large)"));
+        } else {
+            listable.append(path);
         }
     }
     // Called for no file as well: it forgets what the last import left over.

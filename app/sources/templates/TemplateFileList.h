@@ -76,9 +76,14 @@ public:
     }
     // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
     // existed and were left alone (kept in skippedImports()). No paths: 2. A file whose
-    // name the list can never show (see mayBeListed) is not copied and counts as a
-    // failure: reporting it imported would promise a template the user never sees.
+    // name the list can never show (see mayBeListed), or that holds no readable
+    // template (see holdsTemplate), is not copied and counts as a failure: reporting it
+    // imported would promise a template the user never sees or can never use.
     int importFiles(const QString &folder, const QStringList &paths, bool overwrite);
+    // Whether the file at `path` (a path or file URL) holds a readable template: a JSON
+    // object within the size and value caps of a template. True for a path that is
+    // no existing file (the copy reports it).
+    static bool holdsTemplate(const QString &path);
     // Whether a file of this name is listed once a fixture of its model is known:
     // "manufacturer_model_name.json" with every part non-empty, not a factory default.
     static bool mayBeListed(const QString &fileName);

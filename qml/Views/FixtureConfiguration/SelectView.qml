@@ -220,19 +220,21 @@ Item {
     function deleteSelected() {
         if (!templateTable)
             return
-        var failed = 0
+        // the templates still there, by the names the list shows
+        var failed = []
         var i = 0
         while (i < templateTable.getLists.length) {
             var before = templateTable.getLists.length
+            var name = templateTable.getLists[i]
             var result = templateTable.deleteSelectedTemplate(i)
             if (result === 0)
-                ++failed
+                failed.push(name)
             if (!(result === 1 && templateTable.getLists.length < before))
                 ++i
         }
         anchorRow = -1
-        if (failed > 0)
-            askQuestion("deleteRetry", PR.const_FC_DELETED_HEAD, PR.const_FC_DELETE_RETRY)
+        if (failed.length > 0)
+            askQuestion("deleteRetry", PR.const_FC_DELETED_HEAD, PR.const_FC_DELETE_RETRY + "\n" + failed.join("\n"))
         else
             showMessage("deleted", PR.const_FC_DELETED_HEAD, PR.const_FC_DELETED)
     }

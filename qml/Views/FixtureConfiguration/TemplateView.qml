@@ -108,7 +108,7 @@ Item {
         reloadRows()
         refreshSections()
         if (!opened)
-            showResult(false, PR.const_TPL_OPEN_FAILED)
+            showResult(false, PR.const_TPL_OPEN_FAILED + ": " + shownName())
     }
 
     function dropEditor() {
@@ -191,9 +191,13 @@ Item {
     // A row's change the working copy did not take: the rows show again what the copy
     // holds (the change is dropped, not kept as if it were saved) and the window says so.
     function editNotSaved() {
-        var name = workingName === PR.const_TPL_WORKING_NAME ? modelName : workingName.replace(/\.json$/i, "")
-        showResult(false, PR.const_TPL_EDIT_NOT_SAVED + name)
+        showResult(false, PR.const_TPL_EDIT_NOT_SAVED + shownName())
         reloadRows()
+    }
+    // The template a message is about: the stored template's name, or the model for a
+    // template not stored yet.
+    function shownName() {
+        return workingName === PR.const_TPL_WORKING_NAME ? modelName : workingName.replace(/\.json$/i, "")
     }
     function showResult(succeeded, text) {
         resultSucceeded = succeeded
