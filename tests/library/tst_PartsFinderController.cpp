@@ -624,6 +624,46 @@ private slots:
             QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
     }
 
+    // A delete whose files stay on disk (the immutable mark stops even root) is told as
+    // not fully deleted, whether the package itself or a file unpacked beside it stays;
+    // the entry goes either way, as the index was written.
+    void deleteWhoseFilesStay_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("marked");  // empty: the package file
+        QTest::addColumn<QString>("told");
+        const QString file = " was not fully deleted: its file could not be removed from the library folder.";
+        const QString files = " was not fully deleted: some of its files could not be removed from the library folder.";
+        QTest::newRow("local package file") << int(Enums::LOCAL) << QString() << file;
+        QTest::newRow("downloaded package file") << int(Enums::DOWNLOADED) << QString() << file;
+        QTest::newRow("unpacked payload of a local package") << int(Enums::LOCAL) << "manual.pdf" << files;
+        QTest::newRow("unpacked payload of a downloaded package") << int(Enums::DOWNLOADED) << "manual.pdf" << files;
+    }
+    void deleteWhoseFilesStay()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, marked);
+        QFETCH(QString, told);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
+        const QString file = marked.isEmpty() ? package : QFileInfo(package).path() + "/" + marked;
+        if (!marked.isEmpty())
+            QVERIFY(!writeFile(file, "%PDF-1.4 manual").isEmpty());
+        if (!TestEnvironment::setImmutable(file, true))
+            QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        m_controller->removeFromLocal(key);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), key + told);
+        if (source == Enums::LOCAL)
+            QCOMPARE(m_handler->getPfToken(key).key, QString());
+        else
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
+    }
+
     // A pick from inside the library is the library's own copy: it is refused before
     // "replace?" is asked, so the page's OK can never delete the file being imported.
     void pickFromInsideTheLibrary_data()
