@@ -538,11 +538,19 @@ void PartsFinderController::removeFromLocal(QString key)
     // The handler's signals come back into this object: no lock is held here. The page
     // waits for the list to change; a delete the index could not take would leave the
     // package there without a word.
-    if (m_handler->removeFromEntries(key, PfFileHandler::tokenFromEntry(key, entry.toString()), QString())
-        == PfFileHandler::Failed) {
-        LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", key);
+    const PfToken token = PfFileHandler::tokenFromEntry(key, entry.toString());
+    if (m_handler->removeFromEntries(key, token, QString()) == PfFileHandler::Failed) {
+        LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", LineText::escaped(key));
         emit removalRefused(
             QStringLiteral("%1 could not be deleted: the parts-finder library cannot be written.").arg(key));
+        return;
+    }
+    // The entry went; files that stayed would hold the disk unseen, and the user would
+    // take the package for gone.
+    const QString left = PfFileHandler::leftBehindText(token);
+    if (!left.isEmpty()) {
+        LOG_ERROR("Parts-finder package deleted from the library, files of it stay:", LineText::escaped(key));
+        emit removalRefused(left);
     }
 }
 

@@ -648,15 +648,12 @@ void Controller::removeFromLocal(const QString &key)
         emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.").arg(key));
         return;
     }
-    // The entry went; a package file that stayed would hold the disk unseen, and the
-    // user would take the version for gone.
-    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::FileSource(token.fileSource));
-    const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
-    const QString file = LibraryPaths::resolve(root, token.path, names, key);
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
-        LOG_ERROR("Firmware version deleted from the library, its file stays:", LineText::escaped(file));
-        emit error(
-            QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.").arg(key));
+    // The entry went; files that stayed would hold the disk unseen, and the user would
+    // take the version for gone.
+    const QString left = FwFilehandler::leftBehindText(token);
+    if (!left.isEmpty()) {
+        LOG_ERROR("Firmware version deleted from the library, files of it stay:", LineText::escaped(key));
+        emit error(left);
     }
 }
 
