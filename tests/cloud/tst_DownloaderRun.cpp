@@ -984,14 +984,9 @@ private slots:
         QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
         const QString file = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path + "/" + key;
         QVERIFY(FileLoader::writeBufToFile(file, "package"));
-        auto run = [](const QString &program, const QStringList &arguments) {
-            QProcess process;
-            process.start(program, arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (!run("chattr", {"+i", file}))
+        if (!TestEnvironment::setImmutable(file, true))
             QSKIP("the immutable mark is not available on this file system");
-        auto restore = qScopeGuard([&] { run("chattr", {"-i", file}); });
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
         std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
         QVERIFY(marked);
         DownloaderPrivate &worker = *marked;
@@ -1062,18 +1057,13 @@ private slots:
         const QString parent = blocked == "folder" ? converted : share;
         // Rights do not stop the owner of everything; the immutable mark does.
         const bool root = ::geteuid() == 0;
-        auto run = [](const QString &program, const QStringList &arguments) {
-            QProcess process;
-            process.start(program, arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (root && !run("chattr", {"+i", target}))
+        if (root && !TestEnvironment::setImmutable(target, true))
             QSKIP("the immutable mark is not available on this file system");
         if (!root)
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         auto restore = qScopeGuard([&] {
             if (root)
-                run("chattr", {"-i", target});
+                TestEnvironment::setImmutable(target, false);
             else
                 QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
