@@ -16,6 +16,7 @@
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "library/ParseXML.h"
 
 namespace {
@@ -351,6 +352,44 @@ private slots:
         QVERIFY(importEnded(controller));
         QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         controller->clearLastImportFilePath();
+    }
+
+    // A pick whose file name holds a character that would break the line it is shown
+    // on is refused before anything is read, told with the name escaped: its key would
+    // be that name, shown raw in the list and in every message naming it. A package
+    // whose descriptor carries the same name would otherwise be imported.
+    void importOfANameThatBreaksItsLine_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<bool>("madeSo");  // the descriptor carries the name (else renamed)
+        QTest::newRow("tab") << "T\tS" << true;
+        QTest::newRow("escape") << "T\x1bS" << true;
+        QTest::newRow("line break") << "T\nS" << false;
+    }
+    void importOfANameThatBreaksItsLine()
+    {
+        QFETCH(QString, series);
+        QFETCH(bool, madeSo);
+        Controller *controller = Controller::getInstance();
+        QTemporaryDir picked;
+        pickedPackage(picked, madeSo ? series : QStringLiteral("Q"));
+        const QString key = series + "_B_1.0.TovrekFirmware";
+        if (!madeSo)
+            QVERIFY(QFile::rename(picked.filePath("Q_B_1.0.TovrekFirmware"), picked.filePath(key)));
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        controller->importFile(picked.filePath(key));
+        QVERIFY(importEnded(controller));
+        QCOMPARE(errors.count(), 1);
+        const QString told = errors.first().first().toString();
+        QCOMPARE(told, LineText::escaped(key)
+                           + " was not imported: its file name holds a line break, tab or other control or invisible "
+                             "character. Rename the file and import it again.");
+        QVERIFY(!LineText::breaksLine(told));
+        QCOMPARE(importFailed.count(), 0);
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(key).key, QString());
+        QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/" + series));
+        QCOMPARE(controller->getLastImportFilePath(), QString());
     }
 
     // An import whose package is in place but whose entry cannot be written is no
