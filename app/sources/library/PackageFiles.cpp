@@ -98,10 +98,11 @@ QString PackageFiles::notFullyDeletedText(Left left, const QString &key)
     case Left::Nothing:
         break;
     case Left::PackageFile:
-        return QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.").arg(key);
+        return QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.")
+            .arg(LineText::escaped(key));
     case Left::OtherFiles:
         return QStringLiteral("%1 was not fully deleted: some of its files could not be removed from the library folder.")
-            .arg(key);
+            .arg(LineText::escaped(key));
     }
     return QString();
 }
