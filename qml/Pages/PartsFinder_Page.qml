@@ -212,6 +212,7 @@ Rectangle {
         // A package is read on a worker while the user may look at another page: the
         // failure is what the user finds on coming back.
         function onImportFailed() { page.notice(PR.const_PF_DLG_IMPORT_FAILED, PR.const_PF_MSG_IMPORT_FAILED) }
+        function onImportRefused(message) { page.notice(PR.const_PF_DLG_IMPORT_FAILED, message) }
     }
     // while the page is shown (a shown page therefore follows a list update twice)
     Connections {

@@ -968,12 +968,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("unpacked");  // empty: the package file stays; else this file beside it
         QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
-                                  << int(LibraryPaths::Library::Firmware);
+                                  << int(LibraryPaths::Library::Firmware) << QString();
         QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
-                                      << int(LibraryPaths::Library::Fixture);
+                                      << int(LibraryPaths::Library::Fixture) << QString();
         QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
-                                      << int(LibraryPaths::Library::PartsFinder);
+                                      << int(LibraryPaths::Library::PartsFinder) << QString();
+        // The package's own folder goes with it; a file unpacked there that stays is
+        // part of the package that stayed.
+        QTest::newRow("firmware, unpacked file") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
+                                                 << int(LibraryPaths::Library::Firmware) << "fw.MU3";
+        QTest::newRow("parts finder, unpacked file") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
+                                                     << int(LibraryPaths::Library::PartsFinder) << "manual.pdf";
     }
     void unremovablePackageIsReported()
     {
@@ -981,6 +988,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, path);
         QFETCH(int, library);
+        QFETCH(QString, unpacked);
         // Rights do not stop the owner of everything; the immutable mark does.
         if (::geteuid() != 0)
             QSKIP("needs the immutable mark, which only root can set");
@@ -991,16 +999,14 @@ private slots:
                                                          : pfEntry(path, Enums::NONE);
         const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
         QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
-        const QString file = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path + "/" + key;
-        QVERIFY(FileLoader::writeBufToFile(file, "package"));
-        auto run = [](const QString &program, const QStringList &arguments) {
-            QProcess process;
-            process.start(program, arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (!run("chattr", {"+i", file}))
+        const QString folder = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path;
+        QVERIFY(FileLoader::writeBufToFile(folder + "/" + key, "package"));
+        const QString file = unpacked.isEmpty() ? folder + "/" + key : folder + "/" + unpacked;
+        if (!unpacked.isEmpty())
+            QVERIFY(FileLoader::writeBufToFile(file, "unpacked"));
+        if (!TestEnvironment::setImmutable(file, true))
             QSKIP("the immutable mark is not available on this file system");
-        auto restore = qScopeGuard([&] { run("chattr", {"-i", file}); });
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
         std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
         QVERIFY(marked);
         DownloaderPrivate &worker = *marked;
@@ -1071,18 +1077,13 @@ private slots:
         const QString parent = blocked == "folder" ? converted : share;
         // Rights do not stop the owner of everything; the immutable mark does.
         const bool root = ::geteuid() == 0;
-        auto run = [](const QString &program, const QStringList &arguments) {
-            QProcess process;
-            process.start(program, arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (root && !run("chattr", {"+i", target}))
+        if (root && !TestEnvironment::setImmutable(target, true))
             QSKIP("the immutable mark is not available on this file system");
         if (!root)
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         auto restore = qScopeGuard([&] {
             if (root)
-                run("chattr", {"-i", target});
+                TestEnvironment::setImmutable(target, false);
             else
                 QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });

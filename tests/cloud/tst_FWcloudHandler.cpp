@@ -8,6 +8,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "TestEnvironment.h"
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
 #include "TestLog.h"
@@ -247,14 +248,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QFile::exists(p.downloaded()));
-        auto run = [](const QStringList &arguments) {
-            QProcess process;
-            process.start("chattr", arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (!run({"+i", p.downloaded()}))
+        if (!TestEnvironment::setImmutable(p.downloaded(), true))
             QSKIP("the immutable mark is not available on this file system");
-        auto restore = qScopeGuard([&] { run({"-i", p.downloaded()}); });
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(p.downloaded(), false); });
         PageLog log(handler.get());
         handler->deleteFromCloud(p.key());
         QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));

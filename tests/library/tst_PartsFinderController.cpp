@@ -17,6 +17,7 @@
 #include "platform/FolderChooser.h"
 #include "platform/OpenWithChooser.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "library/ImportFileFromLocal.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderController.h"
@@ -258,6 +259,46 @@ private slots:
         QCOMPARE(trigger.count(), 1);
         QCOMPARE(trigger.at(0), (QList<QVariant>{0, 0, 0}));
         QCOMPARE(m_controller->rangeList().size(), 1);
+    }
+
+    // A pick whose file name holds a character that would break the line it is shown
+    // on is refused before anything is read, told with the name escaped: its key would
+    // be that name, shown raw in the list and in every message naming it. A package
+    // whose descriptor carries the same name would otherwise be imported.
+    void importOfANameThatBreaksItsLine_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<bool>("madeSo");  // the descriptor carries the name (else renamed)
+        QTest::newRow("tab") << "C\tX" << true;
+        QTest::newRow("escape") << "C\x1bX" << true;
+        QTest::newRow("line break") << "C\nX" << false;
+    }
+    void importOfANameThatBreaksItsLine()
+    {
+        QFETCH(QString, component);
+        QFETCH(bool, madeSo);
+        QString picked = pickedPackage("R", "P", madeSo ? component : QStringLiteral("C"), "odd");
+        QVERIFY(!picked.isEmpty());
+        const QString key = "R_P_" + component + ".TovrekPartsFinder";
+        if (!madeSo) {
+            const QString renamed = QFileInfo(picked).path() + "/" + key;
+            QVERIFY(QFile::rename(picked, renamed));
+            picked = renamed;
+        }
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::importRefused);
+        QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+        m_controller->importFile(QUrl::fromLocalFile(picked).toString(QUrl::FullyEncoded));
+        QVERIFY(importEnded());
+        QCOMPARE(refused.count(), 1);
+        const QString told = refused.at(0).at(0).toString();
+        QCOMPARE(told, LineText::escaped(key)
+                           + " was not imported: its file name holds a line break, tab or other control or invisible "
+                             "character. Rename the file and import it again.");
+        QVERIFY(!LineText::breaksLine(told));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(m_handler->getPfToken(key).key, QString());
+        QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(Library::PartsFinder) + "/R"));
+        QCOMPARE(m_controller->getLastImportFilePath(), QString());
     }
 
     // A key already in the index: DOWNLOADED fails; LOCAL, CLOUD and DELETED ask, and
@@ -618,6 +659,46 @@ private slots:
         m_controller->removeFromLocal(key);
         QCOMPARE(refused.count(), 1);
         QVERIFY(!QFile::exists(package));
+        if (source == Enums::LOCAL)
+            QCOMPARE(m_handler->getPfToken(key).key, QString());
+        else
+            QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
+    }
+
+    // A delete whose files stay on disk (the immutable mark stops even root) is told as
+    // not fully deleted, whether the package itself or a file unpacked beside it stays;
+    // the entry goes either way, as the index was written.
+    void deleteWhoseFilesStay_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("marked");  // empty: the package file
+        QTest::addColumn<QString>("told");
+        const QString file = " was not fully deleted: its file could not be removed from the library folder.";
+        const QString files = " was not fully deleted: some of its files could not be removed from the library folder.";
+        QTest::newRow("local package file") << int(Enums::LOCAL) << QString() << file;
+        QTest::newRow("downloaded package file") << int(Enums::DOWNLOADED) << QString() << file;
+        QTest::newRow("unpacked payload of a local package") << int(Enums::LOCAL) << "manual.pdf" << files;
+        QTest::newRow("unpacked payload of a downloaded package") << int(Enums::DOWNLOADED) << "manual.pdf" << files;
+    }
+    void deleteWhoseFilesStay()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, marked);
+        QFETCH(QString, told);
+        const QString key = enter("R", "P", "C", Enums::FileSource(source));
+        QVERIFY(!key.isEmpty());
+        const QString package = enteredPackage("R", "P", "C", Enums::FileSource(source));
+        const QString file = marked.isEmpty() ? package : QFileInfo(package).path() + "/" + marked;
+        if (!marked.isEmpty())
+            QVERIFY(!writeFile(file, "%PDF-1.4 manual").isEmpty());
+        if (!TestEnvironment::setImmutable(file, true))
+            QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        m_controller->removeFromLocal(key);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), key + told);
         if (source == Enums::LOCAL)
             QCOMPARE(m_handler->getPfToken(key).key, QString());
         else

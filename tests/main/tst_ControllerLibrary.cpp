@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include <unistd.h>
+#include "TestEnvironment.h"
 
 #include "FakeReachability.h"
 #include "RecordingGdtfLibrary.h"
@@ -24,6 +24,7 @@
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "library/ParseXML.h"
 
 namespace {
@@ -216,38 +217,45 @@ private slots:
         QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
     }
 
-    // A delete whose package file stays on disk (the immutable mark stops even root)
-    // is told as not fully deleted: the version leaves the list, its file does not.
+    // A delete whose files stay on disk (the immutable mark stops even root) is told as
+    // not fully deleted, whether the package itself or a file unpacked beside it stays:
+    // the version leaves the list, its files do not.
+    void removeFromLocalWhoseFileStaysIsTold_data()
+    {
+        QTest::addColumn<QString>("marked");  // empty: the package file
+        QTest::addColumn<QString>("told");
+        QTest::newRow("package file") << QString()
+                                      << " was not fully deleted: its file could not be removed from the library folder.";
+        QTest::newRow("unpacked file beside it")
+            << "notes.txt" << " was not fully deleted: some of its files could not be removed from the library folder.";
+    }
     void removeFromLocalWhoseFileStaysIsTold()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs the immutable mark, which only root can set");
+        QFETCH(QString, marked);
+        QFETCH(QString, told);
         Controller *controller = Controller::getInstance();
         FwFilehandler *handler = FwFilehandler::getInstance();
         const FwToken t = token("K", "F", "1", Enums::LOCAL);
         const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + t.path;
-        const QString file = folder + "/" + t.key;
-        QVERIFY(FileLoader::writeBufToFile(file, "package"));
+        const QString package = folder + "/" + t.key;
+        const QString file = marked.isEmpty() ? package : folder + "/" + marked;
+        QVERIFY(FileLoader::writeBufToFile(package, "package"));
+        if (!marked.isEmpty())
+            QVERIFY(FileLoader::writeBufToFile(file, "notes"));
         QCOMPARE(handler->addToEntry(t.key, t), 3);
         QCoreApplication::processEvents();
         QVERIFY(controller->getFwListMap().contains(t.key));
-        auto run = [](const QStringList &arguments) {
-            QProcess process;
-            process.start("chattr", arguments);
-            return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        };
-        if (!run({"+i", file}))
-            QSKIP("the immutable mark is not available on this file system");
+        if (!TestEnvironment::setImmutable(file, true))
+            QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
         auto restore = qScopeGuard([&] {
-            run({"-i", file});
+            TestEnvironment::setImmutable(file, false);
             QDir(folder).removeRecursively();
         });
         QSignalSpy errors(controller, &Controller::error);
         controller->removeFromLocal(t.key);
         QVERIFY(QFile::exists(file));
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.first().first().toString(),
-                 t.key + " was not fully deleted: its file could not be removed from the library folder.");
+        QCOMPARE(errors.first().first().toString(), t.key + told);
     }
 
     void searchResultWhileASearchIsActive()
@@ -352,6 +360,44 @@ private slots:
         QVERIFY(importEnded(controller));
         QTRY_VERIFY(controller->getFwListMap().contains("N_B_1.0.TovrekFirmware"));
         controller->clearLastImportFilePath();
+    }
+
+    // A pick whose file name holds a character that would break the line it is shown
+    // on is refused before anything is read, told with the name escaped: its key would
+    // be that name, shown raw in the list and in every message naming it. A package
+    // whose descriptor carries the same name would otherwise be imported.
+    void importOfANameThatBreaksItsLine_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<bool>("madeSo");  // the descriptor carries the name (else renamed)
+        QTest::newRow("tab") << "T\tS" << true;
+        QTest::newRow("escape") << "T\x1bS" << true;
+        QTest::newRow("line break") << "T\nS" << false;
+    }
+    void importOfANameThatBreaksItsLine()
+    {
+        QFETCH(QString, series);
+        QFETCH(bool, madeSo);
+        Controller *controller = Controller::getInstance();
+        QTemporaryDir picked;
+        pickedPackage(picked, madeSo ? series : QStringLiteral("Q"));
+        const QString key = series + "_B_1.0.TovrekFirmware";
+        if (!madeSo)
+            QVERIFY(QFile::rename(picked.filePath("Q_B_1.0.TovrekFirmware"), picked.filePath(key)));
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy importFailed(controller, &Controller::importFailed);
+        controller->importFile(picked.filePath(key));
+        QVERIFY(importEnded(controller));
+        QCOMPARE(errors.count(), 1);
+        const QString told = errors.first().first().toString();
+        QCOMPARE(told, LineText::escaped(key)
+                           + " was not imported: its file name holds a line break, tab or other control or invisible "
+                             "character. Rename the file and import it again.");
+        QVERIFY(!LineText::breaksLine(told));
+        QCOMPARE(importFailed.count(), 0);
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(key).key, QString());
+        QVERIFY(!QFileInfo::exists(LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + "/" + series));
+        QCOMPARE(controller->getLastImportFilePath(), QString());
     }
 
     // An import whose package is in place but whose entry cannot be written is no

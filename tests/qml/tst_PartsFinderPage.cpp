@@ -264,6 +264,24 @@ private slots:
         controller()->clearLastImportFilePath();
     }
 
+    // A pick whose file name would break the line it is shown on is refused, and the
+    // page tells why, the name escaped, instead of leaving the user without a word.
+    void importOfANameThatBreaksItsLineIsTold()
+    {
+        const QString picked = writeFile(m_picked.filePath("Alpha_Beam_C\t2.TovrekPartsFinder"), "package");
+        QVERIFY(!picked.isEmpty());
+        QSignalSpy refused(controller(), &PartsFinderController::importRefused);
+        dialog()->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
+        controller()->importFile(QUrl::fromLocalFile(picked).toString());
+        QCOMPARE(refused.count(), 1);
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogNickname(), QStringLiteral("Import Failed"));
+        QCOMPARE(dialog()->property("messageText").toString(), refused.at(0).at(0).toString());
+        QVERIFY(dialog()->property("messageText").toString().contains("Alpha_Beam_C\\t2"));
+        call("dialogAccepted");
+        QVERIFY(!dialogShown());
+    }
+
     // Exporting onto an existing file asks to replace it; OK replaces it.
     void exportOntoAnExistingFileAsks()
     {

@@ -163,13 +163,17 @@ QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extrac
 template <class Token>
 QStringList packagesStillOnDisk(LibraryPaths::Library library, const QMap<QString, Token> &tokens)
 {
+    // A firmware or parts-finder package has a folder of its own, which goes with it:
+    // files unpacked there that stay are the package staying. Fixture-file versions
+    // share their fixture's folder, so there only the package file counts.
+    const bool ownFolder = library != LibraryPaths::Library::Fixture;
     QStringList kept;
     for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
         const Token &token = it.value();
         const QString root = LibraryPaths::rootFor(library, Enums::FileSource(token.fileSource));
         const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
-        const QString file = LibraryPaths::resolve(root, token.path, names, it.key());
-        if (!file.isEmpty() && QFileInfo::exists(file))
+        const PackageFiles::Left left = PackageFiles::leftBehind(root, token.path, names, it.key());
+        if (left == PackageFiles::Left::PackageFile || (ownFolder && left == PackageFiles::Left::OtherFiles))
             kept.append(it.key());
     }
     return kept;

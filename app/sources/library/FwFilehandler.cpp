@@ -239,3 +239,8 @@ void FwFilehandler::selectPackageByName(const QString &key)
     LOG_INFO(Q_FUNC_INFO, LineText::escaped(key));
     m_engine->locate(key);
 }
+
+QString FwFilehandler::leftBehindText(const FwToken &token)
+{
+    return PackageFiles::notFullyDeletedText(Engine::packageLeft(token), token.key);
+}

@@ -47,6 +47,9 @@ public:
 
     // The entry text of the index as a token (pure).
     static FwToken tokenFromEntry(const QString &key, const QString &entry);
+    // What the user is told when a removal of the token's package left any of its files
+    // on disk; empty when nothing of it stayed.
+    static QString leftBehindText(const FwToken &token);
     // The stored token of one key read from the index, or the default token.
     Q_INVOKABLE FwToken getFwToken(const QString &key) const;
     // Field 4 (manufacturer) of the key's entry, read from the index; empty when absent.

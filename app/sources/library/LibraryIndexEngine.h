@@ -353,6 +353,14 @@ public:
             announce(out);
     }
 
+    // What of a removed token's package is still on disk, looked for in the folder of
+    // the token's source as deletePackages took it.
+    static PackageFiles::Left packageLeft(const Token &token)
+    {
+        return PackageFiles::leftBehind(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
+                                        token.path, facts().pathNames, token.key);
+    }
+
     // Deletes a package file of root (downloaded or local) + relativeFolder + "/" +
     // file name, with its folder and the parents left empty.
     static void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool downloaded)

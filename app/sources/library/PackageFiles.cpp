@@ -75,3 +75,34 @@ void PackageFiles::deletePackage(const QString &root, const QString &entryPath, 
         dir = parent;
     }
 }
+
+PackageFiles::Left PackageFiles::leftBehind(const QString &root, const QString &entryPath, int nameCount,
+                                            const QString &key)
+{
+    if (key.isEmpty() || !QFileInfo::exists(root))
+        return Left::Nothing;
+    const QString filePath = LibraryPaths::resolve(root, entryPath, nameCount, key);
+    if (filePath.isEmpty())
+        return Left::Nothing;  // refused: deletePackage touched nothing there either
+    const QFileInfo file(filePath);
+    if (file.exists() || file.isSymLink())
+        return Left::PackageFile;
+    if (nameCount > 0 && QFileInfo(file.path()).isDir())
+        return Left::OtherFiles;
+    return Left::Nothing;
+}
+
+QString PackageFiles::notFullyDeletedText(Left left, const QString &key)
+{
+    switch (left) {
+    case Left::Nothing:
+        break;
+    case Left::PackageFile:
+        return QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.")
+            .arg(LineText::escaped(key));
+    case Left::OtherFiles:
+        return QStringLiteral("%1 was not fully deleted: some of its files could not be removed from the library folder.")
+            .arg(LineText::escaped(key));
+    }
+    return QString();
+}

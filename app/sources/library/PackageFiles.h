@@ -14,4 +14,12 @@ public:
     // entries counting as content; a parent is only ever removed when empty.
     static void deletePackage(const QString &root, const QString &entryPath, int nameCount, const QString &key,
                               bool removeFolder);
+
+    // What of a package that deletePackage (with removeFolder) was asked to take is
+    // still on disk: its file, or other files in its entry folder. A delete that left
+    // either behind must not be told as done.
+    enum class Left { Nothing, PackageFile, OtherFiles };
+    static Left leftBehind(const QString &root, const QString &entryPath, int nameCount, const QString &key);
+    // What the user is told of a delete that left left behind; empty for Nothing.
+    static QString notFullyDeletedText(Left left, const QString &key);
 };

@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "LogMacros.h"
+#include "utility/LineText.h"
 
 PackageImportRun::PackageImportRun(Placer placer, Settle settle, QObject *parent)
     : QObject(parent), m_placer(std::move(placer)), m_settle(std::move(settle))
@@ -15,6 +16,17 @@ PackageImportRun::PackageImportRun(Placer placer, Settle settle, QObject *parent
 PackageImportRun::~PackageImportRun()
 {
     finish();
+}
+
+QString PackageImportRun::refusedName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!LineText::breaksLine(name))
+        return QString();
+    LOG_WARN("Import refused, the file name would break the line it is shown on:", LineText::escaped(name));
+    return QStringLiteral("%1 was not imported: its file name holds a line break, tab or other control or invisible "
+                          "character. Rename the file and import it again.")
+        .arg(LineText::escaped(name));
 }
 
 bool PackageImportRun::refuses(const QString &path) const

@@ -31,6 +31,11 @@ public:
     void setPlacer(Placer placer) { m_placer = std::move(placer); }
     // From start until the settle has returned.
     bool running() const { return m_running; }
+    // What refuses a pick whose file name holds a character that would break the line
+    // it is shown on (a line break, tab, escape or invisible format character), or
+    // empty. The file name becomes the package's key, which every list row and message
+    // naming the package shows; such a key would show raw there, or fake a line.
+    static QString refusedName(const QString &path);
     // True (and a log line) while a run is going: a pick asked for then is refused,
     // before it changes anything of the running one.
     bool refuses(const QString &path) const;

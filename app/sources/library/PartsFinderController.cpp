@@ -205,6 +205,10 @@ void PartsFinderController::importFile(QString filePath)
     filePath = FileUrl::toLocalPath(filePath);
     if (refusedWhileImporting(filePath))
         return;
+    if (const QString refusal = PackageImportRun::refusedName(filePath); !refusal.isEmpty()) {
+        emit importRefused(refusal);
+        return;
+    }
     // A pick from inside the library is the library's own copy: replacing the package
     // would delete the very file being imported.
     const QString canonical = QFileInfo(filePath).canonicalFilePath();
@@ -287,7 +291,7 @@ bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placeme
 
 void PartsFinderController::replaceWithImport(QString key)
 {
-    LOG_INFO(Q_FUNC_INFO, key);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key));
     if (refusedWhileImporting(m_lastImportFilePath))
         return;
     // The index as it is now, not the page's list: a download that only changed an
@@ -522,7 +526,7 @@ void PartsFinderController::presentReadMe(const QString &text, bool markdown)
 
 void PartsFinderController::removeFromLocal(QString key)
 {
-    LOG_INFO(Q_FUNC_INFO, key);
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key));
     QVariant entry;
     {
         QMutexLocker locker(&m_entriesLock);
@@ -532,17 +536,27 @@ void PartsFinderController::removeFromLocal(QString key)
         return;
     if (m_importRun->refusesRemoval(key)) {
         emit removalRefused(
-            QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.").arg(key));
+            QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.")
+                .arg(LineText::escaped(key)));
         return;
     }
     // The handler's signals come back into this object: no lock is held here. The page
     // waits for the list to change; a delete the index could not take would leave the
     // package there without a word.
-    if (m_handler->removeFromEntries(key, PfFileHandler::tokenFromEntry(key, entry.toString()), QString())
-        == PfFileHandler::Failed) {
-        LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", key);
+    const PfToken token = PfFileHandler::tokenFromEntry(key, entry.toString());
+    if (m_handler->removeFromEntries(key, token, QString()) == PfFileHandler::Failed) {
+        LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", LineText::escaped(key));
         emit removalRefused(
-            QStringLiteral("%1 could not be deleted: the parts-finder library cannot be written.").arg(key));
+            QStringLiteral("%1 could not be deleted: the parts-finder library cannot be written.")
+                .arg(LineText::escaped(key)));
+        return;
+    }
+    // The entry went; files that stayed would hold the disk unseen, and the user would
+    // take the package for gone.
+    const QString left = PfFileHandler::leftBehindText(token);
+    if (!left.isEmpty()) {
+        LOG_ERROR("Parts-finder package deleted from the library, files of it stay:", LineText::escaped(key));
+        emit removalRefused(left);
     }
 }
 

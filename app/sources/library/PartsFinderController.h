@@ -129,6 +129,8 @@ signals:
     void pfCopied();
     void copyFailed();
     void importFailed();
+    // A pick was refused before it was read; message says why.
+    void importRefused(QString message);
     // A delete the page asked for was refused; message says why.
     void removalRefused(QString message);
     void triggerPfIndex(int rangeIndex, int productIndex, int componentIndex);

@@ -177,3 +177,8 @@ void PfFileHandler::setNewPackageComponentIndex(int index)
 {
     m_engine->setNewPackage(&Engine::Position::leaf, index);
 }
+
+QString PfFileHandler::leftBehindText(const PfToken &token)
+{
+    return PackageFiles::notFullyDeletedText(Engine::packageLeft(token), token.key);
+}

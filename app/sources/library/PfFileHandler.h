@@ -50,6 +50,9 @@ public:
     void removeModel(const PfToken &token);
     void deletePackageFiles(const QString &filePath, const QString &relativeFolder, bool isDownloaded);
     static PfToken tokenFromEntry(const QString &key, const QString &entry);
+    // What the user is told when a removal of the token's package left any of its files
+    // on disk; empty when nothing of it stayed.
+    static QString leftBehindText(const PfToken &token);
     PfToken getPfToken(const QString &key) const;
     void parseJsonAndExtractModel(const QJsonObject &root);
     void appendModel(const QString &key, const PfToken &token);

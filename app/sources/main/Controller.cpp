@@ -514,6 +514,10 @@ void Controller::importFile(const QString &filePath)
     const QString path = FileUrl::toLocalPath(filePath);
     if (refusedWhileImporting(path))
         return;
+    if (const QString refusal = PackageImportRun::refusedName(path); !refusal.isEmpty()) {
+        emit error(refusal);
+        return;
+    }
     m_lastImportFilePath = path;
     m_importToSelect.clear();
     const QStringList parts = path.split(QLatin1Char('/'));
@@ -581,7 +585,7 @@ void Controller::replaceWithImport(const QString &key)
     if (refusedWhileImporting(m_lastImportFilePath))
         return;
     const QVariantMap map = getFwListMap();
-    LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), map.contains(key));
     if (!map.contains(key)) {
         // Nothing is listed under the key any more: an import like any other.
         importFile(m_lastImportFilePath);
@@ -590,7 +594,7 @@ void Controller::replaceWithImport(const QString &key)
     // A package downloaded since the question was asked is never replaced by a local
     // import, nor deleted for one.
     if (FwFilehandler::tokenFromEntry(key, map.value(key).toString()).fileSource == Enums::DOWNLOADED) {
-        LOG_WARN("Import refused, the package of that name has been downloaded:", key);
+        LOG_WARN("Import refused, the package of that name has been downloaded:", LineText::escaped(key));
         m_importToSelect.clear();
         emit importFailed();
         return;
@@ -629,12 +633,12 @@ void Controller::refreshListView() {}
 void Controller::removeFromLocal(const QString &key)
 {
     const QVariantMap map = getFwListMap();
-    LOG_INFO(Q_FUNC_INFO, key, map.contains(key));
+    LOG_INFO(Q_FUNC_INFO, LineText::escaped(key), map.contains(key));
     if (!map.contains(key))
         return;
     if (m_importRun->refusesRemoval(key)) {
         emit error(QStringLiteral("%1 was not deleted: it is being imported. It can be deleted once the import has ended.")
-                       .arg(key));
+                       .arg(LineText::escaped(key)));
         return;
     }
     if (key == m_importToSelect)
@@ -645,18 +649,16 @@ void Controller::removeFromLocal(const QString &key)
     const FwToken token = FwFilehandler::tokenFromEntry(key, map.value(key).toString());
     if (handler->removeFromEntry(key, token) == FwFilehandler::Failed) {
         LOG_ERROR("Firmware version not deleted, the library index cannot be written:", key);
-        emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.").arg(key));
+        emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.")
+                       .arg(LineText::escaped(key)));
         return;
     }
-    // The entry went; a package file that stayed would hold the disk unseen, and the
-    // user would take the version for gone.
-    const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::FileSource(token.fileSource));
-    const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
-    const QString file = LibraryPaths::resolve(root, token.path, names, key);
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
-        LOG_ERROR("Firmware version deleted from the library, its file stays:", LineText::escaped(file));
-        emit error(
-            QStringLiteral("%1 was not fully deleted: its file could not be removed from the library folder.").arg(key));
+    // The entry went; files that stayed would hold the disk unseen, and the user would
+    // take the version for gone.
+    const QString left = FwFilehandler::leftBehindText(token);
+    if (!left.isEmpty()) {
+        LOG_ERROR("Firmware version deleted from the library, files of it stay:", LineText::escaped(key));
+        emit error(left);
     }
 }
 
