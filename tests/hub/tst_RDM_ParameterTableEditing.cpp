@@ -568,6 +568,75 @@ private slots:
         QCOMPARE(m.cellText(0, C::LABEL_ID), QStringLiteral("One"));
     }
 
+    // Two quick edits of one cell: the answer to the first and a poll report show what
+    // the fixture holds at the time, but the cell stays marked as being changed, and a
+    // superseded edit's outcome is not the cell's; only the answer to the latest edit
+    // ends the mark.
+    void onlyTheLatestEditEndsItsMark_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariantList>("edits");
+        // the answer to the first edit, a poll report, the answer to the second edit
+        QTest::addColumn<QList<SetRDMParameter>>("answers");
+        QTest::addColumn<QStringList>("shown"); // after each of them
+        QTest::newRow("label") << int(C::LABEL_ID) << QVariantList{"Left", "Right"}
+                               << QList<SetRDMParameter>{cell(P::DEVICE_LABEL, "Left"), cell(P::DEVICE_LABEL, "Poll"),
+                                                         cell(P::DEVICE_LABEL, "Right")}
+                               << QStringList{"Left", "Poll", "Right"};
+        QTest::newRow("label, first refused")
+            << int(C::LABEL_ID) << QVariantList{"Left", "Right"}
+            << QList<SetRDMParameter>{cell(P::DEVICE_LABEL, {}, 1), cell(P::DEVICE_LABEL, "One"),
+                                      cell(P::DEVICE_LABEL, "Right")}
+            << QStringList{"One", "One", "Right"};
+        QTest::newRow("start address")
+            << int(C::ADDRESS_ID) << QVariantList{20, 30}
+            << QList<SetRDMParameter>{cell(P::DMX_START_ADDRESS, QByteArray::fromHex("0014")),
+                                      cell(P::DMX_START_ADDRESS, QByteArray::fromHex("0019")),
+                                      cell(P::DMX_START_ADDRESS, QByteArray::fromHex("001e"))}
+            << QStringList{"20", "25", "30"};
+        QTest::newRow("mode") << int(C::MODE_ID) << QVariantList{2, 1}
+                              << QList<SetRDMParameter>{cell(P::DMX_PERSONALITY, QByteArray::fromHex("030014")),
+                                                        cell(P::DMX_PERSONALITY, QByteArray::fromHex("010008")),
+                                                        cell(P::DMX_PERSONALITY, QByteArray::fromHex("020010"))}
+                              << QStringList{"3: Extended 20ch", "1: Basic 8ch", "2: Standard 16ch"};
+        QTest::newRow("mode, second refused")
+            << int(C::MODE_ID) << QVariantList{2, 1}
+            << QList<SetRDMParameter>{cell(P::DMX_PERSONALITY, QByteArray::fromHex("030014")),
+                                      cell(P::DMX_PERSONALITY, QByteArray::fromHex("030014")),
+                                      cell(P::DMX_PERSONALITY, {}, 1)}
+            << QStringList{"3: Extended 20ch", "3: Extended 20ch", "3: Extended 20ch"};
+    }
+    void onlyTheLatestEditEndsItsMark()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariantList, edits);
+        QFETCH(QList<SetRDMParameter>, answers);
+        QFETCH(QStringList, shown);
+        Model m;
+        m.onNewFixtureParametersReceived(
+            B(kA).text(C::LABEL_ID, "One").modes(1, {"Basic", "Standard", "Extended"}, {8, 16, 20}).address(1));
+        select(m, column, {0});
+        QSignalSpy sent(&m, &Model::setRDMParameter);
+        for (const QVariant &edit : std::as_const(edits))
+            m.valueChanged(0, column, edit);
+        QList<SetRDMParameter> requests;
+        for (const QList<QVariant> &args : std::as_const(sent))
+            if (args.first().value<SetRDMParameter>().pid == answers.first().pid)
+                requests << args.first().value<SetRDMParameter>();
+        QCOMPARE(requests.size(), 2);
+        // the setter names the edit it answers; a poll answers none
+        answers[0].editSequence = requests.at(0).editSequence;
+        answers[2].editSequence = requests.at(1).editSequence;
+        auto refusal = [&] { return m.data(m.index(0, column), Model::RefusalRole).toString(); };
+        for (int i = 0; i < answers.size(); ++i) {
+            m.onModifiedParametersReceived(change(kA, 0, {answers.at(i)}));
+            QCOMPARE(m.cellText(0, column), shown.at(i));
+            const bool latestAnswered = i == answers.size() - 1;
+            QCOMPARE(modifiedMark(m, 0, column), !latestAnswered);
+            QCOMPARE(refusal().isEmpty(), !latestAnswered || answers.at(i).nack == 0);
+        }
+    }
+
     // A new mode moves a start address that no longer fits, for that fixture only.
     void personalityChange_data()
     {

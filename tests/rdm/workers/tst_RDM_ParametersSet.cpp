@@ -153,6 +153,7 @@ private:
         std::copy(std::begin(address), std::end(address), request.data.begin());
         request.length = 5;
         request.addTarget(kUidA, 0, Fixture_ConnectionType(connectionType));
+        request.editSequence = 43;
         post(request);
     }
     // A setter of a test's own is asked to give `uid` the address and prefix length `asked`.
@@ -313,6 +314,8 @@ private slots:
         m_usb->script(kUidA, kDeviceLabel, replies, RDM_Packet::SET_COMMAND);
         SetRDMParameter request = labelRequest("Spot");
         request.addTarget(kUidA, 0, USB_CABLE);
+        // the table's number of the edit: its answer names it, whatever the outcome
+        request.editSequence = 41;
         post(request);
         settle();
 
@@ -331,6 +334,7 @@ private slots:
         QCOMPARE(cell.nack, expectedNack);
         QCOMPARE(cell.length, quint8(expectedNack ? 0 : 4));
         QCOMPARE(cell.data[0], quint8(expectedNack ? 0 : 'S'));
+        QCOMPARE(cell.editSequence, 41u);
     }
 
     // A SET answered with ACK_TIMER is reported as the fixture's queued answer says, once
@@ -381,6 +385,7 @@ private slots:
 
         SetRDMParameter request = labelRequest("Spot");
         request.addTarget(kUidA, 0, USB_CABLE);
+        request.editSequence = 42;
         post(request);
         if (abortWhileWaiting) {
             QTRY_COMPARE(cable.exchangeCount(), 1);
@@ -392,6 +397,8 @@ private slots:
         compareLabelOutcome(expectedNack);
         if (QTest::currentTestFailed())
             return;
+        // the answer that came out of the queue is the answer to this edit
+        QCOMPARE(m_recorder->records.first().modifiedParameters.value(0).value(0).editSequence, 42u);
         const auto requests = cable.requests();
         QCOMPARE(requests.first().commandClass, quint8(RDM_Packet::SET_COMMAND));
         int asks = 0;
@@ -1395,6 +1402,10 @@ private slots:
             QVERIFY(m_recorder->records.isEmpty());
             QCOMPARE(m_recorder->removed, QList<qlonglong>{kUidA});
         }
+        // every cell of the answer, the mask read back with the address too, names the edit
+        for (const ModifiedFixture &record : std::as_const(m_recorder->records))
+            for (const SetRDMParameter &cell : record.modifiedParameters.value(0))
+                QCOMPARE(cell.editSequence, 43u);
     }
 
     // ACK_OVERFLOW is no answer a SET has, and no value is read back after it (the apply

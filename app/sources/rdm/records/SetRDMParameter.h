@@ -42,6 +42,11 @@ struct SetRDMParameter
     // Reserved; nothing fills or reads them.
     QMap<QString, quint8> extraMapA;
     QMap<QString, quint8> extraMapB;
+    // In a request: the RDM table's number of the edit it carries (0 when no edit of the
+    // table sent it). In a change record: the number of the request the cell answers, 0
+    // for a report that answers no edit (a poll). A cell waiting for a later edit of the
+    // same cell is not ended by the answer to an earlier one.
+    quint32 editSequence = 0;
 
     // Adds one table row as a target: its sub-device once to the UID's list, and the
     // row's link under that UID and sub-device.

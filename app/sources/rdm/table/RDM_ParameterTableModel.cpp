@@ -219,10 +219,16 @@ bool RDM_ParameterTableModel::setData(const QModelIndex &index, const QVariant &
     CellFlags *flags = cellFlags(index.row(), index.column());
     if (!flags)
         return false;
-    if (role == SelectionRole)
+    if (role == SelectionRole) {
         flags->setSelected(value.toBool());
-    else
+    } else {
         flags->setModified(value.toBool());
+        // a mark taken away waits for no edit any more
+        if (!value.toBool()) {
+            const RDM_ConfigParameters &record = m_rows.at(index.row());
+            m_awaitedEdits.remove({record.devUID.value, record.subDevice, index.column()});
+        }
+    }
     emit dataChanged(index, index, {role});
     return true;
 }
@@ -950,6 +956,7 @@ void RDM_ParameterTableModel::editCell(int row, int column, const QVariant &valu
     SetRDMParameter request;
     if (RDM_ParameterEditRules::encode(column, value, edited, request) != RDM_ParameterEditRules::Outcome::Encoded)
         return;
+    numberEdit(request);
     if (column == A::SUBNET_MASK_ID && !rowAlone) {
         editSubnetMask(row, column, request);
         return;
@@ -979,6 +986,28 @@ void RDM_ParameterTableModel::addTargetRow(int r, int column, SetRDMParameter &s
     const RDM_ConfigParameters &record = m_rows.at(r);
     setParameter.addTarget(record.devUID.value, record.subDevice, record.connectionType);
     setData(index(r, column), true, ModifiedRole);
+    // the cell now waits for this edit's answer, not for an earlier one's
+    if (setParameter.editSequence != 0)
+        m_awaitedEdits.insert({record.devUID.value, record.subDevice, column}, setParameter.editSequence);
+}
+
+void RDM_ParameterTableModel::numberEdit(SetRDMParameter &request)
+{
+    if (++m_lastEdit == 0)
+        ++m_lastEdit;  // 0 names no edit
+    request.editSequence = m_lastEdit;
+}
+
+bool RDM_ParameterTableModel::endsWait(int row, int column, quint32 sequence)
+{
+    const RDM_ConfigParameters &record = m_rows.at(row);
+    const auto awaited = m_awaitedEdits.find({record.devUID.value, record.subDevice, column});
+    if (awaited == m_awaitedEdits.end())
+        return true;
+    if (*awaited != sequence)
+        return false;
+    m_awaitedEdits.erase(awaited);
+    return true;
 }
 
 void RDM_ParameterTableModel::updateSetParameterDeviceList(int row, int column, SetRDMParameter &setParameter)
@@ -1009,6 +1038,7 @@ void RDM_ParameterTableModel::editSubnetMask(int row, int column, const SetRDMPa
         if (!inRange(r) || !m_rows.at(r).ipAddress.valid())
             continue;
         SetRDMParameter request = encoded;
+        numberEdit(request);  // one request, one edit, per row
         const RDM_ConfigParameters::Ipv4Bytes &address = m_rows.at(r).ipAddress.value;
         std::copy(address.begin(), address.end(), request.data.begin());
         addTargetRow(r, column, request);
@@ -1520,7 +1550,7 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         if (rule->write == Write::Ipv4Address && m_resetIpAsked.remove({record.devUID.value, record.subDevice}))
             noteActionOutcome(row, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, outcome);
         if (refused) {
-            refuseIpv4(row, outcome);
+            refuseIpv4(row, outcome, cell.editSequence);
             return;
         }
         RDM_Cell<RDM_ConfigParameters::Ipv4Bytes> &target =
@@ -1538,7 +1568,7 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         RDM_Cell<quint8> *target = dcOutputCell(record, output);
         if (!target) {
             if (refused)
-                refuseDcOutputs(row, outcome);
+                refuseDcOutputs(row, outcome, cell.editSequence);
             return;
         }
         if (write)
@@ -1550,9 +1580,13 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     default:
         return;
     }
-    if (flags)
-        clearMarks(*flags);
-    noteOutcome(row, column, write && cell.notAsAsked ? notAsAskedText(row, column) : outcome);
+    // The value shown is what the fixture holds now; the cell still waits while a later
+    // edit of it is out, and an earlier edit's outcome is not that edit's.
+    if (endsWait(row, column, cell.editSequence)) {
+        if (flags)
+            clearMarks(*flags);
+        noteOutcome(row, column, write && cell.notAsAsked ? notAsAskedText(row, column) : outcome);
+    }
     emitCellChanged(row, column, lastColumn);
     if (alsoColumn >= 0)
         emitCellChanged(row, alsoColumn);
@@ -1615,7 +1649,7 @@ void RDM_ParameterTableModel::noteOutcome(int row, int column, const QString &ou
         m_refusals.insert(key, outcome);
 }
 
-void RDM_ParameterTableModel::refuseIpv4(int row, const QString &outcome)
+void RDM_ParameterTableModel::refuseIpv4(int row, const QString &outcome, quint32 sequence)
 {
     RDM_ConfigParameters &record = m_rows[row];
     const bool addressWaits = record.ipAddress.flags.modified();
@@ -1630,7 +1664,7 @@ void RDM_ParameterTableModel::refuseIpv4(int row, const QString &outcome)
     const Answered cells[] = {{&record.ipAddress.flags, A::IP_ADDRESS_ID, addressWaits || !maskWaits},
                               {&record.subnetMask.flags, A::SUBNET_MASK_ID, maskWaits}};
     for (const Answered &cell : cells) {
-        if (!cell.answered)
+        if (!cell.answered || !endsWait(row, cell.column, sequence))
             continue;
         clearMarks(*cell.flags);
         noteOutcome(row, cell.column, outcome);
@@ -1643,13 +1677,13 @@ void RDM_ParameterTableModel::refuseIpv4(int row, const QString &outcome)
         m_subnetTexts.insert(key, cellText(row, A::SUBNET_MASK_ID));
 }
 
-void RDM_ParameterTableModel::refuseDcOutputs(int row, const QString &outcome)
+void RDM_ParameterTableModel::refuseDcOutputs(int row, const QString &outcome, quint32 sequence)
 {
     for (int output = 1; output <= 4; ++output) {
         RDM_Cell<quint8> *target = dcOutputCell(m_rows[row], output);
-        if (!target->flags.modified())
-            continue;
         const int column = A::DC_OUTPUT_1_ID + output - 1;
+        if (!target->flags.modified() || !endsWait(row, column, sequence))
+            continue;
         clearMarks(target->flags);
         noteOutcome(row, column, outcome);
         emitCellChanged(row, column);
@@ -1681,6 +1715,12 @@ bool RDM_ParameterTableModel::forgetRefusals(qint64 uid, quint16 subDevice)
     for (auto it = m_refusals.begin(); it != m_refusals.end();) {
         if (std::get<0>(it.key()) == uid && std::get<1>(it.key()) == subDevice)
             it = m_refusals.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_awaitedEdits.begin(); it != m_awaitedEdits.end();) {
+        if (std::get<0>(it.key()) == uid && std::get<1>(it.key()) == subDevice)
+            it = m_awaitedEdits.erase(it);
         else
             ++it;
     }
@@ -1718,9 +1758,12 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
             emit modeListAvailabilityChanged();
         }
     }
-    clearMarks(m_rows[row].personality.flags);
-    noteOutcome(row, A::MODE_ID, cell.nack == 0 && cell.notAsAsked ? notAsAskedText(row, A::MODE_ID)
-                                                                   : RDM_NackReason::outcomeText(cell.nack, cell.nackReason));
+    if (endsWait(row, A::MODE_ID, cell.editSequence)) {
+        clearMarks(m_rows[row].personality.flags);
+        noteOutcome(row, A::MODE_ID, cell.nack == 0 && cell.notAsAsked
+                                         ? notAsAskedText(row, A::MODE_ID)
+                                         : RDM_NackReason::outcomeText(cell.nack, cell.nackReason));
+    }
     emitCellChanged(row, A::MODE_ID);
     emitCellChanged(row, A::LAST_USED_ADDRESS_ID);
 }
@@ -1912,6 +1955,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     m_fixtureActions.clear();
     m_discoveredFixtureCount = 0;
     m_refusals.clear();
+    m_awaitedEdits.clear();
     const bool actionRefusals = !m_actionRefusals.isEmpty();
     m_actionRefusals.clear();
     m_resetIpAsked.clear();

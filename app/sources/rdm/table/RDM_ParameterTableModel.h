@@ -325,13 +325,21 @@ private:
     // The outcome of a change of a cell (RDM_NackReason::outcomeText, "" when taken) is
     // kept for the cell until a later change of it is taken.
     void noteOutcome(int row, int column, const QString &outcome);
-    // A refused change of the address and mask: the cells waiting for it end their
-    // marks, and the editors' texts go back to what the fixture keeps.
-    void refuseIpv4(int row, const QString &outcome);
+    // Gives the request the number of a new edit (every edit one of its own).
+    void numberEdit(SetRDMParameter &request);
+    // True when an answer naming edit `sequence` ends the cell's wait: the cell waits for
+    // no numbered edit, or for this one, which then is no longer awaited. An answer to
+    // an earlier edit or a poll report leaves a cell that waits for a later edit waiting.
+    bool endsWait(int row, int column, quint32 sequence);
+    // A refused change of the address and mask, answering edit `sequence`: the cells
+    // waiting for it end their marks, and the editors' texts go back to what the fixture
+    // keeps.
+    void refuseIpv4(int row, const QString &outcome, quint32 sequence);
     // An accepted reset of the pan and tilt limits: the row's limit cells become unknown.
     void forgetLimits(int row);
-    // A refused DC output names no output: it answers the outputs waiting for it.
-    void refuseDcOutputs(int row, const QString &outcome);
+    // A refused DC output names no output: it answers the outputs waiting for edit
+    // `sequence`.
+    void refuseDcOutputs(int row, const QString &outcome, quint32 sequence);
     // The outcome of a fixture action for the row's fixture, when the PID is an action's.
     void noteActionOutcome(int row, quint16 heldPid, const QString &outcome);
     // Drops what a fixture's row did not take; true when an action's text changed.
@@ -396,6 +404,10 @@ private:
     // action and then UID and sub-device for the actions.
     using FixtureKey = std::pair<qint64, quint16>;
     QMap<std::tuple<qint64, quint16, int>, QString> m_refusals;
+    // The latest edit each marked cell waits for (SetRDMParameter::editSequence), by UID,
+    // sub-device and column; the number of the last edit given.
+    QMap<std::tuple<qint64, quint16, int>, quint32> m_awaitedEdits;
+    quint32 m_lastEdit = 0;
     QMap<int, QMap<FixtureKey, QString>> m_actionRefusals;
     // Fixtures asked to reset their IP settings whose answer has not come: that answer
     // arrives as an address change record, like an address edit's, and is the action's

@@ -69,6 +69,8 @@ void RDM_ParametersSet::onSetParameterReceived(SetRDMParameter request)
     LOG_INFO(Q_FUNC_INFO, "pid", SetDetail::hex(request.pid), "length", request.length, "fixtures",
         request.deviceList.size());
     clearAbortFlags();
+    m_answeredEdit = request.editSequence;
+    const auto answered = qScopeGuard([this] { m_answeredEdit = 0; });
     // Background work on the links yields to the request until every target is done.
     QList<RDM_Communication *> links;
     for (auto it = request.connectionTypes.constBegin(); it != request.connectionTypes.constEnd(); ++it)
@@ -128,7 +130,10 @@ void RDM_ParametersSet::emitCells(qint64 uid, int subDevice, const QList<SetRDMP
     ModifiedFixture record;
     record.hasChanges = 0;
     record.devUID = uid;
-    record.modifiedParameters[subDevice] = cells;
+    QList<SetRDMParameter> &answered = record.modifiedParameters[subDevice];
+    answered = cells;
+    for (SetRDMParameter &cell : answered)
+        cell.editSequence = m_answeredEdit;
     emit sendModifiedFixture(record);
 }
 

@@ -157,7 +157,8 @@ private:
     void emitUnanswered(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).
     RDM_Communication *targetLink(const char *member, qint64 uid, int subDevice, int connectionType, bool aborted);
-    // One record of the target's cells, without changes pending.
+    // One record of the target's cells, without changes pending; each cell names the
+    // edit of the request being answered.
     void emitCells(qint64 uid, int subDevice, const QList<SetRDMParameter> &cells);
     void switchIdentify(bool isIdentifyEnabled);
     void removeFromSelection(qint64 uid, int subDevice);
@@ -175,6 +176,9 @@ private:
     QMap<qint64, QMap<int, Fixture_ConnectionType>> m_identifyConnectionTypes;
 
     AbortState m_abort[2];
+    // The edit number of the request being answered (setter's thread only): the table
+    // ends a cell's wait only with the answer to the latest edit of that cell.
+    quint32 m_answeredEdit = 0;
 
     // One target of an identify switch, with its tries: nothing when it took the switch.
     std::optional<IdentifyMiss> switchIdentifyOf(qint64 uid, int subDevice, Fixture_ConnectionType type, bool on);
