@@ -467,6 +467,98 @@ private slots:
         QCOMPARE(table()->cellText(editedRow, A::LABEL_ID), editedLabel);
     }
 
+    // An editor open while the view lays all of its cells out again (the rows sorted
+    // again under it) stays open on its fixture with the keyboard: the view hands its
+    // cells new places one by one, so another cell may take over the edited row before
+    // the one that held the editor has moved on, and the focus its new editor takes
+    // must not end the edit.
+    void openEditorSurvivesARelayout()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        // "Spot 1" is the first fixture read and the second label in order: it stays
+        // drawn in either order while every other row moves
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        QQuickItem *opened = nullptr;
+        QTRY_VERIFY(([&] {
+            opened = nullptr;
+            for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                if (c->property("row").toInt() == 1 && c->property("shownText").toString() == QLatin1String("Spot 1"))
+                    opened = c;
+            return opened != nullptr;
+        }()));
+        const int editedRow = opened->property("sourceRow").toInt();
+        QCOMPARE(editedRow, 0);
+        QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
+        QTRY_VERIFY(opened->property("editing").toBool());
+        QQuickWindow *window = m_page->window();
+        auto editingCells = [&] {
+            QList<QQuickItem *> found;
+            for (QQuickItem *c : cells())
+                if (c->property("editing").toBool())
+                    found << c;
+            return found;
+        };
+        for (int round = 0; round < 6; ++round) {
+            const bool byLabel = round % 2 == 1;
+            proxy->sort(byLabel ? int(A::LABEL_ID) : -1, Qt::AscendingOrder);
+            QTRY_COMPARE(m_page->property("editRowIndex").toInt(), byLabel ? 1 : 0);
+            QTRY_COMPARE(editingCells().size(), 1);
+            QQuickItem *cell = editingCells().at(0);
+            QCOMPARE(cell->property("sourceRow").toInt(), editedRow);
+            QCOMPARE(cell->property("row").toInt(), byLabel ? 1 : 0);
+            QTRY_VERIFY(window->activeFocusItem());
+            bool focusInCell = false;
+            for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+                focusInCell = focusInCell || i == cell;
+            QVERIFY2(focusInCell, qPrintable(QDebug::toString(window->activeFocusItem())));
+        }
+        call("closeCellEditor");
+        QTRY_VERIFY(editingCells().isEmpty());
+    }
+
+    // The view keeps the cells it no longer draws for reuse, hidden, with the place they
+    // were drawn at; after the rows change (a filter) such a hidden cell may still carry
+    // the place of a cell the user now opens. Only the drawn cell edits: the editor opens,
+    // keeps the keyboard and stays open.
+    void editorOpensOnlyInTheDrawnCell()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        QTRY_VERIFY(cellsOfColumn(A::LABEL_ID).size() > 4);
+        QQuickWindow *window = m_page->window();
+        auto allEditing = [&] {
+            return itemsWhere(m_page, [](QQuickItem *i) {
+                return i->property("sourceColumn").isValid() && i->property("shownText").isValid()
+                       && i->property("editing").toBool();
+            });
+        };
+        for (const QString &label : {QStringLiteral("Spot 1"), QStringLiteral("Spot 150")}) {
+            call("filterValueClicked", {3, label, true});
+            QTRY_COMPARE(proxy->rowCount(), 1);
+            QQuickItem *opened = nullptr;
+            QTRY_VERIFY(([&] {
+                opened = nullptr;
+                for (QQuickItem *c : cellsOfColumn(A::LABEL_ID))
+                    if (c->property("row").toInt() == 0 && c->property("shownText").toString() == label)
+                        opened = c;
+                return opened != nullptr;
+            }()));
+            QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
+            QTRY_VERIFY(opened->property("editing").toBool());
+            QTest::qWait(100);
+            QVERIFY(opened->property("editing").toBool());
+            QCOMPARE(allEditing(), QList<QQuickItem *>{opened});
+            bool focusInCell = false;
+            for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+                focusInCell = focusInCell || i == opened;
+            QVERIFY2(focusInCell, qPrintable(QDebug::toString(window->activeFocusItem())));
+            call("closeCellEditor");
+            QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+            QTRY_COMPARE(proxy->rowCount(), kRecords);
+            QTRY_VERIFY(cellsOfColumn(A::LABEL_ID).size() > 4);
+        }
+    }
+
     // Highlight all while highlight is on leaves only highlight-all; again switches
     // the identify of every fixture off.
     void highlightModes()

@@ -34,7 +34,14 @@ Rectangle {
     readonly property int sourceRow: proxyRevision, proxy ? proxy.getSourceModelRow(row) : row
     readonly property int sourceColumn: proxyRevision, proxy ? proxy.getSourceModelColumn(column) : column
     readonly property var editor: Editors.editorOf(sourceColumn)
-    readonly property bool editing: rdmPage !== null && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column
+    // The view keeps the cells it no longer draws for reuse, hidden, still holding the
+    // row and column they were drawn at; after the rows change (a filter, a sort) such a
+    // cell may hold the place of the cell the user opens. It must not edit: its editor
+    // would take the keyboard from the drawn cell's and so close the edit.
+    property bool drawn: true
+    TableView.onPooled: drawn = false
+    TableView.onReused: drawn = true
+    readonly property bool editing: drawn && rdmPage !== null && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column
     readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
     readonly property string refusalText: (refusal === undefined || refusal === null) ? "" : String(refusal)
 
