@@ -120,6 +120,43 @@ class TestRdmPage : public QObject
         vm()->onNewFixtureParametersReceived(b.build());
     }
 
+    // Drags the right border of the label column's header by `dx` with the mouse;
+    // `section` is the header's column.
+    void dragLabelBorder(int dx, int *section)
+    {
+        RDM_ParameterSortFilter *proxy = vm()->parameterTableSortFilterProxyModel();
+        QQuickItem *handle = nullptr;
+        // (a user's press comes after the view has laid out a change, with the header's
+        // border where the column's cells end)
+        auto rightEdge = [](QQuickItem *i) { return qRound(i->mapToScene(QPointF(i->width(), 0)).x()); };
+        QTRY_VERIFY(([&] {
+            handle = nullptr;
+            for (QQuickItem *h : itemsWhere(m_page, [](QQuickItem *i) {
+                     return i->objectName() == QLatin1String("columnResizeHandle") && i->isVisible();
+                 })) {
+                if (proxy->getSourceModelColumn(h->parentItem()->property("section").toInt()) == A::LABEL_ID) {
+                    handle = h;
+                    *section = h->parentItem()->property("section").toInt();
+                }
+            }
+            QQuickItem *label = cellsOfColumn(A::LABEL_ID).value(0);
+            return handle && label && rightEdge(handle) == rightEdge(label);
+        }()));
+        QQuickWindow *window = m_page->window();
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        QTest::mouseMove(window, start + QPoint(dx, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
+    }
+    // The cell an item is drawn in, if any.
+    static QQuickItem *cellOf(QQuickItem *item)
+    {
+        for (; item; item = item->parentItem())
+            if (item->property("sourceColumn").isValid() && item->property("shownText").isValid())
+                return item;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -378,23 +415,8 @@ private slots:
         const int before = table()->getColumnWidth(QStringLiteral("Patch"), A::LABEL_ID);
         QCOMPARE(qRound(label->width()), before);
 
-        RDM_ParameterSortFilter *proxy = vm()->parameterTableSortFilterProxyModel();
-        QQuickItem *handle = nullptr;
         int section = -1;
-        for (QQuickItem *h : itemsWhere(m_page, [](QQuickItem *i) {
-                 return i->objectName() == QLatin1String("columnResizeHandle") && i->isVisible();
-             })) {
-            if (proxy->getSourceModelColumn(h->parentItem()->property("section").toInt()) == A::LABEL_ID) {
-                handle = h;
-                section = h->parentItem()->property("section").toInt();
-            }
-        }
-        QVERIFY(handle);
-        QQuickWindow *window = m_page->window();
-        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        QTest::mousePress(window, Qt::LeftButton, {}, start);
-        QTest::mouseMove(window, start + QPoint(40, 0));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(40, 0));
+        dragLabelBorder(40, &section);
         QTRY_COMPARE(table()->getColumnWidth(QStringLiteral("Patch"), A::LABEL_ID), before + 40);
         QTRY_COMPARE(qRound(cellsOfColumn(A::LABEL_ID).value(0)->width()), before + 40);
         QSettings store(QStringLiteral("pellam"), QStringLiteral("orbanis"));
@@ -460,11 +482,17 @@ private slots:
         QTRY_COMPARE(proxy->rowCount(), 1);
         QTRY_COMPARE(m_page->property("editRowIndex").toInt(), -1);
         QVERIFY(editingCells().isEmpty());
+        // the keyboard is not left in the closed editor (inside a cell the view reuses):
+        // the table has it
+        QQuickWindow *window = m_page->window();
+        QTRY_VERIFY2(window->activeFocusItem() && !cellOf(window->activeFocusItem()),
+                     qPrintable(QDebug::toString(window->activeFocusItem())));
         QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
         QTRY_COMPARE(proxy->rowCount(), kRecords);
         QVERIFY(editingCells().isEmpty());
         rename(movedRow, movedLabel.toUtf8());
         QCOMPARE(table()->cellText(editedRow, A::LABEL_ID), editedLabel);
+        QCOMPARE(cellOf(window->activeFocusItem()), nullptr);
     }
 
     // An editor open while the view lays all of its cells out again (the rows sorted

@@ -232,6 +232,17 @@ Rectangle {
         id: editorLoader
         anchors.fill: parent
         active: cell.editing && cell.editor !== null
+        // An editor closed under the keyboard (its row filtered out, sorted away or gone)
+        // leaves the focus in this empty loader, a focus scope inside a cell the view
+        // reuses: keys then reach nothing, and the next press on the table's header moves
+        // the focus and lays the table out under the pointer. The table takes it back,
+        // once the change that closed the editor has ended.
+        onActiveChanged: if (!active) focusHandBack.restart()
+        Timer {
+            id: focusHandBack
+            interval: 0
+            onTriggered: if (!editorLoader.active && editorLoader.activeFocus && cell.rdmPage) cell.rdmPage.setTableFocus()
+        }
         sourceComponent: !cell.editor ? null
                          : cell.editor.kind === "list" || cell.editor.kind === "textList" ? listEditor
                          : cell.editor.kind === "number" ? numberEditor
