@@ -580,7 +580,11 @@ private slots:
             for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
                 focusInCell = focusInCell || i == opened;
             QVERIFY2(focusInCell, qPrintable(QDebug::toString(window->activeFocusItem())));
+            // closed where it stays drawn (as Enter or Escape closes it): the keyboard
+            // goes back to the table, not into the cell's empty editor
             call("closeCellEditor");
+            QTRY_VERIFY2(window->activeFocusItem() && !cellOf(window->activeFocusItem()),
+                         qPrintable(QDebug::toString(window->activeFocusItem())));
             QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
             QTRY_COMPARE(proxy->rowCount(), kRecords);
             QTRY_VERIFY(cellsOfColumn(A::LABEL_ID).size() > 4);
