@@ -911,7 +911,7 @@ void RDM_SetTiming::fixtureLeft(qlonglong devUID, ushort subDev)
             return;
         // Scene 0 ends playback, sent to this fixture alone: a broadcast would end it in
         // the fixtures still previewing. It stays among those the preview's end goes
-        // to, since a later step's broadcast may reach it.
+        // to, and the later steps go to each fixture of its link on their own.
         QByteArray end(9, 0);
         if (m_editor.commands->setPresetPlayback(devUID, uchar(end.size()), reinterpret_cast<uchar *>(end.data()),
                                                  subDev))
