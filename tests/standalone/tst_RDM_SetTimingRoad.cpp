@@ -25,6 +25,7 @@ namespace {
 namespace F = StandAloneEditorFixtures;
 constexpr qint64 kCable = 0x7FF400000021LL;
 constexpr qint64 kNet = 0x7FF400000022LL;
+constexpr qint64 kTwin = 0x7FF400000023LL; // the maker's, beside another on its link
 constexpr quint16 kDmxLostMode = 0x810C;
 constexpr quint16 kStandAloneMode = 0x8101;
 
@@ -53,6 +54,10 @@ class TestRDM_SetTimingRoad : public QObject
 
         // The sub-device of the cable's fixture that is programmed (0: its root device).
         ushort cableSub = 0;
+        // With a link set before build: a third fixture of the same maker on that link
+        // (Individual, Hold Last State), the editor's last.
+        std::optional<SimLinkRig::Link> twinOn;
+        std::unique_ptr<SimStandAloneModel> twin;
 
         // The modes each fixture had before programming: cable (Full Output,
         // Individual), Art-Net (Hold Last State, Sync Host). With a sub-device programmed
@@ -69,6 +74,10 @@ class TestRDM_SetTimingRoad : public QObject
                 cable->setModes(1, 0);
             cable->setModes(3, 0, cableSub);
             net->setModes(1, 1);
+            if (twinOn) {
+                twin = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(*twinOn, kTwin, 0, 3), 5, 3);
+                twin->setModes(1, 0);
+            }
             if (!rig.start())
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
@@ -81,6 +90,11 @@ class TestRDM_SetTimingRoad : public QObject
             rows[0].standAloneMode.setRead(0);
             rows[1].dmxLostMode.setRead(1);
             rows[1].standAloneMode.setRead(1);
+            if (twinOn) {
+                rows.append(F::fixture(kTwin, 0, SimLinkRig::typeOf(*twinOn), 3));
+                rows[2].dmxLostMode.setRead(1);
+                rows[2].standAloneMode.setRead(0);
+            }
             for (const RDM_ConfigParameters &r : std::as_const(rows))
                 table->onNewFixtureParametersReceived(r);
             table->standAloneCommands()->saveFixtureStates(rows);
@@ -540,6 +554,160 @@ private slots:
         QTRY_COMPARE(road.net->state().playback, kEnd);
         QVERIFY(!road.net->state().manual);
         QVERIFY(road.net->shownOutput().isEmpty());
+    }
+
+    // A fixture taken out of the editor during a preview, on a link where another
+    // fixture of its maker still previews: the later steps, which reach that link's
+    // fixtures by the maker's broadcast, do not play in it again; it stays on its own
+    // output while the others step on, after the stop, and in the next preview.
+    void fixtureLeavingBesideOneOfItsMakerStaysOut_data()
+    {
+        QTest::addColumn<bool>("onArtNet");
+        QTest::newRow("cable") << false;
+        QTest::newRow("Art-Net") << true;
+    }
+    void fixtureLeavingBesideOneOfItsMakerStaysOut()
+    {
+        QFETCH(bool, onArtNet);
+        Road road;
+        road.twinOn = onArtNet ? SimLinkRig::Link::ArtNet : SimLinkRig::Link::Cable;
+        QVERIFY(road.startPreview());
+        QTRY_COMPARE(road.twin->state().playback, kScene1);
+        road.table->uncheckCombo(2, 0, false); // the third fixture leaves the editor
+        QCOMPARE(road.table->editorFixtures().size(), 2);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.twin->state().playback, kEnd);
+        const qsizetype seen = road.twin->state().log.size();
+        const auto playedSince = [&road, seen] {
+            QList<QByteArray> out;
+            for (const SimStandAloneModel::Command &c : road.twin->state().log.mid(seen)) {
+                if (c.pid == RDM_Pid::PRESET_PLAYBACK && c.commandClass == 0x30)
+                    out.append(c.data);
+            }
+            return out;
+        };
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene2);
+        QCOMPARE(road.cable->state().playback, kScene2);
+        road.timing->goToPreviousPreview();
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QCOMPARE(road.cable->state().playback, kScene1);
+        // What reached the others reached it then, had it been sent its way.
+        QCOMPARE(playedSince(), QList<QByteArray>());
+        QCOMPARE(road.twin->state().playback, kEnd);
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QCOMPARE(road.cable->state().playback, kEnd);
+        QCOMPARE(road.twin->state().playback, kEnd);
+        QVERIFY(!road.twin->state().manual);
+        // Nor does the next preview reach it.
+        road.timing->playAll(false);
+        QVERIFY(road.settle());
+        QTRY_VERIFY(road.timing->timerStatus());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QCOMPARE(road.cable->state().playback, kScene1);
+        QCOMPARE(playedSince(), QList<QByteArray>{kEnd});
+        QCOMPARE(road.twin->state().playback, kEnd);
+    }
+
+    // A fixture taken out of the editor while the preview's STOP gives the editor's
+    // fixtures their live output back, after the stop read the editor and before it
+    // reached that fixture: the off its leaving sent must not be followed by the stop's
+    // on. It ends on its own output, the one still in the editor on the live values.
+    void fixtureLeavingDuringTheStopStaysOff()
+    {
+        // Outlive the road, whose cable fixture reads them.
+        std::atomic<bool> armed{true};
+        std::atomic<bool> leftInTime{false};
+        Road road;
+        QVERIFY(road.startPreview());
+        // The cable's fixture (the editor's first) holds the stop's on until the Art-Net
+        // fixture has left and its leaving has turned its output off.
+        const auto offsToNet = [&road] { return Road::setsOf(*road.net, RDM_Pid::MANUAL_MODE).count(0); };
+        const qsizetype offsBefore = offsToNet();
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            SimRdmResponder::PidHandlers handlers = road.cableFixture->handlersOf(RDM_Pid::MANUAL_MODE);
+            const SimRdmResponder::Handler set = handlers.set;
+            RDM_SelectTableModel *table = road.table.get();
+            handlers.set = [&armed, &leftInTime, offsToNet, offsBefore, set,
+                            table](SimRdmResponder &fixture, const SimRdm::Request &q) {
+                if (!q.data.isEmpty() && q.data.at(0) == 1 && armed.exchange(false)) {
+                    QMetaObject::invokeMethod(table, [table] { table->uncheckCombo(1, 0, false); },
+                                              Qt::QueuedConnection);
+                    QDeadlineTimer deadline(60000);
+                    while (offsToNet() == offsBefore && !deadline.hasExpired())
+                        QThread::msleep(5);
+                    leftInTime = offsToNet() > offsBefore;
+                }
+                return set(fixture, q);
+            };
+            road.cableFixture->setHandlers(RDM_Pid::MANUAL_MODE, handlers);
+        }
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!armed.load());
+        QVERIFY(leftInTime.load());
+        QCOMPARE(road.table->editorFixtures().size(), 1);
+        QVERIFY(road.cable->state().manual);
+        QCOMPARE(road.cable->shownOutput(), QByteArray::fromHex("010203"));
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QVERIFY(!road.net->state().manual);
+        QVERIFY(road.net->shownOutput().isEmpty());
+    }
+
+    // A fixture taken out of the editor while the STOP sends the editor's fixtures the
+    // values of their first scene: every fixture still in the editor gets its values,
+    // none is passed over because the editor's rows moved up under the stop.
+    void fixtureLeavingDuringTheStopsValuesSkipsNoOther()
+    {
+        std::atomic<bool> armed{true}; // outlives the road, whose cable fixture reads it
+        Road road;
+        road.twinOn = SimLinkRig::Link::Cable;
+        QVERIFY(road.startPreview());
+        // The first scene's values changed in the editor and not sent yet: the stop
+        // sends them.
+        road.table->withEditor([](QList<RDM_ConfigParameters> &, StandAlone_SceneStore &store) {
+            for (qint64 uid : {kNet, kTwin}) {
+                QList<StandAlone_Channel> &channels = store[QString::number(uid)][0].scenes[0].channels;
+                for (qsizetype k = 0; k < channels.size(); ++k)
+                    channels[k].value = QString::number(4 + k);
+            }
+        });
+        // The editor's first fixture leaves as its values go out to it.
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::Cable).mutex());
+            SimRdmResponder::PidHandlers handlers = road.cableFixture->handlersOf(RDM_Pid::MANUAL_MODE);
+            const SimRdmResponder::Handler set = handlers.set;
+            RDM_SelectTableModel *table = road.table.get();
+            handlers.set = [&armed, set, table](SimRdmResponder &fixture, const SimRdm::Request &q) {
+                if (q.data.size() > 1 && armed.exchange(false)) {
+                    QMetaObject::invokeMethod(table, [table] { table->uncheckCombo(0, 0, false); },
+                                              Qt::QueuedConnection);
+                    QDeadlineTimer deadline(60000);
+                    while (table->editorFixtures().size() > 2 && !deadline.hasExpired())
+                        QThread::msleep(5);
+                }
+                return set(fixture, q);
+            };
+            road.cableFixture->setHandlers(RDM_Pid::MANUAL_MODE, handlers);
+        }
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QVERIFY(!armed.load());
+        QCOMPARE(road.table->editorFixtures().size(), 2);
+        QTRY_COMPARE(road.net->shownOutput(), QByteArray::fromHex("040506"));
+        QCOMPARE(road.twin->shownOutput(), QByteArray::fromHex("040506"));
+        QTRY_VERIFY(!road.cable->state().manual);
     }
 
     // A fixture that does not take a step of the preview's start (the DMX lost mode,

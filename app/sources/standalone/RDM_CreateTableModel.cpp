@@ -478,11 +478,14 @@ void RDM_CreateTableModel::moveScenes(const std::function<void(RDM_ConfigParamet
             step(r);
         rows = list;
     });
+    // Each fixture of the list moved is sent its own values: a fixture that leaves the
+    // editor meanwhile moves the rows after it up, and a send by row would pass over
+    // the fixture that takes its place.
     for (int row = 0; row < rows.size(); ++row) {
         if (sendHere)
-            sendValueThread(row);
+            sendLive(rows.at(row).devUID.value, rows.at(row).subDevice);
         else
-            sendValue(row);
+            queueLive(rows.at(row).devUID.value, rows.at(row).subDevice);
         emitSceneSignals();
         announceModeMasters(rows.at(row));
     }
@@ -865,8 +868,11 @@ void RDM_CreateTableModel::sendValue(int row)
     const QList<RDM_ConfigParameters> rows = m_select->editorFixtures();
     if (row < 0 || row >= rows.size())
         return;
-    const qlonglong uid = rows.at(row).devUID.value;
-    const ushort sub = rows.at(row).subDevice;
+    queueLive(rows.at(row).devUID.value, rows.at(row).subDevice);
+}
+
+void RDM_CreateTableModel::queueLive(qlonglong uid, ushort sub)
+{
     {
         // One send per fixture waits at a time: it reads the scene when it runs, so
         // a burst of edits ends on the last value.

@@ -221,6 +221,8 @@ private:
     void showLimit(const QString &text);
     // Sends the live block of one fixture's current scene as it is now.
     void sendLive(qlonglong devUID, ushort subDev);
+    // The same as a live job; one send per fixture waits at a time.
+    void queueLive(qlonglong devUID, ushort subDev);
     // The fine-channel test over a snapshot of the list: the row's own GDTF area, or
     // the slot-based set of a fixture without one.
     bool isFineIn(const RDM_ConfigParameters &row, int index) const;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ const QString kSetTimingPreviewNotStarted = QStringLiteral("The preview could no
 const QString kSetTimingPreviewNotPlayed = QStringLiteral("The preview could not be played in fixture(s) %1.");
 const QString kSetTimingPreviewNotStopped = QStringLiteral("The preview could not be stopped in fixture(s) %1.");
 const QString kSetTimingPreviewNotSynchronized = QStringLiteral("Sync Client could not be set in fixture(s) %1.");
+const QString kSetTimingOutputNotOff =
+    QStringLiteral("The manual output could not be switched off in fixture(s) %1.");
 
 qint32 setTimingHeld(qint32 tenths)
 {
@@ -617,6 +620,17 @@ int RDM_SetTiming::sendAndRecvFixtureIdACK(int row, ushort fixtureId)
 // ---- preview ------------------------------------------------------------------------
 
 namespace RDM_SetTimingDetail {
+// The link a fixture is reached over: the cable, or Art-Net (both of its connection
+// types go through the one node list); any other type on its own.
+int setTimingLinkOf(int connectionType)
+{
+    if (isCableConnection(connectionType))
+        return -1;
+    if (isEthernetConnection(connectionType))
+        return -2;
+    return connectionType;
+}
+
 void setTimingAppend16(QByteArray &out, qint64 value)
 {
     const quint16 v = quint16(std::clamp<qint64>(value, 0, 65535));
@@ -649,10 +663,46 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
     }
     // The maker's broadcast UID: the last fixture's manufacturer with every device bit set.
     const qlonglong broadcastUid = (fixtures.last().devUID.value & 0xFFFF00000000LL) | 0xFFFFFFFFLL;
+    // Scene 0 ends playback; any other scene taken by a link plays in its fixtures.
+    const bool end = data.left(2) == QByteArray(2, 0);
+    // A fixture a preview was started in that has left the editor hears the maker's
+    // broadcast on its link with the fixtures still previewing, in this preview and
+    // the next ones. A scene goes to each fixture of such a link on its own, so that
+    // the one that left stays on its own output; the end reaches it by broadcast as it
+    // should.
+    QSet<int> heardByLeft;
+    if (!end) {
+        const qlonglong maker = broadcastUid & 0xFFFF00000000LL;
+        QMutexLocker lock(&m_lock);
+        for (const RDM_ConfigParameters &r : m_previewStartedIn + m_previewLeft) {
+            const bool sent = std::any_of(fixtures.cbegin(), fixtures.cend(), [&r](const RDM_ConfigParameters &f) {
+                return f.devUID.value == r.devUID.value && f.subDevice == r.subDevice;
+            });
+            if (!sent && (r.devUID.value & 0xFFFF00000000LL) == maker)
+                heardByLeft.insert(setTimingLinkOf(int(r.connectionType)));
+        }
+    }
     QByteArray bytes = data;
     QStringList notReached;
     bool someTaken = false;
     for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        if (heardByLeft.contains(setTimingLinkOf(it.key()))) {
+            // Each fixture answers for itself: one that refuses or does not answer is
+            // named, the others play.
+            for (const RDM_ConfigParameters &r : fixtures) {
+                if (int(r.connectionType) != it.key())
+                    continue;
+                if (m_editor.commands->setPresetPlayback(r.devUID.value, uchar(bytes.size()),
+                                                         reinterpret_cast<uchar *>(bytes.data()), r.subDevice)) {
+                    someTaken = true;
+                    if (anyTaken)
+                        *anyTaken = true;
+                } else {
+                    notReached.append(StandAlone_Commands::fixtureText(r));
+                }
+            }
+            continue;
+        }
         const bool taken = m_editor.commands->broadcastPresetPlayback(
             broadcastUid, it.value(), uchar(bytes.size()), reinterpret_cast<uchar *>(bytes.data()),
             subDevice.value(it.key()), Fixture_ConnectionType(it.key()));
@@ -665,9 +715,7 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
         }
     }
     if (!notReached.isEmpty())
-        LOG_WARN("Preset playback not sent: the link refused it for", notReached);
-    // Scene 0 ends playback; any other scene taken by a link plays in its fixtures.
-    const bool end = data.left(2) == QByteArray(2, 0);
+        LOG_WARN("Preset playback not taken by", notReached);
     if (end && notReached.isEmpty())
         m_previewMayPlay = false;
     else if (!end && someTaken)
@@ -863,7 +911,7 @@ void RDM_SetTiming::fixtureLeft(qlonglong devUID, ushort subDev)
             return;
         // Scene 0 ends playback, sent to this fixture alone: a broadcast would end it in
         // the fixtures still previewing. It stays among those the preview's end goes
-        // to, since a later step's broadcast may reach it.
+        // to, and the later steps go to each fixture of its link on their own.
         QByteArray end(9, 0);
         if (m_editor.commands->setPresetPlayback(devUID, uchar(end.size()), reinterpret_cast<uchar *>(end.data()),
                                                  subDev))
@@ -882,8 +930,17 @@ QStringList RDM_SetTiming::stopPreviewThread()
         // Scene 0 ends playback.
         notStopped = broadcastPlayback(fixtures, QByteArray(9, 0));
     }
+    const QList<RDM_ConfigParameters> editor = m_editor.fixtures();
     {
         QMutexLocker lock(&m_lock);
+        for (const RDM_ConfigParameters &r : std::as_const(m_previewStartedIn)) {
+            const auto same = [&r](const RDM_ConfigParameters &f) {
+                return f.devUID.value == r.devUID.value && f.subDevice == r.subDevice;
+            };
+            if (std::none_of(editor.cbegin(), editor.cend(), same)
+                && std::none_of(m_previewLeft.cbegin(), m_previewLeft.cend(), same))
+                m_previewLeft.append(r);
+        }
         m_previewStartedIn.clear();
     }
     setPreviewRunning(false);
@@ -938,6 +995,30 @@ bool setTimingPresetModes(StandAlone_Commands *commands, const RDM_ConfigParamet
     return standAlone && client;
 }
 } // namespace RDM_SetTimingDetail
+
+bool RDM_SetTiming::inEditor(const RDM_ConfigParameters &fixture) const
+{
+    const QList<RDM_ConfigParameters> editor = m_editor.fixtures();
+    return std::any_of(editor.cbegin(), editor.cend(), [&fixture](const RDM_ConfigParameters &r) {
+        return r.devUID.value == fixture.devUID.value && r.subDevice == fixture.subDevice;
+    });
+}
+
+QStringList RDM_SetTiming::liveOffWhereLeft(const QList<RDM_ConfigParameters> &turnedOn)
+{
+    // Read after every on of this job went out: one that leaves later has its off sent
+    // by its leaving after them.
+    QStringList notOff;
+    if (!m_editor.commands)
+        return notOff;
+    for (const RDM_ConfigParameters &r : turnedOn) {
+        if (inEditor(r))
+            continue;
+        if (!setTimingManual(m_editor.commands, r, false))
+            notOff.append(StandAlone_Commands::fixtureText(r));
+    }
+    return notOff;
+}
 
 void RDM_SetTiming::editorRefresh()
 {
@@ -1037,13 +1118,18 @@ void RDM_SetTiming::playAllJob(bool isSave, quint64 stops)
             // running and no step goes out. A fixture that did turn its live output off
             // gets it back, as a stopped preview leaves it; one that does not is named.
             QStringList liveNotBack;
+            QList<RDM_ConfigParameters> turnedOn;
             for (const RDM_ConfigParameters &r : std::as_const(liveOff)) {
+                if (!inEditor(r))
+                    continue;
+                turnedOn.append(r);
                 if (!setTimingManual(m_editor.commands, r, true))
                     liveNotBack.append(StandAlone_Commands::fixtureText(r));
             }
             LOG_WARN("Preview started in no fixture");
             reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
             reportPreviewFailure(kSetTimingPreviewNotStopped, liveNotBack);
+            reportPreviewFailure(kSetTimingOutputNotOff, liveOffWhereLeft(turnedOn));
             return notOn();
         }
     }
@@ -1103,6 +1189,7 @@ void RDM_SetTiming::stopAllThread()
             r.presetNumber = 0;
         fixtures = list;
     });
+    QList<RDM_ConfigParameters> turnedOn;
     for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
         const QList<qint32> channels = r.gdtfLink.value.modeDependentChannels.keys();
         onGui([this, channels] {
@@ -1111,6 +1198,11 @@ void RDM_SetTiming::stopAllThread()
             for (qint32 ch : channels)
                 emit m_sceneEditor->emitFunChanged(ch);
         });
+        // One taken out of the editor since the list was read is back on its own output
+        // already: the editor's live values are no longer its.
+        if (!inEditor(r))
+            continue;
+        turnedOn.append(r);
         // Without its manual output the fixture shows no live values: it is named.
         const QString name = StandAlone_Commands::fixtureText(r);
         if (m_editor.commands && !setTimingManual(m_editor.commands, r, true) && !notStopped.contains(name))
@@ -1122,6 +1214,7 @@ void RDM_SetTiming::stopAllThread()
     if (m_sceneEditor)
         m_sceneEditor->setSceneAndSend(0);
     reportPreviewFailure(kSetTimingPreviewNotStopped, notStopped);
+    reportPreviewFailure(kSetTimingOutputNotOff, liveOffWhereLeft(turnedOn));
 }
 
 void RDM_SetTiming::storeScene(bool isSaveClicked)
@@ -1417,6 +1510,11 @@ QString RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     QStringList previewNotStopped = stopPreviewThread();
     if (!m_previewMayPlay.exchange(false))
         previewNotStopped.clear();
+    {
+        // Programming ends: the next starts from the editor as it is then.
+        QMutexLocker lock(&m_lock);
+        m_previewLeft.clear();
+    }
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     // A fixture that refused a step keeps its manual output, its scenes or the modes
     // programming gave it: the user is told which, not left to find out on stage.

@@ -192,9 +192,11 @@ private:
     // the order asked: a preview's stop or live values, which turn live output on, would
     // otherwise reach the fixtures after a start or the way back turned it off.
     void runJobAfterLive(std::function<void()> job);
-    // One PRESET_PLAYBACK broadcast per link the fixtures use. Returns the fixtures of
-    // the links that did not take it (their interface is gone); `anyTaken` tells
-    // whether some link did.
+    // One PRESET_PLAYBACK broadcast per link the fixtures use; a scene (not the end)
+    // goes to each fixture on its own on a link where a fixture a preview was started
+    // in, which left the editor since, would hear the broadcast. Returns the fixtures of
+    // the links that did not take it (their interface is gone) and those addressed on
+    // their own that did not; `anyTaken` tells whether some link or fixture did.
     QStringList broadcastPlayback(const QList<RDM_ConfigParameters> &fixtures, const QByteArray &data,
                                   bool *anyTaken = nullptr);
     // Marks the scene the preview plays (or none with -1), on the GUI thread.
@@ -209,6 +211,13 @@ private:
     // of playback alone, after what was asked before (a start still on its way), so that
     // it is back on its own output at once, not only when the preview is stopped.
     void fixtureLeft(qlonglong devUID, ushort subDev);
+    // Whether the fixture (UID, sub-device) is in the editor now.
+    bool inEditor(const RDM_ConfigParameters &fixture) const;
+    // A job that turns live output on reads the editor once, and a fixture may leave it
+    // while the job runs: the off its leaving sends can reach it before the job's on.
+    // Those of `turnedOn` no longer in the editor get their manual output off again;
+    // returns those that do not hold it.
+    QStringList liveOffWhereLeft(const QList<RDM_ConfigParameters> &turnedOn);
     // The end of the preview on the job's thread: loader marks cleared, scene 0 on
     // every link, the flag down. Returns the fixtures whose link did not take the end.
     QStringList stopPreviewThread();
@@ -255,6 +264,10 @@ private:
     // The fixtures the preview was started in (guarded by m_lock): one taken out of the
     // editor meanwhile still plays, and the preview's end goes to it too.
     QList<RDM_ConfigParameters> m_previewStartedIn;
+    // The fixtures an ended preview was started in that had left the editor by its end
+    // (guarded by m_lock): the maker's broadcast of a later preview would reach them.
+    // Kept until programming is left.
+    QList<RDM_ConfigParameters> m_previewLeft;
     // The fixtures the running show was started in (used by the job lane only).
     QList<RDM_ConfigParameters> m_showFixtures;
     QPointer<RDM_CreateTableModel> m_sceneEditor;
