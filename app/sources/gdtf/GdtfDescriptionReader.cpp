@@ -226,9 +226,9 @@ QString pictureFault(const QString &path, bool vector, const GdtfLimits &limits)
     return {};
 }
 
-// Wheels and slots read so far in one reading, and the slot pictures checked: a
-// picture's file URL, empty when it is refused, by its path. Slots that share a
-// picture have it checked, and a refusal logged, once.
+// Wheels and slots read so far in one reading, and the slot pictures checked: what a
+// picture's file URL is offered as (itself, or empty when it is refused). Slots that
+// share a picture have it checked, and a refusal logged, once.
 struct WheelCount
 {
     qint64 wheels = 0;
@@ -242,14 +242,14 @@ QString slotPicture(const QString &url, WheelCount &count, const GdtfLimits &lim
 {
     if (url.isEmpty())
         return {};
-    const QString path = QUrl(url).toLocalFile();
-    const auto checked = count.pictures.constFind(path);
+    const auto checked = count.pictures.constFind(url);
     if (checked != count.pictures.constEnd())
         return *checked;
+    const QString path = QUrl(url).toLocalFile();
     const QString fault = pictureFault(path, false, limits);
     if (!fault.isEmpty())
         LOG_WARN("GDTF wheel slot picture refused, ", fault, ": ", LineText::escaped(path));
-    return *count.pictures.insert(path, fault.isEmpty() ? url : QString());
+    return *count.pictures.insert(url, fault.isEmpty() ? url : QString());
 }
 
 // Past the limits' wheels or slots the reader gets an error; the wheel keeps the
