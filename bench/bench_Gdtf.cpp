@@ -8,7 +8,12 @@
 //   by range, fixture and version, and the first selection);
 // - the view maps of n folders that all describe one device model: each filed, read
 //   again, then dropped in reading order. The time per folder should stay flat as n
-//   grows (the complexity fit reads N or NlgN, never N^2).
+//   grows (the complexity fit reads N or NlgN, never N^2);
+// - the viewer reading of a wheel of 20,000 slots (the cap) that name n pictures, each
+//   in the folder: every picture is checked before it is offered, once however many
+//   slots name it, so the time follows the slots plus the pictures (fit N);
+// - the link reading of a description that lists one RDM entry n times: the repeats
+//   are left out and logged once, so the time per entry stays flat (fit N).
 
 #include <benchmark/benchmark.h>
 
@@ -243,8 +248,62 @@ void BM_ViewMapsOneModel(benchmark::State &state)
     }
     state.SetComplexityN(count);
 }
+QString writtenFolder(QTemporaryDir &dir, const GdtfBuilder &builder)
+{
+    const QString folder = dir.filePath(QStringLiteral("Maker@Bench@1"));
+    if (!builder.writeFolder(folder))
+        qFatal("cannot write the bench folder");
+    return folder;
+}
+
+QByteArray benchDescription(const QByteArray &wheels, const QByteArray &protocols)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\"><FixtureType Name=\"Bench\">"
+           "<Wheels>" + wheels + "</Wheels><Geometries><Geometry Name=\"Base\"/></Geometries><DMXModes/>"
+           "<Protocols>" + protocols + "</Protocols></FixtureType></GDTF>";
+}
+
+void BM_WheelSlotPictures(benchmark::State &state)
+{
+    const int pictures = int(state.range(0));
+    constexpr int slotCount = 20000;
+    QByteArray slotList;
+    for (int s = 0; s < slotCount; ++s)
+        slotList += "<Slot Name=\"S\" MediaFileName=\"p" + QByteArray::number(s % pictures) + "\"/>";
+    GdtfBuilder builder;
+    builder.description(benchDescription("<Wheel Name=\"W\">" + slotList + "</Wheel>", {}));
+    const QByteArray png = GdtfBuilder::picture(64, 64);
+    for (int p = 0; p < pictures; ++p)
+        builder.file("wheels/p" + QByteArray::number(p) + ".png", png);
+    QTemporaryDir dir;
+    const QString folder = writtenFolder(dir, builder);
+    for (auto _ : state) {
+        const auto reading = GdtfDescriptionReader::readView(folder, QStringLiteral("Maker@Bench@1"));
+        const QStringList images = reading.view.wheelSlotImages.value(0);
+        if (images.size() != slotCount || images.contains(QString()))
+            state.SkipWithError("slot pictures not offered");
+    }
+    state.SetComplexityN(pictures);
+}
+
+void BM_RepeatedRdmEntries(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    GdtfBuilder builder;
+    builder.description(benchDescription({}, QByteArray("<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/>")
+                                                 .repeated(entries)));
+    QTemporaryDir dir;
+    const QString description = writtenFolder(dir, builder) + QStringLiteral("/description.xml");
+    for (auto _ : state) {
+        if (GdtfDescriptionReader::readRdmLinks(description).size() != 1)
+            state.SkipWithError("repeated entries kept");
+    }
+    state.SetComplexityN(entries);
+}
 }  // namespace
 
+BENCHMARK(BM_WheelSlotPictures)->RangeMultiplier(4)->Range(1, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RepeatedRdmEntries)->RangeMultiplier(8)->Range(8, 262144)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ViewMapsOneModel)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BareStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDmxMode)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
+
 #include "GdtfBuilder.h"
+#include "TestLog.h"
 #include "gdtf/GdtfColour.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "standalone/StandAlone_Scenes.h"
@@ -85,7 +88,17 @@ private:
         return Reader::readDmxMode(folderWith(xml), 1, {modeName});
     }
 
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+
 private slots:
+    void initTestCase() { QVERIFY(!TestLog::start().isEmpty()); }
+
     void colours_data()
     {
         QTest::addColumn<QString>("attribute");
@@ -261,6 +274,7 @@ private slots:
                  channel("1", "B.Gobo.Gobo", "Base", function("Gobo", "Gobo1", "0/1", sets, "Wheel=\"Gobo1\""))),
             baseGeometries, wheels);
         const QString folder = folderWith(xml);
+        writeFile(folder + "/wheels/open.png", GdtfBuilder::picture(32, 32));
         const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
         const StandAlone_ChannelFunction &f = reading.area.channels.first().functions.first();
         QCOMPARE(f.setColours.mid(2, 4), QStringList({"grey", "#ffffff", "#ff0000", "grey"}));
@@ -374,6 +388,127 @@ private slots:
             QCOMPARE(Reader::readView(folder, "x").view.deviceModel, QString());
     }
 
+    // An RDM entry listed again (the same maker and device model, compared as numbers)
+    // says nothing new: the first one stands, for the links and for the viewer (its
+    // device model and the modes its labels name), and the repeat is logged.
+    void repeatedRdmEntriesFirstWins_data()
+    {
+        QTest::addColumn<QString>("first");  // after the mode "Standard"
+        QTest::addColumn<QString>("later");  // after the mode "Second"
+        QTest::addColumn<QList<quint16>>("links");
+        QTest::addColumn<QString>("viewModel");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("repeats");
+        const auto rdm = [](const QString &maker, const QString &model) {
+            return QStringLiteral("<FTRDM ManufacturerID=\"%1\" DeviceModelID=\"%2\"/>").arg(maker, model);
+        };
+        const QStringList standardOnly({"0: Standard 1ch"});
+        const QStringList both({"0: Second 1ch", "1: Standard 1ch"});
+        QTest::newRow("the same model twice") << rdm("0x7FF4", "0xA3") << rdm("0x7ff4", "0x00a3")
+                                              << QList<quint16>({0xA3}) << "0xA3" << standardOnly << 1;
+        QTest::newRow("another model between") << rdm("0x7FF4", "0xA3") + rdm("0x7FF4", "0x1F04")
+                                               << rdm("0x7FF4", "163") << QList<quint16>({0xA3, 0x1F04}) << "0x1F04"
+                                               << standardOnly << 1;
+        QTest::newRow("an unreadable model twice") << rdm("0x7FF4", "model") << rdm("0x7FF4", "model")
+                                                   << QList<quint16>() << "model" << standardOnly << 1;
+        QTest::newRow("one model of two makers") << rdm("0x7FF4", "0xA3") << rdm("0x1234", "0xA3")
+                                                 << QList<quint16>({0xA3}) << "0xA3" << both << 0;
+    }
+    void repeatedRdmEntriesFirstWins()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        QFETCH(QList<quint16>, links);
+        QFETCH(QString, viewModel);
+        QFETCH(QStringList, labels);
+        QFETCH(int, repeats);
+        const QString folder =
+            folderWith(description(mode("Standard", dimmer) + first + mode("Second", dimmer) + later));
+
+        qint64 mark = TestLog::mark();
+        QList<quint16> found;
+        for (const Reader::RdmLink &link : Reader::readRdmLinks(folder + "/description.xml"))
+            found.append(link.deviceModel);
+        QCOMPARE(found, links);
+        QCOMPARE(QString::fromUtf8(TestLog::since(mark)).count("repeated RDM entry"), repeats);
+
+        mark = TestLog::mark();
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.deviceModel, viewModel);
+        QCOMPARE(view.modeLabels, labels);
+        QCOMPARE(QString::fromUtf8(TestLog::since(mark)).count("repeated RDM entry"), repeats);
+    }
+
+    // Every log line of the reader quotes what it names (a folder, a mode, a reference,
+    // an offset) escaped: a name with a line break cannot fake a line of its own.
+    void logLinesQuoteNamesEscaped()
+    {
+        const QString marker = QStringLiteral("[INFO] forged");
+        const QString crafted = QStringLiteral("Maker@Spot@9\n") + marker;
+        const QString escaped = QStringLiteral("Maker@Spot@9\\n") + marker;
+        const QString folder = m_dir.filePath(crafted);
+        const QString refused = channel("0", "B.Z.Z", "Base", function("Z", "Zoom", "0/1"));
+        const QString geometries = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"Maker@Spot@9&#10;[INFO] forged\" "
+            "Geometry=\"Cell\"><Break DMXOffset=\"9999\" DMXBreak=\"1\"/></GeometryReference></Geometry>"
+            "<Geometry Name=\"Cell\"/></Geometries>");
+        QVERIFY(GdtfBuilder()
+                    .description(description(mode("Maker@Spot@9&#10;[INFO] forged", dimmer + refused), geometries,
+                                             "<Wheel Name=\"W\"><Slot Name=\"S\" MediaFileName=\"s\"/></Wheel>"))
+                    .file("thumbnail.png", "not a picture")
+                    .writeFolder(folder));
+        const QString missing = m_dir.filePath(crafted + "-missing");
+
+        const QList<QPair<const char *, std::function<void()>>> readings = {
+            {"a whole description", [&] { Reader::readView(folder, crafted); }},
+            {"a DMX mode", [&] { Reader::readDmxMode(folder, 1, {"Maker@Spot@9\n[INFO] forged"}); }},
+            {"a missing folder", [&] { Reader::readView(missing, crafted); }},
+            {"a missing description", [&] { Reader::readDmxMode(missing, 1, {"Standard"}); }},
+            {"links of a missing description", [&] { Reader::readRdmLinks(missing + "/description.xml"); }},
+            {"links of no description", [&] { Reader::readRdmLinks(missing); }},
+        };
+        for (const auto &[what, read] : readings) {
+            const qint64 mark = TestLog::mark();
+            read();
+            const QByteArray log = TestLog::since(mark);
+            QVERIFY2(log.contains(escaped.toUtf8()), what);
+            QVERIFY2(TestLog::brokenLines(log, marker).isEmpty(),
+                     qPrintable(what + QStringLiteral(": ") + TestLog::brokenLines(log, marker).join('\n')));
+        }
+    }
+
+    // A reading logs a line per refused channel or break, quoting the mode or reference
+    // it belongs to: a name of many kilobytes is quoted shortened, so the log grows with
+    // the file, not with its refusals times its names.
+    void logOfAReadingFollowsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("modeName");
+        const QString longName = QStringLiteral("N").repeated(50000);
+        const QString refused = channel("0", "B.Z.Z", "Base", function("Z", "Zoom", "0/1"));
+        QTest::newRow("a long mode name over refused channels")
+            << description(mode(longName, dimmer + refused.repeated(100))) << longName;
+        QTest::newRow("a long reference name over refused breaks")
+            << description(mode("Standard", dimmer),
+                           QStringLiteral("<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"%1\" "
+                                          "Geometry=\"Cell\">%2</GeometryReference></Geometry><Geometry Name=\"Cell\"/>"
+                                          "</Geometries>")
+                               .arg(longName, QStringLiteral("<Break DMXOffset=\"9999\" DMXBreak=\"1\"/>").repeated(100)))
+            << "Standard";
+    }
+    void logOfAReadingFollowsTheFile()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, modeName);
+        const QString folder = folderWith(xml);
+        const qint64 mark = TestLog::mark();
+        QVERIFY(Reader::readView(folder, "Maker@Spot@1").error.isEmpty());
+        QVERIFY(Reader::readDmxMode(folder, 1, {modeName}).modeFound);
+        const qint64 logged = TestLog::since(mark).size();
+        QVERIFY2(logged < xml.size(), qPrintable(QStringLiteral("%1 bytes logged for a file of %2").arg(logged).arg(xml.size())));
+    }
+
     void rdmLinksNeedTheDescriptionPath()
     {
         const QString folder = folderWith(description(
@@ -438,6 +573,65 @@ private slots:
         const QString url = QUrl::fromLocalFile(folder + "/" + file).toString();
         const QString shown = file.endsWith(".png") ? reading.view.topImage : reading.view.bottomImage;
         QCOMPARE(shown, offered ? url : QString());
+    }
+
+    // A wheel slot's picture reaches the page (the GDTF page's wheels, the stand-alone
+    // editor's sets) under the thumbnails' check: a picture that cannot be shown at a
+    // bounded cost, or is not there, is left out and the slot shows its colour. Slots
+    // that share a picture have it checked, and a refusal logged, once.
+    void wheelSlotPicturesOnlyWhenShowable_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<qint64>("byteLimit");  // 0 for the default
+        QTest::addColumn<bool>("offered");
+
+        const auto png = &GdtfBuilder::picture;
+        QTest::newRow("png") << png(64, 48) << true << qint64(0) << true;
+        QTest::newRow("png of 60000 x 60000 pixels") << png(60000, 60000) << true << qint64(0) << false;
+        QTest::newRow("png of 20000 x 1000 pixels") << png(20000, 1000) << true << qint64(0) << false;
+        QTest::newRow("not a picture") << QByteArray("<html>not a picture</html>") << true << qint64(0) << false;
+        QTest::newRow("an svg document") << QByteArray("<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                       "width=\"60000\" height=\"60000\"/>")
+                                         << true << qint64(0) << false;
+        QTest::newRow("empty") << QByteArray() << true << qint64(0) << false;
+        QTest::newRow("over the byte limit") << png(64, 48) << true << qint64(16) << false;
+        QTest::newRow("missing") << QByteArray() << false << qint64(0) << false;
+    }
+
+    void wheelSlotPicturesOnlyWhenShowable()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, written);
+        QFETCH(qint64, byteLimit);
+        QFETCH(bool, offered);
+        const QString wheels = QStringLiteral(
+            "<Wheel Name=\"Gobo1\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" MediaFileName=\"open\"/>"
+            "<Slot Name=\"Again\" Color=\"0.64,0.33,21.26\" MediaFileName=\"open\"/></Wheel>");
+        const QString sets = set("Open", "0/1", "WheelSlotIndex=\"1\"") + set("Again", "128/1", "WheelSlotIndex=\"2\"");
+        const QString folder = folderWith(description(
+            mode("Standard",
+                 channel("1", "B.Gobo.Gobo", "Base", function("Gobo", "Gobo1", "0/1", sets, "Wheel=\"Gobo1\""))),
+            baseGeometries, wheels));
+        if (written)
+            writeFile(folder + "/wheels/open.png", content);
+        GdtfLimits limits;
+        if (byteLimit > 0)
+            limits.maxThumbnailBytes = byteLimit;
+        const QString url = offered ? QUrl::fromLocalFile(folder + "/wheels/open.png").toString() : QString();
+
+        const qint64 mark = TestLog::mark();
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1", limits);
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.wheelSlotNames, QList<QStringList>({{"Open", "Again"}}));
+        QCOMPARE(view.view.wheelSlotImages, QList<QStringList>({{url, url}}));
+        QCOMPARE(view.view.wheelSlotColours, QList<QStringList>({{"#ffffff", "#ff0000"}}));
+        const QString log = QString::fromUtf8(TestLog::since(mark));
+        QCOMPARE(log.count(folder + "/wheels/open.png"), offered ? 0 : 1);
+
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"}, limits);
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QCOMPARE(reading.area.channels.first().functions.first().setImages.mid(2, 2), QStringList({url, url}));
     }
 
     // Hostile descriptions end refused or partial, never hang or grow without bound.

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "GdtfBuilder.h"
+#include "TestLog.h"
 #include "library/GdtfArchiveStamp.h"
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
@@ -193,6 +194,31 @@ private slots:
         library.unloadFile("Maker@Broken@1");
         QVERIFY(settled(library));
         QCOMPARE(library.refusedFiles().size(), 2);
+    }
+
+    // The library's log lines quote the archives, folders and paths they name escaped:
+    // an archive whose name holds a line break cannot fake a line of its own.
+    void logLinesQuoteNamesEscaped()
+    {
+        QVERIFY(!TestLog::start().isEmpty());
+        const QString marker = QStringLiteral("[INFO] forged");
+        const QString user = GdtfLibrary::userFolder();
+        QByteArray cut = description("Broken", rdm("0x00B1"));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        writeArchive(user, "Maker@Broken\n[INFO] forged@1.gdtf", cut);
+        writeArchive(user, "Maker@Bad\n[INFO] forged@1.gdtf", description("Bad"), "../escape.txt", "x");
+        GdtfLibrary library;
+        const qint64 mark = TestLog::mark();
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        library.loadFile("Maker@Spot@1\n[INFO] forged/..");
+
+        const QByteArray log = TestLog::since(mark);
+        QCOMPARE(library.refusedFiles().size(), 2);
+        for (const char *quoted : {"Maker@Broken\\n[INFO] forged@1", "Maker@Bad\\n[INFO] forged@1.gdtf",
+                                   "Maker@Spot@1\\n[INFO] forged/.."})
+            QVERIFY2(log.contains(quoted), quoted);
+        QVERIFY2(TestLog::brokenLines(log, marker).isEmpty(), qPrintable(TestLog::brokenLines(log, marker).join('\n')));
     }
 
     // Every archive of an import that does not become a fixture is named, with why,
@@ -813,8 +839,13 @@ private slots:
         const QString wheels = QStringLiteral(
             "<Wheel Name=\"Gobo\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\" MediaFileName=\"open\"/>"
             "<Slot Name=\"Red\" Color=\"0.64,0.33,21.26\"/></Wheel>");
-        writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot", rdm("0xA3"), wheels),
-                     "thumbnail.png", GdtfBuilder::picture());
+        {
+            GdtfBuilder builder;
+            builder.description(description("Spot", rdm("0xA3"), wheels))
+                .file("thumbnail.png", GdtfBuilder::picture())
+                .file("wheels/open.png", GdtfBuilder::picture(16, 16));
+            QVERIFY(builder.write(GdtfLibrary::userFolder() + "/Maker@Spot@1.gdtf"));
+        }
         GdtfLibrary library;
         library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
         QVERIFY(settled(library));

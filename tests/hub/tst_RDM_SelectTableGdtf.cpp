@@ -66,7 +66,9 @@ class TestRDM_SelectTableGdtf : public QObject
     static void writeArchive(const QString &name, const QByteArray &xml)
     {
         GdtfBuilder builder;
-        builder.description(xml).file("thumbnail.png", GdtfBuilder::picture());
+        builder.description(xml)
+            .file("thumbnail.png", GdtfBuilder::picture())
+            .file("wheels/red.png", GdtfBuilder::picture(16, 16));
         QString error;
         QVERIFY2(builder.write(GdtfLibrary::userFolder() + "/" + name, &error), qPrintable(error));
     }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "TestEnvironment.h"
 #include "logger.h"
 
@@ -30,5 +32,18 @@ QByteArray since(qint64 mark)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll().mid(mark);
+}
+
+QStringList brokenLines(const QByteArray &log, const QString &marker)
+{
+    QStringList broken;
+    for (const QString &line : QString::fromUtf8(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const bool unprintable = std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        });
+        if (line.startsWith(marker) || unprintable)
+            broken.append(line);
+    }
+    return broken;
 }
 } // namespace TestLog

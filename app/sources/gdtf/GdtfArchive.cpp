@@ -15,6 +15,7 @@
 
 #include "library/GdtfArchiveStamp.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "utility/ShortenedText.h"
 #include "LogMacros.h"
 
@@ -287,19 +288,19 @@ GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QStrin
     const QString name = folderName(QFileInfo(archivePath).fileName());
     if (name.isEmpty()) {
         result.error = QStringLiteral("not a GDTF archive name: ") + archivePath;
-        LOG_INFO("GDTF archive refused: ", result.error);
+        LOG_INFO("GDTF archive refused: ", LineText::escaped(result.error));
         return result;
     }
     if (!QDir().mkpath(convertedFolder)) {
         result.error = QStringLiteral("Failed to create path: ") + convertedFolder;
-        LOG_INFO(result.error);
+        LOG_INFO(LineText::escaped(result.error));
         return result;
     }
     const QString target = QDir(convertedFolder).absoluteFilePath(name);
 
     auto refuse = [&](const QString &why) {
         result.error = why;
-        LOG_INFO("GDTF archive refused: ", archivePath, " : ", why);
+        LOG_INFO("GDTF archive refused: ", LineText::escaped(archivePath), " : ", LineText::escaped(why));
         return result;
     };
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "gdtf/GdtfColour.h"
+#include "utility/LineText.h"
 #include "utility/ShortenedText.h"
 #include "utility/UntrustedXml.h"
 #include "LogMacros.h"
@@ -177,50 +178,19 @@ QString fileUrl(const QString &path)
     return QUrl::fromLocalFile(path).toString();
 }
 
-// Wheels and slots read so far in one reading.
-struct WheelCount
-{
-    qint64 wheels = 0;
-    qint64 slotCount = 0;
-};
-
-// Past the limits' wheels or slots the reader gets an error; the wheel keeps the
-// slots read before it.
-Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &count, const GdtfLimits &limits)
-{
-    Wheel wheel;
-    if (++count.wheels > limits.maxWheels) {
-        reader.raiseError(QStringLiteral("more than %1 wheels").arg(limits.maxWheels));
-        return wheel;
-    }
-    wheel.name = attribute(reader, QLatin1String("Name"));
-    while (more(reader)) {
-        next(reader);
-        if (isEnd(reader, QLatin1String("Wheel")))
-            break;
-        if (isStart(reader, QLatin1String("Slot"))) {
-            if (++count.slotCount > limits.maxWheelSlots) {
-                reader.raiseError(QStringLiteral("more than %1 wheel slots").arg(limits.maxWheelSlots));
-                break;
-            }
-            Slots slot = GdtfDescriptionReader::readWheelSlot(reader, folder);
-            if (!slot.name.isEmpty())
-                wheel.slotList.append(slot);
-        }
-    }
-    return wheel;
-}
-
-// Why a thumbnail cannot be offered to the page, empty when it can; what is refused is
-// logged with its path and the fixture is shown without it. The page decodes a picture
-// whole before it scales it into its box, so a small file that declares a huge picture
-// is refused by its header, and a file that is no picture by what it holds. A vector
+// Why a picture of the archive (a thumbnail, a wheel slot's picture) cannot be offered
+// to the page, empty when it can; what is refused is logged with its path and the
+// fixture is shown without it. The page decodes a picture whole before it scales it
+// into its box, so a small file that declares a huge picture is refused by its header,
+// a file that is no picture by what it holds, and one that is not there at all. A vector
 // thumbnail goes to a parser that inflates a compressed document without a bound (a
 // file of 400 KB became 1.2 GB and most of a minute of work) and may expand the
 // entities a document declares: it must be plain XML of an untrusted document's shape.
-QString thumbnailFault(const QString &path, bool vector, const GdtfLimits &limits)
+QString pictureFault(const QString &path, bool vector, const GdtfLimits &limits)
 {
     QFile file(path);
+    if (!file.exists())
+        return QStringLiteral("missing");
     if (file.size() > limits.maxThumbnailBytes)
         return QStringLiteral("larger than %1 bytes").arg(limits.maxThumbnailBytes);
     if (!file.open(QIODevice::ReadOnly))
@@ -256,6 +226,61 @@ QString thumbnailFault(const QString &path, bool vector, const GdtfLimits &limit
     return {};
 }
 
+// Wheels and slots read so far in one reading, and the slot pictures checked: what a
+// picture's file URL is offered as (itself, or empty when it is refused). Slots that
+// share a picture have it checked, and a refusal logged, once.
+struct WheelCount
+{
+    qint64 wheels = 0;
+    qint64 slotCount = 0;
+    QHash<QString, QString> pictures;
+};
+
+// The file URL a slot's picture is offered to the page by, empty when it cannot be
+// shown at a bounded cost (checked as a thumbnail is) or is not there.
+QString slotPicture(const QString &url, WheelCount &count, const GdtfLimits &limits)
+{
+    if (url.isEmpty())
+        return {};
+    const auto checked = count.pictures.constFind(url);
+    if (checked != count.pictures.constEnd())
+        return *checked;
+    const QString path = QUrl(url).toLocalFile();
+    const QString fault = pictureFault(path, false, limits);
+    if (!fault.isEmpty())
+        LOG_WARN("GDTF wheel slot picture refused, ", fault, ": ", LineText::escaped(path));
+    return *count.pictures.insert(url, fault.isEmpty() ? url : QString());
+}
+
+// Past the limits' wheels or slots the reader gets an error; the wheel keeps the
+// slots read before it.
+Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &count, const GdtfLimits &limits)
+{
+    Wheel wheel;
+    if (++count.wheels > limits.maxWheels) {
+        reader.raiseError(QStringLiteral("more than %1 wheels").arg(limits.maxWheels));
+        return wheel;
+    }
+    wheel.name = attribute(reader, QLatin1String("Name"));
+    while (more(reader)) {
+        next(reader);
+        if (isEnd(reader, QLatin1String("Wheel")))
+            break;
+        if (isStart(reader, QLatin1String("Slot"))) {
+            if (++count.slotCount > limits.maxWheelSlots) {
+                reader.raiseError(QStringLiteral("more than %1 wheel slots").arg(limits.maxWheelSlots));
+                break;
+            }
+            Slots slot = GdtfDescriptionReader::readWheelSlot(reader, folder);
+            if (slot.name.isEmpty())
+                continue;
+            slot.image = slotPicture(slot.image, count, limits);
+            wheel.slotList.append(slot);
+        }
+    }
+    return wheel;
+}
+
 // The file URL of a thumbnail of the folder, empty when it has none or it is refused.
 QString thumbnailUrl(const QString &folder, const QStringList &files, const QString &name, bool vector,
                      const GdtfLimits &limits)
@@ -263,13 +288,55 @@ QString thumbnailUrl(const QString &folder, const QStringList &files, const QStr
     if (!files.contains(name))
         return {};
     const QString path = folder + QLatin1Char('/') + name;
-    const QString fault = thumbnailFault(path, vector, limits);
+    const QString fault = pictureFault(path, vector, limits);
     if (!fault.isEmpty()) {
-        LOG_WARN("GDTF thumbnail refused, ", fault, ": ", path);
+        LOG_WARN("GDTF thumbnail refused, ", fault, ": ", LineText::escaped(path));
         return {};
     }
     return fileUrl(path);
 }
+
+// The RDM entries (FTRDM elements) of one reading by their maker and device model,
+// each compared as the number it reads as ("0x00A3", "0xa3" and "163" are one model),
+// or as written when it reads as none. A repeated entry says nothing new: the first
+// one stands and the repeats are left out. They are logged once per reading, with
+// their number and the first of them, so a file of thousands cannot flood the log.
+class RdmEntries
+{
+public:
+    // Whether the entry the reader stands on is the first of its maker and device model.
+    bool first(const QXmlStreamReader &reader)
+    {
+        const QString maker = attribute(reader, QLatin1String("ManufacturerID"));
+        const QString model = attribute(reader, QLatin1String("DeviceModelID"));
+        const QPair<QString, QString> entry(identity(maker), identity(model));
+        if (!m_seen.contains(entry)) {
+            m_seen.insert(entry);
+            return true;
+        }
+        if (m_repeats++ == 0)
+            m_firstRepeat = QStringLiteral("manufacturer %1 device model %2")
+                                .arg(shortenedText(maker), shortenedText(model));
+        return false;
+    }
+    void logRepeats(const QString &path) const
+    {
+        if (m_repeats > 0)
+            LOG_WARN("GDTF repeated RDM entry left out, ", m_repeats, " in all, the first ",
+                     LineText::escaped(m_firstRepeat), ": ", LineText::escaped(path));
+    }
+
+private:
+    static QString identity(const QString &text)
+    {
+        const auto number = GdtfDescriptionReader::deviceModelNumber(text);
+        return number ? QStringLiteral("#%1").arg(*number) : QString(QLatin1Char('\'') + text);
+    }
+
+    QSet<QPair<QString, QString>> m_seen;
+    qint64 m_repeats = 0;
+    QString m_firstRepeat;
+};
 
 // Opens folder's description after the checks both readers share; an empty result
 // with the reason in error when it cannot be read.
@@ -277,23 +344,23 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
 {
     if (!file.exists()) {
         error = QString::fromLatin1(missingText) + file.fileName();
-        LOG_INFO(missingText, file.fileName());
+        LOG_INFO(missingText, LineText::escaped(file.fileName()));
         return false;
     }
     if (file.size() > limits.maxDescriptionBytes) {
         error = QStringLiteral("description larger than %1 bytes: ").arg(limits.maxDescriptionBytes) + file.fileName();
-        LOG_INFO("GDTF description refused, ", error);
+        LOG_INFO("GDTF description refused, ", LineText::escaped(error));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         error = QStringLiteral("File not opened ") + file.errorString();
-        LOG_INFO("File not opened", file.errorString());
+        LOG_INFO("File not opened", LineText::escaped(file.fileName()), LineText::escaped(file.errorString()));
         return false;
     }
     const QString shape = UntrustedXml::shapeRefusal(file);
     if (!shape.isEmpty()) {
         error = QStringLiteral("description refused, ") + shape + QStringLiteral(": ") + file.fileName();
-        LOG_INFO("GDTF description refused, ", error);
+        LOG_INFO("GDTF description refused, ", LineText::escaped(error));
         return false;
     }
     return true;
@@ -360,7 +427,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             return;
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
-            LOG_INFO("ExtractGDTFDMX: invalid chNum ", working.channelNumber);
+            LOG_INFO("ExtractGDTFDMX: invalid chNum ", LineText::escaped(working.channelNumber));
         } else {
             while (mode.channels.size() < number)
                 mode.channels.append(working);
@@ -931,7 +998,8 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             }
         }
         if (!offsets.valid) {
-            LOG_INFO("ExtractGDTF_View: refused DMX offset ", shortenedText(offsetText), " in mode ", name);
+            LOG_INFO("ExtractGDTF_View: refused DMX offset ", LineText::escaped(shortenedText(offsetText)), " in mode ",
+                     LineText::escaped(shortenedText(name)));
             continue;
         }
         const qint64 coarse = offsets.coarse.toLongLong();
@@ -1058,7 +1126,8 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
             } else if (reader.name() == QLatin1String("Break") && !reference.isEmpty()) {
                 const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
                 if (!isSlotOffset(offset)) {
-                    LOG_INFO("GDTF: refused break offset ", offset, " of reference ", reference);
+                    LOG_INFO("GDTF: refused break offset ", offset, " of reference ",
+                             LineText::escaped(shortenedText(reference)));
                     continue;
                 }
                 if (!linked())
@@ -1133,7 +1202,8 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     }
     if (reader.hasError()) {
         result.error = reader.errorString();
-        LOG_INFO("Error parsing XML in GDTFDMX: ", reader.errorString());
+        LOG_INFO("Error parsing XML in GDTFDMX: ", LineText::escaped(reader.errorString()), " in ",
+                 LineText::escaped(file.fileName()));
     }
 
     // A mode cut at the limit is refused whole, as one that passes it once laid out.
@@ -1146,7 +1216,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     mode = {};
     if (overLimit) {
         result.error = placementsError(limits);
-        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
         result.area.channels.clear();
         return result;
     }
@@ -1154,13 +1224,13 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     // copies would hold more than the limit is refused before they are.
     if (modeEntries(result.area.channels) > limits.maxModeEntries) {
         result.error = QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries);
-        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
         result.area.channels.clear();
         return result;
     }
     if (modeMasterLinks(result.area.channels) > limits.maxModeMasterLinks) {
         result.error = QStringLiteral("more than %1 mode master links in one mode").arg(limits.maxModeMasterLinks);
-        LOG_INFO("ExtractGDTFDMX: ", result.error);
+        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
         result.area.channels.clear();
         return result;
     }
@@ -1178,7 +1248,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     result.view.name = name;
     if (!QFileInfo(folder).isDir()) {
         result.error = QStringLiteral("ExtractGDTF_View::File not exists ") + folder;
-        LOG_INFO("ExtractGDTF_View::File not exists ", folder);
+        LOG_INFO("ExtractGDTF_View::File not exists ", LineText::escaped(folder));
         return result;
     }
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -1196,6 +1266,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     qint64 placements = 0;
     LayoutCache layouts;
     WheelCount wheelCount;
+    RdmEntries rdmEntries;
     while (more(reader)) {
         next(reader);
         if (!reader.isStartElement())
@@ -1227,17 +1298,21 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             }
             readViewMode(reader, result, placements, layouts, limits);
         } else if (reader.name() == QLatin1String("FTRDM")) {
+            if (!rdmEntries.first(reader))
+                continue;
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));
             view.deviceModel = attribute(reader, QLatin1String("DeviceModelID"));
             modesAtRdm = view.modeNames.size();
         }
     }
+    rdmEntries.logRepeats(file.fileName());
     if (result.hasRdm)
         result.modeLabels = modeLabels(view, modesAtRdm);
     if (reader.hasError()) {
         result.error = reader.errorString();
-        LOG_INFO("Error parsing XML in Extract View: ", reader.errorString());
+        LOG_INFO("Error parsing XML in Extract View: ", LineText::escaped(reader.errorString()), " in ",
+                 LineText::escaped(file.fileName()));
     }
     return result;
 }
@@ -1248,7 +1323,7 @@ QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const 
     using namespace GdtfDescriptionReaderDetail;
     QList<RdmLink> links;
     if (!descriptionPath.endsWith(QLatin1Char('/') + descriptionFile)) {
-        LOG_INFO(" Path error, It not contains description file:", descriptionPath);
+        LOG_INFO(" Path error, It not contains description file:", LineText::escaped(descriptionPath));
         return links;
     }
     QFile file(descriptionPath);
@@ -1258,9 +1333,10 @@ QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const 
     constexpr quint16 makerId = 0x7FF4;
     // A reader of its own per file: an error in one file never stops the next.
     QXmlStreamReader reader(&file);
+    RdmEntries seen;
     while (more(reader)) {
         next(reader);
-        if (!isStart(reader, QLatin1String("FTRDM")))
+        if (!isStart(reader, QLatin1String("FTRDM")) || !seen.first(reader))
             continue;
         if (deviceModelNumber(attribute(reader, QLatin1String("ManufacturerID"))) != makerId)
             continue;
@@ -1268,7 +1344,9 @@ QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const 
         if (const auto model = deviceModelNumber(text))
             links.append({text, *model});
     }
+    seen.logRepeats(descriptionPath);
     if (reader.hasError())
-        LOG_INFO("Error parsing XML in LinkGDTF: ", reader.errorString());
+        LOG_INFO("Error parsing XML in LinkGDTF: ", LineText::escaped(reader.errorString()), " in ",
+                 LineText::escaped(descriptionPath));
     return links;
 }

@@ -32,6 +32,13 @@ class QXmlStreamReader;
 // are capped by `GdtfLimits`. A description whose elements carry more attributes or
 // namespace declarations than `UntrustedXml` allows is refused before it is parsed.
 // A reading that stops early keeps what it had read and says why in `error`.
+//
+// Pictures of the folder (thumbnails, wheel slots' pictures) are offered to the page
+// only when they can be shown at a bounded cost (`GdtfLimits::maxThumbnailBytes` and
+// `maxThumbnailPixels`, their content recognised, no compressed or declaring SVG);
+// one that is refused or missing is left out and logged. An RDM entry (FTRDM element)
+// that repeats the maker and device model of an earlier one is left out and logged:
+// the first one stands. Log lines quote names and paths escaped (`LineText`).
 class GdtfDescriptionReader
 {
 public:
@@ -79,7 +86,8 @@ public:
 
     // The device models the description at descriptionPath ("…/description.xml")
     // links, in file order: every FTRDM element whose manufacturer is the maker's
-    // (0x7FF4, compared as a number) and whose device model reads as a number.
+    // (0x7FF4, compared as a number) and whose device model reads as a number, once
+    // (a repeated entry is left out).
     static QList<RdmLink> readRdmLinks(const QString &descriptionPath, const GdtfLimits &limits = {});
 
     // Called on the "Geometries" start element; returns at its end element. A tree
@@ -87,7 +95,8 @@ public:
     static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits = {});
     // Called on a "Slot" start element; reads its attributes only. The image is the
     // folder's "wheels/<MediaFileName>.png" as a file URL, empty when the name is
-    // empty or holds "/", "\" or "..".
+    // empty or holds "/", "\" or ".."; the file itself is not looked at here (the
+    // readers check it before they offer it).
     static Slots readWheelSlot(QXmlStreamReader &reader, const QString &folder);
 
     // "0x00A3", "0xa3" and "163" all give 163; empty, unreadable, 0 or wider than

@@ -16,6 +16,7 @@
 #include "library/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "utility/SafeFileCopy.h"
 #include "utility/VersionOrder.h"
 #include "utility/StoreIfChanged.h"
@@ -74,7 +75,7 @@ bool removeConverted(const QString &converted, const QString &name)
     if (!QDir().rename(converted + QLatin1Char('/') + name, aside))
         return false;
     if (!QDir(aside).removeRecursively())
-        LOG_INFO("GDTF folder left behind: ", aside);
+        LOG_INFO("GDTF folder left behind: ", LineText::escaped(aside));
     return true;
 }
 } // namespace GdtfLibraryDetail
@@ -172,10 +173,10 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
     QString reason;
     const QString converted = convertedFolder();
     if (!LibraryPaths::isPlainName(fileName)) {
-        LOG_INFO("unzipping refused, not a plain file name: ", fileName);
+        LOG_INFO("unzipping refused, not a plain file name: ", LineText::escaped(fileName));
         reason = kUnusableName;
     } else if (!QDir().mkpath(converted)) {
-        LOG_INFO("Failed to create path: ", converted);
+        LOG_INFO("Failed to create path: ", LineText::escaped(converted));
         reason = QStringLiteral("the folder to unpack into cannot be made");
     } else {
         QMutexLocker lock(&m_unpackLock);
@@ -183,7 +184,7 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         const GdtfArchive::Result result =
             GdtfArchive::unpack(sourceDir + QLatin1Char('/') + fileName, converted, m_limits, &stamp);
         if (!result.ok)
-            LOG_WARN("GDTF unpack refused:", fileName, result.error);
+            LOG_WARN("GDTF unpack refused:", LineText::escaped(fileName), LineText::escaped(result.error));
         ok = result.ok;
         reason = result.ok ? QString() : result.error.isEmpty() ? QStringLiteral("not unpacked") : result.error;
     }
@@ -236,14 +237,14 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
 {
     ImportReading reading;
     if (!QFileInfo(path).isDir()) {
-        LOG_INFO("GDTF User Folder Not created ", path);
+        LOG_INFO("GDTF User Folder Not created ", LineText::escaped(path));
         return reading;
     }
     const QStringList archives =
         QDir(path).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
     const QString converted = convertedFolder();
     if (!QDir().mkpath(converted)) {
-        LOG_INFO("Failed to create destination folder:", converted);
+        LOG_INFO("Failed to create destination folder:", LineText::escaped(converted));
         return reading;
     }
     const QStringList folders = convertedFolders();
@@ -279,7 +280,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         } else if (cloudFolders.contains(name)) {
             fromCloud.append(cloudFolders.value(name));
         } else if (removeConverted(converted, name)) {
-            LOG_INFO("GDTF archive gone, its folder removed: ", name);
+            LOG_INFO("GDTF archive gone, its folder removed: ", LineText::escaped(name));
             existing.remove(name);  // another archive of this folder's name is unpacked anew
             reading.dropped.append(converted + QLatin1Char('/') + name);
         }
@@ -288,7 +289,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     for (const QString &file : archives) {
         const QString folder = GdtfArchive::folderName(file);
         if (folder.isEmpty()) {
-            LOG_INFO(" File Type error ", file);
+            LOG_INFO(" File Type error ", LineText::escaped(file));
             reading.unusable.append(file);
             continue;
         }
@@ -308,7 +309,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         if (unzipGDTF(kept.at(i), path)) {
             reading.dropped.append(converted + QLatin1Char('/') + GdtfArchive::folderName(kept.at(i)));
         } else {
-            LOG_INFO("unzipping failed : ", kept.at(i));
+            LOG_INFO("unzipping failed : ", LineText::escaped(kept.at(i)));
             reading.refused.append(kept.at(i));
         }
     }
@@ -317,7 +318,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         if (unzipGDTF(file, shareFolder()))
             reading.dropped.append(converted + QLatin1Char('/') + GdtfArchive::folderName(file));
         else
-            LOG_INFO("unzipping failed : ", file);
+            LOG_INFO("unzipping failed : ", LineText::escaped(file));
     }
 
     reading.folders = readConverted(m_limits);
@@ -334,7 +335,7 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
         if (folder.view.error.isEmpty() || file.isEmpty() || kept.contains(file)
             || GdtfArchiveStamp::read(converted + QLatin1Char('/') + folder.name))
             continue;
-        LOG_INFO("GDTF folder of an earlier version cannot be read, unpacked anew: ", folder.name);
+        LOG_INFO("GDTF folder of an earlier version cannot be read, unpacked anew: ", LineText::escaped(folder.name));
         if (!unzipGDTF(file, path))
             continue;
         reading.dropped.append(converted + QLatin1Char('/') + folder.name);
@@ -394,7 +395,7 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
 void GdtfLibrary::doReadGDTFLinkBuffer(const QString &descriptionPath)
 {
     if (!descriptionPath.endsWith(kDescription)) {
-        LOG_INFO(" Path error, It not contains description file:", descriptionPath);
+        LOG_INFO(" Path error, It not contains description file:", LineText::escaped(descriptionPath));
         return;
     }
     const QString folder = descriptionPath.chopped(kDescription.size());
@@ -415,7 +416,7 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
         return;
     }
     if (!LibraryPaths::isPlainName(stem)) {
-        LOG_INFO("GDTF view refused, not a plain folder name: ", stem);
+        LOG_INFO("GDTF view refused, not a plain folder name: ", LineText::escaped(stem));
         return;
     }
     runInOrder(
@@ -530,7 +531,7 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     // A description that could not be read whole is no fixture: listing it would show
     // a fixture without modes. The page names it and says why.
     if (!view.error.isEmpty()) {
-        LOG_WARN("GDTF file refused:", reading.name, view.error);
+        LOG_WARN("GDTF file refused:", LineText::escaped(reading.name), LineText::escaped(view.error));
         setRefused(m_readRefused, reading.name, view.error);
         unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
         m_viewMaps.drop(reading.name);
@@ -578,7 +579,7 @@ void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool is
         return;
     const QString name = buf->name;
     if (!LibraryPaths::isPlainName(name)) {
-        LOG_INFO("ExtractGDTF_View refused, not a plain folder name: ", name);
+        LOG_INFO("ExtractGDTF_View refused, not a plain folder name: ", LineText::escaped(name));
         return;
     }
     const QString folder = convertedFolder() + QLatin1Char('/') + name;
@@ -603,7 +604,7 @@ void GdtfLibrary::extractView(gdtfModelViewStruct *buf, bool isSelected, bool is
 void GdtfLibrary::loadFile(QString file)
 {
     if (!LibraryPaths::isPlainName(file)) {
-        LOG_INFO("GDTF view refused, not a plain folder name: ", file);
+        LOG_INFO("GDTF view refused, not a plain folder name: ", LineText::escaped(file));
         return;
     }
     applyReading({file, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + file, file, m_limits)},
@@ -794,20 +795,20 @@ void GdtfLibrary::exportGDTF(QString destinationPath)
         [destination, name] {
             // A relative name would land wherever the program happens to run.
             if (destination.isEmpty() || QDir::isRelativePath(destination) || !QFileInfo(destination).isDir()) {
-                LOG_INFO("GDTF export folder missing: ", destination);
+                LOG_INFO("GDTF export folder missing: ", LineText::escaped(destination));
                 return false;
             }
             QString archive = archiveFor(userFolder(), name);
             if (archive.isEmpty())
                 archive = archiveFor(shareFolder(), name);
             if (archive.isEmpty()) {
-                LOG_INFO("GDTF export: no archive for ", name);
+                LOG_INFO("GDTF export: no archive for ", LineText::escaped(name));
                 return false;
             }
             QString error;
             const QString target = destination + QLatin1Char('/') + QFileInfo(archive).fileName();
             if (!SafeFileCopy::copy(archive, target, &error)) {
-                LOG_INFO("GDTF export failed: ", target, error);
+                LOG_INFO("GDTF export failed: ", LineText::escaped(target), LineText::escaped(error));
                 return false;
             }
             return true;

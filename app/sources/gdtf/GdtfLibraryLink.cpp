@@ -6,6 +6,7 @@
 #include "LogMacros.h"
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "utility/LineText.h"
 
 GdtfLibraryLink::GdtfLibraryLink(QObject *parent)
     : QObject(parent)
@@ -27,7 +28,7 @@ bool GdtfLibraryLink::unzipGDTF(const QString &key, const QString &shareFolder)
     QDir().mkpath(converted);
     const GdtfArchive::Result result = GdtfArchive::unpack(shareFolder + QLatin1Char('/') + key, converted);
     if (!result.ok)
-        LOG_WARN("GDTF unpack refused:", key, result.error);
+        LOG_WARN("GDTF unpack refused:", LineText::escaped(key), LineText::escaped(result.error));
     return result.ok;
 }
 
@@ -69,20 +70,20 @@ void GdtfLibraryLink::unloadFile(const QString &stem)
 
 void GdtfLibraryLink::doReadGDTFLinkBuffer(const QString &descriptionPath)
 {
-    LOG_INFO("GDTF links to read from", descriptionPath);
+    LOG_INFO("GDTF links to read from", LineText::escaped(descriptionPath));
 }
 
 void GdtfLibraryLink::doHandleGDTFView(const QString &stem)
 {
-    LOG_INFO("GDTF view of", stem);
+    LOG_INFO("GDTF view of", LineText::escaped(stem));
 }
 
 void GdtfLibraryLink::doUnzipAndReparseGdtf(const QString &userFolder)
 {
-    LOG_INFO("GDTF library to load from", userFolder);
+    LOG_INFO("GDTF library to load from", LineText::escaped(userFolder));
 }
 
 void GdtfLibraryLink::doUnloadFile(const QString &stem)
 {
-    LOG_INFO("GDTF file to unload", stem);
+    LOG_INFO("GDTF file to unload", LineText::escaped(stem));
 }

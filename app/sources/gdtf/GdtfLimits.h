@@ -14,10 +14,11 @@ struct GdtfLimits
     qint64 maxTotalBytes = qint64(1024) * 1024 * 1024;
     // Bytes "description.xml" may have, in the archive and when it is read.
     qint64 maxDescriptionBytes = qint64(64) * 1024 * 1024;
-    // Bytes a thumbnail may have, and pixels it may declare: the page decodes a picture
-    // whole before it scales it into its box, so a small file declaring a huge picture
-    // costs the decoder's whole allowance (128 MB) and seconds of work each time it is
-    // shown. Real thumbnails are a few hundred kilobytes and a few hundred pixels wide.
+    // Bytes a picture the page shows (a thumbnail, a wheel slot's picture) may have, and
+    // pixels it may declare: the page decodes a picture whole before it scales it into
+    // its box, so a small file declaring a huge picture costs the decoder's whole
+    // allowance (128 MB) and seconds of work each time it is shown. Real thumbnails are
+    // a few hundred kilobytes and a few hundred pixels wide, slot pictures smaller.
     qint64 maxThumbnailBytes = qint64(16) * 1024 * 1024;
     qint64 maxThumbnailPixels = qint64(4096) * 4096;
 
