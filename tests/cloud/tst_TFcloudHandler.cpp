@@ -6,6 +6,8 @@
 
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
+#include "TestLog.h"
+#include "main/ProgramClose.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/TFcloudHandler.h"
@@ -333,6 +335,47 @@ private slots:
         QCOMPARE(TfFilehandler::getInstance()->getFixToken(QStringLiteral("Gamma Spot_1.3.TovrekFixture")).fileSource,
                  qint32(Enums::DOWNLOADED));
         QVERIFY(QFile::exists(downloadRoot() + "/Gamma/Gamma Spot/Gamma Spot_1.3.TovrekFixture"));
+    }
+
+    // The process ends right after a confirmed close: an upload cut off between its
+    // steps would leave the cloud list, its blobs and the library apart. The close lets
+    // it finish within its bound, and a close whose bound ends first says it was cut off.
+    void closeWaitsForAnUpload()
+    {
+        QJsonObject list;
+        list.insert(QStringLiteral("Last-Modified"), QStringLiteral("x"));
+        putList(list);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto h = std::make_unique<TFcloudHandler>(
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName()))),
+            BlobTransferLimits(), BlobTransferTimings{600000});
+        const QString key = QStringLiteral("Kappa Beam_1.0.TovrekFixture");
+        {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Tovrek Fixture"), writeFile(m_chosen.filePath(key), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+        }
+        // The list's write waits at the proxy while the first close runs.
+        proxy.addRule({"PUT", ListBlob.toUtf8(), 1, BlobFaultProxy::Fault::Hold});
+        PageLog log(h.get());
+        h->uploadFixtureFile(key);
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        QVERIFY(!TestLog::start().isEmpty());
+        qint64 mark = TestLog::mark();
+        ProgramClose(nullptr, nullptr, 100).finish();
+        QVERIFY2(h->isBusy(), qPrintable(log.events.join(QLatin1Char('|')) + QStringLiteral(" held ")
+                                         + QString::number(proxy.heldCount()) + QLatin1Char(' ')
+                                         + proxy.requests().join(QLatin1Char('|'))));
+        QVERIFY2(TestLog::since(mark).contains("did not end in time and was cut off"), TestLog::since(mark).constData());
+        mark = TestLog::mark();
+        proxy.release();
+        ProgramClose(nullptr, nullptr, 120000).finish();
+        QVERIFY(!h->isBusy());
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
+        QVERIFY2(!TestLog::since(mark).contains("cut off"), TestLog::since(mark).constData());
+        QVERIFY(cloudList().value(QStringLiteral("fixturefiles")).toObject().contains(key));
+        QCOMPARE(TfFilehandler::getInstance()->getFixToken(key).fileSource, qint32(Enums::DOWNLOADED));
     }
 
     // Mapping files: an upload without a current mapping file is refused and said so;

@@ -21,6 +21,7 @@ class TestConnectionSettings : public QObject
     QList<NetworkAdapterInfo> m_adapters;
     QSet<QString> m_dhcp;
     std::unique_ptr<StandInTool> m_tool;
+    std::unique_ptr<QTemporaryDir> m_pidFolder;
 
     static NetworkAdapterInfo adapter(const QString &name, const QList<Addr> &addrs, bool running = true,
                                       const QString &mac = QStringLiteral("00:1A:2B:3C:4D:5E"), int index = -1)
@@ -63,8 +64,9 @@ class TestConnectionSettings : public QObject
     {
         QStringList out;
         const QString name = QNetworkInterface::interfaceNameFromIndex(loIndex());
+        const NetworkTool tool = NetworkTool::current();
         for (const QString &c : calls)
-            out.append(QString(c).replace("[lo]", "[" + name + "]"));
+            out.append(QString(c).replace("[lo]", "[" + name + "]").replace("[pid]", "[" + tool.dhcpPidFile(name) + "]"));
         return out;
     }
 
@@ -76,7 +78,9 @@ private slots:
         QSettings("pellam", "orbanis").clear();
         AdminRights::setProvider([] { return true; });
         m_tool = std::make_unique<StandInTool>(QStringLiteral("ip"));
-        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, m_tool->program(), m_tool->program()));
+        m_pidFolder = std::make_unique<QTemporaryDir>();
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, m_tool->program(), m_tool->program(),
+                                             m_pidFolder->path()));
     }
     void cleanup()
     {
@@ -237,7 +241,7 @@ private slots:
             if (mo->method(i).methodType() == QMetaMethod::Signal)
                 spies.append(std::make_shared<QSignalSpy>(s.get(), mo->method(i)));
         }
-        QCOMPARE(spies.size(), 10);
+        QCOMPARE(spies.size(), 11); // every signal of the class, the change notice among them
         s->read_Interfaces();
         s->read_Interfaces();
         for (const auto &spy : spies)
@@ -382,7 +386,7 @@ private slots:
                                                         "[-4][address][del][127.0.0.1/8][dev][lo]"}
                                          << false;
         QTest::newRow("dhcp") << "10.0.0.5" << "255.0.0.0" << false << 0
-                              << QStringList{"[-4][address][flush][dev][lo][scope][global][permanent]", "[-nw][lo]"}
+                              << QStringList{"[-4][address][flush][dev][lo][scope][global][permanent]", "[-nw][-pf][pid][lo]"}
                               << false;
         QTest::newRow("dhcp to manual keeps the lease's address") << "10.0.0.5" << "255.255.0.0" << true << 1
                               << QStringList{"[-4][address][replace][10.0.0.5/16][dev][lo]",
@@ -504,6 +508,60 @@ private slots:
             QVERIFY2(told.startsWith(failure), qPrintable(told));
             QVERIFY2(!log.contains(applied), log.constData());
         }
+    }
+
+    // A change asked for while the one before still runs is refused and the page told
+    // why; two runs at once would interleave their commands on one adapter. Once the
+    // first has ended (here: stopped by its time limit), the next is taken.
+    void secondChangeWhileOneRuns_data()
+    {
+        QTest::addColumn<int>("first");  // an assignment, or -1 for SAVE
+        QTest::addColumn<int>("second");
+        QTest::newRow("save, save") << -1 << -1;
+        QTest::newRow("save, dhcp") << -1 << int(InterfacesTypes::DHCP);
+        QTest::newRow("dhcp, art-net default") << int(InterfacesTypes::DHCP) << int(InterfacesTypes::ART_NET_DEFAULT);
+        QTest::newRow("art-net default, save") << int(InterfacesTypes::ART_NET_DEFAULT) << -1;
+    }
+    void secondChangeWhileOneRuns()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}})};
+        store("eth0");
+        ConnectionSettingsEnvironment env;
+        env.listAdapters = [this] { return m_adapters; };
+        env.isDhcpEnabled = [](const QString &) { return false; };
+        env.refreshMs = 3600000;
+        NetworkConfigTimings timings;
+        timings.runMs = 3000;
+        env.makeManager = [timings](QObject *parent) { return new NetworkConfigManager(parent, timings); };
+        ConnectionSettings s(env);
+        QSignalSpy failed(&s, &ConnectionSettings::configurationFailed);
+        const auto ask = [&s](int request) {
+            if (request >= 0) {
+                s.handleIpAssignmentChange(request);
+            } else {
+                s.setUserUpdatedIP(QStringLiteral("10.0.0.9"));
+                s.setUserUpdatedSub(QStringLiteral("255.0.0.0"));
+                s.updateIpAndSubnet();
+            }
+        };
+        m_tool->setSleepSeconds(600); // the first run's command never ends by itself
+        ask(first);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tool->calls().size(), 1, 30000);
+        ask(second);
+        QCOMPARE(failed.count(), 1);
+        const QString told = failed.first().first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Another network change is still being made")), qPrintable(told));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 60000); // the first run stopped at its limit
+        QVERIFY2(failed.last().first().toString().contains(QStringLiteral("timed out")),
+                 qPrintable(failed.last().first().toString()));
+        QCOMPARE(m_tool->calls().size(), 1);
+        m_tool->setSleepSeconds(0);
+        ask(second);
+        QTRY_VERIFY_WITH_TIMEOUT(s.findChildren<NetworkConfigManager *>().isEmpty(), 30000);
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(m_tool->calls().size() > 1);
     }
 
     void changesRefusedWithoutAdmin()

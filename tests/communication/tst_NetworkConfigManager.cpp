@@ -183,11 +183,11 @@ private slots:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("gateway");
-        QTest::addColumn<QStringList>("expected"); // %1 = adapter name, %2 = the program
+        QTest::addColumn<QStringList>("expected"); // %1 = adapter name, %2 = the program, %3 = the DHCP client's pid file
         const int ip = int(NetworkTool::Kind::Iproute2);
         const int nm = int(NetworkTool::Kind::NetworkManager);
         QTest::newRow("ip dhcp") << ip << 0 << "" << "" << ""
-                                 << QStringList{"[-4][address][flush][dev][%1][scope][global][permanent]", "[-nw][%1]"};
+                                 << QStringList{"[-4][address][flush][dev][%1][scope][global][permanent]", "[-nw][-pf][%3][%1]"};
         QTest::newRow("ip static, old address removed after") << ip << 1 << "10.1.1.1" << "255.0.0.0" << ""
                                      << QStringList{"[-4][address][replace][10.1.1.1/8][dev][%1]",
                                                     "[-4][address][del][127.0.0.1/8][dev][%1]"};
@@ -210,7 +210,9 @@ private slots:
         QFETCH(QStringList, expected);
         StandInTool tool;
         QVERIFY(tool.isValid());
-        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind(kind), tool.program(), tool.program()));
+        QTemporaryDir pids;
+        const NetworkTool networkTool(NetworkTool::Kind(kind), tool.program(), tool.program(), pids.path());
+        NetworkTool::setOverride(networkTool);
         NetworkConfigManager m(nullptr, shortTimings());
         QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
         QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
@@ -220,7 +222,7 @@ private slots:
         QVERIFY(changed.wait(10000));
         QCOMPARE(failed.count(), 0);
         for (QString &e : expected)
-            e = e.arg(loName());
+            e = e.arg(loName()).replace(QStringLiteral("%3"), networkTool.dhcpPidFile(loName()));
         QCOMPARE(tool.calls(), expected);
         QVERIFY(!m.isBusy());
     }

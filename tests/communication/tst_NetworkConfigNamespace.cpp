@@ -141,6 +141,96 @@ private slots:
         QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.5/24", "10.1.1.7/24"}));
     }
 
+    // A DHCP client left running renews its lease over a static address. The one this
+    // program started is known by its pid file and stopped once the static address is
+    // in place; a lease from a client started elsewhere is left alone, and the page is
+    // told that it may come back.
+    void staticAfterDhcp_data()
+    {
+        QTest::addColumn<bool>("ourClient"); // the lease came from the client started here
+        QTest::addColumn<QString>("address"); // the static address asked for
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("our client, lease address kept") << true << "10.7.7.7" << QStringList{"10.7.7.7/24"};
+        QTest::newRow("our client, art-net default") << true << "2.60.77.94" << QStringList{"2.60.77.94/8"};
+        QTest::newRow("other client, art-net default") << false << "2.60.77.94" << QStringList{"2.60.77.94/8"};
+    }
+    void staticAfterDhcp()
+    {
+        QFETCH(bool, ourClient);
+        QFETCH(QString, address);
+        QFETCH(QStringList, after);
+        resetVa({});
+        // A stand-in client that, like the real one, goes on in the background and
+        // records its process id in the file it was given.
+        QTemporaryDir dir;
+        const QString client = dir.filePath("dhclient");
+        {
+            QFile script(client);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n"
+                         "[ \"$1\" = --hold ] && while :; do sleep 1; done\n"
+                         "pf=''; prev=''\n"
+                         "for a in \"$@\"; do [ \"$prev\" = -pf ] && pf=\"$a\"; prev=\"$a\"; done\n"
+                         "\"$0\" --hold \"$@\" </dev/null >/dev/null 2>&1 &\n"
+                         "[ -n \"$pf\" ] && echo $! > \"$pf\"\n"
+                         "exit 0\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const NetworkTool tool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram(), client, dir.path());
+        NetworkTool::setOverride(tool);
+        const auto restore = qScopeGuard([&tool] {
+            QString ignored;
+            tool.stopStartedDhcpClient("va", &ignored);
+            NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram()));
+        });
+        qint64 pid = 0;
+        if (ourClient) {
+            NetworkConfigManager dhcp;
+            QSignalSpy changed(&dhcp, &NetworkConfigManager::configurationChanged);
+            QString err;
+            QVERIFY2(dhcp.enableDHCP(quint32(m_va), &err), qPrintable(err));
+            QVERIFY(changed.wait(10000));
+            pid = tool.startedDhcpClient("va");
+            QVERIFY2(pid > 0, "the started DHCP client is not known by its pid file");
+        }
+        // The lease the client took.
+        QVERIFY(m_ns.ip({"address", "add", "10.7.7.7/24", "dev", "va", "valid_lft", "600", "preferred_lft", "600"}));
+        QVERIFY(tool.dhcpEnabled("va"));
+
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QSignalSpy notice(&m, &NetworkConfigManager::notice);
+        QString err;
+        QVERIFY2(m.setStaticIP(quint32(m_va), address, address.startsWith("2.") ? "255.0.0.0" : "255.255.255.0", "",
+                               &err),
+                 qPrintable(err));
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(ipv4Of("va"), after);
+        QVERIFY(!tool.dhcpEnabled("va"));
+        if (ourClient) {
+            QCOMPARE(notice.count(), 0);
+            QCOMPARE(tool.startedDhcpClient("va"), 0);
+            QVERIFY(!QFile::exists(tool.dhcpPidFile("va")));
+            // Ended: gone, or only waiting to be reaped by whoever adopted it.
+            const auto ended = [pid] {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return true;
+                const QByteArray text = stat.readAll();
+                const int close = text.lastIndexOf(')');
+                return close > 0 && text.size() > close + 2 && text.at(close + 2) == 'Z';
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+        } else {
+            QCOMPARE(notice.count(), 1);
+            const QString told = notice.first().first().toString();
+            QVERIFY2(told.contains("DHCP client that Orbanis did not start"), qPrintable(told));
+        }
+    }
+
     void dhcpFromAddressLifetime()
     {
         resetVa({"10.3.3.3/24"});

@@ -47,6 +47,30 @@ private slots:
         QVERIFY(fourth.tryToRun());
     }
 
+    // A start refused by a running instance tells the user why, and says so differently
+    // while that instance is closing (its close waits for work it stops), when the user
+    // may simply try again in a moment.
+    void refusalTellsWhatTheHolderDoes()
+    {
+        const QString key = uniqueKey("told");
+        const QString running = QStringLiteral("Orbanis Desktop is already running.");
+        const QString closing = QStringLiteral("Orbanis Desktop is still closing. Start it again once it has closed.");
+        SingleInstanceGuard first(key);
+        QVERIFY(first.tryToRun());
+        SingleInstanceGuard second(key);
+        QVERIFY(!second.tryToRun());
+        QCOMPARE(second.refusalText(), running);
+        first.markClosing();
+        QVERIFY(!second.tryToRun());
+        QCOMPARE(second.refusalText(), closing);
+        first.release();
+        // The next holder runs: a start it refuses hears so, not the closing of the one before.
+        SingleInstanceGuard next(key);
+        QVERIFY(next.tryToRun());
+        QVERIFY(!second.tryToRun());
+        QCOMPARE(second.refusalText(), running);
+    }
+
     // A holder killed without releasing must not lock the program out.
     void killedHolderDoesNotLockOut()
     {

@@ -21,6 +21,12 @@ const QString AdminDeleteHead = QStringLiteral("Error in Deletion");
 const QString AdminTransferHead = QStringLiteral("Error In Uploading/Downloading");
 const QString AdminListEditText = QStringLiteral("Unable to update old file information to entries");
 const QString AdminHighLevelText = QStringLiteral("You need High level permission to perform this action");
+
+QList<CloudAdminHandler *> &liveList()
+{
+    static QList<CloudAdminHandler *> handlers;
+    return handlers;
+}
 }
 
 CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
@@ -34,9 +40,18 @@ CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransfer
     connect(worker, &Uploader::blobDeleteState, this, &CloudAdminHandler::onBlobDeleteState);
     connect(worker, &Uploader::conditionFailed, this, &CloudAdminHandler::onConditionFailed);
     connect(worker, &Uploader::error, this, &CloudAdminHandler::onWorkerError);
+    liveList().append(this);
 }
 
-CloudAdminHandler::~CloudAdminHandler() = default;
+CloudAdminHandler::~CloudAdminHandler()
+{
+    liveList().removeOne(this);
+}
+
+QList<CloudAdminHandler *> CloudAdminHandler::liveHandlers()
+{
+    return liveList();
+}
 
 bool CloudAdminHandler::freshListForUpload(QJsonObject &)
 {

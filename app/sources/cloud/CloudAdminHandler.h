@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,9 @@ public:
 
     State state() const { return m_state; }
     bool isBusy() const { return m_state != IDLE; }
+    // The handlers alive now, of every page (the pages make them): the program's close
+    // waits for a chain still running in one of them. GUI thread only.
+    static QList<CloudAdminHandler *> liveHandlers();
 
 signals:
     void error(QString head, QString msg);

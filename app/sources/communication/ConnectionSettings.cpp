@@ -413,6 +413,8 @@ void ConnectionSettings::releaseManager(NetworkConfigManager *manager, bool requ
         LOG_INFO(appliedText);
         return;
     }
+    m_runningChange = manager;
+    connect(manager, &NetworkConfigManager::notice, this, &ConnectionSettings::configurationNotice);
     const QString applied = QString::fromLatin1(appliedText);
     connect(manager, &NetworkConfigManager::configurationChanged, this, [manager, applied] {
         LOG_INFO(applied);
@@ -425,9 +427,22 @@ void ConnectionSettings::releaseManager(NetworkConfigManager *manager, bool requ
     });
 }
 
+bool ConnectionSettings::refuseWhileChanging()
+{
+    if (!m_runningChange || !m_runningChange->isBusy())
+        return false;
+    const QString why = QStringLiteral("Another network change is still being made; "
+                                       "try again once it has ended");
+    LOG_WARN("Network change refused:", why);
+    emit configurationFailed(why);
+    return true;
+}
+
 void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
 {
     LOG_FUNCTION();
+    if (refuseWhileChanging())
+        return;
     const auto it = m_table.constFind(m_currentKey);
     if (it == m_table.constEnd()) {
         LOG_WARN("Current interface not found:", m_currentKey);
@@ -497,6 +512,8 @@ void ConnectionSettings::handleIpAssignmentChange(int IpAssignmentIndex)
 void ConnectionSettings::updateIpAndSubnet()
 {
     LOG_FUNCTION();
+    if (refuseWhileChanging())
+        return;
     m_refreshTimer.stop();
     const auto it = m_table.constFind(m_currentKey);
     if (it == m_table.constEnd()) {

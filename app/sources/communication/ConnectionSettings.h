@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -86,6 +87,8 @@ signals:
     // A change the user asked for was not made: refused at once, or turned down by the
     // system when its run ended. The text says why.
     void configurationFailed(QString error);
+    // A change was made, but the page should say what may still undo it.
+    void configurationNotice(QString text);
 
 private:
     struct Removed
@@ -109,6 +112,9 @@ private:
     void releaseManager(NetworkConfigManager *manager, bool requested, const QString &error,
                         const char *appliedText);
     static QString cutAtParenthesis(const QString &text);
+    // True (and the page told) while a change asked for earlier is still being made:
+    // one adapter takes one change at a time.
+    bool refuseWhileChanging();
 
     ConnectionSettingsEnvironment m_env;
     QMap<QString, InterfaceEntry> m_table;
@@ -122,6 +128,8 @@ private:
     QString m_userUpdatedIP;
     QString m_userUpdatedSub;
     QString m_pendingArtNetAddress;
+    // The manager of the change still being made; null when none runs.
+    QPointer<NetworkConfigManager> m_runningChange;
     QTimer m_refreshTimer;
     bool m_isUSB = true;
     bool m_isDFU = false;

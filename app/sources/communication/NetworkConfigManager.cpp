@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <limits>
+#include <utility>
 
 namespace NetworkConfigManagerDetail {
 std::atomic<bool> adminFlag{false};
@@ -248,7 +249,13 @@ bool NetworkConfigManager::enableDHCP(quint32 interfaceIndex, QString *error)
         fail(why, error);
         return false;
     }
-    return executeNetshAsync(cmds, error);
+    // A client started here before would run beside the new one, which takes over its
+    // file: it would go on unseen and unstoppable.
+    if (m_tool.kind() == NetworkTool::Kind::Iproute2 && !m_tool.stopStartedDhcpClient(name, &why)) {
+        fail(QStringLiteral("DHCP not enabled on %1: %2").arg(name, why), error);
+        return false;
+    }
+    return executeNetshAsync(cmds, error, AfterRun());
 }
 
 bool NetworkConfigManager::setStaticIP(quint32 interfaceIndex, const QString &ip, const QString &subnetMask,
@@ -264,18 +271,30 @@ bool NetworkConfigManager::setStaticIP(quint32 interfaceIndex, const QString &ip
     LOG_INFO("Setting static IP on adapter:", name, "IP:", c.ip, "Subnet:", c.mask, "Gateway:", c.gateway);
     // The adapter's other IPv4 addresses go only after the new one is in place.
     QStringList others;
+    bool leased = false;
     NetworkAdapterInfo info;
     if (NetworkAdapters::find(int(interfaceIndex), &info)) {
         for (const auto &a : std::as_const(info.addresses)) {
             const QHostAddress h(a.ip);
-            if (h.protocol() == QAbstractSocket::IPv4Protocol && h.toString() != c.ip)
+            if (h.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            leased = leased || !a.permanent;
+            if (h.toString() != c.ip)
                 others.append(QStringLiteral("%1/%2").arg(h.toString()).arg(a.prefixLength));
         }
     }
     m_tool = NetworkTool::current();
     const auto cmds = m_tool.staticCommands(name, QStringLiteral("%1/%2").arg(c.ip).arg(c.prefixLength),
                                             c.gateway, others);
-    return executeNetshAsync(cmds, error);
+    // NetworkManager stops its own DHCP client; without it, a client left running
+    // renews its lease over the static address.
+    AfterRun after;
+    after.adapter = name;
+    if (m_tool.kind() == NetworkTool::Kind::Iproute2) {
+        after.stopStartedDhcpClient = m_tool.startedDhcpClient(name) > 0;
+        after.otherDhcpClient = leased && !after.stopStartedDhcpClient;
+    }
+    return executeNetshAsync(cmds, error, after);
 }
 
 bool NetworkConfigManager::updateIPAddress(quint32 interfaceIndex, const QString &oldIp, const QString &newIp,
@@ -370,11 +389,40 @@ bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QS
     return true;
 }
 
-bool NetworkConfigManager::executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error)
+bool NetworkConfigManager::executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error,
+                                             AfterRun afterRun)
 {
     discardProcess();
     m_pending = commands;
+    m_afterRun = std::move(afterRun);
     return startNextCommand(error);
+}
+
+void NetworkConfigManager::finishRun()
+{
+    const AfterRun after = std::exchange(m_afterRun, AfterRun());
+    // Stopped only now: should the change fail, DHCP keeps the adapter reachable.
+    QString why;
+    if (after.stopStartedDhcpClient && !m_tool.stopStartedDhcpClient(after.adapter, &why)) {
+        const QString msg = QStringLiteral("The static address is set on %1, but %2; it may put its own "
+                                           "address back when it renews its lease")
+                                .arg(after.adapter, why);
+        qDebug().noquote() << msg;
+        emit operationFailed(msg);
+        return;
+    }
+    if (after.stopStartedDhcpClient)
+        LOG_INFO("Stopped the DHCP client started on", after.adapter);
+    if (after.otherDhcpClient) {
+        const QString text = QStringLiteral("The static address is set on %1, but the adapter also held an address "
+                                            "from a DHCP client that Orbanis did not start. That client may put its "
+                                            "own address back when it renews its lease: turn DHCP off for %1 in the "
+                                            "system's network settings.")
+                                 .arg(after.adapter);
+        LOG_WARN(text);
+        emit notice(text);
+    }
+    emit configurationChanged();
 }
 
 bool NetworkConfigManager::startNextCommand(QString *error)
@@ -436,7 +484,7 @@ void NetworkConfigManager::onProcessFinished(int exitCode, int exitStatus)
         return;
     }
     qDebug().noquote() << QStringLiteral("%1 command completed successfully").arg(m_runningTool);
-    emit configurationChanged();
+    finishRun();
 }
 
 void NetworkConfigManager::onProcessError(int processError)

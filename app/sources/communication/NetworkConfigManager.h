@@ -61,9 +61,22 @@ public:
 signals:
     void configurationChanged();
     void operationFailed(QString error);
+    // The change was made, but something the user should know about remains (sent
+    // before configurationChanged).
+    void notice(QString text);
 
 private:
-    bool executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error);
+    // What a run does once all its commands succeeded.
+    struct AfterRun
+    {
+        QString adapter;
+        bool stopStartedDhcpClient = false; // ours runs on the adapter: its lease would come back
+        bool otherDhcpClient = false;       // a lease from a client started elsewhere remains
+    };
+    bool executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error, AfterRun afterRun);
+    // Ends a successful run: the after-run steps, then configurationChanged (or
+    // operationFailed when a step failed).
+    void finishRun();
     bool startNextCommand(QString *error);
     void onProcessFinished(int exitCode, int exitStatus);
     void onProcessError(int processError);
@@ -88,5 +101,6 @@ private:
     QProcess *m_process = nullptr;
     QString m_runningTool;
     QList<NetworkTool::Command> m_pending;
+    AfterRun m_afterRun;
     QTimer m_runTimer;
 };

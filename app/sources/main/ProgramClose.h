@@ -12,7 +12,8 @@ class RDM_Configuration;
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
 // (over the cable or over RDM), a settings template run and a cloud sync run. Copies the firmware page
-// is writing, the packages it and the parts finder are unpacking and package imports are let finish. Every wait is bounded: a fixture, a socket or a task that
+// is writing, the packages it and the parts finder are unpacking, package imports and the cloud
+// uploads and deletes of the administration pages are let finish. Every wait is bounded: a fixture, a socket or a task that
 // does not answer never holds the process, and the log says what was left unknown. The
 // GUI thread handles events while it waits (the workers' reports and the Art-Net
 // replies arrive on it). Either object may be absent (the first-start window).
@@ -38,6 +39,7 @@ private:
     void endCloudSync();
     void waitForFileCopies();
     void waitForPackageImports();
+    void waitForCloudAdminWork();
     void waitForPartsFinderNotes();
 
     Controller *m_controller;

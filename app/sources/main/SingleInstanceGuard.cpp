@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -19,6 +20,16 @@ QString lockFolder()
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
     return QDir::tempPath();
+}
+
+// The holder's state, written into the lock file for the starts it refuses.
+const QByteArray runningState = QByteArrayLiteral("running\n");
+const QByteArray closingState = QByteArrayLiteral("closing\n");
+
+void writeState(int fd, const QByteArray &state)
+{
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, state.constData(), size_t(state.size()), 0) != state.size())
+        qWarning() << "Single-instance state cannot be written";
 }
 } // namespace SingleInstanceGuardDetail
 
@@ -52,7 +63,24 @@ bool SingleInstanceGuard::tryToRun()
         return false;
     }
     m_fd = fd;
+    SingleInstanceGuardDetail::writeState(m_fd, SingleInstanceGuardDetail::runningState);
     return true;
+}
+
+void SingleInstanceGuard::markClosing()
+{
+    if (m_fd >= 0)
+        SingleInstanceGuardDetail::writeState(m_fd, SingleInstanceGuardDetail::closingState);
+}
+
+QString SingleInstanceGuard::refusalText() const
+{
+    QFile file(m_lockFilePath);
+    // A few bytes at most: the state is one short word.
+    const bool closing = file.open(QIODevice::ReadOnly)
+        && file.read(SingleInstanceGuardDetail::closingState.size()) == SingleInstanceGuardDetail::closingState;
+    return closing ? QStringLiteral("Orbanis Desktop is still closing. Start it again once it has closed.")
+                   : QStringLiteral("Orbanis Desktop is already running.");
 }
 
 void SingleInstanceGuard::release()

@@ -21,6 +21,10 @@ public:
     bool tryToRun();
     // Gives the guard up; also run by the destructor.
     void release();
+    // The holder tells later starts that it is closing (its close may take a while).
+    void markClosing();
+    // What a start refused by tryToRun tells the user: the holder runs, or is closing.
+    QString refusalText() const;
 
     // Lower-case hexadecimal SHA-1 (40 characters) of the UTF-8 key followed by the
     // UTF-8 suffix.

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWidget>
@@ -43,6 +44,21 @@ bool syncModesChosen()
         [&settings](const QString &key) { return settings.contains(key); });
 }
 
+// A start refused because another instance holds the guard: the user is told, on the
+// terminal and in a message box where there is a screen, that the program runs or is
+// still closing, instead of the start ending without a trace.
+int tellRefusedStart(int argc, char *argv[], const SingleInstanceGuard &guard)
+{
+    const QString text = guard.refusalText();
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QApplication app(argc, argv);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::information(nullptr, QStringLiteral("Orbanis Desktop"), text);
+    return 0;
+}
+
 // Ends the process without running the exit handlers: worker threads of the service
 // singletons may still run, and destroying a running QThread (or a widget after the
 // application object) would abort or crash the shut-down. The log files are flushed on
@@ -62,7 +78,7 @@ int main(int argc, char *argv[])
     SingleInstanceGuard guard(QStringLiteral("com.pellam.orbanis"));
     if (!guard.tryToRun()) {
         guard.release();
-        return 0;
+        return MainDetail::tellRefusedStart(argc, argv, guard);
     }
 
     int result = 0;
@@ -117,6 +133,8 @@ int main(int argc, char *argv[])
 
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&guard, &objects] {
             qWarning("Application is closing (last window closed).");
+            // A start meanwhile hears that this instance is closing, not that it runs.
+            guard.markClosing();
             // Work still running on the fixtures is stopped and reported before the end.
             ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr,
                          ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader)

@@ -3,10 +3,16 @@
 #include "platform/NetworkAdapters.h"
 #include "platform/ProcessRun.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <cerrno>
+#include <cstring>
+#include <signal.h>
 
 namespace NetworkToolDetail {
 QMutex mutex;
@@ -22,10 +28,41 @@ QString firstExecutable(const QStringList &candidates)
     }
     return {};
 }
+
+QString defaultPidFolder()
+{
+    const QFileInfo run(QStringLiteral("/run"));
+    return run.isDir() && run.isWritable() ? run.absoluteFilePath() : QDir::tempPath();
 }
 
-NetworkTool::NetworkTool(Kind kind, QString program, QString dhcpClient)
-    : m_kind(kind), m_program(std::move(program)), m_dhcpClient(std::move(dhcpClient))
+// The process's arguments, from its NUL-separated command line; empty when it is gone.
+QStringList commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.read(64 * 1024);
+    QStringList args;
+    for (const QByteArray &a : bytes.split('\0'))
+        args.append(QFile::decodeName(a));
+    return args;
+}
+
+// Alive and not merely waiting to be reaped.
+bool running(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = file.read(4096);
+    const int close = stat.lastIndexOf(')');
+    return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
+}
+}
+
+NetworkTool::NetworkTool(Kind kind, QString program, QString dhcpClient, QString pidFolder)
+    : m_kind(kind), m_program(std::move(program)), m_dhcpClient(std::move(dhcpClient)),
+      m_pidFolder(pidFolder.isEmpty() ? NetworkToolDetail::defaultPidFolder() : std::move(pidFolder))
 {
 }
 
@@ -78,7 +115,7 @@ QList<NetworkTool::Command> NetworkTool::dhcpCommands(const QString &ifname, QSt
     return {{m_program, {QStringLiteral("-4"), QStringLiteral("address"), QStringLiteral("flush"),
                          QStringLiteral("dev"), ifname, QStringLiteral("scope"), QStringLiteral("global"),
                          QStringLiteral("permanent")}},
-            {m_dhcpClient, {QStringLiteral("-nw"), ifname}}};
+            {m_dhcpClient, {QStringLiteral("-nw"), QStringLiteral("-pf"), dhcpPidFile(ifname), ifname}}};
 }
 
 QList<NetworkTool::Command> NetworkTool::staticCommands(const QString &ifname, const QString &addrWithPrefix,
@@ -159,4 +196,41 @@ bool NetworkTool::dhcpEnabled(const QString &ifname, int timeoutMs) const
             return true;
     }
     return false;
+}
+
+QString NetworkTool::dhcpPidFile(const QString &ifname) const
+{
+    return QDir(m_pidFolder).filePath(QStringLiteral("orbanis-dhcp-client.%1.pid").arg(ifname));
+}
+
+qint64 NetworkTool::startedDhcpClient(const QString &ifname) const
+{
+    const QString path = dhcpPidFile(ifname);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 pid = QString::fromLatin1(file.read(32)).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 1 || !NetworkToolDetail::running(pid))
+        return 0;
+    // The process id may have gone to another program since: only a process started
+    // with this very file is the client started here.
+    const QStringList args = NetworkToolDetail::commandLine(pid);
+    const qsizetype at = args.indexOf(QStringLiteral("-pf"));
+    return at >= 0 && args.value(at + 1) == path ? pid : 0;
+}
+
+bool NetworkTool::stopStartedDhcpClient(const QString &ifname, QString *error) const
+{
+    const qint64 pid = startedDhcpClient(ifname);
+    const int failure = pid > 0 && ::kill(pid_t(pid), SIGKILL) != 0 ? errno : 0;
+    if (failure != 0 && failure != ESRCH) {
+        if (error)
+            *error = QStringLiteral("the DHCP client (process %1) could not be stopped: %2")
+                         .arg(pid)
+                         .arg(QString::fromLocal8Bit(std::strerror(failure)));
+        return false;
+    }
+    QFile::remove(dhcpPidFile(ifname));
+    return true;
 }

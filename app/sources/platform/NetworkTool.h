@@ -10,6 +10,11 @@
 // nmcli when NetworkManager runs (it would undo changes made behind its back),
 // otherwise iproute2's ip. Every program is named by absolute path. Addresses given
 // to the command builders must already be canonical dotted decimal.
+//
+// iproute2 has no DHCP client: the one started for an adapter records its process id
+// in a file of its own (dhcpPidFile), so that a later switch to a static address can
+// stop it; left running, it would put its lease back over the static address when it
+// renews. A client that someone else started is never stopped here.
 class NetworkTool
 {
 public:
@@ -21,7 +26,9 @@ public:
     };
 
     NetworkTool() = default;
-    NetworkTool(Kind kind, QString program, QString dhcpClient = {});
+    // pidFolder: where started DHCP clients record their process ids; empty: the
+    // system's run-time folder ("/run") when writable, else the temporary folder.
+    NetworkTool(Kind kind, QString program, QString dhcpClient = {}, QString pidFolder = {});
 
     Kind kind() const { return m_kind; }
     QString program() const { return m_program; }
@@ -47,6 +54,16 @@ public:
     // IPv4 address with a finite lifetime (a lease).
     bool dhcpEnabled(const QString &ifname, int timeoutMs = 2000) const;
 
+    // The file in which the DHCP client started for ifname records its process id.
+    QString dhcpPidFile(const QString &ifname) const;
+    // The process id of the DHCP client started here for ifname while it runs; 0 when
+    // none does (a file whose process ended or is another program is stale).
+    qint64 startedDhcpClient(const QString &ifname) const;
+    // Ends that client, if one runs, and removes its file; false with *error when it
+    // cannot be ended. It is killed outright: asked to stop, the client runs its
+    // script, which flushes the adapter's addresses, the static one among them.
+    bool stopStartedDhcpClient(const QString &ifname, QString *error) const;
+
 private:
     // The address added (add) or deleted, in the tool's own words.
     Command addressCommand(const QString &ifname, const QString &addrWithPrefix, bool add) const;
@@ -54,4 +71,5 @@ private:
     Kind m_kind = Kind::Iproute2;
     QString m_program;
     QString m_dhcpClient;
+    QString m_pidFolder;
 };

@@ -23,7 +23,7 @@ TovrekPopup {
     signal connectionSettings_popup_opened()
     signal connectionSettings_popup_closed()
     onOpened: {
-        changeError = ""
+        clearOutcome()
         connectionSettings_popup_opened()
     }
     onClosed: connectionSettings_popup_closed()
@@ -81,6 +81,12 @@ TovrekPopup {
 
     // Why the latest change the user asked for was not made; cleared by the next request.
     property string changeError: ""
+    // What may still undo the latest change that was made; cleared by the next request.
+    property string changeNotice: ""
+    function clearOutcome() {
+        changeError = ""
+        changeNotice = ""
+    }
 
     // Typed address and mask; empty until the user edits a field.
     property string typedIP: ""
@@ -107,7 +113,7 @@ TovrekPopup {
         rebindFields(subFields)
     }
     function save() {
-        changeError = ""
+        clearOutcome()
         settingsObj.userUpdatedIP = typedIP !== "" ? typedIP : currentIP
         settingsObj.userUpdatedSub = typedSub !== "" ? typedSub : currentSUB
         settingsObj.updateIpAndSubnet()
@@ -117,7 +123,7 @@ TovrekPopup {
     // shows the adapter in use again: the fields and every change apply to that one.
     function adapterChosen(index, byPointer) {
         if (byPointer && settingsObj) {
-            changeError = ""
+            clearOutcome()
             settingsObj.set_CurrentInterface(index)
         }
         adapterRebind.restart()
@@ -127,7 +133,7 @@ TovrekPopup {
             return
         if (index === ipAssignmentDhcp)
             dhcpLock.restart()
-        changeError = ""
+        clearOutcome()
         settingsObj.handleIpAssignmentChange(index)
         // The choice only asks for a change: the box goes back to the assignment the
         // adapter has, and shows the new one once a scan reads it back. A refused
@@ -146,6 +152,9 @@ TovrekPopup {
             root.changeError = error
             // A refused DHCP request brings no address: the box is free again at once.
             dhcpLock.stop()
+        }
+        function onConfigurationNotice(text) {
+            root.changeNotice = text
         }
     }
 
@@ -303,6 +312,16 @@ TovrekPopup {
                     wrapMode: Text.WordWrap
                     color: "#d73a49"
                     text: root.changeError !== "" ? qsTr("Not changed: ") + root.changeError : ""
+                }
+
+                Label {
+                    objectName: "changeNotice"
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    wrapMode: Text.WordWrap
+                    color: "#d29922"
+                    text: root.changeNotice
                 }
 
                 Label { text: qsTr("Connection Status") }

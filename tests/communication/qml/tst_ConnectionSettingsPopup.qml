@@ -162,6 +162,19 @@ Item {
             verify(!find("changeError").visible) // an old refusal is not shown as the new state
         }
 
+        // A change that was made but may be undone by a DHCP client left running is told
+        // as such, never as a refusal, until the next request.
+        function test_noticeIsTold() {
+            var notice = find("changeNotice")
+            verify(!notice.visible)
+            fakeSettings.configurationNotice("The static address is set on eth0, but a client may put its own back.")
+            verify(notice.visible)
+            compare(notice.text, "The static address is set on eth0, but a client may put its own back.")
+            verify(!find("changeError").visible)
+            mouseClick(find("saveButton"))
+            verify(!notice.visible)
+        }
+
         function test_dhcpLock() {
             var box = find("assignmentBox")
             popup.assignmentChosen(0)

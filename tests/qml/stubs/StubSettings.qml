@@ -17,6 +17,7 @@ QtObject {
     property string userUpdatedIP: ""
     property string userUpdatedSub: ""
     signal configurationFailed(string error)
+    signal configurationNotice(string text)
     function set_USBSTS(sts) { StandInLog.record("Settings.set_USBSTS", sts); isUSB = sts }
     function set_DFUSTS(sts) { StandInLog.record("Settings.set_DFUSTS", sts); isDFU = sts }
     function set_EthSTS(sts) { isEth = sts }
