@@ -677,6 +677,9 @@ private slots:
                 rdmOffAddresses.append(node.port(i).addressByte());
                 continue;
             }
+            if (node.port(i).outputGone)
+                continue; // an input: no table of devices
+
             for (qint64 uid : node.port(i).bus->uids())
                 universeOf.insert(uid, quint16(node.port(i).portAddress() + 1));
         }
@@ -723,7 +726,7 @@ private slots:
         for (int i = 0; i < node.portCount(); ++i) {
             if (i + 1 < node.portCount())
                 node.port(i).bus->addFixtures(1, 0x5452, uint32_t(0x180 + i));
-            if (!node.port(i).rdmOff)
+            if (!node.port(i).rdmOff && !node.port(i).outputGone)
                 reachable += node.port(i).bus->uids();
         }
         std::sort(reachable.begin(), reachable.end());
