@@ -99,7 +99,7 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
             Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
             Personality::TargetedMode, Personality::EightPorts, Personality::TodNakFirst,
             Personality::OwnMaskBroadcast, Personality::NoAddressInReply, Personality::OtherSourcePort,
-            Personality::PaddedTable};
+            Personality::PaddedTable, Personality::PagedReplies};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -143,6 +143,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "replies from another UDP port";
     case Personality::PaddedTable:
         return "table blocks padded to 200 UIDs";
+    case Personality::PagedReplies:
+        return "input and output in replies of their own";
     case Personality::EightBitAddress:
         return "8-bit port-addresses only";
     case Personality::EarlyShortReply:
@@ -238,6 +240,12 @@ void SimArtNetNode::become(Personality personality)
     case Personality::PaddedTable:
         padTodBlocks = true;
         addPort(1, 0, 0, 12);
+        break;
+    case Personality::PagedReplies:
+        artNet3 = true;
+        addPort(0, 0, 0, 7);
+        m_ports.last().outputGone = true;
+        addPort(0, 0, 0, 3);
         break;
     case Personality::EightBitAddress:
         artNet3 = true;

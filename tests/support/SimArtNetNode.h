@@ -75,6 +75,9 @@ public:
         OtherSourcePort,  // Art-Net 4; sends every reply from a UDP port of its own, not the Art-Net port
         PaddedTable,      // Art-Net 4; sends each table block as long as a block of 200 UIDs, zeros
                           // behind its own UIDs (its fixed-size buffer, sent whole)
+        PagedReplies,     // Art-Net 3 style (BindIndex 0 in every reply): answers each poll with two
+                          // replies, first one that describes its input only, then one that
+                          // describes its output (port-address 3)
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer

@@ -577,7 +577,7 @@ private slots:
     // the fixture stays with the node that listed it first, and its requests go there,
     // while that node still lists it, one cycle's lost table included. Only the node it
     // is with announces it. Once that node has not listed it for a whole poll cycle, the
-    // other node's table takes it over (a moved fixture).
+    // other node's table takes it over (a moved fixture), and says it moved there.
     void uidListedByTwoNodesStaysWithTheFirst()
     {
         SimArtNetRig rig;
@@ -591,6 +591,7 @@ private slots:
         for (SimArtNetNode *node : {&first, &second})
             transport.handleDatagram(node->pollReply(node->port(0)), node->address());
         QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
         const auto tables = [&transport](SimArtNetNode &node) {
             for (const QByteArray &block : node.todData(node.port(0)))
                 transport.handleDatagram(block, node.address());
@@ -621,6 +622,11 @@ private slots:
         QCOMPARE(fixtures.count(), 3);
         QCOMPARE(fixtures.last().at(0).toString(), second.address());
         QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
+        // The fixture list follows it there: it was listed under the first node.
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().at(0).toString(), first.address());
+        QCOMPARE(moved.first().at(1).toString(), second.address());
+        QCOMPARE(moved.first().at(2).value<QList<qlonglong>>(), QList<qlonglong>{uid});
     }
 
     // A few seconds of garbled tables from a node's address leave no phantom UID.
@@ -1105,26 +1111,33 @@ private slots:
     // bind index (BindIndex 0 in every reply), answers each poll with several replies:
     // here one that describes its inputs only, beside the one that describes its output.
     // The reply without an output is another page of the same node, not the output gone:
-    // whichever page comes first, and with one output page lost on the way, the output's
-    // fixtures stay filed poll after poll. A node whose only reply there describes no
-    // output any more has lost it: its fixtures go once it has left the output out of a
-    // whole poll cycle.
+    // whichever page comes first, and with one output page lost on the way (in the node's
+    // second poll too, before both pages of one poll were ever read, or followed by a poll
+    // whose pages arrive the other way round), the output's fixtures stay filed poll after
+    // poll. A node whose only reply there describes no output any more has lost it: its
+    // fixtures go once it has left the output out of a whole poll cycle.
     void pagesWithoutAnOutput_data()
     {
         QTest::addColumn<bool>("inputPageFirst");
         QTest::addColumn<int>("outputPageLostInCycle"); // -1: none lost
         QTest::addColumn<bool>("outputPageSent");       // the output page still comes with each poll
-        QTest::newRow("input page first") << true << -1 << true;
-        QTest::newRow("input page last") << false << -1 << true;
-        QTest::newRow("input page first, one output page lost") << true << 4 << true;
-        QTest::newRow("input page last, one output page lost") << false << 4 << true;
-        QTest::newRow("only the input page any more") << true << -1 << false;
+        QTest::addColumn<int>("swappedInCycle");        // the poll whose pages arrive swapped; -1: none
+        QTest::newRow("input page first") << true << -1 << true << -1;
+        QTest::newRow("input page last") << false << -1 << true << -1;
+        QTest::newRow("input page first, one output page lost") << true << 4 << true << -1;
+        QTest::newRow("input page last, one output page lost") << false << 4 << true << -1;
+        QTest::newRow("input page first, the second poll's output page lost") << true << 2 << true << -1;
+        QTest::newRow("input page last, the second poll's output page lost") << false << 2 << true << -1;
+        QTest::newRow("input page last, one output page lost, the next poll's pages swapped")
+            << false << 4 << true << 5;
+        QTest::newRow("only the input page any more") << true << -1 << false << -1;
     }
     void pagesWithoutAnOutput()
     {
         QFETCH(bool, inputPageFirst);
         QFETCH(int, outputPageLostInCycle);
         QFETCH(bool, outputPageSent);
+        QFETCH(int, swappedInCycle);
         SimArtNetRig rig;
         QVERIFY(rig.start());
         const QString from = QStringLiteral("127.0.0.9");
@@ -1136,23 +1149,24 @@ private slots:
         input.outputGone = true;
         QList<qint64> uids = output.bus->uids();
         std::sort(uids.begin(), uids.end());
-        const auto poll = [&](bool withOutput) {
+        const auto poll = [&](bool withOutput, bool swapped) {
             rig.transport->sendArtPoll();
-            if (inputPageFirst)
+            const bool inputFirst = inputPageFirst != swapped;
+            if (inputFirst)
                 rig.transport->handleDatagram(node.pollReply(input), from);
             if (withOutput)
                 rig.transport->handleDatagram(node.pollReply(output), from);
-            if (!inputPageFirst)
+            if (!inputFirst)
                 rig.transport->handleDatagram(node.pollReply(input), from);
         };
-        poll(true);
+        poll(true, false);
         for (const QByteArray &block : node.todData(output))
             rig.transport->handleDatagram(block, from);
         QCOMPARE(rig.transport->uidToIp().keys(), uids);
 
         QSignalSpy gone(rig.transport.get(), &RDM_ARTNET_Communication::emitFixturesGone);
         for (int cycle = 2; cycle <= 6; ++cycle)
-            poll(outputPageSent && cycle != outputPageLostInCycle);
+            poll(outputPageSent && cycle != outputPageLostInCycle, cycle == swappedInCycle);
         const int outputKey = ArtNetPortInfo{0, 0, 0, 3, 0}.key();
         if (outputPageSent) {
             QCOMPARE(gone.count(), 0);
@@ -1166,6 +1180,32 @@ private slots:
             QVERIFY(rig.transport->uidToIp().isEmpty());
             QVERIFY(!rig.transport->nodePorts().value(from).contains(outputKey));
         }
+    }
+
+    // The same over the wire, with the simulated node that sends its input page first in
+    // answer to every poll: the output page of its second poll lost, its fixtures stay
+    // filed through the polls that follow.
+    void pagedNodeLosesTheOutputPageOfItsSecondPoll()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(33, SimArtNetNode::Personality::PagedReplies, 2);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const QMap<qint64, QString> found = rig.transport->uidToIp();
+        node.addFault({SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpPollReply, 0, 0, 0, 1, 1});
+        QSignalSpy polled(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
+        QSignalSpy gone(rig.transport.get(), &RDM_ARTNET_Communication::emitFixturesGone);
+        for (int cycle = 2, outputPages = 0; cycle <= 6; ++cycle) {
+            QVERIFY(rig.transport->sendArtPoll());
+            // The node's pages arrive in order: the output page read says its input page
+            // (and every page before) was read too.
+            if (cycle != 2) {
+                ++outputPages;
+                QTRY_COMPARE(int(polled.count()), outputPages);
+            }
+        }
+        QCOMPARE(gone.count(), 0);
+        QCOMPARE(rig.transport->uidToIp(), found);
     }
 
     // A UID two ports of one node list (a stale table on one, a node listing it twice)

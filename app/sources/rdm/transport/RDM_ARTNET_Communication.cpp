@@ -530,8 +530,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // fixture list shows.
         QList<qint64> taken;
         // Per former address, the UIDs taken over from a node that answers with the
-        // sender's MAC address: the same node at a new address (its lease renewed).
+        // sender's MAC address (the same node at a new address, its lease renewed), and
+        // those taken over from another node that has left them out of its tables for a
+        // whole cycle (the fixture's cable moved, or a node with two network ports of their
+        // own lists it through its other one now): the fixture list follows them there.
         QMap<QString, QList<qlonglong>> movedWithTheirNode;
+        QMap<QString, QList<qlonglong>> movedFromOtherNode;
         QStringList heldElsewhere;
         QString full; // the log line of a ceiling met, or of room made
         {
@@ -602,6 +606,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 }
                 if (movedWithItsNode)
                     movedWithTheirNode[node.value()].append(uid);
+                else if (node != m_uidToIp.cend() && node.value() != sender)
+                    movedFromOtherNode[node.value()].append(uid);
                 fileUid(uid, sender, *record);
                 setUidCycle(uid, m_pollCycle);
                 taken.append(uid);
@@ -615,6 +621,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         for (auto before = movedWithTheirNode.cbegin(); before != movedWithTheirNode.cend(); ++before) {
             LOG_INFO(QStringLiteral("Node ") + before.key() + QStringLiteral(" answers from ") + sender
                          + QStringLiteral(" now (same MAC address): its fixtures move with it: "),
+                     before->size());
+            emit emitFixturesMoved(before.key(), sender, before.value());
+        }
+        for (auto before = movedFromOtherNode.cbegin(); before != movedFromOtherNode.cend(); ++before) {
+            LOG_INFO(QStringLiteral("Fixtures node ") + before.key() + QStringLiteral(" no longer lists are listed by ")
+                         + sender + QStringLiteral(": reached through it now: "),
                      before->size());
             emit emitFixturesMoved(before.key(), sender, before.value());
         }
@@ -660,25 +672,36 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             {
                 QMutexLocker wait(&s_waitMutex);
                 std::lock_guard lock(m_stateMutex);
+                const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
                 if (!m_nodeCycle.contains(sender)) {
+                    // Kept for this cycle only: the page that describes the peer's outputs
+                    // may come next.
+                    const auto unknown = m_unknownNoOutput.find(sender);
+                    if (unknown != m_unknownNoOutput.end())
+                        unknown->insert(bindIndex);
+                    else if (m_unknownNoOutput.size() < kMaxNodes)
+                        m_unknownNoOutput.insert(sender, {bindIndex});
                     LOG_DEBUG(QStringLiteral("ArtPollReply without an output port dropped from "), sender);
                     return;
                 }
-                const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
                 // Such a reply may be another page of the node beside the one that
                 // describes its outputs there, in either order: the ports there go only
                 // once the node has left them out of a whole poll cycle (out of
                 // kStaleCycles where it was seen to send such pages), never those reported
                 // in this cycle.
                 m_noOutputCycle[sender].insert(bindIndex, m_pollCycle);
+                const QHash<int, quint64> cycles = m_portCycles.value(sender);
+                const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
+                // An output reply there earlier in this cycle: the node sends pages.
+                for (auto port = reported.cbegin(); port != reported.cend(); ++port)
+                    if (port->bindIndex() == bindIndex && cycles.value(port.key()) == m_pollCycle)
+                        m_pagedBindIndexes[sender].insert(bindIndex);
                 const bool paged = m_pagedBindIndexes.value(sender).contains(bindIndex);
                 const auto gone = [this, paged](quint64 cycle) {
                     return cycle < m_pollCycle && (paged ? isStale(cycle) : cycle + 1 < m_pollCycle);
                 };
                 QSet<int> keys;
                 int kept = 0;
-                const QMap<int, ArtNetPortInfo> reported = m_nodePorts.value(sender);
-                const QHash<int, quint64> cycles = m_portCycles.value(sender);
                 for (auto port = reported.cbegin(); port != reported.cend(); ++port) {
                     if (port->bindIndex() != bindIndex)
                         continue;
@@ -760,10 +783,18 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 }
                 m_nodePorts[sender]; // a node that reports no port (yet) is listed too
                 // An output reply behind one without an output under the same bind index in
-                // this cycle: the node sends pages there.
+                // this cycle (from the node, or from the peer before this reply made it a
+                // node): the node sends pages there.
                 const uint8_t bindIndex = ArtNetPortInfo{reply->bindIndex}.bindIndex();
-                if (!reply->ports.isEmpty() && m_noOutputCycle.value(sender).value(bindIndex, 0) == m_pollCycle
-                    && m_pollCycle > 0)
+                const auto unknown = m_unknownNoOutput.constFind(sender);
+                if (unknown != m_unknownNoOutput.cend()) {
+                    for (uint8_t without : *unknown)
+                        m_noOutputCycle[sender].insert(without, m_pollCycle);
+                    m_unknownNoOutput.erase(unknown);
+                }
+                const auto noOutput = m_noOutputCycle.constFind(sender);
+                if (!reply->ports.isEmpty() && noOutput != m_noOutputCycle.cend()
+                    && noOutput->contains(bindIndex) && noOutput->value(bindIndex) == m_pollCycle)
                     m_pagedBindIndexes[sender].insert(bindIndex);
                 for (const ArtNetPortInfo &port : reply->ports) {
                     // Looked up per port: making room below reshapes both tables.
@@ -1821,6 +1852,7 @@ bool RDM_ARTNET_Communication::sendArtPoll()
     {
         std::lock_guard lock(m_stateMutex);
         m_todRequested.clear(); // a new poll cycle
+        m_unknownNoOutput.clear();
         ++m_pollCycle;
     }
     emit emitWrite(broadcastIP(), artPoll());

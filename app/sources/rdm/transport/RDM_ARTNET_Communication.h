@@ -198,8 +198,9 @@ signals:
     void emitFixturesGone(QString ip, QList<qlonglong> uids);
     // These fixtures are reached through the node at `to` from now on, not through
     // `from`: the node answers from a new address (same MAC address) and lists them
-    // there, or their port went and another node lists them too. Followed by
-    // emitNewFixture for each from `to`.
+    // there, or their port went and another node lists them too, or `from` has left them
+    // out of its tables for a whole cycle and `to` lists them. Followed by emitNewFixture
+    // for each from `to`.
     void emitFixturesMoved(QString from, QString to, QList<qlonglong> uids);
     void emitAbort();
     void emitError(QString msg, int errorCode);
@@ -396,11 +397,16 @@ private:
     // A node that numbers no bind index answers a poll with several replies under one
     // bind index when it has more ports than one reply describes: one may describe no
     // output beside another that describes its outputs. Per node and bind index, the
-    // cycle of its latest reply without an output there; and the bind indexes at which an
-    // output reply followed one without in the same cycle (such pages seen): a reply
-    // without an output there takes away only ports unreported for kStaleCycles cycles.
+    // cycle of its latest reply without an output there; and the bind indexes at which
+    // both came in one cycle, in either order (such pages seen): a reply without an output
+    // there takes away only ports unreported for kStaleCycles cycles.
     QHash<QString, QHash<uint8_t, quint64>> m_noOutputCycle;
     QHash<QString, QSet<uint8_t>> m_pagedBindIndexes;
+    // Per peer not (yet) a node, the bind indexes of its replies without an output in this
+    // poll cycle: a node's first page may come before the one that makes it a node, and
+    // its pages are then seen in its first poll already. Emptied with each new cycle, and
+    // at most kMaxNodes peers.
+    QHash<QString, QSet<uint8_t>> m_unknownNoOutput;
     // Nodes asked for their tables in this poll cycle; true once the request went out.
     QMap<QString, bool> m_todRequested;
     // Poll cycles begun, and per UID the cycle in which the node it is reached through
