@@ -151,15 +151,16 @@ class TestDownloaderRun : public QObject
 
     // The manifest naming the lists below the given container address.
     void putManifest(const QString &containerUrl) { putManifest(m_emulator, containerUrl); }
-    void putManifest(BlobEmulator &emulator, const QString &containerUrl)
+    // baseEnd closes every base path (a manifest may give them with a closing "/").
+    void putManifest(BlobEmulator &emulator, const QString &containerUrl, const QString &baseEnd = QString())
     {
         const QString xml = QStringLiteral(
             "<Quarvo><Revision Version=\"2.1.0\" SoftwareDownloadUrl=\"https://example.invalid/get\" "
             "FirmwareEntries_v220Url=\"%1/lists/FirmwareEntries.json\" FixtureEntriesUrl=\"%1/lists/FixtureEntries.json\" "
             "GDTFEntriesUrl=\"%1/lists/GDTFEntries.json\" PartsFinderEntriesUrl=\"%1/lists/PartsFinderEntries.json\" "
-            "FirmwareBasePath=\"Firmwares\" FixtureBasePath=\"Fixtures\" PartsFinderBasePath=\"PartsFinders\" "
-            "GDTFBasePath=\"GDTFs\"/><SoftwareNotifyText>New <b>version</b></SoftwareNotifyText></Quarvo>")
-                                .arg(containerUrl);
+            "FirmwareBasePath=\"Firmwares%2\" FixtureBasePath=\"Fixtures%2\" PartsFinderBasePath=\"PartsFinders%2\" "
+            "GDTFBasePath=\"GDTFs%2\"/><SoftwareNotifyText>New <b>version</b></SoftwareNotifyText></Quarvo>")
+                                .arg(containerUrl, baseEnd);
         QVERIFY(emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
     }
 
@@ -632,6 +633,22 @@ private slots:
             QVERIFY(worker.compareMap(cloudPath, localPath, "firmwarefiles", false));
             QVERIFY(!worker.toRemove(DownloaderPrivate::Firmware).contains("S_F_2.0.TovrekFirmware"));
         }
+        // A package stored under a name the merge refuses (a control character: an index
+        // written before such names were refused) stays as it is stored while the cloud
+        // still lists it: neither marked as gone from the cloud nor removed with its files.
+        const QString crafted = "S_T_1.0\t.TovrekFirmware";
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("firmwarefiles", {{crafted, fwEntry("/S/T/1.0", 1)}})));
+        QVERIFY(FileLoader::writeBufToFile(localPath, listDocument("firmwarefiles", {{crafted, fwEntry("/S/T/1.0", 2)}})));
+        QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "firmwarefiles"));
+        {
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(localPath, index));
+            QCOMPARE(index.value("firmwarefiles").toObject().value(crafted).toString(), fwEntry("/S/T/1.0", 2));
+            QVERIFY(worker.compareMap(cloudPath, localPath, "firmwarefiles", false));
+            QVERIFY(!worker.toRemove(DownloaderPrivate::Firmware).contains(crafted));
+            QVERIFY(!worker.toDownload(DownloaderPrivate::Firmware).contains(crafted));
+        }
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("firmwarefiles", {{"S_F_1.0.TovrekFirmware", fwEntry("/S/F/1.0", 1)}})));
         QVERIFY(FileLoader::writeBufToFile(localPath, malformed));
         // A missing list copy and another list key are refused.
         QVERIFY(!worker.mergeCloudAndLocalFiles(dir.filePath("none.tmp"), localPath, "firmwarefiles"));
@@ -1199,11 +1216,15 @@ private slots:
         QTest::addColumn<QString>("pfMode");
         QTest::addColumn<QStringList>("firmware"); // keys fetched
         QTest::addColumn<bool>("pfFetched");
+        QTest::addColumn<QString>("baseEnd"); // closes the manifest's base paths
         QTest::newRow("all") << "Auto-Download All" << "Auto-Download All"
-                             << QStringList{"S_F_1.10", "S_F_1.9", "S_G_2.0"} << true;
+                             << QStringList{"S_F_1.10", "S_F_1.9", "S_G_2.0"} << true << "";
         QTest::newRow("latest only") << "Auto-Download Latest Only" << "Manual Download Only"
-                                     << QStringList{"S_F_1.10", "S_G_2.0"} << false;
-        QTest::newRow("manual") << "Manual Download Only" << "Manual Download Only" << QStringList{} << false;
+                                     << QStringList{"S_F_1.10", "S_G_2.0"} << false << "";
+        QTest::newRow("manual") << "Manual Download Only" << "Manual Download Only" << QStringList{} << false << "";
+        // A base path given with a closing "/" names the same folder: the same blobs.
+        QTest::newRow("base paths with a closing slash") << "Auto-Download All" << "Auto-Download All"
+                                                         << QStringList{"S_F_1.10", "S_F_1.9", "S_G_2.0"} << true << "/";
     }
     void fullRun()
     {
@@ -1211,8 +1232,11 @@ private slots:
         QFETCH(QString, pfMode);
         QFETCH(QStringList, firmware);
         QFETCH(bool, pfFetched);
+        QFETCH(QString, baseEnd);
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        if (!baseEnd.isEmpty())
+            putManifest(m_emulator, m_emulator.endpoint().containerUrl().toString(), baseEnd);
         setModes(fwMode, pfMode);
         auto worker = makeWorker(m_emulator.endpoint());
         RunRecorder recorder(worker.get());
@@ -1511,14 +1535,15 @@ private slots:
         emit worker->stopCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
         QCOMPARE(recorder.errors, QStringList{"CANCELLED" + CutAtFirstPackage});
+        QCOMPARE(QDir(LibraryPaths::indexFolder()).entryList({"*.tmp"}, QDir::Files), QStringList());
         QVERIFY(!worker->isSyncInProgress());
         QVERIFY(!recorder.complete());
         QVERIFY(!QFile::exists(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")));
         QCOMPARE(proxy.requests().filter("S_F_1.10.TovrekFirmware").size(), 1);
     }
 
-    // A stop during a package: "CANCELLED", nothing stored, nothing pending, no request
-    // after it; the next run is not stopped by it.
+    // A stop during a package: "CANCELLED", nothing stored, nothing pending (nor the
+    // run's copy of its list), no request after it; the next run is not stopped by it.
     void stopDuringPackage()
     {
         if (!m_emulatorUp)
@@ -1532,6 +1557,8 @@ private slots:
         emit worker->stopCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 60000));
         QCOMPARE(recorder.errors, QStringList{"CANCELLED" + CutAtFirstPackage});
+        // The copy of the list the run was working through goes with the run.
+        QCOMPARE(QDir(LibraryPaths::indexFolder()).entryList({"*.tmp"}, QDir::Files), QStringList());
         proxy.release();
         const int made = recorder.requests.size();
         QTest::qWait(500);

@@ -263,7 +263,8 @@ private slots:
         QVERIFY(QFile::exists(p.downloaded()));
     }
 
-    // A LOCAL package is deleted locally only: no request reaches the cloud.
+    // A LOCAL package is deleted locally only, its file with its entry: no request
+    // reaches the cloud.
     void deleteLocalOnly()
     {
         BlobFaultProxy proxy(m_emulator.port());
@@ -275,6 +276,7 @@ private slots:
         handler->deleteFromCloud(p.key());
         QCOMPARE(log.events, QStringList{"deleteFinished"});
         QVERIFY(FwFilehandler::getInstance()->getFwToken(p.key()).key.isEmpty());
+        QVERIFY(!QFile::exists(p.created()));
         QTest::qWait(200);
         QVERIFY(proxy.requests().isEmpty());
     }
@@ -412,6 +414,42 @@ private slots:
         QVERIFY(QFile::exists(p.created()));
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).key, QString());
         QVERIFY(QFile::remove(p.created()));
+    }
+
+    // A package name holding a tab, an escape, a line break or an invisible format
+    // character is refused at creation with its reason, as an import of a file of such
+    // a name is: the name becomes the package's key, which every list row and message
+    // shows. The file the page packed for it is taken back out; nothing is registered.
+    void creationRefusesNamesThatBreakTheLine_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tab") << "Alpha\tSpot" << "Alpha\\tSpot";
+        QTest::newRow("escape") << "Alpha\x1b[2KSpot" << "Alpha\\x1b[2KSpot";
+        QTest::newRow("line break") << "Alpha\nSpot" << "Alpha\\nSpot";
+        QTest::newRow("direction override") << "Alpha\u202eSpot" << "Alpha\\u202eSpot";
+    }
+    void creationRefusesNamesThatBreakTheLine()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, shown);
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage(fixture);
+        QDir().mkpath(LibraryPaths::localRoot(Library::Firmware) + p.path());
+        QFile file(p.created());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.bytes());
+        file.close();
+        PageLog log(handler.get());
+        handler->uploadToLocal(p.key(), QStringLiteral("Ann : first"), p.path(), QStringLiteral("0"),
+                               QStringLiteral("Tovrek RDM"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("1"), true, false, {QStringLiteral("0101")});
+        const QString shownKey = p.series + "_" + shown + "_" + p.version + ".TovrekFirmware";
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:" + shownKey
+                                         + " was not created: its name holds a line break, tab or other control or "
+                                           "invisible character. Rename it and create it again."});
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).key, QString());
+        QVERIFY(!QFile::exists(p.created()));
     }
 
     // The user's package stays when its index cannot be read: registering its name
@@ -616,6 +654,33 @@ private slots:
         QVERIFY(doc.value(QStringLiteral("firmwarefiles")).isObject());
         QVERIFY(doc.value(QStringLiteral("firmwarefiles")).toObject().contains(p.key()));
         QVERIFY(QDateTime::fromString(doc.value(QStringLiteral("Last-Modified")).toString(), Qt::TextDate).isValid());
+    }
+
+    // A manifest base path given with a closing "/" names the same folder: the upload
+    // puts the package where the sync and the other administrators find it, and the
+    // delete takes it from there.
+    void basePathWithClosingSlash()
+    {
+        CloudManifest::Values manifest = CloudManifest::current();
+        manifest.firmwareBasePath = Base + "/";
+        CloudManifest::store(manifest);
+        const auto restore = qScopeGuard([manifest]() mutable {
+            manifest.firmwareBasePath = Base;
+            CloudManifest::store(manifest);
+        });
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("deleteFinished") || log.waitFor("error"));
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
     }
 
     // Names the cloud hands over (the manifest's list name and base path) and the error

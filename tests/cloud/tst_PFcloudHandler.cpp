@@ -157,7 +157,7 @@ private slots:
         QVERIFY(files.contains(b.key()));
     }
 
-    // A LOCAL package is removed locally only.
+    // A LOCAL package is removed locally only, its file with its entry.
     void deleteLocal()
     {
         useList(QStringLiteral("PartsFinderEntries_local.json"));
@@ -168,6 +168,7 @@ private slots:
         h->deletePartsFinderFile(p.key());
         QCOMPARE(log.events, QStringList{"deleteFinished"});
         QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
+        QVERIFY(!QFile::exists(p.created()));
         int status = 0;
         m_emulator.getBlob(Container, listBlob(), &status);
         QCOMPARE(status, 404);
@@ -205,6 +206,37 @@ private slots:
         QCOMPARE(package.readAll(), p.bytes());
         QCOMPARE(log.events, QStringList{"error:Error In Creation:The library index cannot be read; nothing was changed"});
         QVERIFY(h->checkIfSamePartsFinderExistAlready(p.key()));
+    }
+
+    // A package name holding a tab, an escape, a line break or an invisible format
+    // character is refused at creation with its reason; the file the page packed for
+    // it is taken back out and nothing is registered.
+    void creationRefusesNamesThatBreakTheLine_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tab") << "C\tX" << "C\\tX";
+        QTest::newRow("escape") << "C\x1b[2KX" << "C\\x1b[2KX";
+        QTest::newRow("line break") << "C\nX" << "C\\nX";
+    }
+    void creationRefusesNamesThatBreakTheLine()
+    {
+        QFETCH(QString, component);
+        QFETCH(QString, shown);
+        auto h = handler();
+        const Package p{QStringLiteral("Range"), QStringLiteral("Product"), component};
+        QDir().mkpath(LibraryPaths::localRoot(Library::PartsFinder) + p.path());
+        QFile file(p.created());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.bytes());
+        file.close();
+        PageLog log(h.get());
+        h->uploadToLocal(p.key(), p.path(), QStringLiteral("Ann : parts"), {QStringLiteral("1a2b")}, {QStringLiteral("pdf")});
+        QCOMPARE(log.events, QStringList{"error:Error In Creation:Range_Product_" + shown
+                                         + ".TovrekPartsFinder was not created: its name holds a line break, tab or other "
+                                           "control or invisible character. Rename it and create it again."});
+        QVERIFY(!h->checkIfSamePartsFinderExistAlready(p.key()));
+        QVERIFY(!QFile::exists(p.created()));
     }
 
     void cleanupTestCase() { m_emulator.stop(); }

@@ -125,6 +125,16 @@ private slots:
         QTest::newRow("mapping") << "Memory Mapping" << "Desk Map 3.xml"
                                  << "local:SYSTEM/Tovrek Parameter Mapping/Tovrek Parameter Mapping_3" << "/Desk Map 3.xml";
         QTest::newRow("no version") << "Tovrek Fixture" << "Lonely.TovrekFixture" << "error:Error In Creation:Package Creation Error" << "";
+        // A file name that would break the line it is shown on is refused with its
+        // reason, as an import of such a file is: it becomes the package's key.
+        const QString refused = " was not created: its name holds a line break, tab or other control or invisible "
+                                "character. Rename it and create it again.";
+        QTest::newRow("tab") << "Tovrek Fixture" << "Tab\tSpot_1.0.TovrekFixture"
+                             << "error:Error In Creation:Tab\\tSpot_1.0.TovrekFixture" + refused << "";
+        QTest::newRow("escape") << "Tovrek Fixture" << "Esc Spot_1.0\x1b[2K.TovrekFixture"
+                                << "error:Error In Creation:Esc Spot_1.0\\x1b[2K.TovrekFixture" + refused << "";
+        QTest::newRow("mapping with a tab") << "Memory Mapping" << "Desk\tMap 4.xml"
+                                            << "error:Error In Creation:Desk\\tMap 4.xml" + refused << "";
     }
     void localRegistration()
     {
@@ -138,8 +148,10 @@ private slots:
         PageLog log(h.get());
         h->uploadToLocal(type, QUrl::fromLocalFile(source).toString());
         QCOMPARE(log.events, QStringList{expected});
-        if (createdAt.isEmpty())
+        if (createdAt.isEmpty()) {
+            QVERIFY(TfFilehandler::getInstance()->getFixToken(fileName).key.isEmpty());
             return;
+        }
         QVERIFY(QFile::exists(localRoot() + createdAt));
         const FixToken token = TfFilehandler::getInstance()->getFixToken(fileName);
         QCOMPARE(token.fileSource, qint32(Enums::LOCAL));

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "TestLog.h"
 #include "utility/LibraryPaths.h"
 
 class TestLibraryPaths : public QObject
@@ -67,6 +68,25 @@ private slots:
         QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), outside.path()));
         // A missing root resolves nothing.
         QVERIFY(LibraryPaths::resolve(root.filePath(QStringLiteral("missing")), QStringLiteral("/S/F/V"), 3).isEmpty());
+    }
+
+    // A refused name is quoted escaped in its log line: a key or entry path from outside
+    // that holds a line break or an escape cannot fake or rewrite a line of the log.
+    void refusalsAreLoggedOnOneLine()
+    {
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QTemporaryDir root;
+        QVERIFY(LibraryPaths::resolve(root.path(), "/S/F/V/W\n[INFO] forged path", 3).isEmpty());
+        QVERIFY(LibraryPaths::resolve(root.path(), "/S/F/V", 3, "a/\x1b[2K\n[INFO] forged key").isEmpty());
+        const QString log = QString::fromUtf8(TestLog::since(mark));
+        QVERIFY2(log.contains("/S/F/V/W\\n[INFO] forged path"), qPrintable(log));
+        QVERIFY2(log.contains("a/\\x1b[2K\\n[INFO] forged key"), qPrintable(log));
+        for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(!line.startsWith("[INFO] forged"), qPrintable(line));
+            QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }),
+                     qPrintable(line));
+        }
     }
 };
 

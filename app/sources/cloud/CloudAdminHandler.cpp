@@ -10,6 +10,7 @@
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
+#include "cloud/CloudManifest.h"
 #include "cloud/CloudText.h"
 #include "cloud/Uploader.h"
 #include "utility/FileLoader.h"
@@ -486,7 +487,7 @@ CloudAdminHandler::UploadPaths CloudAdminHandler::uploadPaths(LibraryPaths::Libr
 {
     UploadPaths p;
     p.created = LibraryPaths::resolve(LibraryPaths::localRoot(library), path, nameCount, key);
-    p.blob = basePath + path + QLatin1Char('/') + key;
+    p.blob = CloudManifest::packageBlob(basePath, path, key);
     const QString downloadRoot = LibraryPaths::downloadedRoot(library);
     QDir().mkpath(downloadRoot);
     p.target = LibraryPaths::resolve(downloadRoot, path, nameCount, key);

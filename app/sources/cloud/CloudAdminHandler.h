@@ -129,7 +129,7 @@ protected:
     bool mayStartLocal(const QString &head);
     // m_lastModified = now (UTC, text date).
     void stampLastModified();
-    // Where a package made here lies (created), its blob (basePath + path + "/" + key)
+    // Where a package made here lies (created), its blob (CloudManifest::packageBlob)
     // and where the upload fetches it back (target, its library's download root made).
     // valid: every path inside its root, the created file present, the blob name sound.
     struct UploadPaths {

@@ -100,6 +100,14 @@ QString CloudManifest::nameOf(const QString &url)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+QString CloudManifest::packageBlob(const QString &basePath, const QString &entryPath, const QString &key)
+{
+    QString base = basePath;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + entryPath + QLatin1Char('/') + key;
+}
+
 CloudManifest::Values CloudManifest::current()
 {
     QMutexLocker lock(&g_manifestLock);

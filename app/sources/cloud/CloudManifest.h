@@ -40,6 +40,11 @@ public:
     // The blob name a list address gives: the part of its path after its last "/" (the
     // whole path without "/"), without the query or fragment.
     static QString nameOf(const QString &url);
+    // The blob of a package: the base path, the entry path ("/" and its names; empty for
+    // a package directly below the base) and the key, joined by single "/". A base path
+    // given with a closing "/" names the same folder as without it: the blob the sync
+    // fetches, the administrators upload and delete, and other tools wrote.
+    static QString packageBlob(const QString &basePath, const QString &entryPath, const QString &key);
 
     static Values current();
     static void store(const Values &values);

@@ -13,6 +13,7 @@
 #include "cloud/CloudAdminHandler.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/CloudText.h"
+#include "library/PackageImportRun.h"
 #include "utility/LibraryPaths.h"
 
 // The administrators' cloud handler of one package library, written once for the
@@ -86,10 +87,10 @@ protected:
     {
         return token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED;
     }
-    // The blob of an entry: base path + entry path + "/" + key.
+    // The blob of an entry: base path, entry path and key.
     QString blobOf(const Token &token) const
     {
-        return CloudManifest::current().*m_kind.basePath + token.path + QLatin1Char('/') + token.key;
+        return CloudManifest::packageBlob(CloudManifest::current().*m_kind.basePath, token.path, token.key);
     }
     void libraryChanged()
     {
@@ -121,6 +122,23 @@ protected:
             LOG_WARN("Created package taken back out, the library did not take its entry:", madeFile);
         emit error(head, QStringLiteral("Package Creation Error"));
         return false;
+    }
+    // Whether the names of a package to be made here can be shown on one line, as an
+    // imported file's name must: the name becomes the package's key, which every list row
+    // and message shows. Otherwise error(head, why), and the file just packed for it
+    // (madeFile, when not empty) is taken back out: without its entry it is no package.
+    bool namesShowable(const QStringList &names, const QString &head, const QString &madeFile)
+    {
+        for (const QString &name : names) {
+            const QString refusal = PackageImportRun::refusedCreation(name);
+            if (refusal.isEmpty())
+                continue;
+            if (!madeFile.isEmpty() && QFile::remove(madeFile))
+                LOG_WARN("Created package taken back out, its name was refused:", CloudText::escaped(madeFile));
+            emit error(head, refusal);
+            return false;
+        }
+        return true;
     }
     // The file a package made here lies in: the page packs it there before registering it.
     QString createdFile(const Token &token) const
@@ -229,8 +247,10 @@ protected:
         }
         if (startCloudDelete(name, head))
             return;
-        // Made here and never uploaded: the library removes it outright.
-        m_oldEntry.fileSource = Enums::NONE;
+        // Made here and never uploaded: the library removes it outright, a package made
+        // here from the created files (its source says where its file lies).
+        if (m_oldEntry.fileSource != Enums::LOCAL)
+            m_oldEntry.fileSource = Enums::NONE;
         removeLocal();
     }
 

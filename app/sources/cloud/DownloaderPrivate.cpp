@@ -697,6 +697,7 @@ void DownloaderPrivate::restartRun(bool stopping)
     for (LibraryState &lib : m_lib)
         lib.downloadUrl.clear();
     releaseReply();
+    dropListCopies();
     m_watchdog->stop();
     restartSyncTimer();
 }
@@ -827,6 +828,7 @@ void DownloaderPrivate::onNetworkReachabilityChanged(bool flag)
     m_syncTimer->stop();
     m_watchdog->stop();
     releaseReply();
+    dropListCopies();
     // Told once the run has ended: whoever hears it finds the worker idle.
     emit error(text);
 }
@@ -845,6 +847,7 @@ void DownloaderPrivate::endRunWithError(const QString &text)
     m_watchdog->stop();
     noteCut();
     releaseReply();
+    dropListCopies();
     loadLocalLibrariesAfterFailure();
     resetRunFlags();
     m_singleListRun = false;
@@ -1401,20 +1404,15 @@ QString DownloaderPrivate::packageUrl(int library, const QString &key, const QSt
         : library == Fixture                 ? m_manifest.fixtureBasePath
         : library == Gdtf                    ? m_manifest.gdtfBasePath
                                              : m_manifest.partsFinderBasePath;
+    // GDTF and mapping files lie directly below their base path; the others below their
+    // entry path, whose names the merge has checked.
+    const bool inFolder = library != Gdtf && !isMappingKey(library, key);
+    const QString blob = CloudManifest::packageBlob(base, inFolder ? entry.section(QLatin1Char('|'), 0, 0) : QString(), key);
     // Every segment is encoded: a key holding "#", "?" or "%" must not name another blob.
-    QByteArray url = m_endpoint.containerUrl().toEncoded() + '/';
-    const QStringList baseParts = base.split(QLatin1Char('/'));
     QByteArrayList encoded;
-    for (const QString &part : baseParts)
+    for (const QString &part : blob.split(QLatin1Char('/')))
         encoded.append(QUrl::toPercentEncoding(part));
-    url += encoded.join('/');
-    if (library != Gdtf && !isMappingKey(library, key)) {
-        const QString path = entry.section(QLatin1Char('|'), 0, 0);
-        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-            url += '/' + QUrl::toPercentEncoding(part);
-    }
-    url += '/' + QUrl::toPercentEncoding(key);
-    return QString::fromLatin1(url);
+    return QString::fromLatin1(m_endpoint.containerUrl().toEncoded() + '/' + encoded.join('/'));
 }
 
 void DownloaderPrivate::processNext(int library)
@@ -1898,7 +1896,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             for (auto it = merged.begin(); it != merged.end(); ++it) {
                 QStringList fields = it.value().toString().split(QLatin1Char('|'));
                 const int source = fields.size() > field ? fields.at(field).toInt() : int(Enums::NONE);
-                if (!cloudList.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
+                // A key the cloud still lists stays as stored, also when the merge refused
+                // the cloud's entry for it (a name stored before such names were refused):
+                // marked as gone, the package would be removed with its files.
+                if (!cloudListRaw.contains(it.key()) && source != Enums::LOCAL && source != Enums::NONE) {
                     fields[field] = QStringLiteral("4");
                     entries.insert(it.key(), fields.join(QLatin1Char('|')));
                 } else {
@@ -2313,6 +2314,13 @@ bool DownloaderPrivate::deleteContentRecursively(const QString &key, const QStri
         return true;
     PackageFiles::deletePackage(root, path, names, key, true);
     return true;
+}
+
+void DownloaderPrivate::dropListCopies()
+{
+    for (const LibraryState &lib : m_lib)
+        if (QFile::exists(lib.copyPath))
+            deleteFile(lib.copyPath);
 }
 
 bool DownloaderPrivate::deleteFile(const QString &path)

@@ -287,6 +287,9 @@ private:
     // The text with the package the current request fetches, when it fetches one.
     QString namingPackage(const QString &text) const;
     void releaseReply();
+    // The copies of the cloud lists a run works through; a run that ends before its lists
+    // are through takes them with it.
+    void dropListCopies();
     void resetRunFlags();
     void loadLocalLibrariesAfterFailure();
     void loadLibrary(int library);

@@ -30,7 +30,8 @@ void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entry
                                    QString hasK7FWFile, bool isUpdatableViaDMX, bool isUpdatableViaNetwork,
                                    QStringList devModelID)
 {
-    LOG_INFO(" all parameters :- ", name, comments, entryPath, bootmode, manufacturer, isItInCloud);
+    LOG_INFO(" all parameters :- ", CloudText::escaped(name), CloudText::escaped(comments), CloudText::escaped(entryPath),
+             bootmode, CloudText::escaped(manufacturer), isItInCloud);
     const QString head = QStringLiteral("Error In Creation");
     if (!mayStartLocal(head) || !indexReadable(head))
         return;
@@ -53,6 +54,8 @@ void FWcloudHandler::uploadToLocal(QString name, QString comments, QString entry
     for (const QString &id : std::as_const(devModelID))
         ids << QStringLiteral("0x") + id;
     token.deviceModelID = ids.join(QLatin1Char(','));
+    if (!namesShowable({name, entryPath}, head, createdFile(token)))
+        return;
 
     emit updateNewPackageName(entryPath);
     if (registerLocal(token, head, createdFile(token)))

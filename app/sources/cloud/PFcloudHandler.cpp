@@ -32,6 +32,9 @@ void PFcloudHandler::uploadToLocal(QString fileName, QString entryPath, QString 
     token.deviceModelIDs = ids.join(QLatin1Char(','));
     token.payloadType = payloadsType.join(QLatin1Char(',')).toUpper();
     token.fileSource = Enums::LOCAL;
+    // A package listed under the name keeps its file.
+    if (!namesShowable({fileName, entryPath}, head, entry(fileName).key.isEmpty() ? createdFile(token) : QString()))
+        return;
     emit updateNewPackageName(entryPath);
     if (registerLocal(token, head, createdFile(token)))
         emit localUpdateFinished();

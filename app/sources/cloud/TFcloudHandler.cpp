@@ -113,6 +113,8 @@ void TFcloudHandler::uploadToLocal(QString type, QString name)
         emit error(head, QStringLiteral("File already in exists"));
         return;
     }
+    if (!namesShowable({fileName}, head, QString()))
+        return;
     FixToken token;
     token.key = fileName;
     token.fileSource = Enums::LOCAL;

@@ -18,15 +18,26 @@ PackageImportRun::~PackageImportRun()
     finish();
 }
 
-QString PackageImportRun::refusedName(const QString &path)
+QString PackageImportRun::refusal(const QString &name, const char *logLine, const QString &text)
 {
-    const QString name = QFileInfo(path).fileName();
     if (!LineText::breaksLine(name))
         return QString();
-    LOG_WARN("Import refused, the file name would break the line it is shown on:", LineText::escaped(name));
-    return QStringLiteral("%1 was not imported: its file name holds a line break, tab or other control or invisible "
-                          "character. Rename the file and import it again.")
-        .arg(LineText::escaped(name));
+    LOG_WARN(logLine, LineText::escaped(name));
+    return text.arg(LineText::escaped(name));
+}
+
+QString PackageImportRun::refusedName(const QString &path)
+{
+    return refusal(QFileInfo(path).fileName(), "Import refused, the file name would break the line it is shown on:",
+                   QStringLiteral("%1 was not imported: its file name holds a line break, tab or other control or "
+                                  "invisible character. Rename the file and import it again."));
+}
+
+QString PackageImportRun::refusedCreation(const QString &name)
+{
+    return refusal(name, "Package creation refused, the name would break the line it is shown on:",
+                   QStringLiteral("%1 was not created: its name holds a line break, tab or other control or invisible "
+                                  "character. Rename it and create it again."));
 }
 
 bool PackageImportRun::refuses(const QString &path) const

@@ -36,6 +36,9 @@ public:
     // empty. The file name becomes the package's key, which every list row and message
     // naming the package shows; such a key would show raw there, or fake a line.
     static QString refusedName(const QString &path);
+    // The same refusal for a package made on an administration page, whose name
+    // (its key, or an entry path of its names) holds such a character; or empty.
+    static QString refusedCreation(const QString &name);
     // True (and a log line) while a run is going: a pick asked for then is refused,
     // before it changes anything of the running one.
     bool refuses(const QString &path) const;
@@ -54,6 +57,9 @@ signals:
     void failed();
 
 private:
+    // The one check behind both refusals: text with the name escaped for its "%1", and
+    // the log line, when name would break its line; otherwise empty.
+    static QString refusal(const QString &name, const char *logLine, const QString &text);
     void onPlaced();
 
     Placer m_placer;

@@ -7,6 +7,7 @@
 
 #include "LogMacros.h"
 #include "platform/ProgramDataPath.h"
+#include "utility/LineText.h"
 
 QString LibraryPaths::dataFolder()
 {
@@ -87,11 +88,11 @@ QString LibraryPaths::resolve(const QString &root, const QString &entryPath, int
 {
     const QStringList names = nameCount == 0 ? QStringList() : entryNames(entryPath, nameCount);
     if (nameCount == 0 ? !entryPath.isEmpty() : names.isEmpty()) {
-        LOG_WARN("Refused library path:", entryPath);
+        LOG_WARN("Refused library path:", LineText::escaped(entryPath));
         return QString();
     }
     if (!key.isEmpty() && !isPlainName(key)) {
-        LOG_WARN("Refused package key:", key);
+        LOG_WARN("Refused package key:", LineText::escaped(key));
         return QString();
     }
     if (nameCount == 0 && key.isEmpty()) {
@@ -100,7 +101,7 @@ QString LibraryPaths::resolve(const QString &root, const QString &entryPath, int
     }
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty() || !QFileInfo(canonicalRoot).isDir()) {
-        LOG_WARN("Library root does not exist:", root);
+        LOG_WARN("Library root does not exist:", LineText::escaped(root));
         return QString();
     }
     QString path = canonicalRoot;
@@ -110,7 +111,7 @@ QString LibraryPaths::resolve(const QString &root, const QString &entryPath, int
     for (const QString &part : std::as_const(parts)) {
         path += QLatin1Char('/') + part;
         if (QFileInfo(path).isSymLink()) {
-            LOG_WARN("Refused library path through a symbolic link:", path);
+            LOG_WARN("Refused library path through a symbolic link:", LineText::escaped(path));
             return QString();
         }
     }

@@ -18,6 +18,7 @@
 #include "library/models/CloudVersionModel.h"
 #include "library/models/IndexClamp.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 
 namespace {
 using TestEnvironment::writeFile;
@@ -382,6 +383,48 @@ private slots:
                  (QHash<int, QByteArray>{{257, "IsSelected"}, {258, "IsFavorite"}, {259, "VersionName"}, {260, "FileSrc"}}));
         QCOMPARE(fixtureFiles.data(fixtureFiles.index(1), CloudTFVersionModel::FileSrcRole).value<Enums::FileSource>(),
                  Enums::CLOUD);
+    }
+
+    // Names the library holds with a tab, an escape, a line break or a direction
+    // override (an index written before such names were refused) are shown escaped in
+    // every row, each on its one line; the list's selection still gives the real key and
+    // path, so the package is found, deleted and matched to its blob as it is stored.
+    void rowsShowCraftedNamesEscaped()
+    {
+        const QString series = "S\tx", fixture = "F\x1b[2K", version = "1.0\n[INFO] forged";
+        m_fw = fwTree({{series, {fixture}}});
+        FixtureVersion &crafted = m_fw[0].fixtures[0].versions[0];
+        crafted.versionName = version;
+        crafted.author = "Ann\u202e";
+        crafted.key = series + "_" + fixture + "_" + version + ".TovrekFirmware";
+        crafted.filePath = "/" + series + "/" + fixture + "/" + version + "/" + crafted.key;
+        CloudSeriesModel seriesList(fw(), nullptr);
+        CloudFixtureModel fixtures(fw(), nullptr);
+        CloudVersionModel versions(fw(), nullptr);
+        m_pf = pfTree({{"R\tx", "P\x1b[2K", "0x0001", {{"C\u2028", Enums::LOCAL}}}});
+        CloudPfRangeModel ranges(pf(), nullptr);
+        CloudPfProductModel products(pf(), nullptr);
+        products.setCloudRangeIndex(0);
+        CloudPfCmponentModel components(pf(), nullptr);
+        QCOMPARE(column(seriesList, CloudSeriesModel::SeriesNameRole), QStringList{"S\\tx"});
+        QCOMPARE(column(fixtures, CloudFixtureModel::FixtureNameRole), QStringList{"F\\x1b[2K"});
+        QCOMPARE(column(versions, CloudVersionModel::VersionNameRole), (QStringList{"1.0\\n[INFO] forged", "2.0"}));
+        QCOMPARE(column(versions, CloudVersionModel::AuthorInfoRole), (QStringList{"Ann\\u202e", "Ann"}));
+        QCOMPARE(column(ranges, CloudPfRangeModel::RangeNameRole), QStringList{"R\\tx"});
+        QCOMPARE(column(products, CloudPfProductModel::ProductNameRole), QStringList{"P\\x1b[2K"});
+        QCOMPARE(column(components, CloudPfCmponentModel::ComponentNameRole), QStringList{"C\\u2028"});
+        for (const QAbstractItemModel *model : std::initializer_list<const QAbstractItemModel *>{
+                 &seriesList, &fixtures, &versions, &ranges, &products, &components}) {
+            const QList<int> roles = model->roleNames().keys();
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int role : roles)
+                    QVERIFY2(!LineText::breaksLine(model->data(model->index(row, 0), role).toString()),
+                             qPrintable(model->data(model->index(row, 0), role).toString()));
+        }
+        // The selection names the stored package.
+        QCOMPARE(versions.fileName(), crafted.key);
+        QCOMPARE(versions.filePath(), crafted.filePath);
+        QCOMPARE(components.fileName(), m_pf[0].products[0].components[0].key);
     }
 
     // A range index below -1 names no range: choosing it again shows no rows and

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "library/models/IndexClamp.h"
+#include "utility/LineText.h"
 
 // How a list swaps its rows for another list: one reset, one removal and one insertion
 // for the whole list, or one row at a time. Views and tests see the difference, so each
@@ -28,7 +29,8 @@ enum class RowMerge {
 // The rows and roles of one list of a library tree, for the list models of the
 // firmware, fixture-file and parts-finder pages. A template without Q_OBJECT (moc takes
 // no class templates): the concrete lists declare their own properties and signals.
-// Roles are a table of columns, each reading one field of a row. GUI thread only.
+// Roles are a table of columns, each reading one field of a row; a text is shown
+// escaped where it would break its line. GUI thread only.
 template<typename Row>
 class ListRowsModel : public QAbstractListModel
 {
@@ -50,7 +52,7 @@ public:
         const Row *row = index.isValid() ? rowAt(index.row()) : nullptr;
         for (const Column &column : m_columns) {
             if (row && column.role == role)
-                return column.value(*row);
+                return shown(column.value(*row));
         }
         return QVariant();
     }
@@ -174,6 +176,16 @@ protected:
     QList<Row> m_rows;
 
 private:
+    // A text as a row shows it. The names come from the library index and the cloud; one
+    // that holds a control, line-breaking or invisible format character (stored before
+    // such names were refused) is shown escaped, on its one line. The row itself keeps
+    // the name as stored, and the selection hands that on, so the package is still
+    // found, deleted and matched to its blob.
+    static QVariant shown(const QVariant &value)
+    {
+        return value.typeId() == QMetaType::QString ? QVariant(LineText::escaped(value.toString())) : value;
+    }
+
     void appendRow(const Row &row)
     {
         beginInsertRows(QModelIndex(), rows(), rows());
