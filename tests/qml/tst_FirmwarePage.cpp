@@ -421,6 +421,10 @@ private slots:
                                      << "O" << false << false;
         QTest::newRow("Uploading") << "Firmware Uploading" << "m" << "FirmwareUploading" << "Firmware Upload" << "m" << "C"
                                    << false << true;
+        // the session starts, the erase and the ready checks of silent fixtures take
+        // minutes: the wait has a way out
+        QTest::newRow("Preparing") << "Preparing Fixtures Begin" << "m" << "Preparing Fixtures Begin" << "Firmware Upload"
+                                   << "m" << "C" << true << false;
         QTest::newRow("Installing") << "Installing Firmware Begin" << "m" << "Installing Firmware Begin" << "Install" << "m"
                                     << "" << false << true;
         QTest::newRow("Verifying") << "Verifying Firmware Begin" << "m" << "Verifying Firmware Begin" << "Verify" << "m" << ""
@@ -508,6 +512,8 @@ private slots:
                                            << "DiscoveredFixtures" << true;
         QTest::newRow("Uploading Cancel holds") << "Firmware Uploading" << false << QStringList{"HOLD"}
                                                 << "CancelFimrwareUpload" << true;
+        QTest::newRow("Preparing Cancel asks") << "Preparing Fixtures Begin" << false << QStringList()
+                                               << "CancelFimrwareUpload" << true;
         QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"} << "" << true;
         QTest::newRow("Retry No") << "Retry Firmware Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"} << "" << true;
@@ -584,6 +590,47 @@ private slots:
         call("rdmAnswered", {false});  // No to the bootloader trigger
         QCOMPARE(sent(), QStringList{Abort});
         QVERIFY(!uploading());
+    }
+
+    // The cancel question over a wait: No brings back the wait it covered, with its own
+    // text, as the worker sent it; Yes stops the upload.
+    void cancelQuestionOverAWait_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QStringList>("commands"); // sent by the Cancel
+        QTest::newRow("Preparing") << "Preparing Fixtures Begin" << "Preparing Fixtures Begin" << QStringList();
+        QTest::newRow("Uploading") << "Firmware Uploading" << "FirmwareUploading" << QStringList{"HOLD"};
+    }
+    void cancelQuestionOverAWait()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, nickname);
+        setUploading(true);
+        rdm(title, "Preparing  3  fixture(s) ", QString(), 30);
+        call("rdmAnswered", {false});
+        QTEST(sent(), "commands");
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("CancelFimrwareUpload"));
+        call("rdmAnswered", {false});
+        QCOMPARE(sent(), QStringList{"RESUME"});
+        QVERIFY(shown("rdmDialog"));
+        QCOMPARE(nick("rdmDialog"), nickname);
+        QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Preparing  3  fixture(s) "));
+        QVERIFY(prop("rdmDialog")->property("showCancel").toBool());
+        QVERIFY(uploading());
+        call("rdmAnswered", {false});
+        QTEST(sent(), "commands");
+        call("rdmAnswered", {true});
+        QCOMPARE(sent(), QStringList{Abort});
+        QVERIFY(!shown("rdmDialog"));
+        QVERIFY(!uploading());
+        // the question closes when the wait under it ends by itself
+        setUploading(true);
+        rdm(title, "m");
+        call("rdmAnswered", {false});
+        rdm(title == QLatin1String("Firmware Uploading") ? "Firmware Uploading Done" : "Preparing Fixtures End");
+        QVERIFY(!shown("rdmDialog"));
+        QVERIFY(uploading());
     }
 
     // Skipping the discovery; a skip with nothing to update ends without asking; a late
