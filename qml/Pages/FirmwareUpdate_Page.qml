@@ -201,8 +201,8 @@ Rectangle {
         "Discovering": { ok: ["send:" + PR.const_FW_CMD_SKIPPED], cancel: abortSteps },
         "Bootloader DiscoveredFixtures": { ok: ["ask:BootloaderTriggerFWUpload"], cancel: ["bootloaderAlternative"] },
         "DiscoveredFixtures": { ok: ["ask:TriggerFWUpload"], cancel: abortSteps },
-        "BootloaderTriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_BOOT_TRIGGER], cancel: abortSteps },
-        "TriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_TRIGGER], cancel: abortSteps },
+        "BootloaderTriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_BOOT_TRIGGER, "preparing"], cancel: abortSteps },
+        "TriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_TRIGGER, "preparing"], cancel: abortSteps },
         "Preparing Fixtures Begin": { ok: [], cancel: ["ask:CancelFimrwareUpload"] },
         "FirmwareUploading": { ok: [], cancel: ["ask:CancelFimrwareUpload", "send:" + PR.const_FW_CMD_HOLD] },
         // No goes back to the wait the question covered
@@ -211,7 +211,7 @@ Rectangle {
         "Continue FW Upload": { ok: ["close", "send:" + PR.const_FW_CMD_CONTINUE], cancel: abortSteps },
         "Verify End": { ok: ["close", "send:" + PR.const_FW_CMD_RESUME], cancel: abortSteps },
         "No Need Firmware Update": { ok: abortSteps,
-                                     cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "close", "send:" + PR.const_FW_CMD_TRIGGER] },
+                                     cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "preparing", "send:" + PR.const_FW_CMD_TRIGGER] },
         "No Fixtures Discovered": { ok: abortSteps, cancel: abortSteps },
         "Not Responding": { ok: abortSteps, cancel: abortSteps }
     })
@@ -631,9 +631,16 @@ Rectangle {
             else if (step.indexOf("ask:") === 0) {
                 var prompt = rdmPrompts[step.substring(4)]
                 fill(rdmDialogObject, prompt.nick, prompt.heading, prompt.message, prompt.buttons)
+            } else if (step === "preparing") {
+                // the worker reads the fixtures before it says more (a silent one takes
+                // many seconds): the wait shows at once, with its way out, instead of the
+                // question that was answered
+                rdmMessage("Preparing Fixtures Begin", PR.const_FW_MSG_DO_NOT_DISCONNECT, "", 0)
             } else if (step === "restore") {
-                if (lastRdmDialog !== null)
-                    rdmMessage(lastRdmDialog[0], lastRdmDialog[1], lastRdmDialog[2], lastRdmDialog[3])
+                var covered = lastRdmDialog
+                lastRdmDialog = null // shown again in the question's place, not kept behind it
+                if (covered !== null)
+                    rdmMessage(covered[0], covered[1], covered[2], covered[3])
             } else if (step === "bootloaderAlternative") {
                 if (bootloaderAltMessage === "No Fixtures Discovered")
                     fill(rdmDialogObject, "No Fixtures Discovered", "Discovery", PR.const_FW_MSG_NO_FIXTURES
@@ -668,6 +675,12 @@ Rectangle {
         if (reaction.actions !== undefined) {
             lastRdmDialog = null
             runSteps(reaction.actions)
+            return
+        }
+        // an update of the wait under the cancel question stays behind it: No brings it back
+        if (rdmDialogObject.visible && rdmDialogObject.nickname === "CancelFimrwareUpload"
+                && lastRdmDialog !== null && lastRdmDialog[0] === title) {
+            lastRdmDialog = [title, msg, msg1, prog]
             return
         }
         lastRdmDialog = [title, msg, msg1, prog]

@@ -521,8 +521,8 @@ private slots:
         QTest::newRow("Continue No") << "Continue FW Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Verify End OK") << "Verifying Firmware End" << true << QStringList{"RESUME"} << "" << true;
         QTest::newRow("No Need OK") << "No Need Firmware Update" << true << QStringList{Abort} << "" << false;
-        QTest::newRow("Force reload") << "No Need Firmware Update" << false << QStringList{"FORCE FW RELOAD", "TRIGGER"} << ""
-                                      << true;
+        QTest::newRow("Force reload") << "No Need Firmware Update" << false << QStringList{"FORCE FW RELOAD", "TRIGGER"}
+                                      << "Preparing Fixtures Begin" << true;
         QTest::newRow("No Fixtures OK") << "No Fixtures Discovered" << true << QStringList{Abort} << "" << false;
         // exits that used to leave the worker waiting now stop it
         QTest::newRow("Not Responding OK") << "Not Responding" << true << QStringList{Abort} << "" << false;
@@ -553,6 +553,11 @@ private slots:
         QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Start Firmware Update ?"));
         call("rdmAnswered", {true});
         QCOMPARE(sent(), QStringList{"TRIGGER"});
+        // the worker reads the fixtures before it says more: the wait shows at once, with
+        // its Cancel, not the question that was answered
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("Preparing Fixtures Begin"));
+        QVERIFY(prop("rdmDialog")->property("showCancel").toBool());
+        QVERIFY(!prop("rdmDialog")->property("showYes").toBool());
 
         rdm("Firmware Uploading", "1/4", QString(), 25);
         call("rdmAnswered", {false});
@@ -611,11 +616,14 @@ private slots:
         call("rdmAnswered", {false});
         QTEST(sent(), "commands");
         QCOMPARE(nick("rdmDialog"), QStringLiteral("CancelFimrwareUpload"));
+        // the wait's own update stays behind the question
+        rdm(title, "Preparing  2  fixture(s) ", QString(), 40);
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("CancelFimrwareUpload"));
         call("rdmAnswered", {false});
         QCOMPARE(sent(), QStringList{"RESUME"});
         QVERIFY(shown("rdmDialog"));
         QCOMPARE(nick("rdmDialog"), nickname);
-        QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Preparing  3  fixture(s) "));
+        QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Preparing  2  fixture(s) "));
         QVERIFY(prop("rdmDialog")->property("showCancel").toBool());
         QVERIFY(uploading());
         call("rdmAnswered", {false});

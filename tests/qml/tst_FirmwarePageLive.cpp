@@ -586,10 +586,11 @@ private slots:
                         {"CancelFimrwareUpload", "yes"},
                         {"Update Status", "ok"}},
                        &seen));
-        QCOMPARE(seen.mid(4, 4), (QStringList{"Preparing Fixtures Begin: Preparing  2  fixture(s) ",
-                                              "CancelFimrwareUpload: Do you want to cancel firmware upload ?",
-                                              "Preparing Fixtures Begin: Preparing  2  fixture(s) ",
-                                              "CancelFimrwareUpload: Do you want to cancel firmware upload ?"}));
+        // the page shows the wait before the worker's first word of it comes
+        QVERIFY(seen[4].startsWith(QStringLiteral("Preparing Fixtures Begin: ")));
+        QVERIFY(seen[6].startsWith(QStringLiteral("Preparing Fixtures Begin: ")));
+        for (int i : {5, 7})
+            QCOMPARE(seen[i], QStringLiteral("CancelFimrwareUpload: Do you want to cancel firmware upload ?"));
         QCOMPARE(seen.last(), QStringLiteral("Update Status: Firmware upload stopped before it finished\n"
                                              "Interrupted, may be left without working firmware: 2 fixture(s) "
                                              "[0x7ff400000021, 0x7ff400000022]"));
