@@ -69,6 +69,9 @@ Rectangle {
     property var exportChoices: []
     property bool deleteWithSearch: false
     // work that waits for the end of an upload flow
+    // the worker's last dialog as it was sent (title, msg, msg1, prog): a question put
+    // over it gives it back
+    property var lastRdmDialog: null
     property bool refreshPending: false
     property bool resetPending: false
     property var selectionPending: null
@@ -157,7 +160,9 @@ Rectangle {
                                      cancelText: PR.const_FW_FORCE_RELOAD },
         "No Fixtures Discovered": { nick: "No Fixtures Discovered", heading: "Discovery", buttons: "ok" },
         "Firmware Uploading": { nick: "FirmwareUploading", heading: "Firmware Upload", buttons: "cancel", progress: true },
-        "Preparing Fixtures Begin": { nick: "Preparing Fixtures Begin", heading: "Firmware Upload", buttons: "none", busy: true },
+        // session starts and ready checks of silent fixtures, and the fixtures' erase,
+        // may take minutes: the wait can be cancelled, as the blocks can
+        "Preparing Fixtures Begin": { nick: "Preparing Fixtures Begin", heading: "Firmware Upload", buttons: "cancel", busy: true },
         "Installing Firmware Begin": { nick: "Installing Firmware Begin", heading: "Install", buttons: "none", progress: true },
         "Verifying Firmware Begin": { nick: "Verifying Firmware Begin", heading: "Verify", buttons: "none", busy: true },
         "Verifying Firmware End": { nick: "Verify End", heading: "Verify", buttons: "ok" },
@@ -196,15 +201,17 @@ Rectangle {
         "Discovering": { ok: ["send:" + PR.const_FW_CMD_SKIPPED], cancel: abortSteps },
         "Bootloader DiscoveredFixtures": { ok: ["ask:BootloaderTriggerFWUpload"], cancel: ["bootloaderAlternative"] },
         "DiscoveredFixtures": { ok: ["ask:TriggerFWUpload"], cancel: abortSteps },
-        "BootloaderTriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_BOOT_TRIGGER], cancel: abortSteps },
-        "TriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_TRIGGER], cancel: abortSteps },
+        "BootloaderTriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_BOOT_TRIGGER, "preparing"], cancel: abortSteps },
+        "TriggerFWUpload": { ok: ["send:" + PR.const_FW_CMD_TRIGGER, "preparing"], cancel: abortSteps },
+        "Preparing Fixtures Begin": { ok: [], cancel: ["ask:CancelFimrwareUpload"] },
         "FirmwareUploading": { ok: [], cancel: ["ask:CancelFimrwareUpload", "send:" + PR.const_FW_CMD_HOLD] },
-        "CancelFimrwareUpload": { ok: abortSteps, cancel: ["send:" + PR.const_FW_CMD_RESUME] },
+        // No goes back to the wait the question covered
+        "CancelFimrwareUpload": { ok: abortSteps, cancel: ["send:" + PR.const_FW_CMD_RESUME, "restore"] },
         "Retry Firmware Upload": { ok: ["close", "send:" + PR.const_FW_CMD_RETRY], cancel: abortSteps },
         "Continue FW Upload": { ok: ["close", "send:" + PR.const_FW_CMD_CONTINUE], cancel: abortSteps },
         "Verify End": { ok: ["close", "send:" + PR.const_FW_CMD_RESUME], cancel: abortSteps },
         "No Need Firmware Update": { ok: abortSteps,
-                                     cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "close", "send:" + PR.const_FW_CMD_TRIGGER] },
+                                     cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "preparing", "send:" + PR.const_FW_CMD_TRIGGER] },
         "No Fixtures Discovered": { ok: abortSteps, cancel: abortSteps },
         "Not Responding": { ok: abortSteps, cancel: abortSteps }
     })
@@ -624,6 +631,16 @@ Rectangle {
             else if (step.indexOf("ask:") === 0) {
                 var prompt = rdmPrompts[step.substring(4)]
                 fill(rdmDialogObject, prompt.nick, prompt.heading, prompt.message, prompt.buttons)
+            } else if (step === "preparing") {
+                // the worker reads the fixtures before it says more (a silent one takes
+                // many seconds): the wait shows at once, with its way out, instead of the
+                // question that was answered
+                rdmMessage("Preparing Fixtures Begin", PR.const_FW_MSG_DO_NOT_DISCONNECT, "", 0)
+            } else if (step === "restore") {
+                var covered = lastRdmDialog
+                lastRdmDialog = null // shown again in the question's place, not kept behind it
+                if (covered !== null)
+                    rdmMessage(covered[0], covered[1], covered[2], covered[3])
             } else if (step === "bootloaderAlternative") {
                 if (bootloaderAltMessage === "No Fixtures Discovered")
                     fill(rdmDialogObject, "No Fixtures Discovered", "Discovery", PR.const_FW_MSG_NO_FIXTURES
@@ -656,9 +673,17 @@ Rectangle {
             return
         }
         if (reaction.actions !== undefined) {
+            lastRdmDialog = null
             runSteps(reaction.actions)
             return
         }
+        // an update of the wait under the cancel question stays behind it: No brings it back
+        if (rdmDialogObject.visible && rdmDialogObject.nickname === "CancelFimrwareUpload"
+                && lastRdmDialog !== null && lastRdmDialog[0] === title) {
+            lastRdmDialog = [title, msg, msg1, prog]
+            return
+        }
+        lastRdmDialog = [title, msg, msg1, prog]
         if (reaction.before !== undefined)
             runSteps(reaction.before)
         if (title === "Bootloader Discovered Fixtures")

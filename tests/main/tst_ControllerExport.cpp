@@ -159,6 +159,49 @@ QStringList fileNames(const QStringList &paths)
         names << QFileInfo(path).fileName();
     return names;
 }
+// A small filesystem of its own standing in for a USB stick: a tmpfs of `size`
+// mounted below `work` (with further mount options, say "ro"), unmounted again when
+// this goes. Root only: `skipped` says why not.
+struct SmallStick
+{
+    QString mountPoint;
+    QString skipped;
+    bool mounted = false;
+
+    SmallStick(const QString &work, const char *size, const QString &options = QString())
+    {
+        if (::geteuid() != 0) {
+            skipped = QStringLiteral("needs root to mount a filesystem");
+            return;
+        }
+        mountPoint = work + "/stick";
+        if (!QDir().mkpath(mountPoint))
+            return;
+        QString all = QStringLiteral("size=") + QString::fromLatin1(size);
+        if (!options.isEmpty())
+            all += QLatin1Char(',') + options;
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", all, "tmpfs", mountPoint}) != 0) {
+            skipped = QStringLiteral("no filesystem can be mounted here");
+            return;
+        }
+        mounted = true;
+    }
+    ~SmallStick()
+    {
+        if (mounted)
+            QProcess::execute("umount", {mountPoint});
+    }
+    // Every file below the mount point (folders left out).
+    QStringList files() const
+    {
+        QStringList out;
+        QDirIterator it(mountPoint, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+};
 } // namespace
 
 class TestControllerExport : public QObject
@@ -687,6 +730,74 @@ private slots:
         QCOMPARE(ok.count(), 1);
         QCOMPARE(read(mountPoint + "/S_F_1.0.TovrekFirmware"), read(root() + packageA));
         QCOMPARE(read(mountPoint + "/bank.bank"), QByteArray("bank bytes"));
+    }
+
+    // A stick that cannot take the file ends the copy in a failure notice and keeps
+    // what it held, with no part of the file left on it: one that is full, one that
+    // is read-only.
+    void stickThatCannotTakeTheFile_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("read-only") << false;
+    }
+    void stickThatCannotTakeTheFile()
+    {
+        QFETCH(bool, full);
+        QTemporaryDir work;
+        SmallStick stick(work.path(), "256k", full ? QString() : QStringLiteral("ro"));
+        if (!stick.skipped.isEmpty())
+            QSKIP(qPrintable(stick.skipped));
+        QVERIFY(stick.mounted);
+        if (full) {
+            QFile filler(stick.mountPoint + "/filler.bin");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+        }
+        const QStringList before = stick.files();
+        showNotes(packageA, Enums::LOCAL);
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        controller->copyTFW(packageA, stick.mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        QCOMPARE(copied.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        for (const char *tag : {"BankFile", "K7FWFile"})
+            controller->downloadFirmwareFileToDestinationThread(stick.mountPoint, Enums::LOCAL, packageA, tag, "Name");
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(fail.count(), 2);
+        QCOMPARE(stick.files(), before);
+    }
+
+    // An export onto the very file it copies (the package's own folder chosen as the
+    // target) ends in success and leaves the file whole.
+    void exportOntoTheFileItCopies()
+    {
+        showNotes(packageA, Enums::LOCAL);
+        const QString package = root() + packageA;
+        const QString folder = QFileInfo(package).absolutePath();
+        const QByteArray packageBytes = read(package);
+        const QByteArray bankBytes = read(folder + "/bank.bank");
+        QVERIFY(!bankBytes.isEmpty());
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        controller->copyTFW(packageA, package, Enums::LOCAL, true);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(read(package), packageBytes);
+        QSignalSpy there(controller, &Controller::downloadFileAlreadyExist);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        controller->downloadFirmwareFileToDestinationThread(folder, Enums::LOCAL, packageA, "BankFile", "Name");
+        QCOMPARE(there.count(), 1);
+        controller->forceDownloadFilesThread(there.first().at(0).toString(), there.first().at(1).toString());
+        QCOMPARE(fail.count(), 0);
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(read(folder + "/bank.bank"), bankBytes);
     }
 
     // A replacement the user agreed to: no second question, and the earlier file goes

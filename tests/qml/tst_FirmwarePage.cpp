@@ -421,6 +421,10 @@ private slots:
                                      << "O" << false << false;
         QTest::newRow("Uploading") << "Firmware Uploading" << "m" << "FirmwareUploading" << "Firmware Upload" << "m" << "C"
                                    << false << true;
+        // the session starts, the erase and the ready checks of silent fixtures take
+        // minutes: the wait has a way out
+        QTest::newRow("Preparing") << "Preparing Fixtures Begin" << "m" << "Preparing Fixtures Begin" << "Firmware Upload"
+                                   << "m" << "C" << true << false;
         QTest::newRow("Installing") << "Installing Firmware Begin" << "m" << "Installing Firmware Begin" << "Install" << "m"
                                     << "" << false << true;
         QTest::newRow("Verifying") << "Verifying Firmware Begin" << "m" << "Verifying Firmware Begin" << "Verify" << "m" << ""
@@ -508,6 +512,8 @@ private slots:
                                            << "DiscoveredFixtures" << true;
         QTest::newRow("Uploading Cancel holds") << "Firmware Uploading" << false << QStringList{"HOLD"}
                                                 << "CancelFimrwareUpload" << true;
+        QTest::newRow("Preparing Cancel asks") << "Preparing Fixtures Begin" << false << QStringList()
+                                               << "CancelFimrwareUpload" << true;
         QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"} << "" << true;
         QTest::newRow("Retry No") << "Retry Firmware Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"} << "" << true;
@@ -515,8 +521,8 @@ private slots:
         QTest::newRow("Continue No") << "Continue FW Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Verify End OK") << "Verifying Firmware End" << true << QStringList{"RESUME"} << "" << true;
         QTest::newRow("No Need OK") << "No Need Firmware Update" << true << QStringList{Abort} << "" << false;
-        QTest::newRow("Force reload") << "No Need Firmware Update" << false << QStringList{"FORCE FW RELOAD", "TRIGGER"} << ""
-                                      << true;
+        QTest::newRow("Force reload") << "No Need Firmware Update" << false << QStringList{"FORCE FW RELOAD", "TRIGGER"}
+                                      << "Preparing Fixtures Begin" << true;
         QTest::newRow("No Fixtures OK") << "No Fixtures Discovered" << true << QStringList{Abort} << "" << false;
         // exits that used to leave the worker waiting now stop it
         QTest::newRow("Not Responding OK") << "Not Responding" << true << QStringList{Abort} << "" << false;
@@ -547,6 +553,11 @@ private slots:
         QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Start Firmware Update ?"));
         call("rdmAnswered", {true});
         QCOMPARE(sent(), QStringList{"TRIGGER"});
+        // the worker reads the fixtures before it says more: the wait shows at once, with
+        // its Cancel, not the question that was answered
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("Preparing Fixtures Begin"));
+        QVERIFY(prop("rdmDialog")->property("showCancel").toBool());
+        QVERIFY(!prop("rdmDialog")->property("showYes").toBool());
 
         rdm("Firmware Uploading", "1/4", QString(), 25);
         call("rdmAnswered", {false});
@@ -584,6 +595,50 @@ private slots:
         call("rdmAnswered", {false});  // No to the bootloader trigger
         QCOMPARE(sent(), QStringList{Abort});
         QVERIFY(!uploading());
+    }
+
+    // The cancel question over a wait: No brings back the wait it covered, with its own
+    // text, as the worker sent it; Yes stops the upload.
+    void cancelQuestionOverAWait_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QStringList>("commands"); // sent by the Cancel
+        QTest::newRow("Preparing") << "Preparing Fixtures Begin" << "Preparing Fixtures Begin" << QStringList();
+        QTest::newRow("Uploading") << "Firmware Uploading" << "FirmwareUploading" << QStringList{"HOLD"};
+    }
+    void cancelQuestionOverAWait()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, nickname);
+        setUploading(true);
+        rdm(title, "Preparing  3  fixture(s) ", QString(), 30);
+        call("rdmAnswered", {false});
+        QTEST(sent(), "commands");
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("CancelFimrwareUpload"));
+        // the wait's own update stays behind the question
+        rdm(title, "Preparing  2  fixture(s) ", QString(), 40);
+        QCOMPARE(nick("rdmDialog"), QStringLiteral("CancelFimrwareUpload"));
+        call("rdmAnswered", {false});
+        QCOMPARE(sent(), QStringList{"RESUME"});
+        QVERIFY(shown("rdmDialog"));
+        QCOMPARE(nick("rdmDialog"), nickname);
+        QCOMPARE(prop("rdmDialog")->property("messageText").toString(), QStringLiteral("Preparing  2  fixture(s) "));
+        QVERIFY(prop("rdmDialog")->property("showCancel").toBool());
+        QVERIFY(uploading());
+        call("rdmAnswered", {false});
+        QTEST(sent(), "commands");
+        call("rdmAnswered", {true});
+        QCOMPARE(sent(), QStringList{Abort});
+        QVERIFY(!shown("rdmDialog"));
+        QVERIFY(!uploading());
+        // the question closes when the wait under it ends by itself
+        setUploading(true);
+        rdm(title, "m");
+        call("rdmAnswered", {false});
+        rdm(title == QLatin1String("Firmware Uploading") ? "Firmware Uploading Done" : "Preparing Fixtures End");
+        QVERIFY(!shown("rdmDialog"));
+        QVERIFY(uploading());
     }
 
     // Skipping the discovery; a skip with nothing to update ends without asking; a late

@@ -560,6 +560,50 @@ private slots:
         checkImages(rig);
     }
 
+    // The fixtures' erase keeps the upload in "Preparing" for long: its Cancel, once
+    // confirmed, stops the worker there, and the report names the fixtures whose
+    // session had begun as interrupted.
+    void cancelWhilePreparing()
+    {
+        SimFirmwareLinkRig &rig = newRig(Link::Cable);
+        SimFirmwareTarget::Config config;
+        config.eraseMs = 60000;
+        for (int i = 0; i < 2; ++i)
+            rig.add(0x7FF400000021LL + i, config, 0x02010700);
+        QVERIFY(rig.start());
+        useRig(rig);
+        select("Rho", "Spot", "2.1.7");
+
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"RDM Mode", "ok"}}, &seen));
+        QVERIFY(answer("rdmDialog",
+                       {{"DiscoveredFixtures", "ok"},
+                        {"TriggerFWUpload", "yes"},
+                        {"Preparing Fixtures Begin", "cancel"},
+                        {"CancelFimrwareUpload", "no"},
+                        {"Preparing Fixtures Begin", "cancel"},
+                        {"CancelFimrwareUpload", "yes"},
+                        {"Update Status", "ok"}},
+                       &seen));
+        // the page shows the wait before the worker's first word of it comes
+        QVERIFY(seen[4].startsWith(QStringLiteral("Preparing Fixtures Begin: ")));
+        QVERIFY(seen[6].startsWith(QStringLiteral("Preparing Fixtures Begin: ")));
+        for (int i : {5, 7})
+            QCOMPARE(seen[i], QStringLiteral("CancelFimrwareUpload: Do you want to cancel firmware upload ?"));
+        QCOMPARE(seen.last(), QStringLiteral("Update Status: Firmware upload stopped before it finished\n"
+                                             "Interrupted, may be left without working firmware: 2 fixture(s) "
+                                             "[0x7ff400000021, 0x7ff400000022]"));
+        QVERIFY(!uploading());
+        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        QVERIFY(!m_live->rdmWorker());
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard lock(rig.mutexOf(i));
+            QCOMPARE(rig.targets[size_t(i)]->sessionsStarted, 1);
+            QCOMPARE(rig.targets[size_t(i)]->blocksTaken, 0);
+        }
+    }
+
     // After "RDM Mode" the package is read before the upload worker says anything:
     // meanwhile the page shows its busy notice with a Cancel, not an empty status box
     // beside disabled buttons. A refusal found in the package replaces the notice; a

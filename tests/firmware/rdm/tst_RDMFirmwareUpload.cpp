@@ -341,9 +341,21 @@ private slots:
         QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
-        // fixture that stays silent after its installation is not counted as updated.
-        QTest::newRow("silent after installing, version 0.0.0") << 9 << true << secondNotUpdated
-                                                                 << QList<int>{0, 1, 2};
+        // fixture that stays silent after its installation is not counted as updated,
+        // nor as failed: it took the image, and nobody knows what it runs.
+        QTest::newRow("silent after installing, version 0.0.0")
+            << 9 << true
+            << QStringLiteral("1  fixture(s) did not answer the version check\n"
+                              "Updated: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]\n"
+                              "No answer to the version check, firmware unknown: 1 fixture(s) [0x7ff400000002]")
+            << QList<int>{0, 1, 2};
+        // No fixture ever says ready: nothing is left to update, and the report says the
+        // fixtures failed, not that the user stopped the upload.
+        QTest::newRow("none ever ready")
+            << 10 << false
+            << QStringLiteral("Firmware upload stopped: communication issue with the device\n"
+                              "Failed: 3 fixture(s) [0x7ff400000001, 0x7ff400000002, 0x7ff400000003]")
+            << QList<int>{};
     }
     void faultTable()
     {
@@ -368,6 +380,10 @@ private slots:
         case 4: u.rig.cable->setDataBlockStatus(0, -1, 3); break;
         case 5: u.targets[0]->faults.keepOldVersionOnce = true; break;
         case 6: u.targets[1]->faults.forgetSession = true; break;
+        case 10:
+            for (const auto &t : u.targets)
+                t->faults.notReadyTimes = 1000;
+            break;
         case 9:
             u.info.version = Firmware_Upload_Info::parseVersion(QStringLiteral("2.1"));
             QCOMPARE(u.info.version, (std::array<uint8_t, 4>{}));
@@ -393,13 +409,22 @@ private slots:
         QCOMPARE(u.log.count("COMPLETED"), completes ? 1 : 0);
         if (!completes)
             QCOMPARE(u.log.last("Communication Issue").msg,
-                     QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
+                     row == 10 ? QStringLiteral("3 Fixture(s) not ready Please try again later")
+                               : QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         QCOMPARE(u.log.count("Update Status"), 1);
         QCOMPARE(u.log.last("Update Status").msg, status);
         if (row == 1)
             QCOMPARE(u.log.count("Not Responding"), 6);
+        if (row == 10) {
+            QCOMPARE(u.log.count("Not Responding"), 18);
+            QCOMPARE(u.log.count("Continue FW Upload"), 0);
+        }
         if (row == 5)
             QCOMPARE(u.log.last("Retry Firmware Upload").msg, QStringLiteral("Retry  1  remaining fixture(s) ?"));
+        if (row == 9)
+            QCOMPARE(u.log.messages("Verifying Firmware End"),
+                     (QStringList{"Update to  2  fixture(s) completed, 1  fixture(s) did not answer the version check",
+                                  "Update to 1 fixture not confirmed: no answer to the version check"}));
         std::lock_guard lock(u.rig.bus.mutex());
         for (int i = 0; i < 3; ++i) {
             const bool has = u.targets[i]->lastImage == u.info.firmwareData;

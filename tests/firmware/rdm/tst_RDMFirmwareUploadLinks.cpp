@@ -484,16 +484,17 @@ private slots:
 
     // Two fixtures keep the old version after the batch and are retried one by one;
     // the first of them goes silent (unplugged) before its retry or while its blocks
-    // go out. Its silence is its own failure: the other fixture is still retried and
-    // the outcome names the one fixture not updated. The page answers a
-    // "Communication Issue" by stopping the upload, as it does.
+    // go out, or refuses its new session, or never says it is ready for the blocks.
+    // Its failure is its own: the other fixture is still retried and the outcome names
+    // the one fixture not updated. The page answers a "Communication Issue" by stopping
+    // the upload, as it does.
     void retryPassFixtureVanishes_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<QString>("when");
         for (Link link : {Link::Cable, Link::ArtNet}) {
             const char *name = link == Link::Cable ? "cable" : "Art-Net";
-            for (const char *when : {"before its retry", "during its blocks"})
+            for (const char *when : {"before its retry", "during its blocks", "refuses its session", "never ready"})
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(name, when))) << int(link)
                                                                                    << QString::fromLatin1(when);
         }
@@ -510,7 +511,12 @@ private slots:
         const auto silence = [&] {
             const int target = int(kUids.indexOf(order[0]));
             std::lock_guard lock(u.rig.mutexOf(target));
-            u.rig.responder(target).addFault({SimFault::Silent, 0, 0, 0});
+            if (when == QLatin1String("refuses its session"))
+                u.rig.responder(target).addFault({SimFault::Nack, 0xA201, 0, 0});
+            else if (when == QLatin1String("never ready"))
+                u.rig.targets[size_t(target)]->faults.notReadyTimes = 1000;
+            else
+                u.rig.responder(target).addFault({SimFault::Silent, 0, 0, 0});
             silenced = true;
         };
         u.autoAnswer([&](const QString &t, const QString &m) {
@@ -528,7 +534,7 @@ private slots:
             }
             if (silenced)
                 return false;
-            if (when == QLatin1String("before its retry") && t == QLatin1String("Retry Firmware Upload"))
+            if (!when.startsWith(QLatin1String("during")) && t == QLatin1String("Retry Firmware Upload"))
                 silence();
             if (when == QLatin1String("during its blocks") && t == QLatin1String("Firmware Uploading")
                 && m.startsWith(QLatin1String("Firmware Uploading to 1 fixture")))

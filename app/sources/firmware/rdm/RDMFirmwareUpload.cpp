@@ -145,7 +145,7 @@ void RDMFirmwareUpload::setOutcome(qlonglong uid, FixtureOutcome outcome)
 
 void RDMFirmwareUpload::logOutcomes() const
 {
-    static const char *const names[] = {"not started", "interrupted", "updated", "failed"};
+    static const char *const names[] = {"not started", "interrupted", "updated", "failed", "no answer to the version check"};
     for (const qlonglong uid : m_given)
         LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
 }
@@ -172,6 +172,7 @@ QString RDMFirmwareUpload::outcomeLines() const
     const QPair<FixtureOutcome, QString> groups[] = {
         {FixtureOutcome::Updated, QStringLiteral("Updated")},
         {FixtureOutcome::Failed, QStringLiteral("Failed")},
+        {FixtureOutcome::NoAnswer, QStringLiteral("No answer to the version check, firmware unknown")},
         {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
     QList<qlonglong> given = m_given;
@@ -482,14 +483,23 @@ void RDMFirmwareUpload::firmware_Upload()
             return;
     }
     // Fixtures dropped before the data never got the image: they count as not updated.
-    // A count alone does not tell the user which fixtures to look at: the fixtures are
-    // named by what each got.
-    const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size();
+    // One that did not answer its version check is not counted either way: nobody
+    // knows what it runs. A count alone does not tell the user which fixtures to look
+    // at: the fixtures are named by what each got.
+    qsizetype unknown = 0;
+    for (const qlonglong uid : std::as_const(m_given))
+        unknown += outcomeOf(uid) == FixtureOutcome::NoAnswer ? 1 : 0;
+    const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size() - unknown;
+    QStringList headline;
+    if (notUpdated > 0)
+        headline.append(QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated"));
+    if (unknown > 0)
+        headline.append(QString::number(unknown) + QStringLiteral("  fixture(s) did not answer the version check"));
     logOutcomes();
     m_outcomeSent = true;
     dialog(QStringLiteral("Update Status"),
-           notUpdated == 0 ? QStringLiteral("All the fixture(s) are updated succesfully")
-                           : QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated") + outcomeLines(),
+           headline.isEmpty() ? QStringLiteral("All the fixture(s) are updated succesfully")
+                              : headline.join(QStringLiteral(", ")) + outcomeLines(),
            QString(), 100);
     dialog(QStringLiteral("COMPLETED"), QString(), QString(), 100);
     waitUnlessStopped(m_timings.completedLingerMs);
@@ -504,15 +514,8 @@ bool RDMFirmwareUpload::readAreaOf(qlonglong uid, bool silenceFailsAlone)
         LOG_INFO("Fixture ", RDM_Hex::hex(uid), " gave no area information: not updated");
         return false;
     }
-    if (!sessionUsable()) {
-        {
-            QMutexLocker lock(&m_mutex);
-            noteStopCause(StopCause::DeviceIssue);
-        }
-        dialog(QStringLiteral("Communication Issue"),
-               QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
-        return false;
-    }
+    if (!sessionUsable())
+        return endWithDeviceIssue(QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
     return true;
 }
 
@@ -561,16 +564,14 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
     if (failures > 0) {
         const QString p = QStringLiteral("Unable to start session for ") + QString::number(failures)
                           + QStringLiteral("  fixture(s) ") + QStringLiteral(".");
-        if (!info.isBroadcast && !info.devicesToUpdate.isEmpty()) {
-            if (!ask(QStringLiteral("Continue FW Upload"),
-                     p + QStringLiteral("Update to  ") + QString::number(info.devicesToUpdate.size())
-                         + QStringLiteral(" available fixture(s) ?"),
-                     false))
-                return false;
-        } else if (!ask(QStringLiteral("Communication Issue"), p + QStringLiteral(" Please try again later"), false)) {
-            return false;
-        }
-        if (info.devicesToUpdate.isEmpty())
+        // Nothing is left to go on with: a report, not a question (the page ends the
+        // upload on a communication issue, and the outcome must not read as the user's stop).
+        if (info.isBroadcast || info.devicesToUpdate.isEmpty())
+            return endWithDeviceIssue(p + QStringLiteral(" Please try again later"));
+        if (!ask(QStringLiteral("Continue FW Upload"),
+                 p + QStringLiteral("Update to  ") + QString::number(info.devicesToUpdate.size())
+                     + QStringLiteral(" available fixture(s) ?"),
+                 false))
             return false;
     }
     if (!waitUnlessStopped(m_area.eraseTimeMs))
@@ -578,33 +579,23 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
 
     int notReady = 0;
     for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
-        bool ready = false;
-        for (int c = 0; c < m_timings.readyChecks && !ready; ++c) {
-            if (stopped())
-                return false;
-            ready = transfer_Ready_Check(uid);
-            if (!ready)
-                dialog(QStringLiteral("Not Responding"),
-                       QStringLiteral("Fixture [0x") + RDM_Hex::hex(uid) + QStringLiteral("]")
-                           + QStringLiteral(" not ready for Fw update"));
-        }
-        if (!ready) {
-            info.devicesToUpdate.removeOne(uid);
-            m_dropped.append(uid);
-            setOutcome(uid, FixtureOutcome::Failed);
-            ++notReady;
-        }
+        if (readyForData(uid))
+            continue;
+        if (stopped())
+            return false;
+        info.devicesToUpdate.removeOne(uid);
+        m_dropped.append(uid);
+        setOutcome(uid, FixtureOutcome::Failed);
+        ++notReady;
     }
     if (notReady > 0) {
         const QString r = QString::number(notReady) + QStringLiteral(" Fixture(s) not ready");
-        const bool more = !info.devicesToUpdate.isEmpty();
-        if (!ask(more ? QStringLiteral("Continue FW Upload") : QStringLiteral("Communication Issue"),
-                 more ? r + QStringLiteral("Continue with  ") + QString::number(info.devicesToUpdate.size())
-                            + QStringLiteral(" available fixture(s) ?")
-                      : r + QStringLiteral(" Please try again later"),
+        if (info.devicesToUpdate.isEmpty())
+            return endWithDeviceIssue(r + QStringLiteral(" Please try again later"));
+        if (!ask(QStringLiteral("Continue FW Upload"),
+                 r + QStringLiteral("Continue with  ") + QString::number(info.devicesToUpdate.size())
+                     + QStringLiteral(" available fixture(s) ?"),
                  false))
-            return false;
-        if (!more)
             return false;
     }
     if (!waitUnlessStopped(m_timings.pauseBeforeDataMs))
@@ -621,6 +612,30 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
     if (!installationWait(QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) ")))
         return false;
     return true;
+}
+
+bool RDMFirmwareUpload::readyForData(qlonglong uid)
+{
+    for (int c = 0; c < m_timings.readyChecks; ++c) {
+        if (stopped())
+            return false;
+        if (transfer_Ready_Check(uid))
+            return true;
+        dialog(QStringLiteral("Not Responding"),
+               QStringLiteral("Fixture [0x") + RDM_Hex::hex(uid) + QStringLiteral("]")
+                   + QStringLiteral(" not ready for Fw update"));
+    }
+    return false;
+}
+
+bool RDMFirmwareUpload::endWithDeviceIssue(const QString &msg)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        noteStopCause(StopCause::DeviceIssue);
+    }
+    dialog(QStringLiteral("Communication Issue"), msg);
+    return false;
 }
 
 bool RDMFirmwareUpload::installationWait(const QString &who)
@@ -665,19 +680,17 @@ bool RDMFirmwareUpload::firmware_Upload_To_Device(qlonglong uid)
         return false;
     dialog(QStringLiteral("Preparing Fixtures Begin"), QStringLiteral("Preparing 1 fixture"));
     setOutcome(uid, FixtureOutcome::Started);
+    // A fixture that refuses its session, or never says it is ready, fails alone as
+    // well: the pass goes on with the others.
     if (!transfer_Start_Sesssion(uid, m_info->deviceModels.value(uid, 0))) {
-        if (!ask(QStringLiteral("Communication Issue"),
-                 QStringLiteral("Unable to start session") + QStringLiteral(".") + QStringLiteral(" Please try again later"),
-                 false))
-            return false;
+        LOG_INFO("Fixture ", RDM_Hex::hex(uid), " started no session: not updated");
+        return false;
     }
     if (!waitUnlessStopped(m_area.eraseTimeMs))
         return false;
-    if (!transfer_Ready_Check(uid)) {
-        if (!ask(QStringLiteral("Communication Issue"),
-                 QStringLiteral(" Fixture(s) not ready") + QStringLiteral(".") + QStringLiteral(" Please try again later"),
-                 false))
-            return false;
+    if (!readyForData(uid)) {
+        LOG_INFO("Fixture ", RDM_Hex::hex(uid), " never ready for the blocks: not updated");
+        return false;
     }
     dialog(QStringLiteral("Preparing Fixtures End"));
     if (!transfer_Data(uid)) {
@@ -700,20 +713,29 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
     if (!waitUnlessStopped(m_timings.verifySettleMs))
         return single ? 1 : int(info.devicesToUpdate.size());
     int completed = 0;
+    int silent = 0;
     bool ok = false;
     for (const qlonglong u : QList<qlonglong>(info.devicesToUpdate)) {
         if (single && u != uid)
             continue;
-        // Only a fixture that answers with the package's version is updated: a silent
-        // one (say, one that did not come back from the installation) is not, even
-        // when the package's version reads as all zeros.
+        // A fixture not read before a stop stays interrupted: its silence is the link's.
+        if (stopped())
+            break;
+        // Only a fixture that answers with the package's version is updated, even when
+        // the package's version reads as all zeros. A silent one (say, one that did not
+        // come back from the installation) is not, nor is it known to have failed.
         FP::Version v{};
-        if (getSoftware_Version(u, v) && FP::isVerified(v, info.version)) {
+        if (!getSoftware_Version(u, v)) {
+            setOutcome(u, FixtureOutcome::NoAnswer);
+            ++silent;
+        } else if (FP::isVerified(v, info.version)) {
             info.devicesToUpdate.removeOne(u);
             setOutcome(u, FixtureOutcome::Updated);
             ++completed;
             ok = true;
         } else {
+            LOG_INFO("Fixture ", RDM_Hex::hex(u), " reports version ", int(v[0]), ".", int(v[1]), ".", int(v[2]), ".",
+                     int(v[3]), " after its upload");
             setOutcome(u, FixtureOutcome::Failed);
         }
         if (single)
@@ -722,12 +744,17 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
     const qsizetype left = info.devicesToUpdate.size();
     QString text;
     if (single)
-        text = ok ? QStringLiteral("Update to 1 fixture completed") : QStringLiteral("Update to 1 fixture failed");
-    else if (left > 0)
-        text = QStringLiteral("Update to  ") + QString::number(completed) + QStringLiteral("  fixture(s) completed")
-               + QStringLiteral(", ") + QString::number(left) + QStringLiteral("  fixture(s) failed");
-    else
+        text = ok       ? QStringLiteral("Update to 1 fixture completed")
+               : silent ? QStringLiteral("Update to 1 fixture not confirmed: no answer to the version check")
+                        : QStringLiteral("Update to 1 fixture failed");
+    else {
         text = QStringLiteral("Update to  ") + QString::number(completed) + QStringLiteral("  fixture(s) completed");
+        if (left - silent > 0)
+            text += QStringLiteral(", ") + QString::number(left - silent) + QStringLiteral("  fixture(s) failed");
+        if (silent > 0)
+            text += QStringLiteral(", ") + QString::number(silent)
+                    + QStringLiteral("  fixture(s) did not answer the version check");
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_hold = true;
@@ -759,7 +786,9 @@ void RDMFirmwareUpload::retryPass()
         const bool ok = firmware_Upload_To_Device(uid) && verify_Firmware_Upload(true, uid) == 0;
         if (stopped())
             return;
-        if (!ok)
+        // One that stays silent keeps its unknown outcome, unless this pass began to
+        // upload to it again.
+        if (!ok && outcomeOf(uid) != FixtureOutcome::NoAnswer)
             setOutcome(uid, FixtureOutcome::Failed);
         const int still = int(toTry.size()) - (i + 1);
         if (still <= 0 || m_info->devicesToUpdate.isEmpty())

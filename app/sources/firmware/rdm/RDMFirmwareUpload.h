@@ -54,8 +54,9 @@ public:
     // Data sends repeated because the reply check or the transport refused them.
     int blockResends() const { return m_resends; }
 
-    // What the last upload did to each fixture it was given.
-    enum class FixtureOutcome { NotStarted, Started, Updated, Failed };
+    // What the last upload did to each fixture it was given. NoAnswer: it took the
+    // image, but gave no answer when its version was read, so nobody knows.
+    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer };
     FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
 
 public slots:
@@ -73,6 +74,12 @@ private:
     // silenceFailsAlone, a fixture that gives no area information is false without
     // the communication issue: its failure is its own.
     bool readAreaOf(qlonglong uid, bool silenceFailsAlone = false);
+    // The ready checks of one fixture after its erase window, each failed one shown;
+    // false when it never said ready or the upload was stopped.
+    bool readyForData(qlonglong uid);
+    // A session that cannot go on with any fixture: the communication issue shown, its
+    // cause noted for the outcome; always false.
+    bool endWithDeviceIssue(const QString &msg);
     int verify_Firmware_Upload(bool single, qlonglong uid);
     bool installationWait(const QString &who);
     void retryPass();
