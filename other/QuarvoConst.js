@@ -880,6 +880,9 @@ var const_TPL_EXISTS_TAIL = qsTr("\n\n Overwrite ?")
 var const_TPL_NAME_REFUSED = qsTr("Enter a template name other than \"Factory Default\", without \"/\" or \"\\\"")
 var const_TPL_OPEN_FAILED = qsTr("The template could not be opened")
 var const_TPL_EDIT_NOT_SAVED = qsTr("The change was not saved, the template is unchanged: ")
+// values the template holds in a form this version cannot read (a later version's)
+var const_TPL_VALUES_UNREADABLE = qsTr("Values that cannot be read are kept as stored until you change them: ")
+var const_TPL_VALUE_UNREADABLE = qsTr("Cannot be read (kept as stored)")
 var const_TPL_APPLY_FAILED = qsTr("Failed To Apply Settings Template To ")
 var const_TPL_FACTORY_DEFAULT = "Factory Default"
 var const_TPL_WORKING_NAME = "TempFile.json"

@@ -227,6 +227,30 @@ private slots:
         QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
     }
 
+    // Two makers' fixtures of one model name and label are two models: a row, and so a
+    // template run of its checked fixtures, holds one maker's fixtures only, and the
+    // template offered for it is that maker's.
+    void templateRowsKeepMakersApart()
+    {
+        VM vm;
+        const auto made = [](qint64 uid, const char *maker) {
+            return RDM_ConfigParameters(B(uid, 0)
+                                            .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                            .manufacturer(QString::fromLatin1(maker))
+                                            .model(QStringLiteral("Spot"))
+                                            .text(C::LABEL_ID, QStringLiteral("One")));
+        };
+        vm.onNewFixtureParametersReceived(made(kA, "Tovrek"));
+        vm.onNewFixtureParametersReceived(made(kB, "Maker"));
+        vm.onNewFixtureParametersReceived(made(kC, "Tovrek"));
+        const QList<DetectedFixturesData> rows = vm.detectedRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).manufacturerText(), QStringLiteral("Tovrek"));
+        QCOMPARE(rows.at(0).subDeviceMap.keys(), (QList<qint64>{kA, kC}));
+        QCOMPARE(rows.at(1).manufacturerText(), QStringLiteral("Maker"));
+        QCOMPARE(rows.at(1).subDeviceMap.keys(), (QList<qint64>{kB}));
+    }
+
     // Renaming the only fixture of a row moves it to a row of its new label; a
     // refused rename moves nothing and keeps the label.
     void renameMovesTheFixture()

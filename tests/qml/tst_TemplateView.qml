@@ -164,6 +164,58 @@ TestCase {
         compare(stored("Cooling Mode", "Value"), "4")
     }
 
+    // ------------------------------------------------------------ values that cannot be read
+    // A "Value" of another type than text (a later version's number, object or array)
+    // is not shown as an empty or made-up value: its control says it cannot be read,
+    // the window names it as it opens, and the template keeps it as stored (ticks and
+    // other changes included) until the user gives the row a value of its own.
+    function test_a_value_that_cannot_be_read_data() {
+        return [
+            { tag: "label, a number", key: "Fixture Label", value: 123, control: "tplText_Fixture Label",
+              shows: "placeholderText", given: "Front" },
+            { tag: "fixture ID, an object", key: "Fixture ID", value: { n: 4 }, control: "tplSpin_Fixture ID_field",
+              shows: "placeholderText", given: "9" },
+            { tag: "list, an array", key: "Cooling Mode", value: [2], control: "tplList_Cooling Mode",
+              shows: "displayText", given: "3" },
+            { tag: "address, null", key: "IP Address", value: null, control: "tplOctet_0", shows: "placeholderText",
+              given: "12.0.0.0.0" }
+        ]
+    }
+    function test_a_value_that_cannot_be_read(data) {
+        var values = { "IP Address Mode": "2" }
+        values[data.key] = data.value
+        StandInLog.setAnswer("RDM_TemplateCreateEdit.values", values)
+        open(Rows.KIND_EDIT)
+        compare(control("tplStatusText").text, PR.const_TPL_VALUES_UNREADABLE + data.key)
+        mouseClick(control("tplMainButton"))
+        compare(control("tplMainButton").lbl_text, "SAVE")
+        tick(data.key)
+        var shown = control(data.control)
+        compare(shown[data.shows], PR.const_TPL_VALUE_UNREADABLE)
+        if (data.shows === "placeholderText")
+            compare(shown.text, "")
+        compare(stored(data.key, "Apply"), true)
+        compare(stored(data.key, "Value"), data.value)
+        // another row's change leaves it too
+        tick("Pan Invert")
+        compare(stored(data.key, "Value"), data.value)
+        compare(StandInLog.of("RDM_TemplateCreateEdit.update").filter(function (u) {
+            return u[1] === data.key && u[2] === "Value" }), [])
+        // a value the user gives is the row's from then on
+        if (data.key === "Cooling Mode") {
+            choose(data.key, 3)
+        } else {
+            typeInto(shown, data.given.split(".")[0])
+            if (data.key === "Fixture ID")
+                keyClick(Qt.Key_Return)
+        }
+        compare(stored(data.key, "Value"), data.given)
+        if (data.shows === "displayText")
+            compare(shown.displayText, shown.currentText)
+        else
+            verify(shown.placeholderText !== PR.const_TPL_VALUE_UNREADABLE)
+    }
+
     // ------------------------------------------------------------ start address box
     // clicks on the box and the state after each, with the rows ticked first
     function test_address_box_data() {

@@ -14,6 +14,7 @@
 #include "QmlPageHost.h"
 #include "hub/RDM_Configuration.h"
 #include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "SimLinkRig.h"
@@ -222,6 +223,52 @@ private slots:
         QVERIFY(click(QStringLiteral("tplMainButton")));
         QVERIFY(click(QStringLiteral("tplCancelButton")));
         QVERIFY(QDir().rmdir(working));
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // A stored template whose "Fixture ID" a later version wrote as a number, edited
+    // through the real editor: the window names it as a value that cannot be read, the
+    // field shows no number of its own, and saving keeps the number in the file.
+    void valueThatCannotBeReadIsKept()
+    {
+        const QString maker = table()->getFixtureManufacturerName(0);
+        const QString model = table()->getFixtureModelName(0);
+        QJsonObject doc = SettingsTemplateFile::defaultTemplate(maker, model, {}, 0, false);
+        QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+        QJsonObject id = patch.value(QStringLiteral("Fixture ID")).toObject();
+        id.insert(QStringLiteral("Support"), true);
+        id.insert(QStringLiteral("Value"), 42);
+        patch.insert(QStringLiteral("Fixture ID"), id);
+        doc.insert(QStringLiteral("Patch"), patch);
+        const QString stored = DocumentsFolder::path() + QLatin1Char('/')
+                               + SettingsTemplateFile::storedFileName(maker, model, QStringLiteral("Later"));
+        QVERIFY(SettingsTemplateFile::write(stored, doc));
+        QVERIFY(QMetaObject::invokeMethod(view(), "openWindow", Q_ARG(QVariant, QStringLiteral("edit")),
+                                          Q_ARG(QVariant, 0), Q_ARG(QVariant, maker), Q_ARG(QVariant, model),
+                                          Q_ARG(QVariant, QStringLiteral("Later.json")), Q_ARG(QVariant, false)));
+        QTRY_VERIFY(item(QStringLiteral("tplApply_Fixture ID")));
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")),
+                     QStringLiteral("Values that cannot be read are kept as stored until you change them: Fixture ID"));
+        QCOMPARE(text(QStringLiteral("tplSpin_Fixture ID_field")), QString());
+        QCOMPARE(item(QStringLiteral("tplSpin_Fixture ID_field"))->property("placeholderText").toString(),
+                 QStringLiteral("Cannot be read (kept as stored)"));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(item(QStringLiteral("tplMainButton"))->property("lbl_text").toString(), QStringLiteral("SAVE"));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        // its own name is taken by itself: the overwrite question, then the save
+        QTRY_COMPARE(item(QStringLiteral("tplMainButton"))->property("lbl_text").toString(), QStringLiteral("OK"));
+        if (text(QStringLiteral("tplStatusText")).contains(QStringLiteral("Overwrite")))
+            QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")), QStringLiteral("Successfully Updated/Created Template"));
+        const QJsonValue kept = SettingsTemplateFile::read(stored)
+                                    .value(QStringLiteral("Patch"))
+                                    .toObject()
+                                    .value(QStringLiteral("Fixture ID"))
+                                    .toObject()
+                                    .value(QStringLiteral("Value"));
+        QCOMPARE(kept, QJsonValue(42));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QVERIFY(QFile::remove(stored));
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }
 };

@@ -4,6 +4,8 @@
 // still has it to mend or replace.
 #include <QtTest>
 
+#include <QJsonArray>
+
 #include "templates/RDM_TemplateApply.h"
 #include "templates/RDM_TemplateCreateEdit.h"
 #include "templates/SettingsTemplateFile.h"
@@ -46,6 +48,31 @@ QByteArray damagedWholeTemplate()
     patch.insert(QStringLiteral("DMX Start Address"), address);
     doc.insert(QStringLiteral("Patch"), patch);
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+// The stored template with "DMX Start Address" 101 and `name` both applied, `name`'s
+// "Value" the JSON `value` (of a type a later version of the program might write).
+QByteArray damagedWithValue(const QString &name, const QJsonValue &value)
+{
+    QJsonObject doc = QJsonDocument::fromJson(damagedWholeTemplate()).object();
+    QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+    QJsonObject entry = patch.value(name).toObject();
+    entry.insert(QStringLiteral("Apply"), true);
+    entry.insert(QStringLiteral("Support"), true);
+    entry.insert(QStringLiteral("Value"), value);
+    patch.insert(name, entry);
+    doc.insert(QStringLiteral("Patch"), patch);
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+QJsonValue damagedValueOf(const QString &path, const QString &name)
+{
+    return SettingsTemplateFile::read(path)
+        .value(QStringLiteral("Patch"))
+        .toObject()
+        .value(name)
+        .toObject()
+        .value(QStringLiteral("Value"));
 }
 } // namespace
 
@@ -133,6 +160,88 @@ private slots:
         editor.setUserTemplateFileName(QStringLiteral("Night"));
         QCOMPARE(editor.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Failed));
         QCOMPARE(damagedRead(m_folder + '/' + kStored), bytes);
+    }
+
+    // A "Value" of another JSON type than text (a number, an object, an array, null)
+    // cannot be read as the value it stands for. Applied, it is refused for every
+    // fixture and nothing of it is sent (never an empty label in its place), while the
+    // template's other entries still go; the run is no success. Edited, the editor
+    // tells it apart from any text (no "" a save would write back), and the value stays
+    // in the file as it was while the user changes other things.
+    void valueOfAnotherType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<quint16>("wirePid");
+        QTest::newRow("label as a number") << "Fixture Label" << QJsonValue(123) << quint16(RDM_Pid::DEVICE_LABEL);
+        QTest::newRow("label as an object")
+            << "Fixture Label" << QJsonValue(QJsonObject{{"text", "Front"}}) << quint16(RDM_Pid::DEVICE_LABEL);
+        QTest::newRow("label as null") << "Fixture Label" << QJsonValue(QJsonValue::Null)
+                                       << quint16(RDM_Pid::DEVICE_LABEL);
+        QTest::newRow("fixture ID as a number") << "Fixture ID" << QJsonValue(42) << quint16(RDM_Pid::FIXTURE_ID);
+        QTest::newRow("fixture ID as an array")
+            << "Fixture ID" << QJsonValue(QJsonArray{4, 2}) << quint16(RDM_Pid::FIXTURE_ID);
+    }
+
+    void valueOfAnotherType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QJsonValue, value);
+        QFETCH(quint16, wirePid);
+        const QString stored = m_folder + '/' + kStored;
+        damagedWrite(stored, damagedWithValue(name, value));
+
+        // ---- applied
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        rig.addFullFixture(kUid, 0, 1).device(0).label = QStringLiteral("Stage Left");
+        QVERIFY(rig.start());
+        const auto held = [&rig](quint16 pid) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            const SimSubDevice &device = rig.find(kUid)->device(0);
+            return pid == RDM_Pid::DEVICE_LABEL ? device.label.toUtf8() : device.values.value(pid);
+        };
+        const QByteArray before = held(wirePid);
+        RDM_TemplateApply run(rig.usb(), rig.artNet(), {ApplyFixture{rig.announcedType(), kUid, 0}}, QStringList(), 16,
+                              m_folder, QStringLiteral("Spot"), kStored);
+        QList<bool> outcomes;
+        connect(&run, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,
+                [&outcomes](bool ok) { outcomes.append(ok); }, Qt::QueuedConnection);
+        run.startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kWait);
+        run.stopThread();
+        QCOMPARE(outcomes, QList<bool>{false});
+        QCOMPARE(held(wirePid), before);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(kUid)->device(0).dmxAddress, quint16(101));
+        }
+        QCOMPARE(run.report().outcomeOf(kUid, 0), TemplateApplyReport::Outcome::Refused);
+        QVERIFY2(run.report().failureTextOf(kUid, 0).contains(name), qPrintable(run.report().failureTextOf(kUid, 0)));
+        QCOMPARE(run.refusals().size(), 1);
+        QVERIFY2(run.refusals().first().contains(name), qPrintable(run.refusals().first()));
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            QCOMPARE(rig.find(kUid)->requestCount(wirePid), 0);
+        }
+
+        // ---- edited and saved
+        RDM_TemplateCreateEdit editor;
+        editor.setIsCreateWindow(false);
+        editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+        editor.setFixtureModelName(QStringLiteral("Spot"));
+        editor.setFixtureTemplateName(QStringLiteral("Night.json"));
+        QVERIFY(editor.createLocalTemplateFile());
+        const QVariant shown = editor.getValueFromTemplateJson(QStringLiteral("Patch"), name, QStringLiteral("Value"));
+        QVERIFY2(!shown.isValid(), qPrintable(shown.toString()));
+        QCOMPARE(editor.getValueFromTemplateJson(QStringLiteral("Patch"), name, QStringLiteral("Apply")), QVariant(true));
+        QVERIFY(editor.updateTemplateJsonFile(QStringLiteral("Patch"), name, QStringLiteral("Apply"), "false"));
+        QVERIFY(editor.updateTemplateJsonFile(QStringLiteral("Patch"), QStringLiteral("DMX Start Address"),
+                                              QStringLiteral("Value"), "7"));
+        QVERIFY(!editor.getValueFromTemplateJson(QStringLiteral("Patch"), name, QStringLiteral("Value")).isValid());
+        editor.setUserTemplateFileName(QStringLiteral("Night"));
+        QCOMPARE(editor.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Saved));
+        QCOMPARE(damagedValueOf(stored, name), value);
+        QCOMPARE(damagedValueOf(stored, QStringLiteral("DMX Start Address")), QJsonValue("7"));
     }
 };
 

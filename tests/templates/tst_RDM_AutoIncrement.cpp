@@ -6,6 +6,8 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <QJsonArray>
+
 #include <mutex>
 
 #include "templates/RDM_AutoIncrement.h"
@@ -27,7 +29,7 @@ constexpr int kWait = 30000;
 struct Entry
 {
     QString name;
-    QString value;
+    QJsonValue value;
     bool autoIncrement = false;
     bool overflow = false;
 };
@@ -259,6 +261,30 @@ private slots:
         }
         QCOMPARE(got, expected);
         QCOMPARE(gotRefused, refused);
+    }
+
+    // An auto-increment value of another JSON type than text (a later version's) gives
+    // no start to count from: every row is refused and says why, never written with a
+    // value made up in its place ("None 0" for a label).
+    void valueOfAnotherTypeRefusesEveryRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("label as a number") << "Fixture Label" << QJsonValue(5);
+        QTest::newRow("label as an object") << "Fixture Label" << QJsonValue(QJsonObject{{"text", "Spot 1"}});
+        QTest::newRow("fixture ID as a number") << "Fixture ID" << QJsonValue(7);
+        QTest::newRow("start address as an array") << "DMX Start Address" << QJsonValue(QJsonArray{1});
+        QTest::newRow("IP address as null") << "IP Address" << QJsonValue(QJsonValue::Null);
+    }
+    void valueOfAnotherTypeRefusesEveryRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QJsonValue, value);
+        auto run = generate({{name, value, true}}, 2, {}, 16);
+        QCOMPARE(run->autoIncrementRows().size(), 2);
+        for (const AutoIncrementRow &r : run->autoIncrementRows())
+            QVERIFY2(r.refusal.contains(name + QStringLiteral(": the template's value cannot be read")),
+                     qPrintable(r.refusal));
     }
 
     void ipRows_data()

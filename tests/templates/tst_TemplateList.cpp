@@ -224,10 +224,41 @@ private slots:
         // Count and name follow: nothing is left to edit or apply.
         QCOMPARE(table.selectionCount(), 0);
         QCOMPARE(table.getSelectedTemplate(), QString());
-        // The file went meanwhile: a failure, the entry stays.
-        table.selectTemplate(false, false, 0);
-        QFile::remove(m_folder + "/T_Spot_B.json");
-        QCOMPARE(table.deleteSelectedTemplate(0), 0);
+    }
+
+    // A marked template whose file changed under the list before the delete: one that
+    // another program removed is gone as asked (deleted, out of the list); one whose
+    // name a folder now holds stays, a failure, and stays listed.
+    void deleteAfterTheFileChanged_data()
+    {
+        QTest::addColumn<bool>("replaceByFolder");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("removed by another program") << false << 1 << QStringList({"Spot - A"});
+        QTest::newRow("a folder in its place") << true << 0 << QStringList({"Spot - A", "Spot - B"});
+    }
+
+    void deleteAfterTheFileChanged()
+    {
+        QFETCH(bool, replaceByFolder);
+        QFETCH(int, result);
+        QFETCH(QStringList, listed);
+        add("T_Spot_A.json");
+        add("T_Spot_B.json");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        table.selectTemplate(false, false, 1);
+        QSignalSpy lists(&table, &RDM_FixtureTemplateModel::getListsChanged);
+        QVERIFY(QFile::remove(m_folder + "/T_Spot_B.json"));
+        if (replaceByFolder) {
+            QVERIFY(QDir(m_folder).mkpath("T_Spot_B.json/inside"));
+        }
+        QCOMPARE(table.deleteSelectedTemplate(1), result);
+        QCOMPARE(table.getLists(), listed);
+        QCOMPARE(lists.size(), result == 1 ? 1 : 0);
+        QCOMPARE(table.selectionCount(), result == 1 ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(m_folder + "/T_Spot_B.json"), replaceByFolder);
+        QVERIFY(QFile::exists(m_folder + "/T_Spot_A.json"));
     }
 
     void exportSelected()

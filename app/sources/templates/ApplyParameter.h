@@ -9,6 +9,10 @@ struct ApplyParameter
     quint16 pid = 0;
     QString name;
     QString value;
+    // False when the template holds the value as another JSON type than text (a
+    // number, an object, an array, null: a later version's form): nothing of it is
+    // sent, and `value` is empty.
+    bool readable = true;
 
     bool operator==(const ApplyParameter &other) const = default;
 };

@@ -336,7 +336,9 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
             ApplyParameter entry;
             entry.pid = SettingsTemplateFile::parsePid(p.value(QStringLiteral("PID")).toString()).value_or(0);
             entry.name = name;
-            entry.value = p.value(QStringLiteral("Value")).toString();
+            const QJsonValue value = p.value(QStringLiteral("Value"));
+            entry.readable = value.isString();
+            entry.value = value.toString();
             if (p.value(QStringLiteral("Auto Increment Enable")).toBool(false)) {
                 m_autoIncrementColumns.append(name);
                 m_autoIncrement = true;
@@ -400,10 +402,11 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
         const ApplyFixture &f = m_fixtures[i];
         if (universe && isEthernetConnection(f.connectionType)) {
             // Art-Net fixtures take their universe from the node through ArtAddress.
-            const auto value = TemplateParameterEncoding::universeForArtNet(entry.value);
+            const auto value = entry.readable ? TemplateParameterEncoding::universeForArtNet(entry.value) : std::nullopt;
             if (!value) {
                 if (!universeSent)
-                    refuse(QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value));
+                    refuse(entry.readable ? QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value)
+                                          : TemplateParameterEncoding::unreadableValueText(entry.name));
                 m_report.refused(f.uid, f.subDevice, entry.name);
                 universeSent = true;
                 continue;
@@ -921,7 +924,7 @@ void RDM_TemplateApply::generateAutoTable()
     qint64 labelNumber = -1;
     qsizetype labelAt = -1;
     qsizetype labelLength = 0;
-    if (labelEntry) {
+    if (labelEntry && labelEntry->readable) {
         labelText = labelEntry->value.isEmpty() ? QStringLiteral("None") : labelEntry->value;
         static const QRegularExpression digits(QStringLiteral("[0-9]+"));
         auto matches = digits.globalMatch(labelText);
@@ -937,11 +940,17 @@ void RDM_TemplateApply::generateAutoTable()
     qint64 a = addressStart.value_or(-1);
     qint64 u = universeStart.value_or(-1);
     bool patchExhausted = false;
+    // A column whose value the template does not hold as text gives no start to count
+    // from: every row is refused with why, none written with a value made up for it.
+    QStringList unreadable;
+    for (const ApplyParameter *p : {universeEntry, addressEntry, labelEntry, idEntry, ipEntry})
+        if (p && !p->readable)
+            unreadable.append(TemplateParameterEncoding::unreadableValueText(p->name));
     for (int m = 0; m < m_fixtures.size(); ++m) {
         AutoIncrementRow row;
         row.model = m_fixtureModelName;
-        QStringList refusals;
-        if (labelEntry) {
+        QStringList refusals = unreadable;
+        if (labelEntry && labelEntry->readable) {
             row.label = labelAt < 0 ? labelText + QLatin1Char(' ') + QString::number(m)
                                     : QString(labelText).replace(labelAt, labelLength, QString::number(labelNumber + m));
             // A fixture holds a label's first bytes only: a longer one, cut, could give
@@ -951,9 +960,9 @@ void RDM_TemplateApply::generateAutoTable()
                                     .arg(row.label)
                                     .arg(RDM_ParameterEditRules::kLabelBytes));
         }
-        if (addressEntry && !addressStart)
+        if (addressEntry && addressEntry->readable && !addressStart)
             refusals.append(QStringLiteral("DMX Start Address \"%1\" is not a number").arg(addressEntry->value));
-        if (universeEntry && !universeStart)
+        if (universeEntry && universeEntry->readable && !universeStart)
             refusals.append(QStringLiteral("DMX Universe \"%1\" is not a number").arg(universeEntry->value));
         if (addressStart && !patchExhausted) {
             qint64 start = a;
@@ -993,7 +1002,7 @@ void RDM_TemplateApply::generateAutoTable()
             const std::optional<qint64> id = number(idEntry);
             if (id && *id + m >= 0 && *id + m <= 65535)
                 row.fixtureId = int(*id + m);
-            else
+            else if (idEntry->readable)
                 refusals.append(QStringLiteral("Fixture ID \"%1\" + %2 outside 0..65535").arg(idEntry->value).arg(m));
         }
         if (ipEntry) {
@@ -1001,7 +1010,7 @@ void RDM_TemplateApply::generateAutoTable()
             if (host) {
                 row.ipAddress = Ipv4Sequence::text(*host);
                 row.prefixLength = QString::number(ips->prefixLength());
-            } else {
+            } else if (ipEntry->readable) {
                 refusals.append(ips ? QStringLiteral("no IP address left in the subnet")
                                     : QStringLiteral("IP Address \"%1\" is malformed").arg(ipEntry->value));
             }

@@ -120,6 +120,10 @@ QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupNa
                                          QStringLiteral("Auto Increment Enable"), QStringLiteral("OverFlow Enable")};
     if (booleans.contains(attribute))
         return value.toBool(false);
+    // Another type than text (a later version's number, object or array) is no text
+    // at all: an empty one would be shown, and saved or applied, in its place.
+    if (!value.isString())
+        return {};
     return value.toString();
 }
 

@@ -70,7 +70,10 @@ public:
     // cancel, and the window's selected tabs.
     // One attribute of the working copy: a bool for "Apply", "Support", "Auto
     // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
-    // copy, the group, the parameter or the attribute is missing. The kept document is
+    // copy, the group, the parameter or the attribute is missing; invalid (undefined
+    // in QML) when the attribute holds another JSON type than text (a number, an
+    // object, an array, null): the window shows it cannot be read, and the file keeps
+    // it until that attribute is changed. The kept document is
     // read anew once the file's size or modification time changes or this program
     // writes a template file.
     Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,

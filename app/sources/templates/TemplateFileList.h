@@ -66,7 +66,8 @@ public:
     // manufacturer and model compared exactly.
     void setActiveFor(const QString &manufacturer, const QString &model);
 
-    // 0 failure, 1 deleted, 2 not selected.
+    // 0 failure (the file stays), 1 deleted (a file already gone counts: it is gone
+    // as asked, and leaves the list), 2 not selected.
     int remove(const QString &folder, int row);
     // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).

@@ -80,9 +80,23 @@ std::optional<quint16> TemplateParameterEncoding::universeForArtNet(const QStrin
     return quint16(v - 1);
 }
 
+QString TemplateParameterEncoding::unreadableValueText(const QString &name)
+{
+    return QStringLiteral("%1: the template's value cannot be read (not a text; written by a later version?)")
+        .arg(name);
+}
+
 TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const ApplyParameter &parameter, State &state,
                                                                      bool cableUniverse)
 {
+    // Read as text, a value of another type would go out as an empty label or be
+    // refused as "" with no word of what the template really holds.
+    if (!parameter.readable) {
+        Request r;
+        r.kind = Request::Kind::Refused;
+        r.reason = unreadableValueText(parameter.name);
+        return r;
+    }
     // The encoder and range come from the parameter's own row, so a name the table
     // does not hold is refused rather than guessed.
     const TemplateParameterTable::Accepts *accepts = TemplateParameterTable::accepts(parameter.name);

@@ -11,8 +11,8 @@
 
 // How each settings-template parameter goes on the wire, by the encoder and the range
 // of values its row of the parameter table names. A value outside its range, or not a
-// number where one is wanted, is refused (never wrapped into a byte), so a template can
-// only write what it says.
+// number where one is wanted, is refused (never wrapped into a byte), and so is a value
+// the template does not hold as text, so a template can only write what it says.
 class TemplateParameterEncoding
 {
 public:
@@ -42,6 +42,10 @@ public:
     // The ArtAddress value (universe - 1) of a "DMX Universe" value; none when it is
     // outside 1..32768.
     static std::optional<quint16> universeForArtNet(const QString &value);
+
+    // Why a parameter whose value the template does not hold as text is refused (see
+    // ApplyParameter::readable): "<name>: the template's value cannot be read ...".
+    static QString unreadableValueText(const QString &name);
 
     // One byte of each value, in order (address requests build their data this way).
     static QByteArray bytesOf(std::initializer_list<int> values);

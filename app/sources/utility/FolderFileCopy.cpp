@@ -96,9 +96,20 @@ int FolderFileCopy::importFiles(const QString &folder, const QStringList &files,
 
 bool FolderFileCopy::remove(const QString &folder, const QString &fileName)
 {
-    const QString path = folder + QLatin1Char('/') + fileName;
-    if (folder.isEmpty() || !QFile::exists(path) || !QFile::remove(path))
+    if (folder.isEmpty() || fileName.isEmpty() || !QFileInfo(folder).isDir())
         return false;
+    const QString path = folder + QLatin1Char('/') + fileName;
+    const QFileInfo file(path);
+    // Removed by someone else since the list was read: gone, as the user asked. (A
+    // dangling link is still an entry of the folder, and is removed like a file.)
+    if (!file.exists() && !file.isSymLink()) {
+        LOG_INFO(" already gone ", path);
+        return true;
+    }
+    if (!QFile::remove(path)) {
+        LOG_WARN(" not deleted ", path);
+        return false;
+    }
     LOG_INFO(" deleted ", path);
     return true;
 }

@@ -28,6 +28,7 @@ public:
     // wherever the program happens to run. No files: 2.
     static int importFiles(const QString &folder, const QStringList &files, bool overwrite, QStringList *skipped,
                            QStringList *failures = nullptr);
-    // Deletes `fileName` of `folder`; false when there is no such file or it stays.
+    // Deletes `fileName` of `folder`: true once it is gone, also when someone else
+    // removed it first; false when it stays (or the folder is not there to tell).
     static bool remove(const QString &folder, const QString &fileName);
 };

@@ -84,7 +84,8 @@ public:
     }
     int lastClicked() const { return m_lastClicked; }
 
-    // Deletes a marked entry's file of `folder`: 0 failure, 1 deleted, 2 not marked.
+    // Deletes a marked entry's file of `folder`: 0 failure (the file stays, the entry
+    // too), 1 deleted (also when it was already gone: the entry leaves), 2 not marked.
     int remove(const QString &folder, int row)
     {
         if (row < 0 || row >= m_entries.size())

@@ -22,6 +22,10 @@ Column {
     property var shown: null
     property bool autoIncrement: false
     property int addressBox: Rows.UNCHECKED
+    // the template holds "Value" as another type than text (a later version's number,
+    // object or array): kept as stored until the user gives the row a value
+    property bool unreadable: false
+    readonly property bool showsUnreadable: unreadable && shown === null
 
     readonly property bool readFromFixture: view !== null && view.preadFromFixture
     readonly property bool ipRows: param.kind === "ip"
@@ -54,8 +58,11 @@ Column {
     function write(attribute, text) {
         if (!view || !view.editor)
             return false
-        if (view.editor.updateTemplateJsonFile(group(), param.key, attribute, text))
+        if (view.editor.updateTemplateJsonFile(group(), param.key, attribute, text)) {
+            if (attribute === "Value")
+                unreadable = false
             return true
+        }
         view.editNotSaved()
         return false
     }
@@ -71,9 +78,10 @@ Column {
             autoIncrement = read("Auto Increment Enable") === true
         if (param.incr === "address")
             addressBox = Rows.addressBoxOf(read("Auto Increment Enable"), read("OverFlow Enable"))
+        var text = read("Value")
+        unreadable = text === undefined || text === null
         if (param.kind !== "check") {
-            var text = read("Value")
-            shown = Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
+            shown = unreadable ? null : Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
             if (readFromFixture)
                 readFixture(false)
         }
@@ -91,6 +99,10 @@ Column {
         if (store && applied)
             writeValue()
     }
+
+    // The address and mask shown; none shown (an address that cannot be read) counts as
+    // 0.0.0.0 with mask 0.0.0.0 once the user edits a part of it.
+    function addressShown() { return shown !== null ? shown : Rows.ipFieldsOfValue("") }
 
     function setApplied(on) {
         applied = on
@@ -211,10 +223,11 @@ Column {
                 readOnly: true
                 enabled: tplRow.valueEnabled
                 text: tplRow.shown ? tplRow.shown.mask : ""
+                placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
                 upEnabled: Steps.maskUpEnabled(text)
                 downEnabled: Steps.maskDownEnabled(text)
-                onStepUp: tplRow.choose({ octets: tplRow.shown.octets, mask: Steps.maskUp(tplRow.shown.mask) })
-                onStepDown: tplRow.choose({ octets: tplRow.shown.octets, mask: Steps.maskDown(tplRow.shown.mask) })
+                onStepUp: tplRow.choose({ octets: tplRow.addressShown().octets, mask: Steps.maskUp(tplRow.addressShown().mask) })
+                onStepDown: tplRow.choose({ octets: tplRow.addressShown().octets, mask: Steps.maskDown(tplRow.addressShown().mask) })
             }
         }
     }
@@ -224,7 +237,7 @@ Column {
             objectName: "tplText_" + tplRow.param.key
             width: 260
             maximumLength: tplRow.param.max
-            placeholderText: PR.const_TPL_LABEL_PLACEHOLDER
+            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : PR.const_TPL_LABEL_PLACEHOLDER
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
             onTextEdited: tplRow.choose(text)
@@ -238,6 +251,7 @@ Column {
             model: tplRow.entries
             enabled: tplRow.valueEnabled
             currentIndex: typeof tplRow.shown === "number" ? tplRow.shown : -1
+            displayText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : currentText
             onActivated: function (index) { tplRow.choose(index) }
         }
     }
@@ -248,6 +262,7 @@ Column {
             fieldWidth: 232
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
+            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
             upEnabled: Number(text) < tplRow.param.max
             downEnabled: Number(text) > tplRow.param.min
             onStepUp: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) + 1))
@@ -269,6 +284,7 @@ Column {
             readOnly: true
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
+            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
             onStepUp: tplRow.choose(Steps.showIdUp(Number(tplRow.shown)))
             onStepDown: tplRow.choose(Steps.showIdDown(Number(tplRow.shown)))
         }
@@ -281,6 +297,7 @@ Column {
             readOnly: true
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
+            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
             onStepUp: tplRow.choose(Steps.contrastUp(Number(tplRow.shown)))
             onStepDown: tplRow.choose(Steps.contrastDown(Number(tplRow.shown)))
         }
@@ -308,7 +325,7 @@ Column {
                     if (t !== "")
                         values[k] = t
                 }
-                tplRow.choose({ octets: values, mask: tplRow.shown.mask })
+                tplRow.choose({ octets: values, mask: tplRow.addressShown().mask })
             }
             Repeater {
                 id: octetRepeater
@@ -319,6 +336,7 @@ Column {
                     width: 56
                     enabled: tplRow.valueEnabled
                     validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
+                    placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
                     onTextEdited: octets.edited(index, text)
                 }
             }

@@ -7,6 +7,7 @@ import "../../Components"
 Row {
     id: box
     property alias text: field.text
+    property alias placeholderText: field.placeholderText
     property bool readOnly: false
     property bool upEnabled: true
     property bool downEnabled: true

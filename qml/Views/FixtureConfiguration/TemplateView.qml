@@ -107,8 +107,19 @@ Item {
         statusText = ""
         reloadRows()
         refreshSections()
+        var unreadable = unreadableRows()
         if (!opened)
             showResult(false, PR.const_TPL_OPEN_FAILED + ": " + shownName())
+        else if (unreadable.length > 0)
+            showResult(false, PR.const_TPL_VALUES_UNREADABLE + unreadable.join(", "))
+    }
+    // The supported rows whose value the template holds in a form that cannot be read,
+    // in the window's order.
+    function unreadableRows() {
+        return Rows.rows.filter(function (row) {
+            var item = rowItems[row.key]
+            return item !== undefined && item.supported && item.unreadable
+        }).map(function (row) { return row.key })
     }
 
     function dropEditor() {

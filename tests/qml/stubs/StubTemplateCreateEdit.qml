@@ -49,11 +49,15 @@ QtObject {
         StandInLog.setAnswer(WorkingCopy.KEY, copy)
         return true
     }
+    // as the editor: a text attribute holding another type than text reads as undefined
     function getValueFromTemplateJson(groupName, parameterName, attribute) {
         var copy = StandInLog.answer(WorkingCopy.KEY, {})
         if (!(groupName in copy) || !(parameterName in copy[groupName]) || !(attribute in copy[groupName][parameterName]))
             return "N/A"
-        return copy[groupName][parameterName][attribute]
+        var value = copy[groupName][parameterName][attribute]
+        var isFlag = attribute === "Apply" || attribute === "Support" || attribute === "Auto Increment Enable"
+                || attribute === "OverFlow Enable"
+        return isFlag || typeof value === "string" ? value : undefined
     }
     function createLocalTemplateFile() {
         StandInLog.record("RDM_TemplateCreateEdit.createLocalTemplateFile",

@@ -349,10 +349,13 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     const qint64 uid = rdmParaObj.devUID.value;
     const int sub = rdmParaObj.subDevice;
     const QString model = rdmParaObj.modelText();
+    // Makers name their models freely: one maker's "Spot" is not another's, and a row's
+    // fixtures take one maker's templates.
+    const QString manufacturer = rdmParaObj.manufacturerText();
     for (int i = 0; i < m_detectedRows.size(); ++i) {
         DetectedFixturesData &row = m_detectedRows[i];
-        if (row.connection.value != rdmParaObj.connection.value || row.modelText() != model
-            || row.label.value != rdmParaObj.label.value)
+        if (row.connection.value != rdmParaObj.connection.value || row.manufacturerText() != manufacturer
+            || row.modelText() != model || row.label.value != rdmParaObj.label.value)
             continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
         if (!row.subDeviceMap[uid].contains(sub))
