@@ -15,6 +15,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "utility/StoreIfChanged.h"
+#include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/transport/RDM_Communication.h"
@@ -532,7 +533,7 @@ QString RDM_ParameterTableModel::getList(int row) const
 bool RDM_ParameterTableModel::getListAvailability(int row) const
 {
     return inRange(row) && m_rows.at(row).personality.value.footprint != 0
-           && !subDeviceText(m_slotListTexts, row).isEmpty();
+           && RDM_ModeListText::listsChannels(subDeviceText(m_slotListTexts, row));
 }
 
 QString RDM_ParameterTableModel::getDes(int row) const
@@ -1827,7 +1828,9 @@ void RDM_ParameterTableModel::onModifiedListsReceived(const QString &UID, const 
                                                       const QString &slotsDescriptionRaw, ushort subDev)
 {
     Q_UNUSED(slotsDescriptionRaw);
-    m_slotListTexts[UID].insert(subDev, slotsDescriptionList);
+    m_slotListTexts[UID].insert(subDev, RDM_ModeListText::isUnfinished(slotsDescriptionList)
+                                            ? RDM_ModeListText::notReadText()
+                                            : slotsDescriptionList);
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
     if (row < 0)
         return;
