@@ -1628,8 +1628,9 @@ QString RDM_ParameterTableModel::actionNotConfirmedText(quint16 heldPid)
         return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
                               "being at its factory defaults");
     case RDM_Pid::PERFORM_SELFTEST:
-        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
-                              "a self test running");
+        // A fixture tells only whether some test runs: one may run that ran before.
+        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and its state does not "
+                              "show this self test started");
     default:
         return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear");
     }
