@@ -920,14 +920,16 @@ void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDes
         m_fineSlots[UID][subDev].clear();
     }
     m_slotListText[UID][subDev] = slotsDescriptionList;
-    if (!slotsDescriptionRaw.isEmpty()) {
+    const bool complete = slotsDescriptionList.contains(kSelectEndMark);
+    // Every slot's line comes with its description, an empty one too: each slot keeps
+    // its place (the scenes take one channel per name). The closing comes without one.
+    if (!complete || !slotsDescriptionRaw.isEmpty()) {
         QStringList &known = m_slotDescriptions[UID][subDev];
         // The slot before a fine one is its coarse half; a first slot has none.
         if (slotsDescriptionRaw.toUpper().contains(QLatin1String("FINE")) && !known.isEmpty())
             m_fineSlots[UID][subDev].insert(int(known.size()) - 1);
         known.append(slotsDescriptionRaw);
     }
-    const bool complete = slotsDescriptionList.contains(kSelectEndMark);
     if (complete)
         m_slotListComplete[UID][subDev] = true;
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
