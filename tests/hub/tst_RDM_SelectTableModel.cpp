@@ -465,6 +465,24 @@ private slots:
         QCOMPARE(table.getHead(0), QStringLiteral("\n\n\n Empty \n\n\n"));
     }
 
+    // A slot the fixture describes with an empty text keeps its place among the names:
+    // the scenes take as many channels as there are names, so a slot left out would
+    // drop the mode's last channel and give each later slot the name of the next one.
+    void unnamedSlotKeepsItsPlace()
+    {
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.onNewFixtureParametersReceived(standAlone(kUid));
+        const QString uid = QString::number(kUid);
+        QString list = QStringLiteral("Channel 01 : Dimmer\n");
+        table.onModifiedListsReceived(uid, list, QStringLiteral("Dimmer"), 0);
+        list += QStringLiteral("Channel 2 : Empty Received\n");
+        table.onModifiedListsReceived(uid, list, QString(), 0);
+        list += QStringLiteral("Channel 03 : Pan\n");
+        table.onModifiedListsReceived(uid, list, QStringLiteral("Pan"), 0);
+        table.onModifiedListsReceived(uid, list + QStringLiteral("\n**End**"), QString(), 0);
+        QCOMPARE(table.slotDescriptions(uid, 0), (QStringList{QStringLiteral("Dimmer"), QString(), QStringLiteral("Pan")}));
+    }
+
     void slotDescriptionsAndTexts()
     {
         RDM_SelectTableModel table(nullptr, nullptr);

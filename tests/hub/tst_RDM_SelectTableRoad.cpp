@@ -2,11 +2,17 @@
 // fixtures the reader found reach the table through the hub; a label accepted on
 // three selected cells leaves as one request, the setter changes the simulated
 // fixtures and the change records bring the label back into the rows; selecting
-// cells makes the simulated fixtures identify.
+// cells makes the simulated fixtures identify. A new mode whose channel list breaks
+// off partway is shown as not read, never as the channels read before the break.
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 #include "hub/RDM_Configuration.h"
+#include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
@@ -110,6 +116,64 @@ private slots:
         table->clickedOnCell({});
         QTRY_VERIFY_WITH_TIMEOUT(!identifying(kMaker[0]) && !identifying(kMaker[1]) && !identifying(kMaker[2]),
                                  kWait);
+    }
+
+    // The user picks the 24-channel mode in the selection table; reading its channel
+    // list back, the fixture stops answering after slot 5 (silent, or answering for
+    // another parameter). Neither table shows the five lines read before the break as
+    // the mode's channels, nor keeps the 16 of the mode it left: the list is not read.
+    void modeListBrokenPartway_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("fixture falls silent") << true;
+        QTest::newRow("fixture answers for another parameter") << false;
+    }
+    void modeListBrokenPartway()
+    {
+        QFETCH(bool, silent);
+        SimLinkRig rig{Link::Cable};
+        SimRdmResponder &fixture = rig.addFullFixture(kMaker[0], 0, 1);
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        RDM_ParameterTableModel *params = hub.getParameterVM()->parametersTableModel();
+        hub.onNewFixtureDetected(kMaker[0], rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(params->rowCount(), 1, kWait);
+        const QString uid = QString::number(kMaker[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(params->getList(0).endsWith(QStringLiteral("**End**")), kWait);
+        QCOMPARE(params->getList(0).count(QStringLiteral("Channel ")), 16);
+        QTRY_COMPARE_WITH_TIMEOUT(table->slotDescriptions(uid, 0).size(), 16, kWait);
+
+        auto askedPastBreak = std::make_shared<std::atomic<int>>(0);
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder::PidHandlers handlers = fixture.handlersOf(RDM_Pid::SLOT_DESCRIPTION);
+            const SimRdmResponder::Handler get = handlers.get;
+            handlers.get = [get, silent, askedPastBreak](SimRdmResponder &r, const SimRdm::Request &q) {
+                if (q.data.size() == 2 && (quint8(q.data[0]) << 8 | quint8(q.data[1])) >= 5) {
+                    ++*askedPastBreak;
+                    if (silent)
+                        return SimRdmResponder::Reply::noReply();
+                    SimRdmResponder::Reply other = SimRdmResponder::Reply::ack(QByteArray("Spot", 4));
+                    other.pid = RDM_Pid::DEVICE_LABEL;
+                    return other;
+                }
+                return get(r, q);
+            };
+            fixture.setHandlers(RDM_Pid::SLOT_DESCRIPTION, handlers);
+        }
+        table->valueChanged(0, C::SELECT_MODE_ID, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(int(table->record(0).personality.value.current), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(askedPastBreak->load() > 0, kWait);
+        // The reading ends; what the tables then hold names no channel.
+        QTRY_VERIFY_WITH_TIMEOUT(!params->getList(0).contains(QStringLiteral("Channel ")), kWait);
+        QVERIFY(params->getList(0).contains(QStringLiteral("Not read")));
+        QVERIFY(!params->getListAvailability(0));
+        QTRY_VERIFY_WITH_TIMEOUT(table->getList(0).contains(QStringLiteral("Not read")), kWait);
+        QVERIFY(!table->getList(0).contains(QStringLiteral("Channel ")));
+        QVERIFY(!table->getListAvailability(0));
+        QVERIFY(table->slotDescriptions(uid, 0).isEmpty());
     }
 };
 

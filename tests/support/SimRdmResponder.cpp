@@ -301,8 +301,9 @@ SimRdmResponder::Reply SimRdmResponder::dispatch(const Request &q)
     if (!handler)
         return Reply::nack(NR_UNSUPPORTED_COMMAND_CLASS);
     Reply reply = handler(*this, q);
-    if (m_ackTimer.contains(q.pid)) {
+    if (m_ackTimer.contains(q.pid) && (!m_ackTimerSetOnly.contains(q.pid) || q.commandClass == SET_COMMAND)) {
         const uint16_t tenths = m_ackTimer.take(q.pid);
+        m_ackTimerSetOnly.remove(q.pid);
         if (!reply.none)
             m_queue.append(SimQueuedMessage{reply.pid.value_or(q.pid), q.subDevice, uint8_t(q.commandClass + 1),
                                             reply.data, reply.responseType});

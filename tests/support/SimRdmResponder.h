@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
@@ -146,7 +147,15 @@ public:
     int queuedCount() const { return int(m_queue.size()); }
     // The next request for pid is answered ACK_TIMER (estimate in tenths of a
     // second); its real answer is queued and fetched with QUEUED_MESSAGE.
-    void setAckTimer(uint16_t pid, uint16_t tenths) { m_ackTimer.insert(pid, tenths); }
+    // `setOnly`: the first SET of the PID, not a GET that comes before it.
+    void setAckTimer(uint16_t pid, uint16_t tenths, bool setOnly = false)
+    {
+        m_ackTimer.insert(pid, tenths);
+        if (setOnly)
+            m_ackTimerSetOnly.insert(pid);
+        else
+            m_ackTimerSetOnly.remove(pid);
+    }
 
     void addFault(const SimFault &fault) { m_faults.append(fault); }
     void clearFaults() { m_faults.clear(); }
@@ -186,6 +195,7 @@ private:
     QList<SimQueuedMessage> m_queue;
     std::optional<Reply> m_lastQueuedReply; // what the last QUEUED_MESSAGE answer carried
     QHash<uint16_t, uint16_t> m_ackTimer;
+    QSet<uint16_t> m_ackTimerSetOnly;
     QHash<uint16_t, QByteArray> m_overflow; // the rest of a reply too long for one frame
     QList<SimFault> m_faults;
     QHash<uint16_t, int> m_requestCounts;

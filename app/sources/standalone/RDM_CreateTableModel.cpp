@@ -9,6 +9,7 @@
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
 #include "rdm/records/PersonalityModeName.h"
+#include "rdm/records/RDM_ModeListText.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_Commands.h"
@@ -768,7 +769,8 @@ bool RDM_CreateTableModel::getListAvailability(int row) const
     if (row < 0 || row >= rows.size() || rows.at(row).personality.value.footprint == 0)
         return false;
     QMutexLocker lock(&m_select->editorMutex());
-    return !m_dmxListTexts.value(uidKey(rows.at(row).devUID.value)).isEmpty();
+    return RDM_ModeListText::listsChannels(
+        m_dmxListTexts.value(uidKey(rows.at(row).devUID.value)).value(rows.at(row).subDevice));
 }
 
 bool RDM_CreateTableModel::getViewEnabled(int row) const

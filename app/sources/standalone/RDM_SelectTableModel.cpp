@@ -10,6 +10,7 @@
 #include "rdm/table/CellSelectionRule.h"
 #include "LogMacros.h"
 #include "rdm/records/PersonalityModeName.h"
+#include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
@@ -905,20 +906,31 @@ void RDM_SelectTableModel::clearSlotMaps(const QString &uid, int subDev)
 void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
                                                    QString slotsDescriptionRaw, ushort subDev)
 {
+    if (RDM_ModeListText::isUnfinished(slotsDescriptionList)) {
+        // The reading broke off: the slots named so far are not the mode's channels,
+        // and the scene editor's copy goes with them.
+        clearSlotMaps(UID, subDev);
+        m_slotListText[UID][subDev] = RDM_ModeListText::notReadText();
+        emit sendModifiedModeList();
+        return;
+    }
     if (m_slotListComplete.value(UID).value(subDev)) {
         m_slotListComplete[UID][subDev] = false;
         m_slotDescriptions[UID][subDev].clear();
         m_fineSlots[UID][subDev].clear();
     }
     m_slotListText[UID][subDev] = slotsDescriptionList;
-    if (!slotsDescriptionRaw.isEmpty()) {
+    const bool complete = slotsDescriptionList.contains(kSelectEndMark);
+    // Every slot's line comes with its description, an empty one too: each slot keeps
+    // its place (the scenes take one channel per name). The closing comes without one.
+    if (!complete || !slotsDescriptionRaw.isEmpty()) {
         QStringList &known = m_slotDescriptions[UID][subDev];
         // The slot before a fine one is its coarse half; a first slot has none.
         if (slotsDescriptionRaw.toUpper().contains(QLatin1String("FINE")) && !known.isEmpty())
             m_fineSlots[UID][subDev].insert(int(known.size()) - 1);
         known.append(slotsDescriptionRaw);
     }
-    if (slotsDescriptionList.contains(kSelectEndMark))
+    if (complete)
         m_slotListComplete[UID][subDev] = true;
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
     if (row >= 0) {
@@ -926,6 +938,9 @@ void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDes
         if (mode.contains(QLatin1Char(':')))
             m_modeNames[UID][subDev] = mode.section(QLatin1Char(':'), 1);
     }
+    // The scene editor takes the whole list.
+    if (complete)
+        emit sendModifiedModeList();
 }
 
 void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
@@ -985,8 +1000,7 @@ bool RDM_SelectTableModel::getListAvailability(int row) const
     const RDM_ConfigParameters &r = m_rows.at(row);
     if (r.personality.value.footprint == 0)
         return false;
-    const auto it = m_slotListText.constFind(uidKey(r.devUID.value));
-    return it != m_slotListText.cend() && !it->isEmpty();
+    return RDM_ModeListText::listsChannels(m_slotListText.value(uidKey(r.devUID.value)).value(r.subDevice));
 }
 
 QString RDM_SelectTableModel::getDes(int isSelectTable, int row, short devmodel, QString mode) const

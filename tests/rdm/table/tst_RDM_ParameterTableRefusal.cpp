@@ -423,8 +423,8 @@ private slots:
                               "being at its factory defaults");
         QTest::newRow("self test start")
             << int(P::PERFORM_SELFTEST) << int(C::FIXTURE_SELF_TEST_ID) << QByteArray()
-            << QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report a "
-                              "self test running");
+            << QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and its state does not "
+                              "show this self test started");
     }
     void actionNotConfirmedIsNoSuccess()
     {

@@ -260,11 +260,12 @@ private slots:
                               {kTen, 10, true, false, "0/0 [] fp0"}, {kOther, 10, true, false, "0/0 [] fp0"},
                               {kNack, 1, false, true, "0/0 [] fp0"}, {kAbort, 10, true, false, "0/0 [] fp0"},
                               {kUnknown, 0, false, false, "0/0 [] fp0"}});
+        // A reading that breaks off sends an empty list last, whatever it sent before.
         add("getSlotDescription", {{kAnswer, 1, false, false, "Channel 01 : Dimmer\n\n**End**"},
-                                   {kNine, 10, true, false, "Channel 01 : Dimmer\n"},
-                                   {kTen, 10, true, false, "-"}, {kOther, 10, true, false, "-"},
-                                   {kNack, 1, false, false, "\n**End**"}, {kAbort, 10, true, false, "-"},
-                                   {kUnknown, 0, false, false, "\n**End**"}});
+                                   {kNine, 10, true, false, ""},
+                                   {kTen, 10, true, false, ""}, {kOther, 10, true, false, ""},
+                                   {kNack, 1, false, false, "\n**End**"}, {kAbort, 10, true, false, ""},
+                                   {kUnknown, 0, false, false, ""}});
         add("getEndPointUniverse", {{kAnswer, 1, false, false, "0/5"}, {kNine, 10, true, false, "0/5"},
                                     {kTen, 10, true, false, "0/0"}, {kOther, 1, true, false, "0/0"},
                                     {kNack, 1, false, true, "0/0"}, {kAbort, 1, false, false, "0/0"},

@@ -749,6 +749,14 @@ private slots:
             << selfTest << start << "takes" << 0 << false << QByteArray() << true << kOverflow << 0;
         QTest::newRow("self test stop, answer lost, runs on")
             << selfTest << stop << "ignores" << 1 << true << QByteArray() << true << kLost << 0;
+        // A fixture tells only whether some test runs: one that already ran before the
+        // start shows nothing of the start, which the fixture may have ignored.
+        QTest::newRow("self test start, answer lost, ignored, another test runs on")
+            << selfTest << start << "ignores" << 1 << false << QByteArray() << true << kLost << 3;
+        QTest::newRow("self test start, overflow, ignored, another test runs on")
+            << selfTest << start << "ignores" << 1 << false << QByteArray() << true << kOverflow << 3;
+        QTest::newRow("self test start, acknowledged, another test ran before")
+            << selfTest << start << "takes" << 1 << false << QByteArray() << true << kAck << 0;
     }
 
     void actionsAreReadBack()
@@ -782,7 +790,7 @@ private slots:
                 return reply;
             };
         } else if (answer == kLost) {
-            fixture.setAckTimer(wirePid, 1);
+            fixture.setAckTimer(wirePid, 1, true);
             fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, RDM_Pid::QUEUED_MESSAGE,
                                       RDM_DeferredSetOutcome::Rules{}.maxAsks});
         }

@@ -748,9 +748,9 @@ private slots:
         crossCheck();
         QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 10);
         QVERIFY(!m_poller->isPollPaused());
-        // The closing line still comes, without a line for the slot.
+        // No list comes for the mode: the reading ended without its one slot.
         QCOMPARE(m_recorder->modeLists.size(), 1);
-        QCOMPARE(std::get<1>(m_recorder->modeLists.first()), QString("\n**End**"));
+        QCOMPARE(std::get<1>(m_recorder->modeLists.first()), QString());
     }
 
     void aRefusedReadGivesNoData()

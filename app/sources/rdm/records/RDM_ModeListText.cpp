@@ -14,3 +14,8 @@ QString RDM_ModeListText::closing()
 {
     return QStringLiteral("\n**End**");
 }
+
+QString RDM_ModeListText::notReadText()
+{
+    return QStringLiteral("\n\n\n Not read: the fixture stopped answering before its last channel \n\n\n");
+}

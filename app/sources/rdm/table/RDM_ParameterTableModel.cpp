@@ -15,6 +15,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "utility/StoreIfChanged.h"
+#include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/transport/RDM_Communication.h"
@@ -532,7 +533,7 @@ QString RDM_ParameterTableModel::getList(int row) const
 bool RDM_ParameterTableModel::getListAvailability(int row) const
 {
     return inRange(row) && m_rows.at(row).personality.value.footprint != 0
-           && !subDeviceText(m_slotListTexts, row).isEmpty();
+           && RDM_ModeListText::listsChannels(subDeviceText(m_slotListTexts, row));
 }
 
 QString RDM_ParameterTableModel::getDes(int row) const
@@ -1627,8 +1628,9 @@ QString RDM_ParameterTableModel::actionNotConfirmedText(quint16 heldPid)
         return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
                               "being at its factory defaults");
     case RDM_Pid::PERFORM_SELFTEST:
-        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and it does not report "
-                              "a self test running");
+        // A fixture tells only whether some test runs: one may run that ran before.
+        return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear, and its state does not "
+                              "show this self test started");
     default:
         return QStringLiteral("Not confirmed: the fixture's answer was lost or unclear");
     }
@@ -1827,7 +1829,9 @@ void RDM_ParameterTableModel::onModifiedListsReceived(const QString &UID, const 
                                                       const QString &slotsDescriptionRaw, ushort subDev)
 {
     Q_UNUSED(slotsDescriptionRaw);
-    m_slotListTexts[UID].insert(subDev, slotsDescriptionList);
+    m_slotListTexts[UID].insert(subDev, RDM_ModeListText::isUnfinished(slotsDescriptionList)
+                                            ? RDM_ModeListText::notReadText()
+                                            : slotsDescriptionList);
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
     if (row < 0)
         return;

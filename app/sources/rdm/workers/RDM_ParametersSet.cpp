@@ -148,6 +148,10 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
             emitUnanswered(uid, subDevice, request.pid);
         return;
     }
+    // Whether a state read back afterwards can show a self-test start done.
+    const bool idleBefore = RDM_SetReadBack::idleBeforeStart(
+        *comm, uid, subDevice, request.pid,
+        QByteArray(reinterpret_cast<const char *>(request.data.data()), request.length), kReadBackTries);
     for (int tries = 0; tries < kMaxTries;) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, request.pid, request.length, request.data.data(),
@@ -165,7 +169,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                     return;
                 case RDM_DeferredSetOutcome::Outcome::NoAnswer: {
                     const Shown lost = answerMayBeLost && !isAborted(linkOf(connectionType))
-                                           ? afterLostAnswer(*comm, uid, subDevice, request)
+                                           ? afterLostAnswer(*comm, uid, subDevice, request, idleBefore)
                                            : Shown::Unanswered;
                     if (lost == Shown::Applied)
                         break;
@@ -191,7 +195,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                 return;
             if (RDM_SetReadBack::applies(request.pid)) {
                 const bool overflow = frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
-                switch (readBack(*comm, uid, subDevice, request, overflow, *cell)) {
+                switch (readBack(*comm, uid, subDevice, request, overflow, idleBefore, *cell)) {
                 case Shown::Applied:
                     break;
                 case Shown::NotConfirmed:
@@ -226,7 +230,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
 
 RDM_ParametersSet::Shown RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDevice,
                                                      const SetRDMParameter &request, bool overflow,
-                                                     SetRDMParameter &cell)
+                                                     bool idleBefore, SetRDMParameter &cell)
 {
     const bool action = RDM_SetReadBack::isAction(request.pid);
     const QByteArray asked(reinterpret_cast<const char *>(request.data.data()), request.length);
@@ -244,7 +248,7 @@ RDM_ParametersSet::Shown RDM_ParametersSet::readBack(RDM_Communication &comm, qi
     case RDM_SetReadBack::Kind::Same:
         // Without the fixture's ACK, a state that a started self test leaves whether it
         // ran or not shows nothing.
-        if (overflow && action && !RDM_SetReadBack::showsDone(request.pid, asked, back)) {
+        if (overflow && action && !RDM_SetReadBack::showsDone(request.pid, asked, back, idleBefore)) {
             LOG_INFO(Q_FUNC_INFO, "answered ACK_OVERFLOW, not shown done", SetDetail::hex(uid), subDevice,
                      SetDetail::hex(RDM_Packet::swapPid(request.pid)));
             return Shown::NotConfirmed;
@@ -276,7 +280,7 @@ RDM_ParametersSet::Shown RDM_ParametersSet::readBack(RDM_Communication &comm, qi
 }
 
 RDM_ParametersSet::Shown RDM_ParametersSet::afterLostAnswer(RDM_Communication &comm, qint64 uid, int subDevice,
-                                                            const SetRDMParameter &request)
+                                                            const SetRDMParameter &request, bool idleBefore)
 {
     if (!RDM_SetReadBack::applies(request.pid))
         return Shown::Unanswered;
@@ -294,7 +298,7 @@ RDM_ParametersSet::Shown RDM_ParametersSet::afterLostAnswer(RDM_Communication &c
     // An action: a state that shows it done, or one that shows it not done (reported by
     // the read-back that follows), tells; no state, or one a started self test leaves
     // whether it ran or not, does not.
-    if (back.kind == RDM_SetReadBack::Kind::Differs || RDM_SetReadBack::showsDone(request.pid, asked, back))
+    if (back.kind == RDM_SetReadBack::Kind::Differs || RDM_SetReadBack::showsDone(request.pid, asked, back, idleBefore))
         return Shown::Applied;
     return Shown::NotConfirmed;
 }

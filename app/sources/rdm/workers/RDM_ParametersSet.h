@@ -142,14 +142,16 @@ private:
     // the asked value, read back (so it took the SET), or an action's state says whether
     // it was done. A value not read back, or another value held, leaves nothing known of
     // the SET; an action whose state does not show it done is not confirmed.
-    Shown afterLostAnswer(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request);
+    // `idleBefore`: no self test ran before a start (RDM_SetReadBack::idleBeforeStart).
+    Shown afterLostAnswer(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request,
+                          bool idleBefore);
     // After an accepted SET of a value the fixture may keep at another one (brought into
     // its range or step, a choice it lacks, a text it shortens, a value it ignores):
     // `cell` becomes what the fixture holds (marked not as asked when it differs). After an
     // ACK the value stands when none is read back; after an ACK_OVERFLOW (no answer a SET
     // has) nothing confirms it then, nor an action whose state does not show it done.
     Shown readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,
-                   SetRDMParameter &cell);
+                   bool idleBefore, SetRDMParameter &cell);
     void emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
     // A SET that got no answer (or could not go out on an aborted link): the cell is

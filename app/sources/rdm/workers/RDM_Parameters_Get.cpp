@@ -595,8 +595,14 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
         } else if (r.outcome == TryOutcome::Nack) {
             LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
         }
-        if (r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone) {
-            m_noAnswer = true;
+        const bool silent =
+            r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone;
+        if (silent || (r.outcome != TryOutcome::Answered && r.outcome != TryOutcome::Nack)) {
+            // The lines sent so far are not the mode's channels.
+            LOG_INFO(" SLOT_DESCRIPTION reading broken off at slot", s, " of", footprint);
+            if (silent)
+                m_noAnswer = true;
+            emit sendModifiedModeList(uidText, RDM_ModeListText::unfinished(), QString(), subDev);
             return;
         }
     }

@@ -341,10 +341,17 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
         return;
     const QString uidText = QString::number(devUID);
     QString text;
+    // A reading that ends before the last slot leaves no list: the lines sent so far
+    // are not the mode's channels.
+    const auto brokenOff = [&] {
+        emit m_poller.sendModifiedModeList(uidText, RDM_ModeListText::unfinished(), QString(), ushort(subDevice));
+    };
     for (int slot = 0; slot < footprint; ++slot) {
         // A poller that goes, or a link that is aborted, ends the reading.
-        if (m_poller.isStopping() || m_poller.isInterfaceAbort(devUID, subDevice))
+        if (m_poller.isStopping() || m_poller.isInterfaceAbort(devUID, subDevice)) {
+            brokenOff();
             return;
+        }
         QByteArray number;
         number.append(char(slot >> 8)).append(char(slot & 0xFF));
         const Exchange exchange = request(devUID, subDevice, RDM_Pid::SLOT_DESCRIPTION, number, false);
@@ -357,8 +364,13 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
             text += RDM_ModeListText::channelLine(slot, description);
             emit m_poller.sendModifiedModeList(uidText, text, description, ushort(subDevice));
         }
-        if (exchange.failures >= RDM_ParametersPoll::kPausingFailures) {
+        if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
             m_poller.setPollPaused(true);
+        // A refused slot has no description; a slot given up on (a failed link, replies
+        // for other parameters, silence) ends the reading.
+        if (exchange.failures >= RDM_ParametersPoll::kPausingFailures
+            || (exchange.outcome != Outcome::Answered && exchange.outcome != Outcome::Refused)) {
+            brokenOff();
             return;
         }
     }

@@ -171,14 +171,24 @@ bool RDM_SetReadBack::isAction(quint16 heldPid)
     return rule && (rule->layout == Layout::AtDefaults || rule->layout == Layout::SelfTest);
 }
 
-bool RDM_SetReadBack::showsDone(quint16 heldPid, const QByteArray &asked, const Result &back)
+bool RDM_SetReadBack::showsDone(quint16 heldPid, const QByteArray &asked, const Result &back, bool idleBefore)
 {
     if (back.kind != Kind::Same)
         return false;
     const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
     if (rule && rule->layout == RDM_SetReadBackDetail::Layout::SelfTest && !asked.isEmpty() && asked[0] != 0)
-        return !back.held.isEmpty() && back.held[0] != 0;
+        return idleBefore && !back.held.isEmpty() && back.held[0] != 0;
     return true;
+}
+
+bool RDM_SetReadBack::idleBeforeStart(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid,
+                                      const QByteArray &asked, int tries)
+{
+    const std::optional<RDM_SetReadBackDetail::Rule> rule = RDM_SetReadBackDetail::ruleFor(heldPid);
+    if (!rule || rule->layout != RDM_SetReadBackDetail::Layout::SelfTest || asked.isEmpty() || asked[0] == 0)
+        return true;
+    // Compared with a stop: the same when no test runs.
+    return read(link, uid, subDevice, heldPid, QByteArray(1, '\0'), tries).kind == Kind::Same;
 }
 
 bool RDM_SetReadBack::appliesToText(quint16 heldPid)

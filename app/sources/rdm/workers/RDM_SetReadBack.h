@@ -45,8 +45,14 @@ public:
     static bool isAction(quint16 heldPid);
     // Whether what was read back shows the SET done, on its own: the value or state asked
     // is held, except a started self test that no longer runs (which may have been over
-    // at once, or never started).
-    static bool showsDone(quint16 heldPid, const QByteArray &asked, const Result &back);
+    // at once, or never started), or that runs where a test already ran before the start
+    // (`idleBefore` false): a fixture tells whether some test runs, not which.
+    static bool showsDone(quint16 heldPid, const QByteArray &asked, const Result &back, bool idleBefore = true);
+    // Before a self-test start: whether the fixture reports no test running (GET, up to
+    // `tries` attempts); false when it reports one or does not tell. True, without a
+    // request, for any other SET.
+    static bool idleBeforeStart(RDM_Communication &link, qint64 uid, int subDevice, quint16 heldPid,
+                                const QByteArray &asked, int tries);
     // A text a fixture may keep only the start of (a label): the same only whole.
     static bool appliesToText(quint16 heldPid);
     // The held value in the SET's layout from a GET answer's data; nothing when the
