@@ -58,8 +58,10 @@ private slots:
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForStarted(5000));
-        const bool ended = child.waitForFinished(10000);
+        // generous: under the sanitizers the child takes several seconds to write its
+        // trace on an idle machine, and far longer beside a loaded parallel run
+        QVERIFY(child.waitForStarted(60000));
+        const bool ended = child.waitForFinished(180000);
         if (!ended)
             child.kill();
         QVERIFY2(ended, "the crashing child did not end");
