@@ -236,12 +236,18 @@ Rectangle {
         // leaves the focus in this empty loader, a focus scope inside a cell the view
         // reuses: keys then reach nothing, and the next press on the table's header moves
         // the focus and lays the table out under the pointer. The table takes it back,
-        // once the change that closed the editor has ended.
+        // once the change that closed the editor has ended. The loader gives up its own
+        // focus first: the view is a focus scope too, and would hand it straight back.
         onActiveChanged: if (!active) focusHandBack.restart()
         Timer {
             id: focusHandBack
             interval: 0
-            onTriggered: if (!editorLoader.active && editorLoader.activeFocus && cell.rdmPage) cell.rdmPage.setTableFocus()
+            onTriggered: {
+                if (editorLoader.active || !editorLoader.activeFocus || !cell.rdmPage)
+                    return
+                editorLoader.focus = false
+                cell.rdmPage.setTableFocus()
+            }
         }
         sourceComponent: !cell.editor ? null
                          : cell.editor.kind === "list" || cell.editor.kind === "textList" ? listEditor
