@@ -933,45 +933,6 @@ private slots:
         }
     }
 
-    // A fixture another node lists from now on (its cable moved to another node, or a node
-    // with two network ports of their own, each its own MAC address, whose first address
-    // stops listing it) stays in the list, reached through the node that lists it, once
-    // the node it was found on has left it out of a whole cycle: the other node's tables
-    // keep it as read as the first node's did. The other fixtures stay where they are.
-    void fixtureListedByAnotherNodeStays()
-    {
-        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
-        SimArtNetNode &first = rig.addNode(75, 2, 0, 0x5452, 0x500);
-        SimArtNetNode &second = rig.addNode(76, 1, 1, 0x5452, 0x510);
-        const qint64 moving = first.port(0).bus->uids().first();
-        const qint64 stayingOnFirst = first.port(0).bus->uids().last();
-        const qint64 onSecond = second.port(0).bus->uids().first();
-        QVERIFY(rig.start());
-        RDM_ARTNET_Communication *transport = rig.transport.get();
-        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
-        RDM_Discovery_Thread &d = *wired;
-        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
-        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
-        QVERIFY(transport->sendArtPoll());
-        QTRY_COMPARE_WITH_TIMEOUT(int(d.fixtureList().size()), 3, 10000);
-
-        SimArtNetRig::moveFixture(moving, first, second);
-        for (int cycle = 0; cycle < 6; ++cycle) {
-            d.checkETHFixtures();
-            QVERIFY(transport->sendArtPoll());
-            // Both nodes' tables read in this cycle (each fixture of a table is announced
-            // once the whole block is filed).
-            QTRY_VERIFY_WITH_TIMEOUT(d.missCount(stayingOnFirst) == 0 && d.missCount(onSecond) == 0, 10000);
-        }
-        QCOMPARE(removed.size(), 0);
-        QCOMPARE(added.size(), 3);
-        QCOMPARE(transport->uidToIp().value(moving), second.address());
-        QCOMPARE(transport->uidToIp().value(stayingOnFirst), first.address());
-        QCOMPARE(sortedUids(d.uidsPerIp().value(second.address())), sortedUids({moving, onSecond}));
-        QCOMPARE(d.uidsPerIp().value(first.address()), QList<qint64>{stayingOnFirst});
-        QCOMPARE(d.missCount(moving), 0);
-    }
-
     // A table of more than 200 UIDs comes in blocks, here last block first. A block lost
     // on the way costs its fixtures nothing: the node is asked for the table again in
     // the same pass, which reads every fixture.

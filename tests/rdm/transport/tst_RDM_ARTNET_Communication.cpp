@@ -577,7 +577,7 @@ private slots:
     // the fixture stays with the node that listed it first, and its requests go there,
     // while that node still lists it, one cycle's lost table included. Only the node it
     // is with announces it. Once that node has not listed it for a whole poll cycle, the
-    // other node's table takes it over (a moved fixture), and says it moved there.
+    // other node's table takes it over (a moved fixture).
     void uidListedByTwoNodesStaysWithTheFirst()
     {
         SimArtNetRig rig;
@@ -591,7 +591,6 @@ private slots:
         for (SimArtNetNode *node : {&first, &second})
             transport.handleDatagram(node->pollReply(node->port(0)), node->address());
         QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
-        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
         const auto tables = [&transport](SimArtNetNode &node) {
             for (const QByteArray &block : node.todData(node.port(0)))
                 transport.handleDatagram(block, node.address());
@@ -622,11 +621,6 @@ private slots:
         QCOMPARE(fixtures.count(), 3);
         QCOMPARE(fixtures.last().at(0).toString(), second.address());
         QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
-        // The fixture list follows it there: it was listed under the first node.
-        QCOMPARE(moved.count(), 1);
-        QCOMPARE(moved.first().at(0).toString(), first.address());
-        QCOMPARE(moved.first().at(1).toString(), second.address());
-        QCOMPARE(moved.first().at(2).value<QList<qlonglong>>(), QList<qlonglong>{uid});
     }
 
     // A few seconds of garbled tables from a node's address leave no phantom UID.

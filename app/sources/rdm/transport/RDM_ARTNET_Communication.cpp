@@ -530,12 +530,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // fixture list shows.
         QList<qint64> taken;
         // Per former address, the UIDs taken over from a node that answers with the
-        // sender's MAC address (the same node at a new address, its lease renewed), and
-        // those taken over from another node that has left them out of its tables for a
-        // whole cycle (the fixture's cable moved, or a node with two network ports of their
-        // own lists it through its other one now): the fixture list follows them there.
+        // sender's MAC address: the same node at a new address (its lease renewed).
         QMap<QString, QList<qlonglong>> movedWithTheirNode;
-        QMap<QString, QList<qlonglong>> movedFromOtherNode;
         QStringList heldElsewhere;
         QString full; // the log line of a ceiling met, or of room made
         {
@@ -606,8 +602,6 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 }
                 if (movedWithItsNode)
                     movedWithTheirNode[node.value()].append(uid);
-                else if (node != m_uidToIp.cend() && node.value() != sender)
-                    movedFromOtherNode[node.value()].append(uid);
                 fileUid(uid, sender, *record);
                 setUidCycle(uid, m_pollCycle);
                 taken.append(uid);
@@ -621,12 +615,6 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         for (auto before = movedWithTheirNode.cbegin(); before != movedWithTheirNode.cend(); ++before) {
             LOG_INFO(QStringLiteral("Node ") + before.key() + QStringLiteral(" answers from ") + sender
                          + QStringLiteral(" now (same MAC address): its fixtures move with it: "),
-                     before->size());
-            emit emitFixturesMoved(before.key(), sender, before.value());
-        }
-        for (auto before = movedFromOtherNode.cbegin(); before != movedFromOtherNode.cend(); ++before) {
-            LOG_INFO(QStringLiteral("Fixtures node ") + before.key() + QStringLiteral(" no longer lists are listed by ")
-                         + sender + QStringLiteral(": reached through it now: "),
                      before->size());
             emit emitFixturesMoved(before.key(), sender, before.value());
         }

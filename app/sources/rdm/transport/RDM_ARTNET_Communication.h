@@ -198,9 +198,8 @@ signals:
     void emitFixturesGone(QString ip, QList<qlonglong> uids);
     // These fixtures are reached through the node at `to` from now on, not through
     // `from`: the node answers from a new address (same MAC address) and lists them
-    // there, or their port went and another node lists them too, or `from` has left them
-    // out of its tables for a whole cycle and `to` lists them. Followed by emitNewFixture
-    // for each from `to`.
+    // there, or their port went and another node lists them too. Followed by
+    // emitNewFixture for each from `to`.
     void emitFixturesMoved(QString from, QString to, QList<qlonglong> uids);
     void emitAbort();
     void emitError(QString msg, int errorCode);
