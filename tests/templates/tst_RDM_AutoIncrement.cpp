@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <mutex>
 
 #include "templates/RDM_AutoIncrement.h"
@@ -58,6 +59,14 @@ QString writeTemplate(const QString &folder, const QList<Entry> &entries)
             p.insert(QStringLiteral("OverFlow Enable"), true);
         group.insert(e.name, p);
         doc.insert(groupOf(e.name), group);
+    }
+    // The window lets an address be set only while the mode (ticked or not) is Sequential.
+    if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &e) { return e.name == QLatin1String("IP Address"); })) {
+        QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+        QJsonObject mode = patch.value(QStringLiteral("IP Address Mode")).toObject();
+        mode.insert(QStringLiteral("Value"), QStringLiteral("2"));
+        patch.insert(QStringLiteral("IP Address Mode"), mode);
+        doc.insert(QStringLiteral("Patch"), patch);
     }
     const QString file = QStringLiteral("Tovrek_Spot_Auto.json");
     SettingsTemplateFile::write(folder + QLatin1Char('/') + file, doc);

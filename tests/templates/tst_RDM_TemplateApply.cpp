@@ -78,6 +78,7 @@ struct Entry
     const char *group;
     const char *name;
     QString value;
+    bool applied = true;  // false: the value is stored, its tick left off
 };
 
 // A stored template of the model with the given entries applied (and supported).
@@ -88,7 +89,7 @@ QString writeTemplate(const QString &folder, const QString &fileName, const QLis
     for (const Entry &e : entries) {
         QJsonObject group = doc.value(QLatin1String(e.group)).toObject();
         QJsonObject p = group.value(QLatin1String(e.name)).toObject();
-        p.insert(QStringLiteral("Apply"), true);
+        p.insert(QStringLiteral("Apply"), e.applied);
         p.insert(QStringLiteral("Support"), true);
         p.insert(QStringLiteral("Value"), e.value);
         group.insert(QLatin1String(e.name), p);
@@ -841,8 +842,9 @@ private slots:
             QVERIFY2(run->refusals().first().contains(name), qPrintable(run->refusals().first()));
             QVERIFY(cells.isEmpty());
             QCOMPARE(run->report().failureText(),
-                     QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused %1; 0x7ff440000022: refused %1")
-                         .arg(name));
+                     QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused %1; 0x7ff440000022: refused %1\n"
+                                    "%1 \"%2\" refused: past the list")
+                         .arg(name, position));
             std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
             for (qint64 uid : {kUids[0], kUids[1]})
                 QCOMPARE(m_rig->find(uid)->requestCount(quint16(wirePid)), 0);
@@ -1004,7 +1006,8 @@ private slots:
         }
         // "Pan Invert" comes after "IP Address" in the run.
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpThenPan.json"),
-                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")},
+                                           {{"Patch", "IP Address Mode", QStringLiteral("2"), false},
+                                            {"Patch", "IP Address", QStringLiteral("10.1.2.3.8")},
                                             {"Patch", "Pan Invert", QStringLiteral("1")}});
         auto [run, rec] = runToEnd(fixtures, file);
         QCOMPARE(rec->completions, 1);
@@ -1055,7 +1058,8 @@ private slots:
             fixture->setHandlers(wirePid, handlers);
         }
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_IpOverflow.json"),
-                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.3.8")}});
+                                           {{"Patch", "IP Address Mode", QStringLiteral("2"), false},
+                                            {"Patch", "IP Address", QStringLiteral("10.1.2.3.8")}});
         auto [run, rec] = runToEnd(fixtures, file);
         QCOMPARE(rec->completions, 1);
         QVERIFY(!rec->result);
@@ -1149,9 +1153,11 @@ private slots:
             fixture->setHandlers(P::IPV4_STATIC_ADDRESS, handlers);
         }
         const QByteArray entryName = entry.toLatin1();
-        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_KeptIp.json"),
-                                           {{"Patch", entryName.constData(), value},
-                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        QList<Entry> entries{{"Patch", entryName.constData(), value}, {"Patch", "Pan Invert", QStringLiteral("1")}};
+        // The address is the window's only while the mode is Sequential.
+        if (entry == QLatin1String("IP Address"))
+            entries.append({"Patch", "IP Address Mode", QStringLiteral("2"), false});
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_KeptIp.json"), entries);
         auto [run, rec] = runToEnd(fixtures, file);
         QCOMPARE(rec->completions, 1);
         QVERIFY(!rec->result);
@@ -1225,11 +1231,108 @@ private slots:
         QCOMPARE(cells[1], QList<QByteArray>{mask});
     }
 
+    // The window disables "IP Address" unless "IP Address Mode" is Sequential, and the
+    // row keeps its tick: the run follows the window. A mode of 0 or 1 resets (and
+    // moves) the address itself; the template's address is never sent after or before
+    // it, and is not counted as applied.
+    void addressOnlyWhenTheModeIsSequential_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("staticSets");   // IPV4_STATIC_ADDRESS SETs each fixture got
+        QTest::addColumn<bool>("templates");   // the fixtures hold the template's addresses
+        QTest::newRow("mode 0 resets") << "0" << 1 << false;
+        QTest::newRow("mode 1 resets and moves") << "1" << 2 << false;
+        QTest::newRow("sequential") << "2" << 1 << true;
+    }
+    void addressOnlyWhenTheModeIsSequential()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, staticSets);
+        QFETCH(bool, templates);
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_ModeAndIp.json"),
+                                           {{"Patch", "IP Address Mode", mode},
+                                            {"Patch", "IP Address", QStringLiteral("10.1.2.3.8")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY2(rec->result, qPrintable(run->report().failureText()));
+        QCOMPARE(run->report().failureText(), QString());
+        bool sent = false;
+        for (const ApplyParameter &p : run->applyList())
+            sent = sent || p.name == QLatin1String("IP Address");
+        QCOMPARE(sent, templates);
+        for (int i : {0, 1}) {
+            QCOMPARE(simValue(kUids[i], 0, P::PAN_INVERT), QByteArray(1, 1));
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *f = m_rig->find(kUids[i]);
+            QCOMPARE(f->requestCount(P::IPV4_STATIC_ADDRESS, SimRdm::SET_COMMAND), staticSets);
+            const QByteArray asked = QByteArray("\x0a\x01\x02", 3) + char(3 + i) + char(8);
+            QCOMPARE(SimFixtureModels::currentAddress(*f) == asked, templates);
+        }
+    }
+
+    // A template that gives the fixtures nothing is no success: the user is told that
+    // nothing was applied, and no fixture is asked anything.
+    void nothingToApplyIsSaid_data()
+    {
+        QTest::addColumn<int>("which");  // into the list below
+        QTest::newRow("no entry ticked") << 0;
+        QTest::newRow("only an address its unticked mode disables") << 1;
+        QTest::newRow("sequential without an address") << 2;
+        QTest::newRow("no reset of the limits") << 3;
+    }
+    void nothingToApplyIsSaid()
+    {
+        QFETCH(int, which);
+        const QList<Entry> templates[] = {
+            {},
+            {{"Patch", "IP Address Mode", QStringLiteral("0"), false},
+             {"Patch", "IP Address", QStringLiteral("10.1.2.3.8")}},
+            {{"Patch", "IP Address Mode", QStringLiteral("2")}},
+            {{"Pan/Tilt Limits", "Reset Pan/Tilt Limits", QStringLiteral("0")}}};
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Nothing.json"), templates[which]);
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
+        QVERIFY(!run->report().allApplied());
+        QCOMPARE(run->report().failureText(), QStringLiteral("Nothing applied: the template holds no entry to send"));
+        QVERIFY(rec->records.isEmpty());
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        for (int i : {0, 1}) {
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::IPV4_STATIC_ADDRESS), 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::PAN_TILT_RESET), 0);
+        }
+    }
+
+    // Entries the program itself will not send are named with why, once each (not once
+    // per fixture), in the text the user sees; the fixtures still get the rest.
+    void refusedEntriesSayWhy()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Why.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("twelve")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")},
+                                            {"Power", "Lamp State", QStringLiteral("6")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
+        QCOMPARE(run->report().failureText(),
+                 QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID, Lamp State; "
+                                "0x7ff440000022: refused Fixture ID, Lamp State\n"
+                                "Fixture ID \"twelve\" refused: not a number\n"
+                                "Lamp State \"6\" refused: past the list"));
+        for (int i : {0, 1})
+            QCOMPARE(simValue(kUids[i], 0, P::PAN_INVERT), QByteArray(1, 1));
+    }
+
     void consecutiveAddressesInsideTheSubnet()
     {
         const QList<ApplyFixture> fixtures = startRig(Link::Cable, 3);
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ip.json"),
-                                           {{"Patch", "IP Address", QStringLiteral("10.1.2.253.24")}});
+                                           {{"Patch", "IP Address Mode", QStringLiteral("2"), false},
+                                            {"Patch", "IP Address", QStringLiteral("10.1.2.253.24")}});
         auto [run, rec] = runToEnd(fixtures, file);
         QCOMPARE(rec->completions, 1);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());

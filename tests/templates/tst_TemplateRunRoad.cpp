@@ -7,6 +7,7 @@
 // fixture, in the text the page's dialog shows, and logs each refusal.
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +75,14 @@ QString writeTemplate(const QString &templateName, const QList<Entry> &entries)
         p.insert(QStringLiteral("Auto Increment Enable"), e.autoIncrement);
         group.insert(QLatin1String(e.name), p);
         doc.insert(QLatin1String(e.group), group);
+    }
+    // The window lets an address be set only while the mode (ticked or not) is Sequential.
+    if (std::any_of(entries.cbegin(), entries.cend(), [](const Entry &e) { return QLatin1String(e.name) == QLatin1String("IP Address"); })) {
+        QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+        QJsonObject mode = patch.value(QStringLiteral("IP Address Mode")).toObject();
+        mode.insert(QStringLiteral("Value"), QStringLiteral("2"));
+        patch.insert(QStringLiteral("IP Address Mode"), mode);
+        doc.insert(QStringLiteral("Patch"), patch);
     }
     const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();

@@ -37,6 +37,8 @@ const QString kFactoryDefaultFile = QStringLiteral("Factory Default.json");
 const QString kResetOverrides = QStringLiteral("the template resets the limits");
 constexpr int kSetTries = 2;
 constexpr int kAddressReadTries = 10;
+// The "IP Address Mode" value that hands the address to the "IP Address" entry.
+constexpr int kSequentialMode = 2;
 
 QByteArray interfaceOne()
 {
@@ -250,6 +252,13 @@ void RDM_TemplateApply::applyTemplate()
         emit sendSettingsTemplateCompleted(false);
         return;
     }
+    m_anySent = false;
+    if (m_applyList.isEmpty()) {
+        LOG_INFO("Settings template holds no entry to apply: ", path);
+        m_report.nothingToApply();
+        emit sendSettingsTemplateCompleted(false);
+        return;
+    }
     if (m_autoIncrement) {
         // The auto-increment page drives the run from here on, from the GUI thread.
         moveToThread(QCoreApplication::instance()->thread());
@@ -264,6 +273,12 @@ void RDM_TemplateApply::applyTemplate()
             emit sendSettingsTemplateCompleted(false);
             return;
         }
+    }
+    // Entries that each had nothing to send (a Sequential mode without an address, no
+    // reset of the limits) leave the fixtures as they were: no success either.
+    if (!m_anySent && m_refusals.isEmpty() && m_report.allApplied()) {
+        LOG_INFO("Settings template sent nothing: ", path);
+        m_report.nothingToApply();
     }
     // Complete only when every fixture took every entry.
     emit sendSettingsTemplateCompleted(m_refusals.isEmpty() && m_report.allApplied());
@@ -323,6 +338,7 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
     m_templateUnreadable = document.isEmpty();
     m_autoIncrementColumns.append(QStringLiteral("Model"));
     bool universeApplied = false;
+    const bool addressVoid = addressVoidByMode(document);
     const QStringList groups = document.keys();
     for (const QString &group : groups) {
         const QJsonObject parameters = document.value(group).toObject();
@@ -333,6 +349,11 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
             const QJsonObject p = parameters.value(name).toObject();
             if (!(p.value(QStringLiteral("Apply")).toBool(false) && p.value(QStringLiteral("Support")).toBool(false)))
                 continue;
+            // As the window shows it: disabled, whatever its tick, and so not sent.
+            if (addressVoid && name == QLatin1String("IP Address")) {
+                LOG_INFO("Template entry skipped: IP Address (the template's IP Address Mode is not Sequential)");
+                continue;
+            }
             ApplyParameter entry;
             entry.pid = SettingsTemplateFile::parsePid(p.value(QStringLiteral("PID")).toString()).value_or(0);
             entry.name = name;
@@ -358,6 +379,20 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
     m_autoIncrementColumns.append(QStringLiteral("Done"));
     m_stepCount = int(qMax<qsizetype>(1, m_applyList.size()));
     return !m_applyList.isEmpty();
+}
+
+bool RDM_TemplateApply::addressVoidByMode(const QJsonObject &document)
+{
+    // The mode's stored value decides, ticked or not, as it decides whether the window
+    // lets the address be edited; a template without the mode keeps its address.
+    for (auto group = document.constBegin(); group != document.constEnd(); ++group) {
+        const QJsonValue mode = group.value().toObject().value(QStringLiteral("IP Address Mode"));
+        if (mode.isObject()) {
+            const QJsonValue value = mode.toObject().value(QStringLiteral("Value"));
+            return !(value.isString() && value.toString().trimmed() == QString::number(RDM_TemplateApplyDetail::kSequentialMode));
+        }
+    }
+    return false;
 }
 
 void RDM_TemplateApply::notSentFrom(int index, int fIndex)
@@ -404,10 +439,12 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             // Art-Net fixtures take their universe from the node through ArtAddress.
             const auto value = entry.readable ? TemplateParameterEncoding::universeForArtNet(entry.value) : std::nullopt;
             if (!value) {
+                const QString why = entry.readable
+                                        ? QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value)
+                                        : TemplateParameterEncoding::unreadableValueText(entry.name);
                 if (!universeSent)
-                    refuse(entry.readable ? QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value)
-                                          : TemplateParameterEncoding::unreadableValueText(entry.name));
-                m_report.refused(f.uid, f.subDevice, entry.name);
+                    refuse(why);
+                m_report.refusedBeforeSending(f.uid, f.subDevice, entry.name, why);
                 universeSent = true;
                 continue;
             }
@@ -420,6 +457,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
                 m_report.notSent(f.uid, f.subDevice, entry.name);
                 continue;
             }
+            m_anySent = true;
             if (m_artNet)
                 m_artNet->sendArtAddress(f.uid, *value);
             universeFixtures.append(i);
@@ -445,7 +483,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
         refuse(request.reason);
         for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
             for (int sub : it.value())
-                m_report.refused(it.key(), sub, entry.name);
+                m_report.refusedBeforeSending(it.key(), sub, entry.name, request.reason);
         reportProgress(int(qint64(index + 1) * 100 / count));
         return true;
     }
@@ -595,12 +633,14 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                                            .arg(parameter.data[3])
                                            .arg(parameter.data[4]));
     if (translate && !sequence) {
-        refuse(QStringLiteral("IP Address refused: prefix length %1").arg(parameter.data[4]));
+        const QString why = QStringLiteral("IP Address refused: prefix length %1").arg(parameter.data[4]);
+        refuse(why);
         for (auto it = parameter.deviceList.cbegin(); it != parameter.deviceList.cend(); ++it)
             for (int sub : it.value())
-                m_report.refused(it.key(), sub, parameterName(parameter));
+                m_report.refusedBeforeSending(it.key(), sub, parameterName(parameter), why);
         return true;
     }
+    m_anySent = m_anySent || !parameter.deviceList.isEmpty();
     const qint64 n = qMax<qint64>(1, parameter.deviceList.size());
     const qint64 count = qMax(1, m_stepCount);
     qint64 k = 0;
@@ -635,7 +675,10 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                     refuse(QStringLiteral("IP Address refused for %1: the subnet of %2/%3 has no address left")
                                .arg(QString::number(uid, 16), Ipv4Sequence::text(sequence->start()))
                                .arg(sequence->prefixLength()));
-                    m_report.refused(uid, sub, parameterName(parameter));
+                    m_report.refusedBeforeSending(uid, sub, parameterName(parameter),
+                                                  QStringLiteral("IP Address refused: the subnet of %1/%2 has no address left")
+                                                      .arg(Ipv4Sequence::text(sequence->start()))
+                                                      .arg(sequence->prefixLength()));
                     continue;
                 }
                 address = *host;

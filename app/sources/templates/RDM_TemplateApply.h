@@ -20,6 +20,7 @@
 #include "templates/TemplateApplyReport.h"
 #include "templates/TemplateParameterEncoding.h"
 
+class QJsonObject;
 class QThread;
 class RDM_Communication;
 class RDM_FixtureTemplateModel;
@@ -86,6 +87,9 @@ public:
     void notSentFrom(int index, int fIndex = -1);
 
     bool collectApplyAndSupportedParametersByFixtureModel();
+    // Whether the template's "IP Address Mode" leaves its "IP Address" void (any mode but
+    // Sequential): the window then shows the address disabled.
+    static bool addressVoidByMode(const QJsonObject &document);
     // Applies entry `index` to every fixture (fIndex -1) or to fixture fIndex only.
     bool applyTemplateParametersToFixturesOneByOne(int index, int fIndex = -1);
     bool setParameterToFixture(SetRDMParameter &parameter, int index);
@@ -185,6 +189,8 @@ private:
     // The last reading of the template found no template object (cut short, not JSON,
     // too large): nothing of it can be applied.
     bool m_templateUnreadable = false;
+    // Some request (or ArtAddress) of the run went to a fixture.
+    bool m_anySent = false;
     QThread *m_thread = nullptr;
     QString m_templateFileName;
     QString m_fixtureModelName;

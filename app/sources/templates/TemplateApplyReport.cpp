@@ -30,6 +30,13 @@ void TemplateApplyReport::refused(qint64 uid, int subDevice, const QString &para
     TemplateApplyReportDetail::addOnceWithReason(f.refused, f.reasons, parameter, reason);
 }
 
+void TemplateApplyReport::refusedBeforeSending(qint64 uid, int subDevice, const QString &parameter, const QString &why)
+{
+    refused(uid, subDevice, parameter);
+    if (!why.isEmpty())
+        TemplateApplyReportDetail::addOnce(m_whyNotSent, why);
+}
+
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
 {
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
@@ -174,6 +181,8 @@ QString TemplateApplyReport::failureText() const
         else
             failed.append(text);
     }
+    if (m_nothingToApply && failed.isEmpty() && stopped.isEmpty())
+        return QStringLiteral("Nothing applied: the template holds no entry to send");
     QStringList parts;
     if (!failed.isEmpty())
         parts.append(QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
@@ -181,7 +190,10 @@ QString TemplateApplyReport::failureText() const
     if (!stopped.isEmpty())
         parts.append(QStringLiteral("Cancelled: %1 of %2 fixtures not done: ").arg(stopped.size()).arg(m_fixtures.size())
                      + stopped.join(QStringLiteral("; ")));
-    return parts.join(QStringLiteral("; "));
+    QString text = parts.join(QStringLiteral("; "));
+    for (const QString &why : m_whyNotSent)
+        text += QLatin1Char('\n') + why;
+    return text;
 }
 
 QString TemplateApplyReport::fixtureText(qint64 uid, int subDevice)

@@ -19,6 +19,11 @@ public:
     void addFixture(qint64 uid, int subDevice);
     // `reason` (the fixture's NACK reason, say) is kept for failureTextOf.
     void refused(qint64 uid, int subDevice, const QString &parameter, const QString &reason = QString());
+    // The program would not send `parameter` to the fixture; `why` names the entry and
+    // the cause, and is given once in failureText however many fixtures it kept it from.
+    void refusedBeforeSending(qint64 uid, int subDevice, const QString &parameter, const QString &why);
+    // The template gave the fixtures nothing to take: no success, and failureText says so.
+    void nothingToApply() { m_nothingToApply = true; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
     // The run ended (cancelled) before `parameter` was sent to the fixture.
     void notSent(qint64 uid, int subDevice, const QString &parameter);
@@ -43,13 +48,16 @@ public:
     Outcome outcomeOf(qint64 uid, int subDevice, const QString &parameter) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
-    bool allApplied() const { return failedCount() == 0; }
+    bool allApplied() const { return failedCount() == 0 && !m_nothingToApply; }
     // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
     // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
     // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
     // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
     // when every fixture applied everything. An entry the template overrode reads "not
-    // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)".
+    // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)". Each entry
+    // the program would not send follows on a line of its own with why ("Fixture ID
+    // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
+    // applied: the template holds no entry to send".
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
@@ -81,4 +89,6 @@ private:
     const Fixture *find(qint64 uid, int subDevice) const;
 
     QList<Fixture> m_fixtures;
+    QStringList m_whyNotSent;  // refusedBeforeSending's reasons, each once
+    bool m_nothingToApply = false;
 };
