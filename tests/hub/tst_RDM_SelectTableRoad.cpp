@@ -122,6 +122,8 @@ private slots:
     // list back, the fixture stops answering after slot 5 (silent, or answering for
     // another parameter). Neither table shows the five lines read before the break as
     // the mode's channels, nor keeps the 16 of the mode it left: the list is not read.
+    // The fixture is in the scene editor: Create and Edit are refused naming it, rather
+    // than making scenes without channels for it.
     void modeListBrokenPartway_data()
     {
         QTest::addColumn<bool>("silent");
@@ -144,6 +146,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(params->getList(0).endsWith(QStringLiteral("**End**")), kWait);
         QCOMPARE(params->getList(0).count(QStringLiteral("Channel ")), 16);
         QTRY_COMPARE_WITH_TIMEOUT(table->slotDescriptions(uid, 0).size(), 16, kWait);
+        table->appendCreateTableFixture(0);
+        QTRY_COMPARE_WITH_TIMEOUT(table->selectionCount(), 1, kWait);
 
         auto askedPastBreak = std::make_shared<std::atomic<int>>(0);
         {
@@ -174,6 +178,21 @@ private slots:
         QVERIFY(!table->getList(0).contains(QStringLiteral("Channel ")));
         QVERIFY(!table->getListAvailability(0));
         QVERIFY(table->slotDescriptions(uid, 0).isEmpty());
+
+        QSignalSpy refused(table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        QSignalSpy fetch(table, &RDM_SelectTableModel::emitSceneFetchMessage);
+        table->createLookClicked();
+        table->editLookClicked();
+        QCOMPARE(refused.size(), 2);
+        for (const QList<QVariant> &message : std::as_const(refused)) {
+            const QString text = message.first().toString();
+            QVERIFY2(text.contains(QStringLiteral("could not be read; read it again"))
+                         && text.contains(QString::number(kMaker[0], 16)),
+                     qPrintable(text));
+        }
+        table->waitForJobs();
+        QCOMPARE(fetch.size(), 0);
+        QVERIFY(hub.selectTableModel()->sceneStore().isEmpty());
     }
 };
 

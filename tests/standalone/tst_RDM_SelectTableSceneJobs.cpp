@@ -168,24 +168,35 @@ private slots:
         QCOMPARE(RDM_SelectTableModel::fetchSceneCount(fixtures), expected);
     }
 
-    // Create and Edit are refused while a mode is not read out or has too many
-    // channels for a preset (223 and more, as live output and capture refuse it).
+    // Create and Edit are refused while a mode is not read out, when the reading of a
+    // fixture's channel list broke off (it would get scenes without channels; the
+    // refusal names it), or a mode has too many channels for a preset (223 and more,
+    // as live output and capture refuse it).
     void refusals_data()
     {
         QTest::addColumn<int>("footprint");
+        QTest::addColumn<bool>("listBrokenOff");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("not read out") << 0 << QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
-        QTest::newRow("224 channels") << 224 << QStringLiteral("Stand-Alone Programming not supported");
-        QTest::newRow("223 channels") << 223 << QStringLiteral("Stand-Alone Programming not supported");
-        QTest::newRow("222 channels") << 222 << QString();
+        QTest::newRow("not read out") << 0 << false
+                                      << QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+        QTest::newRow("channel list broken off")
+            << 3 << true
+            << QStringLiteral("The channel list of fixture(s) Spot 82 (%1) could not be read; read it again.")
+                   .arg(QString::number(kJobsB, 16));
+        QTest::newRow("224 channels") << 224 << false << QStringLiteral("Stand-Alone Programming not supported");
+        QTest::newRow("223 channels") << 223 << false << QStringLiteral("Stand-Alone Programming not supported");
+        QTest::newRow("222 channels") << 222 << false << QString();
     }
     void refusals()
     {
         QFETCH(int, footprint);
+        QFETCH(bool, listBrokenOff);
         QFETCH(QString, refusal);
         Rig rig;
         QVERIFY(rig.build(3, 3, quint16(footprint)));
         QVERIFY(rig.takeBoth());
+        if (listBrokenOff)
+            rig.table->onModifiedListsReceived(QString::number(kJobsB), QString(), QString(), 0);
         QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
         QSignalSpy fetch(rig.table.get(), &RDM_SelectTableModel::emitSceneFetchMessage);
         rig.table->createLookClicked();

@@ -54,6 +54,8 @@ constexpr quint16 kSelectHeldPresetLimit = RDM_Pid::held(RDM_Pid::PRESET_PLAYBAC
 // Live output and capture refuse a mode of this many channels or more.
 constexpr int kSelectEditorChannelLimit = 223;
 const QString kSelectReadoutText = QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+const QString kSelectListNotReadText =
+    QStringLiteral("The channel list of fixture(s) %1 could not be read; read it again.");
 const QString kSelectUnsupportedText = QStringLiteral(
     "Stand-Alone Programming not supported in the selected DMX Mode(s). Please select a DMX Mode with less "
     "channels for Stand-Alone Programming.");
@@ -2114,6 +2116,18 @@ bool RDM_SelectTableModel::editorChecksPass()
 {
     if (readoutPending()) {
         emit emitCreateEditFailedMessage(kSelectReadoutText);
+        return false;
+    }
+    // A fixture whose channel list broke off has no channel names: its scenes would
+    // carry no channels. It is named, to be read again first.
+    QStringList notRead;
+    for (const RDM_ConfigParameters &e : editorFixtures()) {
+        const QString list = m_slotListText.value(uidKey(e.devUID.value)).value(e.subDevice);
+        if (list == RDM_ModeListText::notReadText())
+            notRead.append(StandAlone_Commands::fixtureText(e));
+    }
+    if (!notRead.isEmpty()) {
+        emit emitCreateEditFailedMessage(kSelectListNotReadText.arg(notRead.join(QStringLiteral(", "))));
         return false;
     }
     if (unsupportedMode()) {
