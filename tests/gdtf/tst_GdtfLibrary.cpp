@@ -14,6 +14,7 @@
 #include "library/GdtfArchiveStamp.h"
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
+#include "utility/LineText.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -221,6 +222,58 @@ private slots:
         QVERIFY2(TestLog::brokenLines(log, marker).isEmpty(), qPrintable(TestLog::brokenLines(log, marker).join('\n')));
     }
 
+    // The page names a refused archive or folder on one line of its own: a line break,
+    // tab or escape in the name (or in the reason quoting its path) is shown escaped,
+    // while the library still knows the file by its own name.
+    void refusedFilesAreNamedEscaped_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<bool>("unpacked");  // refused when read, after it was unpacked
+        QTest::addColumn<QString>("entry");  // the entry that keeps it from being unpacked
+        const QString escaping = "../escape.txt";
+        QTest::newRow("line break, not unpacked") << "Maker@Bad\n[INFO] forged@1" << false << escaping;
+        QTest::newRow("tab, not read") << "Maker@Cut\tShort@1" << true << escaping;
+        QTest::newRow("escape, not read") << "Maker@Cut\x1b[2JShort@1" << true << escaping;
+        QTest::newRow("line separator, not unpacked")
+            << QString("Maker@Bad") + QChar(0x2028) + "Sep@1" << false << escaping;
+        // A backslash cannot name a folder: refused before unpacking, and doubled when shown.
+        QTest::newRow("backslash and break, unusable") << "Maker@Back\\n\rslash@1" << false << escaping;
+        QTest::newRow("line break in the entry the reason names")
+            << "Maker@Bad@1" << false << "../escape\n[INFO] forged.txt";
+    }
+    void refusedFilesAreNamedEscaped()
+    {
+        QFETCH(QString, stem);
+        QFETCH(bool, unpacked);
+        QFETCH(QString, entry);
+        const QString user = GdtfLibrary::userFolder();
+        // Written under a plain name, then given its own.
+        if (unpacked) {
+            QByteArray cut = description("Broken");
+            cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+            writeArchive(user, "staging.gdtf", cut);
+        } else {
+            writeArchive(user, "staging.gdtf", description("Bad"), entry.toUtf8(), "x");
+        }
+        QVERIFY(QFile::rename(user + "/staging.gdtf", user + "/" + stem + ".gdtf"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        const QStringList named = library.refusedFiles();
+        QCOMPARE(named.size(), 1);
+        const QString shown = LineText::escaped(unpacked ? stem : stem + ".gdtf") + ": ";
+        QVERIFY2(named.first().startsWith(shown), qPrintable(named.first()));
+        QVERIFY2(named.first().size() > shown.size(), qPrintable(named.first()));
+        QVERIFY2(!LineText::breaksLine(named.first()), qPrintable(named.first()));
+        if (unpacked) {
+            // Removed by its own name, it is no longer named.
+            library.unloadFile(stem);
+            QVERIFY(settled(library));
+            QCOMPARE(library.refusedFiles(), QStringList());
+        }
+    }
+
     // Every archive of an import that does not become a fixture is named, with why,
     // for as long as it is there: one whose file name cannot name a folder is never
     // passed over in silence, and one the user took away (or replaced by a good one)
@@ -258,9 +311,10 @@ private slots:
         QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
         QStringList named = library.refusedFiles();
         QCOMPARE(named.size(), 1);
-        QVERIFY2(named.first().startsWith(name + ": "), qPrintable(named.first()));
+        // Named as the page shows it: a backslash in the name is shown doubled.
+        QVERIFY2(named.first().startsWith(LineText::escaped(name) + ": "), qPrintable(named.first()));
         if (unusableName)
-            QCOMPARE(named.first(), name + ": not a usable file name");
+            QCOMPARE(named.first(), LineText::escaped(name) + ": not a usable file name");
 
         // The cloud's archive of another name was refused meanwhile.
         writeArchive(GdtfLibrary::shareFolder(), "Maker@Cloud@1.gdtf", description("Cloud"), "../escape.txt", "x");

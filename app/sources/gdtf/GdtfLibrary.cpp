@@ -211,10 +211,13 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
 
 QStringList GdtfLibrary::refusedFiles() const
 {
+    // Each file is named on a line of its own on the page: a break or escape in its name,
+    // or in a reason quoting a path or an entry from the archive, is shown escaped. The
+    // maps keep the names as they are, which is how the files are found again.
     QStringList files;
     for (const auto *map : {&m_unpackRefused, &m_readRefused}) {
         for (auto it = map->cbegin(); it != map->cend(); ++it)
-            files.append(it.key() + QStringLiteral(": ") + it.value());
+            files.append(LineText::escaped(it.key()) + QStringLiteral(": ") + LineText::escaped(it.value()));
     }
     files.sort();
     return files;

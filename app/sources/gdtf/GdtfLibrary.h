@@ -57,7 +57,8 @@ class GdtfLibrary : public GdtfLibraryLink
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount WRITE setGdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(GDTF_TableModel *dmxTableModel READ dmxTableModel CONSTANT)
-    // "<file>: <reason>" for every GDTF file that could not be unpacked or read, sorted.
+    // "<file>: <reason>" for every GDTF file that could not be unpacked or read, sorted,
+    // both shown escaped (LineText) so that each stays on a line of its own.
     // Such a file is not listed.
     Q_PROPERTY(QStringList refusedFiles READ refusedFiles NOTIFY refusedFilesChanged)
 public:
