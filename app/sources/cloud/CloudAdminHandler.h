@@ -79,6 +79,10 @@ public:
     State state() const { return m_state; }
     bool isBusy() const { return m_state != IDLE; }
 
+    // A package's name as the page's dialogs quote it: escaped where it would break or
+    // rewrite its line. The page keeps the name as stored, which identifies the package.
+    Q_INVOKABLE QString quoted(const QString &name) const;
+
 signals:
     void error(QString head, QString msg);
     // The chain ended: the upload or the delete finished (the handler is IDLE again).
