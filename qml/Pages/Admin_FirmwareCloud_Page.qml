@@ -291,7 +291,8 @@ Rectangle {
             return
         closeAllDialogs()
         statusDialog.dialogBoxContentChange(PR.const_FWA_NICK_UPLOAD_QUESTION, PR.const_ADMIN_DLG_UPLOAD_TITLE,
-                                            PR.const_ADMIN_DLG_UPLOAD_MSG + uploadKey() + PR.const_ADMIN_DLG_QUESTION_END,
+                                            PR.const_ADMIN_DLG_UPLOAD_MSG + handlerObject.quoted(uploadKey())
+                                            + PR.const_ADMIN_DLG_QUESTION_END,
                                             true, false, true, false, false, false, "", "", false, false, false, false,
                                             false)
         statusDialog.okText = PR.const_ADMIN_DLG_UPLOAD_BUTTON
@@ -303,8 +304,9 @@ Rectangle {
             return
         closeAllDialogs()
         statusDialog.dialogBoxContentChange(PR.const_FWA_NICK_DELETE_QUESTION, "",
-                                            PR.const_ADMIN_DLG_DELETE_MSG + versionModelObject.seriesName + " "
-                                            + versionModelObject.fixtureName + " " + versionModelObject.cloudVersionName
+                                            PR.const_ADMIN_DLG_DELETE_MSG + handlerObject.quoted(versionModelObject.seriesName) + " "
+                                            + handlerObject.quoted(versionModelObject.fixtureName) + " "
+                                            + handlerObject.quoted(versionModelObject.cloudVersionName)
                                             + PR.const_ADMIN_DLG_DELETE_END,
                                             true, false, true, false, false, false, "", "", false, false, false, false,
                                             false)

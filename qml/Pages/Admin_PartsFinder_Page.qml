@@ -220,7 +220,8 @@ Rectangle {
     function uploadClicked() {
         closeAllDialogs()
         statusDialog.dialogBoxContentChange(PR.const_FWA_NICK_UPLOAD_QUESTION, PR.const_ADMIN_DLG_UPLOAD_TITLE,
-                                            PR.const_ADMIN_DLG_UPLOAD_MSG + uploadKey() + PR.const_ADMIN_DLG_QUESTION_END,
+                                            PR.const_ADMIN_DLG_UPLOAD_MSG + handlerObject.quoted(uploadKey())
+                                            + PR.const_ADMIN_DLG_QUESTION_END,
                                             true, false, true, false, false, false, "", "", false, false, false, false,
                                             false)
         statusDialog.okText = PR.const_ADMIN_DLG_UPLOAD_BUTTON
@@ -230,9 +231,10 @@ Rectangle {
     function deleteClicked() {
         closeAllDialogs()
         statusDialog.dialogBoxContentChange(PR.const_PFA_NICK_DELETE_QUESTION, "",
-                                            PR.const_ADMIN_DLG_DELETE_MSG + componentModelObject.rangeName + " "
-                                            + componentModelObject.productName + " "
-                                            + componentModelObject.componentName + PR.const_ADMIN_DLG_DELETE_END,
+                                            PR.const_ADMIN_DLG_DELETE_MSG + handlerObject.quoted(componentModelObject.rangeName) + " "
+                                            + handlerObject.quoted(componentModelObject.productName) + " "
+                                            + handlerObject.quoted(componentModelObject.componentName)
+                                            + PR.const_ADMIN_DLG_DELETE_END,
                                             true, false, true, false, false, false, "", "", false, false, false, false,
                                             false)
         statusDialog.show()

@@ -151,7 +151,7 @@ Rectangle {
         if (!isHigh)
             return
         confirmation.dialogBoxContentChange("", PR.const_ADMIN_DLG_UPLOAD_TITLE,
-                                            PR.const_ADMIN_DLG_UPLOAD_MSG + versionModelObject.cloudVersionName
+                                            PR.const_ADMIN_DLG_UPLOAD_MSG + handlerObject.quoted(versionModelObject.cloudVersionName)
                                             + PR.const_TFA_SUFFIX[kind], true, false, true, false, false, false, "",
                                             "", false, false, false, false, false)
         confirmation.okText = PR.const_ADMIN_DLG_UPLOAD_BUTTON
@@ -167,7 +167,7 @@ Rectangle {
         if (!isHigh)
             return
         noticeDialog.dialogBoxContentChange(PR.const_TFA_NICK_DELETE_QUESTION, "",
-                                            PR.const_ADMIN_DLG_DELETE_MSG + versionModelObject.cloudVersionName
+                                            PR.const_ADMIN_DLG_DELETE_MSG + handlerObject.quoted(versionModelObject.cloudVersionName)
                                             + PR.const_TFA_SUFFIX[kind] + PR.const_ADMIN_DLG_DELETE_END,
                                             true, false, true, false, false, false, "", "", false, false, false, false,
                                             false)

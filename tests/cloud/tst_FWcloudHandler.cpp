@@ -281,6 +281,44 @@ private slots:
         QVERIFY(proxy.requests().isEmpty());
     }
 
+    // A LOCAL package whose files stay on disk (the immutable mark stops even root) is
+    // not reported deleted: its entry went, so the page reloads, then hears what stayed.
+    void deleteLocalWhoseFilesStay_data()
+    {
+        QTest::addColumn<QString>("marked");  // empty: the package file itself
+        QTest::addColumn<QString>("told");
+        QTest::newRow("package file") << QString() << " was not fully deleted: its file could not be removed from the library folder.";
+        QTest::newRow("other file in its folder") << "notes.txt" << " was not fully deleted: some of its files could not be removed from the library folder.";
+    }
+    void deleteLocalWhoseFilesStay()
+    {
+        QFETCH(QString, marked);
+        QFETCH(QString, told);
+        if (::geteuid() != 0)
+            QSKIP("needs the immutable mark, which only root can set");
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        if (QTest::currentTestFailed())
+            return;
+        const QString file = marked.isEmpty() ? p.created() : QFileInfo(p.created()).path() + "/" + marked;
+        if (!marked.isEmpty())
+            QVERIFY(!TestEnvironment::writeFile(file, "notes").isEmpty());
+        if (!TestEnvironment::setImmutable(file, true))
+            QSKIP("the immutable mark is not available on this file system");
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QCOMPARE(log.events, (QStringList{"failedAfterChange", "error:Error in Deletion:" + p.key() + told}));
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        QVERIFY(FwFilehandler::getInstance()->getFwToken(p.key()).key.isEmpty());
+        QVERIFY(QFile::exists(file));
+        QTest::qWait(200);
+        QVERIFY(proxy.requests().isEmpty());
+    }
+
     // The blob and its list entry are gone but the library cannot forget the package:
     // the page hears that error, never a finished delete.
     void deleteWhoseLibraryEntryCannotBeRemoved()

@@ -1,9 +1,12 @@
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "TestEnvironment.h"
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
 #include "TestLog.h"
@@ -435,6 +438,48 @@ private slots:
         PageLog log(h.get());
         h->deleteFromCloud(system.key);
         QCOMPARE(log.events, QStringList{"error:Error in Deletion:User not allowed to delete cloud Memory Parameter Mapping file"});
+    }
+
+    // A fixture file made here is deleted locally: one whose file stays on disk (the
+    // immutable mark stops even root) is not reported deleted. Versions share their
+    // fixture's folder, so another version staying there is no file left behind.
+    void deleteLocalWhoseFileStays_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("its file stays") << true
+                                        << "error:Error in Deletion:Delta Spot_1.0.TovrekFixture was not fully deleted: its file "
+                                           "could not be removed from the library folder.";
+        QTest::newRow("another version stays") << false << "deleteFinished";
+    }
+    void deleteLocalWhoseFileStays()
+    {
+        QFETCH(bool, marked);
+        QFETCH(QString, told);
+        const QString key = QStringLiteral("Delta Spot_1.0.TovrekFixture");
+        const QString sibling = QStringLiteral("Delta Spot_1.1.TovrekFixture");
+        auto h = handler();
+        for (const QString &name : {key, sibling}) {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Tovrek Fixture"), writeFile(m_chosen.filePath(name), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+            QVERIFY2(log.events.first().startsWith("local:"), qPrintable(log.events.first()));
+        }
+        const FixToken token = TfFilehandler::getInstance()->getFixToken(key);
+        const QString file = localRoot() + token.path + "/" + key;
+        QVERIFY(QFile::exists(file));
+        auto cleanup = qScopeGuard([&] {
+            TestEnvironment::setImmutable(file, false);
+            TfFilehandler::getInstance()->removeFromEntry(sibling, TfFilehandler::getInstance()->getFixToken(sibling));
+        });
+        if (marked && (::geteuid() != 0 || !TestEnvironment::setImmutable(file, true)))
+            QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+        PageLog log(h.get());
+        h->deleteFromCloud(key);
+        QCOMPARE(log.events, (marked ? QStringList{"failedAfterChange", told} : QStringList{told}));
+        QVERIFY(TfFilehandler::getInstance()->getFixToken(key).key.isEmpty());
+        QCOMPARE(QFile::exists(file), marked);
+        QVERIFY(QFile::exists(localRoot() + token.path + "/" + sibling));
     }
 
     void cleanupTestCase() { m_emulator.stop(); }

@@ -437,6 +437,47 @@ private slots:
         if (folderUsable)
             QVERIFY(QFileInfo::exists(out.filePath("gdtf/Maker@Spot@1.gdtf")));
     }
+
+    // A stored entry whose names hold a tab, an escape or a line separator: the
+    // confirmation dialogs quote them escaped, on their line; the selection keeps the
+    // names as stored, which find the package.
+    void confirmationsQuoteNamesEscaped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upload") << "uploadClicked"
+                                << "Do you want to upload Yo\\tta_Wa\\x1b[2Jsh_4.0\\u2028.TovrekFirmware ?";
+        QTest::newRow("delete") << "deleteClicked" << "Are you sure to delete Yo\\tta Wa\\x1b[2Jsh 4.0\\u2028 ? ";
+    }
+    void confirmationsQuoteNamesEscaped()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        login("High");
+        FwToken stored;
+        stored.path = "/Yo\tta/Wa\x1b[2Jsh/4.0\u2028";
+        stored.key = "Yo\tta_Wa\x1b[2Jsh_4.0\u2028.TovrekFirmware";
+        stored.comment = "Cy : stored";
+        stored.fileSource = Enums::CLOUD;
+        QVERIFY(FwFilehandler::getInstance()->addToEntry(stored.key, stored) > 0);
+        auto forget = qScopeGuard([&] { FwFilehandler::getInstance()->removeFromEntry(stored.key, stored); });
+        QTRY_VERIFY(controller()->getFwListMap().contains(stored.key));
+        call("refreshModels", {false});
+        QAbstractItemModel *series = qobject_cast<QAbstractItemModel *>(model("seriesModel"));
+        int row = -1;
+        for (int r = 0; r < series->rowCount(); ++r)
+            if (series->data(series->index(r, 0), Qt::UserRole + 3).toString() == "Yo\\tta")
+                row = r;
+        QVERIFY(row >= 0);
+        call("seriesClicked", {row});
+        QObject *versions = model("versionModel");
+        QCOMPARE(versions->property("seriesName").toString(), QStringLiteral("Yo\tta"));
+        call(action.toLatin1().constData());
+        QVERIFY(dialog()->property("visible").toBool());
+        QCOMPARE(dialog()->property("messageText").toString(), message);
+        QCOMPARE(versions->property("cloudVersionName").toString(), QStringLiteral("4.0\u2028"));
+        call("closeAllDialogs");
+    }
 };
 
 QTEST_MAIN(TestFirmwareAdminPage)

@@ -259,6 +259,39 @@ private slots:
         QVERIFY(TfFilehandler::getInstance()->getFixToken("Zeta Beam_2.0.TovrekFixture").key.isEmpty());
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
     }
+
+    // A stored version whose name holds a tab or an escape: the confirmations quote it
+    // escaped, on their line; the selection keeps the name as stored.
+    void confirmationsQuoteNamesEscaped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("confirmation");  // else the notice dialog asks
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upload") << "uploadClicked" << true << "Do you want to upload 1.\\t3\\x1b[2J.TovrekFixture";
+        QTest::newRow("delete") << "deleteClicked" << false << "Are you sure to delete 1.\\t3\\x1b[2J.TovrekFixture ? ";
+    }
+    void confirmationsQuoteNamesEscaped()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, confirmation);
+        QFETCH(QString, message);
+        login("High");
+        const QString key = "Eta Spot_1.\t3\x1b[2J.TovrekFixture";
+        seed(key, "/Eta/Eta Spot", Enums::CLOUD);
+        auto forget = qScopeGuard([&] {
+            TfFilehandler::getInstance()->removeFromEntry(key, TfFilehandler::getInstance()->getFixToken(key));
+        });
+        QTRY_VERIFY(rowOf("seriesModel", Qt::UserRole + 3, "Eta") >= 0);
+        selectFixture("Eta", "Eta Spot");
+        call("versionClicked", {0});
+        QCOMPARE(model("versionModel")->property("fileName").toString(), key);
+        call(action.toLatin1().constData());
+        QObject *asking = confirmation ? confirm() : dialog();
+        QVERIFY(asking->property("visible").toBool());
+        QCOMPARE(asking->property("messageText").toString(), message);
+        QCOMPARE(model("versionModel")->property("cloudVersionName").toString(), QStringLiteral("1.\t3\x1b[2J"));
+        QVERIFY(QMetaObject::invokeMethod(asking, "close"));
+    }
 };
 
 QTEST_MAIN(TestFixtureFileAdminPage)

@@ -305,6 +305,47 @@ private slots:
         QTRY_VERIFY(!shown());
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Error In Uploading"));
     }
+
+    // A stored package whose names hold a tab, an escape or a line separator: the
+    // confirmations quote them escaped, on their line; the selection keeps the names as
+    // stored, which find the package.
+    void confirmationsQuoteNamesEscaped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("upload") << "uploadClicked"
+                                << "Do you want to upload Ka\\tppa_Be\\x1b[2Jam_Le\\u2028ns.TovrekPartsFinder ?";
+        QTest::newRow("delete") << "deleteClicked" << "Are you sure to delete Ka\\tppa Be\\x1b[2Jam Le\\u2028ns ? ";
+    }
+    void confirmationsQuoteNamesEscaped()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        login("High");
+        const QString key = "Ka\tppa_Be\x1b[2Jam_Le\u2028ns.TovrekPartsFinder";
+        const PfToken token =
+            PfFileHandler::tokenFromEntry(key, "/Ka\tppa/Be\x1b[2Jam/Le\u2028ns|Ann : x|0x0D0D|PDF|" + QString::number(int(Enums::CLOUD)));
+        QCOMPARE(PfFileHandler::getInstance()->addOrUpdateToEntries(key, token, QString()), int(PfFileHandler::Written));
+        auto forget = qScopeGuard([&] { PfFileHandler::getInstance()->removeFromEntries(key, token, QString()); });
+        call("refreshView", {false});
+        const auto rowOf = [this](const char *name, const QString &shown) {
+            auto *m = qobject_cast<QAbstractItemModel *>(model(name));
+            for (int row = 0; row < m->rowCount(); ++row)
+                if (m->data(m->index(row, 0), Qt::UserRole + 1).toString() == shown)
+                    return row;
+            return -1;
+        };
+        QTRY_VERIFY(rowOf("rangeModel", "Ka\\tppa") >= 0);
+        call("rangeClicked", {rowOf("rangeModel", "Ka\\tppa")});
+        call("productClicked", {rowOf("productModel", "Be\\x1b[2Jam")});
+        call("componentClicked", {rowOf("componentModel", "Le\\u2028ns")});
+        QCOMPARE(model("componentModel")->property("componentName").toString(), QStringLiteral("Le\u2028ns"));
+        call(action.toLatin1().constData());
+        QVERIFY(dialog()->property("visible").toBool());
+        QCOMPARE(dialog()->property("messageText").toString(), message);
+        QCOMPARE(model("componentModel")->property("rangeName").toString(), QStringLiteral("Ka\tppa"));
+        call("closeAllDialogs");
+    }
 };
 
 QTEST_MAIN(TestPartsFinderAdminPage)

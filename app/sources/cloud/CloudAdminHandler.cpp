@@ -136,6 +136,11 @@ void CloudAdminHandler::startDelete(const QString &packageBlob)
     readList();
 }
 
+QString CloudAdminHandler::quoted(const QString &name) const
+{
+    return CloudText::escaped(name);
+}
+
 void CloudAdminHandler::fail(const QString &head, const QString &msg)
 {
     LOG_ERROR("Cloud operation stopped in state", int(m_state), ":", CloudText::escaped(msg));

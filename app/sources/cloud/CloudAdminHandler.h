@@ -83,6 +83,10 @@ public:
     // waits for a chain still running in one of them. GUI thread only.
     static QList<CloudAdminHandler *> liveHandlers();
 
+    // A package's name as the page's dialogs quote it: escaped where it would break or
+    // rewrite its line. The page keeps the name as stored, which identifies the package.
+    Q_INVOKABLE QString quoted(const QString &name) const;
+
 signals:
     void error(QString head, QString msg);
     // The chain ended: the upload or the delete finished (the handler is IDLE again).

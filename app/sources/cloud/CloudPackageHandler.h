@@ -13,6 +13,7 @@
 #include "cloud/CloudAdminHandler.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/CloudText.h"
+#include "library/PackageFiles.h"
 #include "library/PackageImportRun.h"
 #include "utility/LibraryPaths.h"
 
@@ -218,16 +219,39 @@ protected:
         startDelete(blob);
         return true;
     }
-    // A package the library could not forget stays, and the page hears so.
+    // A package the library could not forget stays, and the page hears so. One whose
+    // entry went but whose files stayed on disk is no finished delete either: the page
+    // reloads (the entry is gone) and hears what stayed.
     void removeLocal()
     {
+        const QString head = QStringLiteral("Error in Deletion");
         if (forget(m_oldEntry) == Library::Failed) {
             LOG_ERROR("The package's entry could not be removed from the library", CloudText::escaped(m_oldEntry.key));
-            emit error(QStringLiteral("Error in Deletion"), QStringLiteral("The package could not be removed from the library"));
+            emit error(head, QStringLiteral("The package could not be removed from the library"));
+            return;
+        }
+        const QString left = PackageFiles::notFullyDeletedText(leftOnDisk(m_oldEntry), m_oldEntry.key);
+        if (!left.isEmpty()) {
+            LOG_ERROR("Package removed from the library, files of it stay:", CloudText::escaped(m_oldEntry.key));
+            libraryChanged();
+            reportFailure(head, left);
             return;
         }
         emit deleteFinished();
         libraryChanged();
+    }
+    // What of a forgotten entry's package is still on disk, in the folder of the source
+    // the library deleted it from. A firmware or parts-finder package has a folder of its
+    // own, which goes with it; fixture-file versions share their fixture's folder, so
+    // there only the package file counts.
+    PackageFiles::Left leftOnDisk(const Token &token) const
+    {
+        const PackageFiles::Left left =
+            PackageFiles::leftBehind(LibraryPaths::rootFor(m_kind.library, Enums::FileSource(token.fileSource)),
+                                     token.path, m_kind.pathNames(token), token.key);
+        if (left == PackageFiles::Left::OtherFiles && m_kind.library == LibraryPaths::Library::Fixture)
+            return PackageFiles::Left::Nothing;
+        return left;
     }
     // The whole delete of the package `name`.
     void deletePackage(const QString &name)
