@@ -191,8 +191,10 @@ private slots:
             QString err;
             QVERIFY2(dhcp.enableDHCP(quint32(m_va), &err), qPrintable(err));
             QVERIFY(changed.wait(10000));
-            pid = tool.startedDhcpClient("va");
-            QVERIFY2(pid > 0, "the started DHCP client is not known by its pid file");
+            // the client writes its pid file as it goes into the background, which may
+            // come after the change is reported
+            QTRY_VERIFY2_WITH_TIMEOUT((pid = tool.startedDhcpClient("va")) > 0,
+                                      "the started DHCP client is not known by its pid file", 20000);
         }
         // The lease the client took.
         QVERIFY(m_ns.ip({"address", "add", "10.7.7.7/24", "dev", "va", "valid_lft", "600", "preferred_lft", "600"}));

@@ -13,4 +13,7 @@ QtObject {
     function uploadToLocal(name, comments, entryPath, bootmode, manufacturer, isItInCloud, hasBankFile, hasK7FWFile, isUpdatableViaDMX, isUpdatableViaNetwork, devModelID) { StandInLog.record("FWcloudHandler", ["uploadToLocal"].concat([name, comments, entryPath, bootmode, manufacturer, isItInCloud, hasBankFile, hasK7FWFile, isUpdatableViaDMX, isUpdatableViaNetwork, devModelID])); }
     function uploadFirmwareFile(name) { StandInLog.record("FWcloudHandler", ["uploadFirmwareFile"].concat([name])); }
     function deleteFromCloud(name) { StandInLog.record("FWcloudHandler", ["deleteFromCloud"].concat([name])); }
+    // the real handler escapes control and invisible characters for a dialog's text;
+    // the names the stand-in pages are given hold none
+    function quoted(name) { return String(name) }
 }

@@ -13,4 +13,7 @@ QtObject {
     function checkIfSamePartsFinderExistAlready(fileName) { StandInLog.record("PFcloudHandler", ["checkIfSamePartsFinderExistAlready"].concat([fileName])); return StandInLog.answers["PFcloudHandler.checkIfSamePartsFinderExistAlready"] === true; }
     function uploadToCloud(name) { StandInLog.record("PFcloudHandler", ["uploadToCloud"].concat([name])); }
     function deletePartsFinderFile(partsFinderKey) { StandInLog.record("PFcloudHandler", ["deletePartsFinderFile"].concat([partsFinderKey])); }
+    // the real handler escapes control and invisible characters for a dialog's text;
+    // the names the stand-in pages are given hold none
+    function quoted(name) { return String(name) }
 }

@@ -13,4 +13,7 @@ QtObject {
     function uploadToLocal(type, name) { StandInLog.record("TFcloudHandler", ["uploadToLocal"].concat([type, name])); }
     function uploadFixtureFile(name) { StandInLog.record("TFcloudHandler", ["uploadFixtureFile"].concat([name])); }
     function deleteFromCloud(name) { StandInLog.record("TFcloudHandler", ["deleteFromCloud"].concat([name])); }
+    // the real handler escapes control and invisible characters for a dialog's text;
+    // the names the stand-in pages are given hold none
+    function quoted(name) { return String(name) }
 }
