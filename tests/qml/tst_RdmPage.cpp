@@ -148,6 +148,15 @@ class TestRdmPage : public QObject
         QTest::mouseMove(window, start + QPoint(dx, 0));
         QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
     }
+    // The drawn cells that hold an open editor.
+    QList<QQuickItem *> editingCells()
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *c : cells())
+            if (c->property("editing").toBool())
+                found << c;
+        return found;
+    }
     // The cell an item is drawn in, if any.
     static QQuickItem *cellOf(QQuickItem *item)
     {
@@ -450,13 +459,6 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
         QTRY_VERIFY(opened->property("editing").toBool());
         const int viewRowBefore = m_page->property("editRowIndex").toInt();
-        auto editingCells = [&] {
-            QList<QQuickItem *> found;
-            for (QQuickItem *c : cells())
-                if (c->property("editing").toBool())
-                    found << c;
-            return found;
-        };
 
         // the fixture drawn below it is renamed to sort first: the edited row moves down
         auto rename = [&](int row, const QByteArray &label) {
@@ -519,13 +521,6 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
         QTRY_VERIFY(opened->property("editing").toBool());
         QQuickWindow *window = m_page->window();
-        auto editingCells = [&] {
-            QList<QQuickItem *> found;
-            for (QQuickItem *c : cells())
-                if (c->property("editing").toBool())
-                    found << c;
-            return found;
-        };
         for (int round = 0; round < 6; ++round) {
             const bool byLabel = round % 2 == 1;
             proxy->sort(byLabel ? int(A::LABEL_ID) : -1, Qt::AscendingOrder);
@@ -535,10 +530,7 @@ private slots:
             QCOMPARE(cell->property("sourceRow").toInt(), editedRow);
             QCOMPARE(cell->property("row").toInt(), byLabel ? 1 : 0);
             QTRY_VERIFY(window->activeFocusItem());
-            bool focusInCell = false;
-            for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
-                focusInCell = focusInCell || i == cell;
-            QVERIFY2(focusInCell, qPrintable(QDebug::toString(window->activeFocusItem())));
+            QVERIFY2(cellOf(window->activeFocusItem()) == cell, qPrintable(QDebug::toString(window->activeFocusItem())));
         }
         call("closeCellEditor");
         QTRY_VERIFY(editingCells().isEmpty());
@@ -576,10 +568,7 @@ private slots:
             QTest::qWait(100);
             QVERIFY(opened->property("editing").toBool());
             QCOMPARE(allEditing(), QList<QQuickItem *>{opened});
-            bool focusInCell = false;
-            for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
-                focusInCell = focusInCell || i == opened;
-            QVERIFY2(focusInCell, qPrintable(QDebug::toString(window->activeFocusItem())));
+            QVERIFY2(cellOf(window->activeFocusItem()) == opened, qPrintable(QDebug::toString(window->activeFocusItem())));
             // closed where it stays drawn (as Enter or Escape closes it): the keyboard
             // goes back to the table, not into the cell's empty editor
             call("closeCellEditor");
