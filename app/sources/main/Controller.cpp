@@ -1396,15 +1396,20 @@ void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName
         emit fileAlreadyExist(target, Enums::NONE);
         return;
     }
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+    const bool madeFolder = !QFileInfo(folder).isDir();
+    if (madeFolder && !QDir().mkdir(folder)) {
         LOG_ERROR("Export folder cannot be made:", folder);
         emit copyFailed();
         return;
     }
-    if (PackageExport::copyDurably(firmwareFile, target))
+    if (PackageExport::copyDurably(firmwareFile, target)) {
         emit mu3Copied();
-    else
-        emit copyFailed();
+        return;
+    }
+    // A full stick keeps no empty folder of a copy that never landed.
+    if (madeFolder)
+        QDir().rmdir(folder);
+    emit copyFailed();
 }
 
 bool Controller::archiveExtracted(const QString &archive, const QString &folder)
@@ -1507,7 +1512,8 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         return;
     }
     // A zip bank makes its folder only once it is extracted whole.
-    if (!bank && !zip && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
+    const bool madeFolder = !bank && !zip && !QFileInfo(subFolder).isDir();
+    if (madeFolder && !QDir().mkdir(subFolder)) {
         LOG_ERROR(" -> file copy failed", subFolder);
         emit downloadFileFail();
         return;
@@ -1526,10 +1532,14 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     }
     if (PackageExport::copyDurably(source, target)) {
         emit downloadFileSucess();
-    } else {
-        LOG_ERROR(" -> file copy failed", source, target);
-        emit downloadFileFail();
+        return;
     }
+    LOG_ERROR(" -> file copy failed", source, target);
+    // A full stick keeps no empty folder of a copy that never landed (rmdir takes
+    // only an empty one: a file another export put there meanwhile stays).
+    if (madeFolder)
+        QDir().rmdir(subFolder);
+    emit downloadFileFail();
 }
 
 void Controller::forceDownloadFiles(const QString &sourceFile, const QString &destinationFile)
