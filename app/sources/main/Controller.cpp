@@ -162,10 +162,11 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     if (!m_extractFiles)
         m_extractFiles = [](const QString &packagePath, const QString &folder) {
             ImportFileFromLocal importer;
-            return importer.extractFiles(packagePath, folder);
+            return importer.extractFirmwareFiles(packagePath, folder);
         };
-    m_unpackWatcher = new QFutureWatcher<QStringList>(this);
-    connect(m_unpackWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onPackageUnpacked);
+    m_unpackWatcher = new QFutureWatcher<std::optional<QStringList>>(this);
+    connect(m_unpackWatcher, &QFutureWatcher<std::optional<QStringList>>::finished, this,
+            &Controller::onPackageUnpacked);
     // A multi-fixture file may be large: its split runs on a worker, the window stays live.
     m_splitMultiInOne = [](const QString &file, const std::atomic<bool> &stop) {
         return MultiInOneSplit::split(file, &stop);
@@ -233,7 +234,8 @@ void Controller::releaseCableRoad()
     if (m_unpackWatcher && m_unpacking) {
         m_unpackWatcher->disconnect(this);
         m_unpackWatcher->waitForFinished();
-        if (const std::optional<QStringList> files = uploadableFiles(m_unpackWatcher->result(), *m_unpacking))
+        if (const std::optional<QStringList> files =
+                uploadableFiles(m_unpackWatcher->result().value_or(QStringList()), *m_unpacking))
             removeRoadFiles(*files);
         m_unpacking.reset();
         m_road = CableRoad::Idle;
@@ -822,9 +824,10 @@ void Controller::onPackageUnpacked()
         return;
     const UnpackingPackage unpacked = *std::exchange(m_unpacking, std::nullopt);
     const QString &deviceType = unpacked.deviceType;
+    const std::optional<QStringList> listed = m_unpackWatcher->result();
     // Every listed file must lie inside the package's folder and be neither the
     // package nor its descriptor: they are uploaded and then deleted.
-    const std::optional<QStringList> uploadable = uploadableFiles(m_unpackWatcher->result(), unpacked);
+    const std::optional<QStringList> uploadable = uploadableFiles(listed.value_or(QStringList()), unpacked);
     if (m_road == CableRoad::Cancelling) {
         LOG_INFO(QStringLiteral("Unpacking of a cancelled update ended; its files are removed"));
         if (uploadable)
@@ -836,6 +839,16 @@ void Controller::onPackageUnpacked()
     if (m_road != CableRoad::Unpacking)
         return;
     m_road = CableRoad::Idle;
+    // A package that cannot be read (cut short, damaged, crafted, without a readable
+    // descriptor) is an error in the firmware file; a sync would not mend one the
+    // user imported.
+    if (!listed) {
+        LOG_ERROR(QStringLiteral("Firmware upload refused, the package cannot be unpacked or its descriptor is not "
+                                 "readable:"),
+                  unpacked.packagePath);
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
     if (!uploadable) {
         emit deviceStatus(BaseDevice::FileError);
         return;
