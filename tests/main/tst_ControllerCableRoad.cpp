@@ -49,7 +49,9 @@ private:
         QStringList extraListed;
         QStringList extractedFrom;
 
-        explicit Rig(bool tovrek = false, TovrekTimings tovrekTimings = TovrekTimings{}.scaled(0.01))
+        // realUnpack: the program's own extraction instead of the stand-in.
+        explicit Rig(bool tovrek = false, TovrekTimings tovrekTimings = TovrekTimings{}.scaled(0.01),
+                     bool realUnpack = false)
         {
             auto usb = std::make_unique<SimulatedCable>();
             cable = usb.get();
@@ -65,7 +67,7 @@ private:
                     // The split of multi-fixture files is the road's own; the protocol here is the test family's.
                     {QStringLiteral("REZ"), [c](Locker *l) { return std::make_shared<TestFamilyDevice>(l, c); }},
                 },
-                c, [this](const QString &package, const QString &folder) {
+                c, realUnpack ? Controller::PackageExtractor() : [this](const QString &package, const QString &folder) {
                     extractedFrom << package;
                     QStringList out;
                     for (const auto &[name, bytes] : std::as_const(packageFiles)) {
@@ -236,6 +238,70 @@ private slots:
             QVERIFY(rig.waitIdle());
             QCOMPARE(rig.statuses, (QList<int>{8, 8}));
         }
+    }
+
+    // Packages as they come from outside, unpacked by the program itself: one that
+    // cannot be read (cut short, without its descriptor or with a broken one, with a
+    // record climbing out of its folder or declaring far more than its bytes hold) is
+    // an error in the firmware file, not a library that needs a sync; nothing reaches
+    // the cable and nothing is written outside the package's folder. A package that
+    // reads well but lists no firmware file still asks for a sync.
+    void packagesFromOutside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::newRow("whole") << "whole" << QList<int>{4};
+        QTest::newRow("lists no firmware file") << "no file listed" << QList<int>{8};
+        QTest::newRow("cut short") << "cut short" << QList<int>{7};
+        QTest::newRow("no descriptor") << "no descriptor" << QList<int>{7};
+        QTest::newRow("descriptor not well formed") << "broken descriptor" << QList<int>{7};
+        QTest::newRow("record climbing out of the folder") << "climbing" << QList<int>{7};
+        QTest::newRow("record declaring far more than it holds") << "bomb" << QList<int>{7};
+    }
+    void packagesFromOutside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<int>, statuses);
+        Rig rig(false, TovrekTimings{}.scaled(0.01), true);
+        const QString root = LibraryPaths::rootFor(LibraryPaths::Library::Firmware, Enums::LOCAL);
+        const QString rel = QStringLiteral("/S/P/1.0/S_P_1.0.TovrekFirmware");
+        const QString folder = root + QStringLiteral("/S/P/1.0");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        // Records as the program packs them: the path, then the qCompress form.
+        auto record = [](const QString &path, const QByteArray &body) {
+            QByteArray out;
+            QDataStream stream(&out, QIODevice::WriteOnly);
+            stream << path << body;
+            return out;
+        };
+        const QByteArray details = "<FirmwareDetails DeviceModelID=\"0101\" Version=\"1.0.0\" Fixture=\"P\"/>";
+        QByteArray descriptor = "<FirmwarePackage>" + details + "<FirmwareFile Name=\"/S/P/1.0/a.bin\"/></FirmwarePackage>";
+        if (kind == "no file listed")
+            descriptor = "<FirmwarePackage>" + details + "</FirmwarePackage>";
+        else if (kind == "broken descriptor")
+            descriptor = "<FirmwarePackage>" + details + "<FirmwareFile Name=\"/S/P/1.0/a.bin\">";
+        QByteArray package = record("/a.bin", qCompress(bytes(64, 1)));
+        if (kind != "no descriptor")
+            package += record("/S_P_1.0.xml", qCompress(descriptor));
+        if (kind == "cut short")
+            package.chop(5);
+        else if (kind == "climbing")
+            package += record("/../../../escaped.bin", qCompress(QByteArray("out")));
+        else if (kind == "bomb") {
+            QByteArray body = qCompress(QByteArray("tiny"));
+            body[0] = char(0x7F); // says nearly 2 GB
+            package += record("/bomb.bin", body);
+        }
+        B::write(root + rel, package);
+        const QString outside = QFileInfo(folder + "/../../../escaped.bin").absoluteFilePath();
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, statuses);
+        QCOMPARE(rig.testBoot.completeFiles().size(), statuses == QList<int>{4} ? 1 : 0);
+        QVERIFY(!QFile::exists(outside));
+        QVERIFY(!QFile::exists(folder + "/bomb.bin"));
+        QDir(folder).removeRecursively();
     }
 
     // LOCAL packages live below "Package", DOWNLOADED ones in the library itself; the

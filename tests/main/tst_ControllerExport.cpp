@@ -191,11 +191,12 @@ struct SmallStick
         if (mounted)
             QProcess::execute("umount", {mountPoint});
     }
-    // Every file below the mount point (folders left out).
-    QStringList files() const
+    // Every file below the mount point (folders left out, unless asked for).
+    QStringList files(QDir::Filters also = QDir::NoFilter) const
     {
         QStringList out;
-        QDirIterator it(mountPoint, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(mountPoint, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | also,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             out << it.next();
         out.sort();
@@ -733,8 +734,8 @@ private slots:
     }
 
     // A stick that cannot take the file ends the copy in a failure notice and keeps
-    // what it held, with no part of the file left on it: one that is full, one that
-    // is read-only.
+    // what it held, with no part of the file left on it, nor the folder an export
+    // made for it: one that is full, one that is read-only.
     void stickThatCannotTakeTheFile_data()
     {
         QTest::addColumn<bool>("full");
@@ -757,20 +758,25 @@ private slots:
             }
             filler.close();
         }
-        const QStringList before = stick.files();
+        const QStringList before = stick.files(QDir::Dirs);
         showNotes(packageA, Enums::LOCAL);
+        // An image larger than the stick's free room
+        const QString mu3 = writeFile(work.filePath("lib/F/2.1/fw.MU3"), QByteArray(64 * 1024, 'm'));
         QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy mu3Copied(controller, &Controller::mu3Copied);
         QSignalSpy failed(controller, &Controller::copyFailed);
         QSignalSpy ok(controller, &Controller::downloadFileSucess);
         QSignalSpy fail(controller, &Controller::downloadFileFail);
         controller->copyTFW(packageA, stick.mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        controller->copyMU3(mu3, stick.mountPoint + "/fw.MU3");
         QCOMPARE(copied.count(), 0);
-        QCOMPARE(failed.count(), 1);
+        QCOMPARE(mu3Copied.count(), 0);
+        QCOMPARE(failed.count(), 2);
         for (const char *tag : {"BankFile", "K7FWFile"})
             controller->downloadFirmwareFileToDestinationThread(stick.mountPoint, Enums::LOCAL, packageA, tag, "Name");
         QCOMPARE(ok.count(), 0);
         QCOMPARE(fail.count(), 2);
-        QCOMPARE(stick.files(), before);
+        QCOMPARE(stick.files(QDir::Dirs), before);
     }
 
     // An export onto the very file it copies (the package's own folder chosen as the

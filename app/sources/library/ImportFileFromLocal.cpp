@@ -211,6 +211,15 @@ QStringList ImportFileFromLocal::extractFiles(const QString &sourceFile, const Q
     return extract(sourceFile, destPath, &ParseXML::extractFwFiles);
 }
 
+std::optional<QStringList> ImportFileFromLocal::extractFirmwareFiles(const QString &sourceFile, const QString &destPath)
+{
+    // The same reading and refusals as an upload over RDM: the descriptor read once.
+    const std::optional<ParseXML::FirmwarePackage> package = extractFirmwarePackage(sourceFile, destPath);
+    if (!package)
+        return std::nullopt;
+    return package->firmwareFiles;
+}
+
 QStringList ImportFileFromLocal::extractBankFiles(const QString &sourceFile, const QString &destPath)
 {
     return extract(sourceFile, destPath, &ParseXML::extractBankFiles);

@@ -57,6 +57,10 @@ public slots:
     QStringList extractK7FWFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractReadMeFiles(const QString &sourceFile, const QString &destPath);
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
+    // As extractFiles, but none, rather than an empty list, when the package cannot be
+    // unpacked or its descriptor is missing or refused: a package that cannot be read
+    // is told apart from one that lists no firmware file.
+    std::optional<QStringList> extractFirmwareFiles(const QString &sourceFile, const QString &destPath);
     // Unpacks the package into destPath (its own folder) and reads its descriptor once
     // for an upload; empty when the package cannot be unpacked or its descriptor is
     // refused.

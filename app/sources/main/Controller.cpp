@@ -162,10 +162,11 @@ Controller::Controller(QList<DeviceFactory::Row> deviceRows, Communication *cabl
     if (!m_extractFiles)
         m_extractFiles = [](const QString &packagePath, const QString &folder) {
             ImportFileFromLocal importer;
-            return importer.extractFiles(packagePath, folder);
+            return importer.extractFirmwareFiles(packagePath, folder);
         };
-    m_unpackWatcher = new QFutureWatcher<QStringList>(this);
-    connect(m_unpackWatcher, &QFutureWatcher<QStringList>::finished, this, &Controller::onPackageUnpacked);
+    m_unpackWatcher = new QFutureWatcher<std::optional<QStringList>>(this);
+    connect(m_unpackWatcher, &QFutureWatcher<std::optional<QStringList>>::finished, this,
+            &Controller::onPackageUnpacked);
     // A multi-fixture file may be large: its split runs on a worker, the window stays live.
     m_splitMultiInOne = [](const QString &file, const std::atomic<bool> &stop) {
         return MultiInOneSplit::split(file, &stop);
@@ -233,7 +234,8 @@ void Controller::releaseCableRoad()
     if (m_unpackWatcher && m_unpacking) {
         m_unpackWatcher->disconnect(this);
         m_unpackWatcher->waitForFinished();
-        if (const std::optional<QStringList> files = uploadableFiles(m_unpackWatcher->result(), *m_unpacking))
+        if (const std::optional<QStringList> files =
+                uploadableFiles(m_unpackWatcher->result().value_or(QStringList()), *m_unpacking))
             removeRoadFiles(*files);
         m_unpacking.reset();
         m_road = CableRoad::Idle;
@@ -822,9 +824,10 @@ void Controller::onPackageUnpacked()
         return;
     const UnpackingPackage unpacked = *std::exchange(m_unpacking, std::nullopt);
     const QString &deviceType = unpacked.deviceType;
+    const std::optional<QStringList> listed = m_unpackWatcher->result();
     // Every listed file must lie inside the package's folder and be neither the
     // package nor its descriptor: they are uploaded and then deleted.
-    const std::optional<QStringList> uploadable = uploadableFiles(m_unpackWatcher->result(), unpacked);
+    const std::optional<QStringList> uploadable = uploadableFiles(listed.value_or(QStringList()), unpacked);
     if (m_road == CableRoad::Cancelling) {
         LOG_INFO(QStringLiteral("Unpacking of a cancelled update ended; its files are removed"));
         if (uploadable)
@@ -836,6 +839,16 @@ void Controller::onPackageUnpacked()
     if (m_road != CableRoad::Unpacking)
         return;
     m_road = CableRoad::Idle;
+    // A package that cannot be read (cut short, damaged, crafted, without a readable
+    // descriptor) is an error in the firmware file; a sync would not mend one the
+    // user imported.
+    if (!listed) {
+        LOG_ERROR(QStringLiteral("Firmware upload refused, the package cannot be unpacked or its descriptor is not "
+                                 "readable:"),
+                  unpacked.packagePath);
+        emit deviceStatus(BaseDevice::FileError);
+        return;
+    }
     if (!uploadable) {
         emit deviceStatus(BaseDevice::FileError);
         return;
@@ -1396,15 +1409,20 @@ void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName
         emit fileAlreadyExist(target, Enums::NONE);
         return;
     }
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+    const bool madeFolder = !QFileInfo(folder).isDir();
+    if (madeFolder && !QDir().mkdir(folder)) {
         LOG_ERROR("Export folder cannot be made:", folder);
         emit copyFailed();
         return;
     }
-    if (PackageExport::copyDurably(firmwareFile, target))
+    if (PackageExport::copyDurably(firmwareFile, target)) {
         emit mu3Copied();
-    else
-        emit copyFailed();
+        return;
+    }
+    // A full stick keeps no empty folder of a copy that never landed.
+    if (madeFolder)
+        QDir().rmdir(folder);
+    emit copyFailed();
 }
 
 bool Controller::archiveExtracted(const QString &archive, const QString &folder)
@@ -1507,7 +1525,8 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         return;
     }
     // A zip bank makes its folder only once it is extracted whole.
-    if (!bank && !zip && !QFileInfo(subFolder).isDir() && !QDir().mkdir(subFolder)) {
+    const bool madeFolder = !bank && !zip && !QFileInfo(subFolder).isDir();
+    if (madeFolder && !QDir().mkdir(subFolder)) {
         LOG_ERROR(" -> file copy failed", subFolder);
         emit downloadFileFail();
         return;
@@ -1526,10 +1545,14 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     }
     if (PackageExport::copyDurably(source, target)) {
         emit downloadFileSucess();
-    } else {
-        LOG_ERROR(" -> file copy failed", source, target);
-        emit downloadFileFail();
+        return;
     }
+    LOG_ERROR(" -> file copy failed", source, target);
+    // A full stick keeps no empty folder of a copy that never landed (rmdir takes
+    // only an empty one: a file another export put there meanwhile stays).
+    if (madeFolder)
+        QDir().rmdir(subFolder);
+    emit downloadFileFail();
 }
 
 void Controller::forceDownloadFiles(const QString &sourceFile, const QString &destinationFile)

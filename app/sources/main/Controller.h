@@ -217,9 +217,10 @@ public:
 
     // --- Cable road: stop flag, device factory, current device
     // Unpacks a package into a folder and lists its firmware files (absolute paths,
-    // in the descriptor's order). Called on a pool thread: it shares nothing with the
-    // GUI thread's objects.
-    using PackageExtractor = std::function<QStringList(const QString &packagePath, const QString &folder)>;
+    // in the descriptor's order); none when the package cannot be read. Called on a
+    // pool thread: it shares nothing with the GUI thread's objects.
+    using PackageExtractor =
+        std::function<std::optional<QStringList>(const QString &packagePath, const QString &folder)>;
     // Tests: a controller whose factory makes their own device families, over their
     // own cable (null: the process-wide one) and package extraction.
     explicit Controller(QList<DeviceFactory::Row> deviceRows, Communication *cable = nullptr,
@@ -341,7 +342,7 @@ private:
     // The user confirmed boot mode before the device was ready.
     bool m_bootDataAsked = false;
     std::optional<PendingUpdate> m_pendingUpdate;
-    QFutureWatcher<QStringList> *m_unpackWatcher = nullptr;
+    QFutureWatcher<std::optional<QStringList>> *m_unpackWatcher = nullptr;
     // Set while an unpacking runs whose end the road has not taken yet.
     std::optional<UnpackingPackage> m_unpacking;
     MultiInOneSplitter m_splitMultiInOne;

@@ -595,14 +595,9 @@ private slots:
         });
         u.start();
         QVERIFY(QTest::qWaitFor([&] { return hit.load(); }, 60000));
-        // Link loss while installing is ignored on Art-Net: the fixtures are busy
-        // with the new firmware, not gone. The upload goes on.
-        const bool ignored = how == 1 && phase == QLatin1String("Installing Firmware Begin");
-        if (ignored) {
-            QVERIFY(u.log.waitFor("COMPLETED"));
-            QCOMPARE(u.log.count("Communication Issue"), 0);
-            u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
-        }
+        // A link lost while the fixtures install is not given up at once on Art-Net
+        // (a fixture that is its own node drops it while it reboots), but one still
+        // down when the installation ends is a lost connection like any other.
         QElapsedTimer timer;
         timer.start();
         if (how == 2)
@@ -610,21 +605,88 @@ private slots:
         else
             QVERIFY(u.finish(15000));
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(u.log.count("COMPLETED"), ignored ? 1 : 0);
-        if (how == 1 && !ignored)
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        if (how == 1)
             QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
         // A stopped upload that had begun says so, once, with what it did per fixture.
         const bool triggered = !QStringList{"Discovering", "Can Skip", "Discovered Fixtures"}.contains(phase);
-        if (!ignored) {
-            QCOMPARE(u.log.count("Update Status"), triggered ? 1 : 0);
-            if (triggered) {
-                const QString report = u.log.last("Update Status").msg;
-                QVERIFY2(report.startsWith(how == 1 ? QStringLiteral("Firmware upload stopped: connection lost\n")
-                                                    : QStringLiteral("Firmware upload stopped before it finished\n")),
-                         qPrintable(report));
-                QCOMPARE(report.count(QStringLiteral("0x7ff4")), 3); // every fixture, once
-            }
+        QCOMPARE(u.log.count("Update Status"), triggered ? 1 : 0);
+        if (triggered) {
+            const QString report = u.log.last("Update Status").msg;
+            QVERIFY2(report.startsWith(how == 1 ? QStringLiteral("Firmware upload stopped: connection lost\n")
+                                                : QStringLiteral("Firmware upload stopped before it finished\n")),
+                     qPrintable(report));
+            QCOMPARE(report.count(QStringLiteral("0x7ff4")), 3); // every fixture, once
         }
+    }
+
+    // The link goes down while the fixtures install (each is its own node and drops
+    // it while it reboots). Back before the installation time is over, the upload
+    // goes on; still down then, nothing can answer the version check: the outcome is
+    // the lost connection, not a silent fixture, and the version check is not run.
+    void artNetLinkDownWhileInstalling_data()
+    {
+        QTest::addColumn<int>("dropAt");  // the installation (1: the batch, 2: the retry pass) the link drops in
+        QTest::addColumn<bool>("back");   // the link is back before that installation ends
+        QTest::newRow("batch: back before the end") << 1 << true;
+        QTest::newRow("batch: still down at the end") << 1 << false;
+        QTest::newRow("retry pass: back before the end") << 2 << true;
+        QTest::newRow("retry pass: still down at the end") << 2 << false;
+    }
+    void artNetLinkDownWhileInstalling()
+    {
+        QFETCH(int, dropAt);
+        QFETCH(bool, back);
+        LinkUpload u(Link::ArtNet);
+        SimFirmwareTarget::Config config;
+        config.installMs = 300;
+        u.addThree(config, true);
+        u.rig.targets[0]->faults.keepOldVersionOnce = true; // the retry pass has one to do
+        u.makeController();
+        // The batch installs three fixtures at once, the retry pass one.
+        const QString who = dropAt == 1 ? QStringLiteral("Installing Firmware in 3  fixture(s) (")
+                                        : QStringLiteral("Installing Firmware in 1 fixture (");
+        std::atomic<int> ticksDown{0};
+        u.autoAnswer([&](const QString &title, const QString &msg) {
+            if (title != QLatin1String("Installing Firmware Begin") || !msg.startsWith(who))
+                return false;
+            const int tick = ++ticksDown;
+            if (tick == 1)
+                u.ctl->update_Connection_Status(1);
+            else if (tick == 3 && back)
+                u.ctl->update_Connection_Status(0);
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QVERIFY(ticksDown.load() >= 3);
+        const QString report = u.log.last("Update Status").msg;
+        if (back) {
+            QCOMPARE(u.log.count("Communication Issue"), 0);
+            QCOMPARE(report, QStringLiteral("All the fixture(s) are updated succesfully"));
+            QCOMPARE(u.log.count("COMPLETED"), 1);
+            return;
+        }
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+        // No version check after the lost installation: nothing could answer it.
+        QCOMPARE(u.log.count("Verifying Firmware Begin"), dropAt - 1);
+        QString expected = QStringLiteral("Firmware upload stopped: connection lost");
+        QList<qint64> lost = kUids;
+        if (dropAt == 2) {
+            QList<qint64> updated{kUids[1], kUids[2]};
+            std::sort(updated.begin(), updated.end());
+            expected += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
+            lost = {kUids[0]};
+        }
+        QStringList named;
+        for (qint64 uid : std::as_const(lost))
+            named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
+        expected += QStringLiteral("\nConnection lost after the installation, firmware unknown: %1 fixture(s) [%2]")
+                        .arg(lost.size())
+                        .arg(named.join(QStringLiteral(", ")));
+        QCOMPARE(report, expected);
+        QCOMPARE(u.log.count("Update Status"), 1);
     }
 };
 

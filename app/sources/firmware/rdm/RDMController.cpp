@@ -597,18 +597,27 @@ void RDMController::halt()
 
 void RDMController::update_Connection_Status(int status)
 {
-    if (status != 1)
+    if (status != 0 && status != 1)
         return;
     RDMFirmwareUpload *session = nullptr;
     {
         QMutexLocker lock(&m_mutex);
         session = m_session.get();
-        if (m_isArtNet && session && session->isInstalling())
-            return;
+    }
+    // A link back only ends a loss the session holds while its fixtures install.
+    if (status == 0) {
+        if (session)
+            session->update_Connection_Status(0);
+        return;
+    }
+    // On Art-Net a loss while the fixtures install is the session's to judge when
+    // their installation time is over.
+    if (session && !session->update_Connection_Status(1))
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
         m_abort = true;
     }
-    if (session)
-        session->update_Connection_Status(1);
     emit sendDialogMessageToTovrekRDM(QStringLiteral("Communication Issue"),
                                       QStringLiteral("Firmware Upload Failed due to connection issue"), QString(), 0);
 }

@@ -48,6 +48,8 @@ public:
     // The common discovery start: lists cleared, the first "Discovering" dialog; on
     // Art-Net also the first poll of the nodes.
     void startDiscovery();
+    // The link's state (1 lost, 0 back): a loss ends the upload with the connection
+    // issue, unless the session holds it while the fixtures install on Art-Net.
     void update_Connection_Status(int status);
     // Stops this controller for good (its worker is going): every wait and step ends,
     // and no later start runs.

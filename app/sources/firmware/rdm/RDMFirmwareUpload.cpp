@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include "LogMacros.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
@@ -119,16 +120,29 @@ void RDMFirmwareUpload::recvMessageFromRDMController(const QString &msg)
         m_hold = false;
 }
 
-void RDMFirmwareUpload::update_Connection_Status(int status)
+bool RDMFirmwareUpload::update_Connection_Status(int status)
 {
     QMutexLocker lock(&m_mutex);
     if (status == 1 || status == 3) {
+        if (m_isArtNet && m_installing) {
+            m_linkDownInstalling = true;
+            return false;
+        }
         m_stop = true;
         noteStopCause(StopCause::LinkLost);
-    } else if (status == 0) {
-        m_stop = false;
-        m_stopCause = StopCause::None;
+        return true;
     }
+    // A link back ends only a loss held while installing: a session stopped stays
+    // stopped, and its cause stays what it was.
+    if (status == 0)
+        m_linkDownInstalling = false;
+    return false;
+}
+
+bool RDMFirmwareUpload::isInstalling() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_installing;
 }
 
 void RDMFirmwareUpload::noteStopCause(StopCause cause)
@@ -145,7 +159,8 @@ void RDMFirmwareUpload::setOutcome(qlonglong uid, FixtureOutcome outcome)
 
 void RDMFirmwareUpload::logOutcomes() const
 {
-    static const char *const names[] = {"not started", "interrupted", "updated", "failed", "no answer to the version check"};
+    static const char *const names[] = {"not started", "interrupted", "updated", "failed",
+                                        "no answer to the version check", "connection lost after the installation"};
     for (const qlonglong uid : m_given)
         LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
 }
@@ -173,6 +188,7 @@ QString RDMFirmwareUpload::outcomeLines() const
         {FixtureOutcome::Updated, QStringLiteral("Updated")},
         {FixtureOutcome::Failed, QStringLiteral("Failed")},
         {FixtureOutcome::NoAnswer, QStringLiteral("No answer to the version check, firmware unknown")},
+        {FixtureOutcome::ConnectionLost, QStringLiteral("Connection lost after the installation, firmware unknown")},
         {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
     QList<qlonglong> given = m_given;
@@ -642,11 +658,20 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
 {
     QElapsedTimer timer;
     timer.start();
-    m_installing = true;
+    const auto endInstalling = [this] {
+        QMutexLocker lock(&m_mutex);
+        m_installing = false;
+        return std::exchange(m_linkDownInstalling, false);
+    };
+    {
+        QMutexLocker lock(&m_mutex);
+        m_installing = true;
+        m_linkDownInstalling = false;
+    }
     const qint64 total = m_area.installationTimeMs;
     while (timer.elapsed() < total) {
         if (stopped()) {
-            m_installing = false;
+            endInstalling();
             return false;
         }
         const qint64 elapsed = qMin(timer.elapsed(), total);
@@ -659,13 +684,28 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
         const qint64 tickEnd = qMin<qint64>(timer.elapsed() + m_timings.installationTickMs, total);
         while (timer.elapsed() < tickEnd) {
             if (stopped()) {
-                m_installing = false;
+                endInstalling();
                 return false;
             }
             QThread::msleep(ulong(qBound<qint64>(qint64(1), tickEnd - timer.elapsed(), qint64(10))));
         }
     }
-    m_installing = false;
+    if (endInstalling()) {
+        // The installation time is over and the link is still down: no fixture can
+        // answer its version check. Those that took the image are named with the lost
+        // connection, not as silent fixtures.
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stop = true;
+            noteStopCause(StopCause::LinkLost);
+        }
+        for (const qlonglong uid : std::as_const(m_given))
+            if (outcomeOf(uid) == FixtureOutcome::Started)
+                setOutcome(uid, FixtureOutcome::ConnectionLost);
+        LOG_INFO("The link is still down after the installation time: the upload stops");
+        dialog(QStringLiteral("Communication Issue"), QStringLiteral("Firmware Upload Failed due to connection issue"));
+        return false;
+    }
     dialog(QStringLiteral("Installing Firmware End"));
     if (m_refresh)
         m_refresh();

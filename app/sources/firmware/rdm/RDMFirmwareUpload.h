@@ -32,8 +32,13 @@ public:
 
     void store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_Info &info);
     void set_Force_Reload(bool force) { m_force = force; }
-    void update_Connection_Status(int status);
-    bool isInstalling() const { return m_installing.load(); }
+    // The link's state: 1 or 3 lost, 0 back. A loss stops the session (true), except on
+    // Art-Net while the fixtures install: a fixture that is its own node drops the link
+    // while it reboots, so the loss is held (false) and the installation's end decides.
+    // Still down then, nothing can answer the version check: the session stops with
+    // the lost connection. Back by then, it goes on.
+    bool update_Connection_Status(int status);
+    bool isInstalling() const;
     // A further stop source (the controller's abort mark), read with the stop mark.
     void setExternalStop(std::function<bool()> stop) { m_externalStop = std::move(stop); }
     // Called after each installation wait; default: the RDM page's discovery refresh.
@@ -56,7 +61,9 @@ public:
 
     // What the last upload did to each fixture it was given. NoAnswer: it took the
     // image, but gave no answer when its version was read, so nobody knows.
-    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer };
+    // ConnectionLost: it took the image, but the link was down when its installation
+    // time was over, so its version could not be read.
+    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost };
     FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
 
 public slots:
@@ -117,7 +124,8 @@ private:
     bool m_stop = false;
     bool m_hold = false;
     std::atomic<bool> m_force{false};
-    std::atomic<bool> m_installing{false};
+    bool m_installing = false;        // under m_mutex
+    bool m_linkDownInstalling = false; // under m_mutex: a loss held while installing
 
     RDM_FirmwareParameters::AreaInfo m_area;
     bool m_areaValid = false;
