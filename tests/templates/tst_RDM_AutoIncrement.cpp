@@ -77,7 +77,7 @@ QList<ApplyFixture> fixtures(int n, Fixture_ConnectionType type = USB_CABLE)
 {
     QList<ApplyFixture> out;
     for (int i = 0; i < n; ++i)
-        out.append(ApplyFixture{type, 0x7FF440000031LL + i, 0});
+        out.append(ApplyFixture{type, 0x7FF440000031LL + i, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")});
     return out;
 }
 
