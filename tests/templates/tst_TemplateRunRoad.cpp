@@ -6,8 +6,10 @@
 // identifies. A run where one fixture refuses and one never answers says so, by
 // fixture, in the text the page's dialog shows, and logs each refusal.
 #include <QtTest>
+#include <QSemaphore>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -455,6 +457,54 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(checked.rig.find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+        checked.table->clearFixtureUID();
+    }
+
+    // A fixture the program hears leave while the run writes (its cable pulled as the
+    // first fixture takes its display level) is sent nothing more: the run names it as no
+    // longer connected with the entries it did not get, at once rather than after the
+    // retries of each, and the others take the whole template.
+    void fixtureLeavingMidRunIsToldAtOnce()
+    {
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        SimLinkRig &rig = checked.rig;
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto heard = std::make_shared<QSemaphore>();
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder *first = rig.find(kUids[0]);
+            const SimRdmResponder::PidHandlers own = first->handlersOf(P::DISPLAY_LEVEL);
+            first->setHandlers(P::DISPLAY_LEVEL,
+                               {own.get, [own, &rig, reached, heard](SimRdmResponder &s, const SimRdm::Request &q) {
+                                    {
+                                        std::lock_guard<std::recursive_mutex> inner(rig.mutex());
+                                        rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                    }
+                                    if (!reached->exchange(true))
+                                        heard->tryAcquire(1, kWait);
+                                    return own.set(s, q);
+                                }});
+        }
+        const QString file = writeTemplate(QStringLiteral("Leaving"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                       {"Display", "Display Level", QStringLiteral("60")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), kWait);
+        hub.onExistingFixtureDisconnected(kUids[2]);
+        heard->release();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000043: no longer connected, not sent Display "
+                                      "Level, Fixture ID"));
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rig.find(kUids[i])->requestCount(P::DISPLAY_LEVEL, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+            QCOMPARE(rig.find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+        }
         checked.table->clearFixtureUID();
     }
 
