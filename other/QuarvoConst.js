@@ -883,6 +883,7 @@ var const_TPL_EDIT_NOT_SAVED = qsTr("The change was not saved, the template is u
 // values the template holds in a form this version cannot read (a later version's)
 var const_TPL_VALUES_UNREADABLE = qsTr("Values that cannot be read are kept as stored until you change them: ")
 var const_TPL_VALUE_UNREADABLE = qsTr("Cannot be read (kept as stored)")
+var const_TPL_FLAGS_UNREADABLE = qsTr("Ticks that cannot be read are kept as stored until you change them; nothing of their rows is applied: ")
 var const_TPL_APPLY_FAILED = qsTr("Failed To Apply Settings Template To ")
 var const_TPL_FACTORY_DEFAULT = "Factory Default"
 var const_TPL_WORKING_NAME = "TempFile.json"

@@ -216,6 +216,31 @@ TestCase {
             verify(shown.placeholderText !== PR.const_TPL_VALUE_UNREADABLE)
     }
 
+    // A tick box's flag held as another type than true or false (a later version's
+    // text or number) is not shown as off without a word: the window names the row and
+    // the flag as it opens, and the template keeps the flag as stored while other rows
+    // change.
+    function test_a_flag_that_cannot_be_read_data() {
+        return [
+            { tag: "apply as text", key: "Fixture ID", flag: "Apply", stored: "true" },
+            { tag: "support as a number", key: "Fixture Label", flag: "Support", stored: 1 },
+            { tag: "auto increment as text", key: "Fixture ID", flag: "Auto Increment Enable", stored: "false" },
+            { tag: "overflow as null", key: "DMX Start Address", flag: "OverFlow Enable", stored: null }
+        ]
+    }
+    function test_a_flag_that_cannot_be_read(data) {
+        var flags = {}
+        flags[data.key] = {}
+        flags[data.key][data.flag] = data.stored
+        StandInLog.setAnswer("RDM_TemplateCreateEdit.flags", flags)
+        open(Rows.KIND_EDIT)
+        compare(control("tplStatusText").text, PR.const_TPL_FLAGS_UNREADABLE + data.key + " (" + data.flag + ")")
+        verify(row(data.key).visible)
+        mouseClick(control("tplMainButton"))
+        tick("Pan Invert")
+        compare(stored(data.key, data.flag), data.stored)
+    }
+
     // ------------------------------------------------------------ start address box
     // clicks on the box and the state after each, with the rows ticked first
     function test_address_box_data() {

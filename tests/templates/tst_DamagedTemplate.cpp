@@ -117,7 +117,7 @@ private slots:
             return rig.find(kUid)->device(0).values.value(RDM_Pid::DMX_START_ADDRESS);
         }();
 
-        RDM_TemplateApply run(rig.usb(), rig.artNet(), {ApplyFixture{rig.announcedType(), kUid, 0}}, QStringList(), 16,
+        RDM_TemplateApply run(rig.usb(), rig.artNet(), {ApplyFixture{rig.announcedType(), kUid, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")}}, QStringList(), 16,
                               m_folder, QStringLiteral("Spot"), kStored);
         QList<bool> outcomes;
         int records = 0;
@@ -201,7 +201,7 @@ private slots:
             return pid == RDM_Pid::DEVICE_LABEL ? device.label.toUtf8() : device.values.value(pid);
         };
         const QByteArray before = held(wirePid);
-        RDM_TemplateApply run(rig.usb(), rig.artNet(), {ApplyFixture{rig.announcedType(), kUid, 0}}, QStringList(), 16,
+        RDM_TemplateApply run(rig.usb(), rig.artNet(), {ApplyFixture{rig.announcedType(), kUid, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")}}, QStringList(), 16,
                               m_folder, QStringLiteral("Spot"), kStored);
         QList<bool> outcomes;
         connect(&run, &RDM_TemplateApply::sendSettingsTemplateCompleted, this,

@@ -77,7 +77,7 @@ QList<ApplyFixture> fixtures(int n, Fixture_ConnectionType type = USB_CABLE)
 {
     QList<ApplyFixture> out;
     for (int i = 0; i < n; ++i)
-        out.append(ApplyFixture{type, 0x7FF440000031LL + i, 0});
+        out.append(ApplyFixture{type, 0x7FF440000031LL + i, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")});
     return out;
 }
 
@@ -436,6 +436,40 @@ private slots:
     // stays taken, and the lit fixture stays lit for a retry. Its bars show what the
     // fixture took: full for a value it took, empty and marked for one it refused,
     // left unanswered or never got; so again after a walk away and back.
+    // The page writes one fixture at a time, long after the run was made: a fixture of
+    // another model than the template names, or one the program heard leave meanwhile,
+    // is sent nothing; the row says why and is not done.
+    void fixturesTheTemplateMayNotReachAreRefused_data()
+    {
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("another model")
+            << false << "0x7ff440000031: not written (the template is for Tovrek Spot, the fixture is Tovrek Wash)";
+        QTest::newRow("left the rig")
+            << true << "0x7ff440000031: no longer connected, not sent DMX Start Address, Fixture ID";
+    }
+    void fixturesTheTemplateMayNotReachAreRefused()
+    {
+        QFETCH(bool, left);
+        QFETCH(QString, failure);
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("5"), true}},
+                                    1);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        if (left)
+            run->fixtureLeft(CableRun::uid(0), 0);
+        else
+            run->fixtures()[0].model = QStringLiteral("Wash");
+        QVERIFY(!bench->write(0));
+        QCOMPARE(run->autoIncrementRows()[0].writeFailure, failure);
+        QVERIFY(!run->fixtures()[0].done);
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        SimRdmResponder *f = bench->rig.find(CableRun::uid(0));
+        QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), 0);
+        QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+    }
+
     void writeFailures_data()
     {
         QTest::addColumn<QList<Entry>>("more");  // entries beside address, label and ID

@@ -81,6 +81,12 @@ struct Entry
     bool applied = true;  // false: the value is stored, its tick left off
 };
 
+// A fixture of the model the tests' templates are made for.
+ApplyFixture spot(Fixture_ConnectionType type, qint64 uid, int subDevice)
+{
+    return ApplyFixture{type, uid, subDevice, QStringLiteral("Tovrek"), QStringLiteral("Spot")};
+}
+
 // A stored template of the model with the given entries applied (and supported).
 QString writeTemplate(const QString &folder, const QString &fileName, const QList<Entry> &entries)
 {
@@ -126,7 +132,7 @@ private:
         m_setter = std::make_unique<RDM_ParametersSet>(m_rig->usb(), m_rig->artNet());
         for (int i = 0; i < fixtures; ++i)
             for (int sub = 0; sub <= subDevices; ++sub)
-                out.append(ApplyFixture{m_rig->announcedType(), kUids[i], sub});
+                out.append(spot(m_rig->announcedType(), kUids[i], sub));
         return out;
     }
     std::unique_ptr<RDM_TemplateApply> makeRun(const QList<ApplyFixture> &fixtures, const QString &file)
@@ -610,7 +616,7 @@ private slots:
         const auto memory = std::make_shared<QueuedAnswerMemory>();
         const auto makeWriter = [this, &cable, &file, &memory] {
             auto run = std::make_unique<RDM_TemplateApply>(&cable, nullptr,
-                                                           QList<ApplyFixture>{ApplyFixture{USB_CABLE, kUids[0], 0}},
+                                                           QList<ApplyFixture>{spot(USB_CABLE, kUids[0], 0)},
                                                            QStringList(), 16, m_folder.path(), QStringLiteral("Spot"),
                                                            file);
             run->shareQueuedAnswers(memory);
@@ -655,7 +661,7 @@ private slots:
                                            {{"Patch", "Fixture Label", QStringLiteral("Spot")}});
         const auto memory = std::make_shared<QueuedAnswerMemory>();
         const auto write = [this, &cable, &file, &memory] {
-            RDM_TemplateApply run(&cable, nullptr, {ApplyFixture{USB_CABLE, kUids[0], 0}}, QStringList(), 16,
+            RDM_TemplateApply run(&cable, nullptr, {spot(USB_CABLE, kUids[0], 0)}, QStringList(), 16,
                                   m_folder.path(), QStringLiteral("Spot"), file);
             run.shareQueuedAnswers(memory);
             if (!run.collectApplyAndSupportedParametersByFixtureModel()
@@ -992,6 +998,75 @@ private slots:
             QCOMPARE(report.outcomeOf(kUids[i], 0), TemplateApplyReport::Outcome::NotSent);
         QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021: not sent ") + firstLacks);
         QCOMPARE(report.failureTextOf(kUids[2], 0), QStringLiteral("0x7ff440000023: not sent ") + lastLacks);
+    }
+
+    // A rig where each fixture does something else, on the cable and over Art-Net: the
+    // first refuses an entry, the second never answers another, the third leaves the rig
+    // in the middle of the run (the program hears of it), and the user cancels while the
+    // second takes the fixture ID. The report says, per fixture, what it did: nothing is
+    // tried on the fixture that left once the program knows, and the fixtures the cancel
+    // kept from entries are named apart from those that failed.
+    void mixedRigReportsEachFixture_data() { links_data(); }
+    void mixedRigReportsEachFixture()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 4);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Mixed.json"),
+                                           {{"Display", "Display Contrast", QStringLiteral("51")},
+                                            {"Display", "Display Level", QStringLiteral("60")},
+                                            {"Patch", "Fixture ID", QStringLiteral("77")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RDM_TemplateApply *applier = run.get();
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[0])->addFault(SimFault{SimFault::Nack, P::DISPLAY_CONTRAST, P::NR_DATA_OUT_OF_RANGE, 0});
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Silent, P::DISPLAY_LEVEL, 0, 0});
+            // The third fixture is unplugged as the first takes its display level; the
+            // program hears of it before the run goes on.
+            SimRdmResponder *first = m_rig->find(kUids[0]);
+            const SimRdmResponder::PidHandlers level = first->handlersOf(P::DISPLAY_LEVEL);
+            SimLinkRig *rig = m_rig.get();
+            first->setHandlers(P::DISPLAY_LEVEL,
+                               {level.get, [level, rig, applier](SimRdmResponder &s, const SimRdm::Request &q) {
+                                    std::lock_guard<std::recursive_mutex> inner(rig->mutex());
+                                    rig->find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                    applier->fixtureLeft(kUids[2], 0);
+                                    return level.set(s, q);
+                                }});
+            // The user cancels while the second fixture takes its fixture ID.
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            const SimRdmResponder::PidHandlers id = second->handlersOf(P::FIXTURE_ID);
+            second->setHandlers(P::FIXTURE_ID, {id.get, [id](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                    RDM_TemplateApply::requestAbort();
+                                                    return id.set(s, q);
+                                                }});
+        }
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NotConnected);
+        QCOMPARE(report.outcomeOf(kUids[3], 0), TemplateApplyReport::Outcome::NotSent);
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("3 of 4 fixtures failed: 0x7ff440000021: refused Display Contrast, not sent Pan Invert; "
+                                "0x7ff440000022: no answer to Display Level, not sent Pan Invert; "
+                                "0x7ff440000023: no longer connected, not sent Display Level, Fixture ID, Pan Invert; "
+                                "Cancelled: 1 of 4 fixtures not done: 0x7ff440000024: not sent Fixture ID, Pan Invert"));
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        // What each fixture holds is what the report says it took.
+        for (int i = 0; i < 4; ++i) {
+            SimRdmResponder *f = m_rig->find(kUids[i]);
+            QCOMPARE(f->device(0).values.value(P::DISPLAY_CONTRAST) == QByteArray(1, char(35)), i != 0);
+            QCOMPARE(f->device(0).values.value(P::DISPLAY_LEVEL) == QByteArray(1, char(141)), i == 0 || i == 3);
+            QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+            QCOMPARE(f->requestCount(P::PAN_INVERT, SimRdm::SET_COMMAND), 0);
+        }
+        // The fixture that left is asked nothing once the program knew.
+        QCOMPARE(m_rig->find(kUids[2])->requestCount(P::DISPLAY_LEVEL), 0);
     }
 
     // One fixture refusing to apply its new address is that fixture's failure: the
@@ -1507,7 +1582,7 @@ private slots:
     void missingTemplateOrNoFixturesFails()
     {
         startRig(Link::Cable, 1);
-        auto run = makeRun({ApplyFixture{USB_CABLE, kUids[0], 0}}, QStringLiteral("Tovrek_Spot_None.json"));
+        auto run = makeRun({spot(USB_CABLE, kUids[0], 0)}, QStringLiteral("Tovrek_Spot_None.json"));
         RunRecorder rec(*run);
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);

@@ -132,6 +132,38 @@ private slots:
         QCOMPARE(value, expected);
     }
 
+    // A flag held as another JSON type than true or false (a later version's text or
+    // number) is not read as off: like a value of another type it reads as nothing
+    // (undefined in the window, which says it cannot be read), and the file keeps it.
+    void flagsOfAnotherTypeCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::newRow("apply as text") << "Fixture ID" << "Apply" << QJsonValue(QStringLiteral("true"));
+        QTest::newRow("support as a number") << "Fixture Label" << "Support" << QJsonValue(1);
+        QTest::newRow("auto increment as null") << "Fixture ID" << "Auto Increment Enable" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("overflow as an object") << "DMX Start Address" << "OverFlow Enable" << QJsonValue(QJsonObject{{"on", true}});
+    }
+    void flagsOfAnotherTypeCannotBeRead()
+    {
+        QFETCH(QString, parameter);
+        QFETCH(QString, attribute);
+        QFETCH(QJsonValue, stored);
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        QJsonObject document = SettingsTemplateFile::read(editor.workingCopyPath());
+        QJsonObject patch = document.value("Patch").toObject();
+        QJsonObject entry = patch.value(parameter).toObject();
+        entry.insert(attribute, stored);
+        patch.insert(parameter, entry);
+        document.insert("Patch", patch);
+        QVERIFY(SettingsTemplateFile::write(editor.workingCopyPath(), document));
+        const QByteArray before = tplEditBytes(editor.workingCopyPath());
+        QVERIFY(!editor.getValueFromTemplateJson("Patch", parameter, attribute).isValid());
+        QCOMPARE(tplEditBytes(editor.workingCopyPath()), before);
+    }
+
     void readsWithoutAWorkingCopyAnswerNotAvailable()
     {
         RDM_TemplateCreateEdit editor;

@@ -6,8 +6,11 @@
 // identifies. A run where one fixture refuses and one never answers says so, by
 // fixture, in the text the page's dialog shows, and logs each refusal.
 #include <QtTest>
+#include <QSemaphore>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -63,9 +66,11 @@ struct Entry
     bool autoIncrement = false;
 };
 
-QString writeTemplate(const QString &templateName, const QList<Entry> &entries)
+// A template stored under kModel's name; `model` is the model the file itself names.
+QString writeTemplate(const QString &templateName, const QList<Entry> &entries, const QString &model = kModel,
+                      const std::function<void(QJsonObject &)> &edit = {})
 {
-    QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), kModel, {}, 0, false);
+    QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), model, {}, 0, false);
     for (const Entry &e : entries) {
         QJsonObject group = doc.value(QLatin1String(e.group)).toObject();
         QJsonObject p = group.value(QLatin1String(e.name)).toObject();
@@ -84,6 +89,8 @@ QString writeTemplate(const QString &templateName, const QList<Entry> &entries)
         patch.insert(QStringLiteral("IP Address Mode"), mode);
         doc.insert(QStringLiteral("Patch"), patch);
     }
+    if (edit)
+        edit(doc);
     const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
 }
@@ -395,6 +402,205 @@ private slots:
             QCOMPARE(held.values.value(P::FIXTURE_ID) == QByteArray("\x00\x4d", 2), i < 2);
         }
         table->clearFixtureUID();
+    }
+
+    // A template names the maker and model it was made for. One of another model (a file
+    // copied under this model's name, say) is never written into these fixtures: each
+    // is refused with why, nothing goes out to it, and the run fails.
+    void templateOfAnotherModelIsNotWritten()
+    {
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        const QString file = writeTemplate(QStringLiteral("Copied"), {{"Patch", "Fixture ID", QStringLiteral("77")}},
+                                           QStringLiteral("Wash 300"));
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        const QString why = QStringLiteral("not written (the template is for Tovrek Wash 300, the fixture is Tovrek ")
+                            + kModel + QLatin1Char(')');
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n3 of 3 fixtures failed: 0x7ff440000041: ") + why
+                     + QStringLiteral("; 0x7ff440000042: ") + why + QStringLiteral("; 0x7ff440000043: ") + why);
+        std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
+        for (qint64 uid : kUids)
+            QCOMPARE(checked.rig.find(uid)->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+        checked.table->clearFixtureUID();
+    }
+
+    // A checked fixture that left the rig before the run (its row gone from the table) is
+    // told at once as no longer connected: it is sent nothing on a link guessed for it,
+    // and the others take the template.
+    void fixtureGoneBeforeTheRunIsToldAtOnce_data() { road_data(); }
+    void fixtureGoneBeforeTheRunIsToldAtOnce()
+    {
+        QFETCH(int, link);
+        CheckedRig checked{Link(link)};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        {
+            std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
+            checked.rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        hub.onExistingFixtureDisconnected(kUids[2]);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.table->rowCount(), 2, kWait);
+        const QString file = writeTemplate(QStringLiteral("Left"), {{"Patch", "Fixture ID", QStringLiteral("77")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000043: no longer connected, nothing sent"));
+        std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(checked.rig.find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+        checked.table->clearFixtureUID();
+    }
+
+    // A fixture the program hears leave while the run writes (its cable pulled as the
+    // first fixture takes its display level) is sent nothing more: the run names it as no
+    // longer connected with the entries it did not get, at once rather than after the
+    // retries of each, and the others take the whole template.
+    void fixtureLeavingMidRunIsToldAtOnce()
+    {
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        SimLinkRig &rig = checked.rig;
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        auto heard = std::make_shared<QSemaphore>();
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder *first = rig.find(kUids[0]);
+            const SimRdmResponder::PidHandlers own = first->handlersOf(P::DISPLAY_LEVEL);
+            first->setHandlers(P::DISPLAY_LEVEL,
+                               {own.get, [own, &rig, reached, heard](SimRdmResponder &s, const SimRdm::Request &q) {
+                                    {
+                                        std::lock_guard<std::recursive_mutex> inner(rig.mutex());
+                                        rig.find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                    }
+                                    if (!reached->exchange(true))
+                                        heard->tryAcquire(1, kWait);
+                                    return own.set(s, q);
+                                }});
+        }
+        const QString file = writeTemplate(QStringLiteral("Leaving"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                       {"Display", "Display Level", QStringLiteral("60")}});
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_VERIFY_WITH_TIMEOUT(reached->load(), kWait);
+        hub.onExistingFixtureDisconnected(kUids[2]);
+        heard->release();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000043: no longer connected, not sent Display "
+                                      "Level, Fixture ID"));
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rig.find(kUids[i])->requestCount(P::DISPLAY_LEVEL, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+            QCOMPARE(rig.find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
+        }
+        checked.table->clearFixtureUID();
+    }
+
+    // Only what the window shows is applied: an older "Subnet Mask" entry and an entry
+    // kept under another group than the window reads it from are left out, named with
+    // why in the run's text, and the file keeps them as stored.
+    void entriesTheWindowDoesNotShowAreLeftOut()
+    {
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        const auto hidden = [](QJsonObject &doc) {
+            QJsonObject patch = doc.value("Patch").toObject();
+            patch.insert("Subnet Mask", QJsonObject{{"PID", "0x3"}, {"Apply", true}, {"Support", true},
+                                                    {"Value", "10.0.0.7.8"}, {"Auto Increment Enable", false}});
+            doc.insert("Patch", patch);
+            QJsonObject light = doc.value("Light").toObject();
+            light.insert("Fixture ID", QJsonObject{{"PID", "0x380"}, {"Apply", true}, {"Support", true},
+                                                   {"Value", "55"}, {"Auto Increment Enable", false}});
+            doc.insert("Light", light);
+        };
+        const QString file =
+            writeTemplate(QStringLiteral("Older"), {{"Patch", "Fixture ID", QStringLiteral("77")}}, kModel, hidden);
+        const QString path = DocumentsFolder::path() + QLatin1Char('/') + file;
+        QFile stored(path);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), true);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Successfully Applied Settings Template To ") + kModel
+                     + QStringLiteral("\nLight / Fixture ID: left out, the template window does not show it"
+                                      "\nPatch / Subnet Mask: left out, the template window does not show it"));
+        {
+            std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
+            for (qint64 uid : kUids) {
+                SimRdmResponder *f = checked.rig.find(uid);
+                QCOMPARE(f->requestCount(P::IPV4_STATIC_ADDRESS, SimRdm::SET_COMMAND), 0);
+                QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 1);
+                QCOMPARE(f->device(0).values.value(P::FIXTURE_ID), QByteArray("\x00\x4d", 2));
+            }
+        }
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
+        checked.table->clearFixtureUID();
+    }
+
+    // A flag held as another JSON type than true or false is not read as off: the entry
+    // is sent to no fixture, the run fails and says which flag of which entry it could
+    // not read; the file keeps the flag as stored.
+    void flagsOfAnotherTypeAreTold_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::newRow("apply as text") << "Apply" << QJsonValue(QStringLiteral("true"));
+        QTest::newRow("support as a number") << "Support" << QJsonValue(1);
+        QTest::newRow("auto increment as text") << "Auto Increment Enable" << QJsonValue(QStringLiteral("false"));
+    }
+    void flagsOfAnotherTypeAreTold()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(QJsonValue, stored);
+        CheckedRig checked{Link::Cable};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        const auto odd = [&attribute, &stored](QJsonObject &doc) {
+            QJsonObject patch = doc.value("Patch").toObject();
+            QJsonObject entry = patch.value("Fixture ID").toObject();
+            entry.insert(attribute, stored);
+            patch.insert("Fixture ID", entry);
+            doc.insert("Patch", patch);
+        };
+        const QString file = writeTemplate(QStringLiteral("Odd"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                   {"Patch", "Pan Invert", QStringLiteral("1")}},
+                                           kModel, odd);
+        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
+        QCOMPARE(done[0][0].toBool(), false);
+        QCOMPARE(hub.settingsTemplateProgressMsg(),
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n3 of 3 fixtures failed: 0x7ff440000041: refused Fixture ID; 0x7ff440000042: "
+                                      "refused Fixture ID; 0x7ff440000043: refused Fixture ID\nFixture ID: the "
+                                      "template's ")
+                     + attribute + QStringLiteral(" flag cannot be read (not true or false; written by a later version?)"));
+        std::lock_guard<std::recursive_mutex> lock(checked.rig.mutex());
+        for (qint64 uid : kUids) {
+            QCOMPARE(checked.rig.find(uid)->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+            QCOMPARE(checked.rig.find(uid)->device(0).values.value(P::PAN_INVERT), QByteArray(1, 1));
+        }
+        const QJsonObject kept = SettingsTemplateFile::read(DocumentsFolder::path() + QLatin1Char('/') + file);
+        QCOMPARE(kept.value("Patch").toObject().value("Fixture ID").toObject().value(attribute), stored);
+        checked.table->clearFixtureUID();
     }
 
     // A fixture asked for its queue's last message again (the ask before got lost on its

@@ -752,6 +752,10 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
             &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
     connect(m_templateRun, &RDM_TemplateApply::queuedMessageTaken, m_poller,
             &RDM_ParametersPoll::onQueuedMessageTaken, Qt::QueuedConnection);
+    // A fixture that leaves while the run writes is asked nothing more: told at once
+    // rather than after its retries. The run takes it on whichever thread it is on.
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_templateRun, &RDM_TemplateApply::fixtureLeft,
+            Qt::DirectConnection);
     m_templateRun->startThread();
     return true;
 }
@@ -790,6 +794,11 @@ void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
         LOG_WARN("Settings template: ", failures);
         text += QLatin1Char('\n') + failures;
     }
+    // Entries of the template the run left out (the window does not show them), success
+    // or not: the user learns the file holds more than was applied.
+    const QString notes = m_templateRun ? m_templateRun->report().notesText() : QString();
+    if (!notes.isEmpty())
+        text += QLatin1Char('\n') + notes;
     dropTemplateRun();
     m_templateProgressMsg = text;
     // A run that failed or was cancelled keeps the progress it reached.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QString>
 
 #include "rdm/transport/Fixture_ConnectionType.h"
 
@@ -12,6 +13,13 @@ struct ApplyFixture
     Fixture_ConnectionType connectionType = USB_CABLE;
     qint64 uid = 0;
     int subDevice = 0;
+    // The maker and model the fixture reported: a template of another one is never
+    // written into it.
+    QString manufacturer = {};
+    QString model = {};
+    // False when the fixture left the rig before the run took it: it has no link to be
+    // asked on, and the run tells so instead of trying one.
+    bool connected = true;
     bool done = false;  // it holds its auto-increment row's values
     int row = -1;       // the auto-increment row it was given; -1 none
     int progress = 0;   // its last programming progress in percent

@@ -1,5 +1,7 @@
 #include "templates/RDM_FixtureTemplateModel.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QDir>
 #include <QMetaMethod>
@@ -436,9 +438,19 @@ QList<ApplyFixture> RDM_FixtureTemplateModel::getSelectedFixtures(const QString 
     for (auto it = m_storedFixtures.cbegin(); it != m_storedFixtures.cend(); ++it) {
         for (int sub : it.value()) {
             ApplyFixture f;
-            f.connectionType = Fixture_ConnectionType(getConnectionType(it.key(), sub));
             f.uid = it.key();
             f.subDevice = sub;
+            // A fixture that left since it was checked has no row: no link is guessed for it.
+            const auto holder = std::find_if(m_rows.cbegin(), m_rows.cend(), [&f](const DetectedFixturesData &r) {
+                return r.subDeviceMap.value(f.uid).contains(f.subDevice);
+            });
+            if (holder == m_rows.cend()) {
+                f.connected = false;
+            } else {
+                f.connectionType = Fixture_ConnectionType(holder->connectionTypeMap.value(f.uid).value(sub, 0));
+                f.manufacturer = holder->manufacturerText();
+                f.model = holder->modelText();
+            }
             if (!out.contains(f))
                 out.append(f);
         }

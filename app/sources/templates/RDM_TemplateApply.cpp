@@ -80,6 +80,17 @@ QStringList firstCheckedModes(RDM_FixtureTemplateModel *table, const QString &mo
     return table->getAvaialbeDMXModesList(table->getSelectedRow());
 }
 
+// A flag as stored: absent reads false; none when it holds another JSON type.
+std::optional<bool> flagOf(const QJsonObject &parameter, const QString &key)
+{
+    const QJsonValue value = parameter.value(key);
+    if (value.isUndefined())
+        return false;
+    if (value.isBool())
+        return value.toBool();
+    return std::nullopt;
+}
+
 // The largest current footprint among the run's fixtures.
 int checkedFootprint(RDM_FixtureTemplateModel *table, const QString &model)
 {
@@ -209,6 +220,61 @@ void RDM_TemplateApply::forgetOutcome(int fixture)
         m_report.forget(m_fixtures[fixture].uid, m_fixtures[fixture].subDevice);
 }
 
+void RDM_TemplateApply::fixtureLeft(qlonglong uid, ushort subDevice)
+{
+    const QMutexLocker lock(&m_leftMutex);
+    m_left[uid].insert(subDevice);
+}
+
+bool RDM_TemplateApply::leftRig(qint64 uid, int subDevice) const
+{
+    const QMutexLocker lock(&m_leftMutex);
+    const auto it = m_left.constFind(uid);
+    return it != m_left.cend() && (it->contains(0) || it->contains(subDevice));
+}
+
+void RDM_TemplateApply::takeTemplateModel(const QJsonObject &document)
+{
+    m_templateManufacturer = document.value(QStringLiteral("Manufacturer Name")).toString();
+    m_templateModel = document.value(QStringLiteral("Model Name")).toString();
+}
+
+bool RDM_TemplateApply::keptOut(int index, const QString &entry)
+{
+    const ApplyFixture &f = m_fixtures[index];
+    if (f.connected && leftRig(f.uid, f.subDevice)) {
+        m_report.notConnected(f.uid, f.subDevice, entry);
+        return true;
+    }
+    if (!f.connected) {
+        // No link is guessed for it: the user hears at once that it is gone.
+        if (m_report.outcomeOf(f.uid, f.subDevice) != TemplateApplyReport::Outcome::NotConnected) {
+            m_report.notConnected(f.uid, f.subDevice);
+            LOG_WARN("Template not applied: ", TemplateApplyReport::fixtureText(f.uid, f.subDevice),
+                     " is no longer connected");
+        }
+        return true;
+    }
+    // Compared exactly, as the template list offers a template only for its own maker and
+    // model: a template of another one would write values meant for other hardware.
+    if (!m_templateManufacturer.isEmpty() && !m_templateModel.isEmpty() && f.manufacturer == m_templateManufacturer
+        && f.model == m_templateModel)
+        return false;
+    const auto named = [](const QString &manufacturer, const QString &model) {
+        return manufacturer.isEmpty() && model.isEmpty() ? QStringLiteral("unknown")
+                                                         : manufacturer + QLatin1Char(' ') + model;
+    };
+    const QString why = m_templateManufacturer.isEmpty() || m_templateModel.isEmpty()
+                            ? QStringLiteral("the template names no manufacturer and model")
+                            : QStringLiteral("the template is for %1, the fixture is %2")
+                                  .arg(named(m_templateManufacturer, m_templateModel), named(f.manufacturer, f.model));
+    if (m_report.outcomeOf(f.uid, f.subDevice) != TemplateApplyReport::Outcome::Refused) {
+        m_report.refusedWhole(f.uid, f.subDevice, why);
+        LOG_WARN("Template not applied: ", TemplateApplyReport::fixtureText(f.uid, f.subDevice), " ", why);
+    }
+    return true;
+}
+
 QString RDM_TemplateApply::parameterName(const SetRDMParameter &parameter) const
 {
     return m_parameterName.isEmpty() ? QStringLiteral("PID 0x") + QString::number(RDM_Pid::wire(parameter.pid), 16)
@@ -240,6 +306,8 @@ void RDM_TemplateApply::applyTemplate()
         return;
     }
     if (isFactoryDefaultFile(m_templateFileName)) {
+        // The factory file is another model's too when it names one.
+        takeTemplateModel(SettingsTemplateFile::read(path));
         const bool done = runFactorySequence();
         emit sendSettingsTemplateCompleted(done && m_refusals.isEmpty() && m_report.allApplied());
         return;
@@ -287,8 +355,11 @@ void RDM_TemplateApply::applyTemplate()
 bool RDM_TemplateApply::runFactorySequence()
 {
     SetRDMParameter all;
-    for (const ApplyFixture &f : std::as_const(m_fixtures))
-        all.addTarget(f.uid, f.subDevice, f.connectionType);
+    for (int i = 0; i < m_fixtures.size(); ++i)
+        if (!keptOut(i, QStringLiteral("Factory Defaults")))
+            all.addTarget(m_fixtures[i].uid, m_fixtures[i].subDevice, m_fixtures[i].connectionType);
+    if (all.deviceList.isEmpty())
+        return true;  // every fixture was told why it gets nothing
     m_stepCount = 3;
     struct Step
     {
@@ -303,8 +374,9 @@ bool RDM_TemplateApply::runFactorySequence()
     // A cancelled sequence: the steps not reached are not sent to any fixture.
     const auto notReached = [this, &steps](int from) {
         for (int j = from; j < 3; ++j)
-            for (const ApplyFixture &f : std::as_const(m_fixtures))
-                m_report.notSent(f.uid, f.subDevice, QString::fromLatin1(steps[j].name));
+            for (int i = 0; i < m_fixtures.size(); ++i)
+                if (!keptOut(i, QString::fromLatin1(steps[j].name)))
+                    m_report.notSent(m_fixtures[i].uid, m_fixtures[i].subDevice, QString::fromLatin1(steps[j].name));
     };
     for (int i = 0; i < 3; ++i) {
         if (s_abort) {
@@ -336,6 +408,7 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
         return false;
     const QJsonObject document = SettingsTemplateFile::read(m_folder + QLatin1Char('/') + m_templateFileName);
     m_templateUnreadable = document.isEmpty();
+    takeTemplateModel(document);
     m_autoIncrementColumns.append(QStringLiteral("Model"));
     bool universeApplied = false;
     const bool addressVoid = addressVoidByMode(document);
@@ -347,8 +420,22 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
         const QStringList names = parameters.keys();
         for (const QString &name : names) {
             const QJsonObject p = parameters.value(name).toObject();
-            if (!(p.value(QStringLiteral("Apply")).toBool(false) && p.value(QStringLiteral("Support")).toBool(false)))
+            const std::optional<bool> apply = RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("Apply"));
+            const std::optional<bool> support = RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("Support"));
+            // Unticked or unsupported as stored; a flag that cannot be read is neither.
+            if ((apply && !*apply) || (support && !*support))
                 continue;
+            // Only what the window shows, where it shows it, is applied: an entry it has
+            // no row for (an older "Subnet Mask", a name in another group) stays in the
+            // file as it is and is named with why.
+            const TemplateParameterTable::Row *row = TemplateParameterTable::row(name);
+            if (!row || group != QLatin1String(row->group)) {
+                const QString why = QStringLiteral("%1 / %2: left out, the template window does not show it")
+                                        .arg(group, name);
+                LOG_WARN("Template entry skipped: ", why);
+                m_report.leftOut(why);
+                continue;
+            }
             // As the window shows it: disabled, whatever its tick, and so not sent.
             if (addressVoid && name == QLatin1String("IP Address")) {
                 LOG_INFO("Template entry skipped: IP Address (the template's IP Address Mode is not Sequential)");
@@ -360,12 +447,27 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
             const QJsonValue value = p.value(QStringLiteral("Value"));
             entry.readable = value.isString();
             entry.value = value.toString();
-            if (p.value(QStringLiteral("Auto Increment Enable")).toBool(false)) {
-                m_autoIncrementColumns.append(name);
-                m_autoIncrement = true;
+            const std::optional<bool> increment =
+                RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("Auto Increment Enable"));
+            const std::optional<bool> overflow = RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("OverFlow Enable"));
+            for (const auto &[flag, read] : {std::pair{"Apply", apply}, std::pair{"Support", support},
+                                             std::pair{"Auto Increment Enable", increment},
+                                             std::pair{"OverFlow Enable", overflow}})
+                if (!read && entry.unreadableFlag.isEmpty())
+                    entry.unreadableFlag = QString::fromLatin1(flag);
+            if (!entry.unreadableFlag.isEmpty()) {
+                // Sent as a fixed value it could give every fixture the same address;
+                // left out it would be dropped unsaid: it is refused with why.
+                entry.readable = false;
+                entry.value.clear();
+            } else {
+                if (*increment) {
+                    m_autoIncrementColumns.append(name);
+                    m_autoIncrement = true;
+                }
+                if (*overflow)
+                    m_overflow = true;
             }
-            if (p.value(QStringLiteral("OverFlow Enable")).toBool(false))
-                m_overflow = true;
             m_applyList.append(entry);
             if (name == QLatin1String("DMX Universe"))
                 universeApplied = true;
@@ -397,9 +499,10 @@ bool RDM_TemplateApply::addressVoidByMode(const QJsonObject &document)
 
 void RDM_TemplateApply::notSentFrom(int index, int fIndex)
 {
+    // A fixture given nothing of the template is already said to be so.
     for (int j = qMax(0, index); j < m_applyList.size(); ++j)
         for (int i = 0; i < m_fixtures.size(); ++i)
-            if (fIndex == -1 || fIndex == i)
+            if ((fIndex == -1 || fIndex == i) && !keptOut(i, m_applyList[j].name))
                 m_report.notSent(m_fixtures[i].uid, m_fixtures[i].subDevice, m_applyList[j].name);
 }
 
@@ -433,15 +536,20 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     QList<int> universeFixtures;
     QList<std::pair<qint64, quint16>> universeAsked;
     const quint64 mark = universe && m_artNet ? m_artNet->portAddressMark() : 0;
+    bool anyKeptOut = false;
     for (int i : std::as_const(visited)) {
         const ApplyFixture &f = m_fixtures[i];
+        if (keptOut(i, entry.name)) {
+            anyKeptOut = true;
+            continue;
+        }
         if (universe && isEthernetConnection(f.connectionType)) {
             // Art-Net fixtures take their universe from the node through ArtAddress.
             const auto value = entry.readable ? TemplateParameterEncoding::universeForArtNet(entry.value) : std::nullopt;
             if (!value) {
                 const QString why = entry.readable
                                         ? QStringLiteral("DMX Universe \"%1\" refused: outside 1..32768").arg(entry.value)
-                                        : TemplateParameterEncoding::unreadableValueText(entry.name);
+                                        : TemplateParameterEncoding::unreadableText(entry);
                 if (!universeSent)
                     refuse(why);
                 m_report.refusedBeforeSending(f.uid, f.subDevice, entry.name, why);
@@ -471,7 +579,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     if (parameter.deviceList.isEmpty()) {
         if (universeCancelled)
             return false;
-        if (universeSent) {
+        if (universeSent || anyKeptOut) {
             reportProgress(int(qint64(index + 1) * 100 / count));
             return true;
         }
@@ -650,6 +758,11 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
         ++k;
         const qint64 uid = it.key();
         for (int sub : it.value()) {
+            // Gone since the entry started: it is asked nothing more, and said so.
+            if (leftRig(uid, sub)) {
+                m_report.notConnected(uid, sub, parameterName(parameter));
+                continue;
+            }
             // Cancelled: the fixture in progress was finished; this one and those after
             // it are not asked, and the progress does not count them.
             cancelled = cancelled || s_abort;
@@ -988,7 +1101,7 @@ void RDM_TemplateApply::generateAutoTable()
     QStringList unreadable;
     for (const ApplyParameter *p : {universeEntry, addressEntry, labelEntry, idEntry, ipEntry})
         if (p && !p->readable)
-            unreadable.append(TemplateParameterEncoding::unreadableValueText(p->name));
+            unreadable.append(TemplateParameterEncoding::unreadableText(*p));
     for (int m = 0; m < m_fixtures.size(); ++m) {
         AutoIncrementRow row;
         row.model = m_fixtureModelName;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -106,6 +108,9 @@ public:
     static QStringList getManualCTCList() { return TemplateParameterEncoding::manualCtcList(); }
 
 public slots:
+    // The program heard that a fixture left the rig (sub-device 0: with all its
+    // sub-devices): from then on the run asks it nothing and says so. Any thread.
+    void fixtureLeft(qlonglong uid, ushort subDevice);
     void applyTemplate();
     // Builds the auto-increment rows from the apply list (GUI thread).
     void generateAutoTable();
@@ -170,6 +175,17 @@ private:
     void undoneByReset(const SetRDMParameter &reset, int index);
     // A limit entry the template's own reset overrides: reported as not applied.
     void overriddenByReset(qint64 uid, int subDevice, const QString &parameter);
+    // The maker and model the template names ("Manufacturer Name", "Model Name"); empty
+    // when it names none as text.
+    void takeTemplateModel(const QJsonObject &document);
+    // Whether fixture `index` is given nothing (more) of the template: it left the rig,
+    // or the template is another maker's or model's; the report then says so. False
+    // when it is asked as planned.
+    // `entry` names the entry the fixture is not sent (a fixture that left during the
+    // run may have taken the entries before it).
+    bool keptOut(int index, const QString &entry);
+    // Whether the program heard that the fixture left the rig during the run.
+    bool leftRig(qint64 uid, int subDevice) const;
     // The name the report gives the parameter being sent.
     QString parameterName(const SetRDMParameter &parameter) const;
 
@@ -194,6 +210,12 @@ private:
     QThread *m_thread = nullptr;
     QString m_templateFileName;
     QString m_fixtureModelName;
+    // The fixtures the program heard leave the rig during the run, by UID; sub-device
+    // 0 stands for the whole fixture. Written by any thread.
+    mutable QMutex m_leftMutex;
+    QHash<qint64, QSet<int>> m_left;
+    QString m_templateManufacturer;  // as the template file names them
+    QString m_templateModel;
     QString m_folder;
     QStringList m_modeList;
     int m_currentFootprint = 0;

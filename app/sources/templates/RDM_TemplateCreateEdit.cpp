@@ -118,8 +118,10 @@ QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupNa
     const QJsonValue value = parameter.value(attribute);
     static const QStringList booleans = {QStringLiteral("Apply"), QStringLiteral("Support"),
                                          QStringLiteral("Auto Increment Enable"), QStringLiteral("OverFlow Enable")};
+    // A flag of another type than true or false is no flag read as off: like a value of
+    // another type it reads as nothing, and the file keeps it.
     if (booleans.contains(attribute))
-        return value.toBool(false);
+        return value.isBool() ? QVariant(value.toBool()) : QVariant();
     // Another type than text (a later version's number, object or array) is no text
     // at all: an empty one would be shown, and saved or applied, in its place.
     if (!value.isString())

@@ -72,8 +72,8 @@ public:
     // Increment Enable" and "OverFlow Enable", the text otherwise; "N/A" when the
     // copy, the group, the parameter or the attribute is missing; invalid (undefined
     // in QML) when the attribute holds another JSON type than text (a number, an
-    // object, an array, null): the window shows it cannot be read, and the file keeps
-    // it until that attribute is changed. The kept document is
+    // object, an array, null), or a flag another type than true or false: the window
+    // shows it cannot be read, and the file keeps it until that attribute is changed. The kept document is
     // read anew once the file's size or modification time changes or this program
     // writes a template file.
     Q_INVOKABLE QVariant getValueFromTemplateJson(const QString &groupName, const QString &parameterName,

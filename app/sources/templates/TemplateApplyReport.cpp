@@ -37,9 +37,28 @@ void TemplateApplyReport::refusedBeforeSending(qint64 uid, int subDevice, const 
         TemplateApplyReportDetail::addOnce(m_whyNotSent, why);
 }
 
+void TemplateApplyReport::leftOut(const QString &why)
+{
+    TemplateApplyReportDetail::addOnce(m_leftOut, why);
+}
+
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
 {
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
+}
+
+void TemplateApplyReport::notConnected(qint64 uid, int subDevice, const QString &parameter)
+{
+    Fixture &f = fixture(uid, subDevice);
+    if (parameter.isEmpty())
+        f.gone = true;
+    else
+        TemplateApplyReportDetail::addOnce(f.leftBefore, parameter);
+}
+
+void TemplateApplyReport::refusedWhole(qint64 uid, int subDevice, const QString &why)
+{
+    fixture(uid, subDevice).refusedWhole = why;
 }
 
 void TemplateApplyReport::notSent(qint64 uid, int subDevice, const QString &parameter)
@@ -79,6 +98,9 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.notApplied.clear();
     f.notAppliedReasons.clear();
     f.reasons.clear();
+    f.gone = false;
+    f.leftBefore.clear();
+    f.refusedWhole.clear();
 }
 
 TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subDevice) const
@@ -86,7 +108,9 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
     const Fixture *f = find(uid, subDevice);
     if (!f)
         return Outcome::Applied;
-    if (!f->refused.isEmpty())
+    if (f->gone || !f->leftBefore.isEmpty())
+        return Outcome::NotConnected;
+    if (!f->refused.isEmpty() || !f->refusedWhole.isEmpty())
         return Outcome::Refused;
     if (!f->unanswered.isEmpty())
         return Outcome::NoAnswer;
@@ -104,6 +128,10 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
     const Fixture *f = find(uid, subDevice);
     if (!f)
         return Outcome::Applied;
+    if (f->gone || f->leftBefore.contains(parameter))
+        return Outcome::NotConnected;
+    if (!f->refusedWhole.isEmpty())
+        return Outcome::Refused;
     const std::pair<const QStringList &, Outcome> lists[] = {
         {f->refused, Outcome::Refused},       {f->unanswered, Outcome::NoAnswer},
         {f->heldNames, Outcome::NotAsAsked},  {f->notApplied, Outcome::NotApplied},
@@ -118,7 +146,8 @@ int TemplateApplyReport::failedCount() const
 {
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
                              [](const Fixture &f) {
-                                 return !f.refused.isEmpty() || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
+                                 return f.gone || !f.leftBefore.isEmpty() || !f.refusedWhole.isEmpty() || !f.refused.isEmpty()
+                                        || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
                                         || !f.cancelled.isEmpty() || !f.notAsAsked.isEmpty()
                                         || !f.notApplied.isEmpty();
                              }));
@@ -132,6 +161,12 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
             if (!f.reasons.value(i).isEmpty())
                 refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
     QStringList what;
+    if (f.gone)
+        what.append(QStringLiteral("no longer connected, nothing sent"));
+    else if (!f.leftBefore.isEmpty())
+        what.append(QStringLiteral("no longer connected, not sent ") + f.leftBefore.join(QStringLiteral(", ")));
+    if (!f.refusedWhole.isEmpty())
+        what.append(QStringLiteral("not written (") + f.refusedWhole + QLatin1Char(')'));
     if (!refused.isEmpty())
         what.append(QStringLiteral("refused ") + refused.join(QStringLiteral(", ")));
     if (!f.unanswered.isEmpty())
@@ -176,7 +211,8 @@ QString TemplateApplyReport::failureText() const
         const QString text = textOf(f, false);
         if (text.isEmpty())
             continue;
-        if (f.refused.isEmpty() && f.unanswered.isEmpty() && f.notAsAsked.isEmpty() && f.notApplied.isEmpty())
+        if (!f.gone && f.leftBefore.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
+            && f.notAsAsked.isEmpty() && f.notApplied.isEmpty())
             stopped.append(text);
         else
             failed.append(text);
@@ -207,7 +243,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, {}});
     return m_fixtures.last();
 }
 

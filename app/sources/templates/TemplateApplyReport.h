@@ -13,7 +13,7 @@
 class TemplateApplyReport
 {
 public:
-    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled, NotAsAsked, NotApplied };
+    enum class Outcome { Applied, Refused, NoAnswer, NotSent, Cancelled, NotAsAsked, NotApplied, NotConnected };
 
     // A fixture of the run, in run order; adding one twice keeps the first.
     void addFixture(qint64 uid, int subDevice);
@@ -22,9 +22,20 @@ public:
     // The program would not send `parameter` to the fixture; `why` names the entry and
     // the cause, and is given once in failureText however many fixtures it kept it from.
     void refusedBeforeSending(qint64 uid, int subDevice, const QString &parameter, const QString &why);
+    // An entry of the template the program leaves out for `why` (the template window does
+    // not show it): no failure of any fixture, but said once in notesText.
+    void leftOut(const QString &why);
+    // The entries left out, one line each with why; empty when none was.
+    QString notesText() const { return m_leftOut.join(QLatin1Char('\n')); }
     // The template gave the fixtures nothing to take: no success, and failureText says so.
     void nothingToApply() { m_nothingToApply = true; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+    // The fixture left the rig: before the run took it (no `parameter`: nothing was sent
+    // to it), or during the run, before `parameter` was sent.
+    void notConnected(qint64 uid, int subDevice, const QString &parameter = QString());
+    // The program writes nothing of the template into the fixture, for `why` (the
+    // template is another model's): counted as refused, and said with the fixture.
+    void refusedWhole(qint64 uid, int subDevice, const QString &why);
     // The run ended (cancelled) before `parameter` was sent to the fixture.
     void notSent(qint64 uid, int subDevice, const QString &parameter);
     // `parameter` went out, but the run was cancelled before the fixture's side confirmed
@@ -39,7 +50,8 @@ public:
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
-    // Refused when anything was refused, else no answer when anything went unanswered,
+    // Not connected when the fixture had left, else refused when anything was refused
+    // (or the whole template), else no answer when anything went unanswered,
     // else not as asked when the fixture holds another value than asked, else not applied
     // when the template overrode an entry, else cancelled when a confirmation was cut
     // short, else not sent when anything was never sent.
@@ -54,7 +66,10 @@ public:
     // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
     // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
     // when every fixture applied everything. An entry the template overrode reads "not
-    // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)". Each entry
+    // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)". A fixture
+    // that had left reads "0x7ff440000022: no longer connected, nothing sent" (one that
+    // left during the run "no longer connected, not sent Fixture ID, Pan Invert"); one the
+    // template does not fit "0x7ff440000023: not written (<why>)". Each entry
     // the program would not send follows on a line of its own with why ("Fixture ID
     // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
     // applied: the template holds no entry to send".
@@ -83,6 +98,9 @@ private:
         QStringList notApplied;
         QStringList notAppliedReasons;  // beside `notApplied`
         QStringList reasons;  // beside `refused`, empty where none is known
+        bool gone = false;     // left the rig before the run: nothing sent
+        QStringList leftBefore;  // left during the run: the parameters it was not sent
+        QString refusedWhole;  // why nothing of the template was written; empty: it was
     };
     static QString textOf(const Fixture &f, bool withReasons);
     Fixture &fixture(qint64 uid, int subDevice);
@@ -90,5 +108,6 @@ private:
 
     QList<Fixture> m_fixtures;
     QStringList m_whyNotSent;  // refusedBeforeSending's reasons, each once
+    QStringList m_leftOut;     // leftOut's reasons, each once
     bool m_nothingToApply = false;
 };

@@ -86,6 +86,14 @@ QString TemplateParameterEncoding::unreadableValueText(const QString &name)
         .arg(name);
 }
 
+QString TemplateParameterEncoding::unreadableText(const ApplyParameter &parameter)
+{
+    if (parameter.unreadableFlag.isEmpty())
+        return unreadableValueText(parameter.name);
+    return QStringLiteral("%1: the template's %2 flag cannot be read (not true or false; written by a later version?)")
+        .arg(parameter.name, parameter.unreadableFlag);
+}
+
 TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const ApplyParameter &parameter, State &state,
                                                                      bool cableUniverse)
 {
@@ -94,7 +102,7 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
     if (!parameter.readable) {
         Request r;
         r.kind = Request::Kind::Refused;
-        r.reason = unreadableValueText(parameter.name);
+        r.reason = unreadableText(parameter);
         return r;
     }
     // The encoder and range come from the parameter's own row, so a name the table

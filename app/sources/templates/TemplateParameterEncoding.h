@@ -46,6 +46,9 @@ public:
     // Why a parameter whose value the template does not hold as text is refused (see
     // ApplyParameter::readable): "<name>: the template's value cannot be read ...".
     static QString unreadableValueText(const QString &name);
+    // Why a parameter that cannot be read is refused: its value, or the flag named in
+    // ApplyParameter::unreadableFlag ("<name>: the template's Apply flag cannot be read ...").
+    static QString unreadableText(const ApplyParameter &parameter);
 
     // One byte of each value, in order (address requests build their data this way).
     static QByteArray bytesOf(std::initializer_list<int> values);

@@ -100,8 +100,9 @@ public:
         quint16 secondWirePid = 0;  // a second PID writing the same cell
     };
 
-    // A name the apply also encodes though no default template writes it and the
-    // window shows none (a template file from elsewhere may carry it).
+    // A name the encoder also knows though no default template writes it and the
+    // window shows none (a template file from elsewhere may carry it). A run leaves
+    // such an entry out, named with why: only what the window shows is applied.
     struct ApplyOnly
     {
         const char *name;

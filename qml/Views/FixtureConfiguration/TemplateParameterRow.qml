@@ -26,6 +26,9 @@ Column {
     // object or array): kept as stored until the user gives the row a value
     property bool unreadable: false
     readonly property bool showsUnreadable: unreadable && shown === null
+    // the row's flags ("Apply", "Support", the auto-increment ones) the template holds as
+    // another type than true or false: shown off, kept as stored until the user ticks
+    property var unreadableFlags: []
 
     readonly property bool readFromFixture: view !== null && view.preadFromFixture
     readonly property bool ipRows: param.kind === "ip"
@@ -46,7 +49,8 @@ Column {
     readonly property real labelWidth: 230
     readonly property real incrWidth: 50
 
-    visible: supported
+    // a support flag that cannot be read leaves the row in sight, named as unreadable
+    visible: supported || unreadableFlags.indexOf("Support") >= 0
     spacing: 4
 
     function group() { return Rows.groupOf(param) }
@@ -61,6 +65,8 @@ Column {
         if (view.editor.updateTemplateJsonFile(group(), param.key, attribute, text)) {
             if (attribute === "Value")
                 unreadable = false
+            else if (unreadableFlags.indexOf(attribute) >= 0)
+                unreadableFlags = unreadableFlags.filter(function (f) { return f !== attribute })
             return true
         }
         view.editNotSaved()
@@ -72,6 +78,16 @@ Column {
 
     // Everything from the template (and the fixture), as the window opens.
     function load() {
+        var flags = ["Apply", "Support"]
+        if (param.incr === "check" || param.incr === "address")
+            flags.push("Auto Increment Enable")
+        if (param.incr === "address")
+            flags.push("OverFlow Enable")
+        var odd = []
+        for (var i = 0; i < flags.length; ++i)
+            if (read(flags[i]) === undefined)
+                odd.push(flags[i])
+        unreadableFlags = odd
         supported = read("Support") === true
         applied = read("Apply") === true
         if (param.incr === "check")

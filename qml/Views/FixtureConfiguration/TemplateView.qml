@@ -108,10 +108,24 @@ Item {
         reloadRows()
         refreshSections()
         var unreadable = unreadableRows()
+        var oddFlags = unreadableFlagRows()
+        var told = []
+        if (unreadable.length > 0)
+            told.push(PR.const_TPL_VALUES_UNREADABLE + unreadable.join(", "))
+        if (oddFlags.length > 0)
+            told.push(PR.const_TPL_FLAGS_UNREADABLE + oddFlags.join(", "))
         if (!opened)
             showResult(false, PR.const_TPL_OPEN_FAILED + ": " + shownName())
-        else if (unreadable.length > 0)
-            showResult(false, PR.const_TPL_VALUES_UNREADABLE + unreadable.join(", "))
+        else if (told.length > 0)
+            showResult(false, told.join("\n"))
+    }
+    // The rows with a flag the template holds in a form that cannot be read, each with
+    // its flags ("Fixture ID (Apply)"), in the window's order.
+    function unreadableFlagRows() {
+        return Rows.rows.filter(function (row) {
+            var item = rowItems[row.key]
+            return item !== undefined && item.unreadableFlags.length > 0
+        }).map(function (row) { return row.key + " (" + rowItems[row.key].unreadableFlags.join(", ") + ")" })
     }
     // The supported rows whose value the template holds in a form that cannot be read,
     // in the window's order.

@@ -57,7 +57,9 @@ QtObject {
         var value = copy[groupName][parameterName][attribute]
         var isFlag = attribute === "Apply" || attribute === "Support" || attribute === "Auto Increment Enable"
                 || attribute === "OverFlow Enable"
-        return isFlag || typeof value === "string" ? value : undefined
+        // as the editor reads them: a flag of another type than a bool, like a value
+        // of another type than text, is nothing it can read
+        return (isFlag ? typeof value === "boolean" : typeof value === "string") ? value : undefined
     }
     function createLocalTemplateFile() {
         StandInLog.record("RDM_TemplateCreateEdit.createLocalTemplateFile",

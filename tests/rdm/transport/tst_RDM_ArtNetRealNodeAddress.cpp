@@ -150,7 +150,7 @@ private slots:
         const QString file = QStringLiteral("Tovrek_Spot_Universe.json");
         QVERIFY(SettingsTemplateFile::write(folder.filePath(file), doc));
 
-        RDM_TemplateApply run(nullptr, m_transport.get(), {ApplyFixture{ETHERNET_ARTNET, uid, 0}}, {}, 16,
+        RDM_TemplateApply run(nullptr, m_transport.get(), {ApplyFixture{ETHERNET_ARTNET, uid, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")}}, {}, 16,
                               folder.path(), QStringLiteral("Spot"), file);
         int completions = 0;
         bool success = false;
