@@ -157,6 +157,14 @@ QByteArray StandAlone_ShowFile::build(const QString &name, const QList<StandAlon
 
 StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &bytes)
 {
+    ReadResult result = parseChunks(bytes);
+    if (!result.error.isEmpty())
+        result.fault = bytes.isEmpty() ? Fault::Empty : Fault::Damaged;
+    return result;
+}
+
+StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parseChunks(const QByteArray &bytes)
+{
     ReadResult result;
     const QByteArray &signature = SIGNATURE_STAND_ALONE_SHOW;
     if (bytes.size() < signature.size()) {
@@ -263,25 +271,26 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &byt
 
 StandAlone_ShowFile::ReadResult StandAlone_ShowFile::read(const QString &path)
 {
+    const auto refused = [](Fault fault, const QString &error) {
+        ReadResult result;
+        result.fault = fault;
+        result.error = error;
+        return result;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReadResult result;
-        result.error = QStringLiteral("Failed to open file: %1").arg(file.errorString());
-        return result;
+        return refused(file.exists() ? Fault::Unreadable : Fault::Missing,
+                       QStringLiteral("Failed to open file: %1").arg(file.errorString()));
     }
-    if (file.size() > kMaxFileBytes) {
-        ReadResult result;
-        result.error = QStringLiteral("Show file too large: %1 bytes").arg(file.size());
-        return result;
-    }
+    if (file.size() > kMaxFileBytes)
+        return refused(Fault::TooLarge, QStringLiteral("Show file too large: %1 bytes").arg(file.size()));
     // Read at most one byte past the cap: a file that grew meanwhile is refused too. The
     // buffer grows with what the file holds, not with the cap.
     const QByteArray bytes = FileLoader::readAtMost(file, kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        ReadResult result;
-        result.error = QStringLiteral("Show file too large");
-        return result;
-    }
+    if (bytes.size() > kMaxFileBytes)
+        return refused(Fault::TooLarge, QStringLiteral("Show file too large"));
+    if (file.error() != QFileDevice::NoError)
+        return refused(Fault::Unreadable, QStringLiteral("Failed to read file: %1").arg(file.errorString()));
     return parse(bytes);
 }
 
