@@ -1620,12 +1620,12 @@ void RDM_SelectTableModel::recountShowSelection()
 void RDM_SelectTableModel::checkForShowListAndUpdate()
 {
     const QString folder = DocumentsFolder::showsFolderPath();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        emit restartTemplateCheckTimer();
-        return;
-    }
-    const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
-                                                       QDir::Files, QDir::Unsorted);
+    // A folder that is not there (removed or renamed by another program) holds no
+    // shows: the list follows it, as it follows a file removed.
+    const QStringList listed = folder.isEmpty() || !QDir(folder).exists()
+                                   ? QStringList()
+                                   : QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix}, QDir::Files,
+                                                            QDir::Unsorted);
     const QSet<QString> known = m_shows.fileNames();
     for (const QString &file : listed) {
         if (known.contains(file))
