@@ -303,15 +303,25 @@ StandAlone_ShowFile::WriteResult StandAlone_ShowFile::write(const QString &path,
     }
     if (!overwrite && QFile::exists(path))
         return Exists;
+    // The reasons say what the technician can do about them; the system's own words
+    // (often only "Unknown error" once a buffered write failed) follow in brackets.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        showFileRefuse(error, file.errorString());
+        showFileRefuse(error, QStringLiteral("the folder cannot be written into (%1)").arg(file.errorString()));
         return Failed;
     }
+    const auto notWhole = [error](const QString &why) {
+        showFileRefuse(error, QStringLiteral("the file could not be written whole, the disk may be full (%1)").arg(why));
+    };
     if (file.write(image) != image.size()) {
-        showFileRefuse(error, file.errorString());
+        notWhole(file.errorString());
         file.cancelWriting();
         return Failed;
     }
-    return SaveFileCommit::commit(file, error) ? Written : Failed;
+    QString why;
+    if (!SaveFileCommit::commit(file, &why)) {
+        notWhole(why);
+        return Failed;
+    }
+    return Written;
 }
