@@ -1562,12 +1562,19 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
             *refusal = selectShowRefusal(file, read.fault);
     }
     LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
-    for (const StandAlone_ShowFixture &f : read.fixtures) {
+    // The first fixtures are logged with their scenes; a long show (a file may declare
+    // 65535 fixtures of 255 scenes) would otherwise write millions of lines and push
+    // everything else out of the rotating log.
+    constexpr qsizetype kLoggedFixtures = 32;
+    for (qsizetype i = 0; i < read.fixtures.size() && i < kLoggedFixtures; ++i) {
+        const StandAlone_ShowFixture &f = read.fixtures.at(i);
         LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
                  "scenes", f.scenes.size());
         for (qsizetype k = 0; k < f.scenes.size(); ++k)
             LOG_INFO("  scene", f.scenes.at(k).hold, f.scenes.at(k).fade, f.sceneValues(k).toHex(' '));
     }
+    if (read.fixtures.size() > kLoggedFixtures)
+        LOG_INFO(" and", read.fixtures.size() - kLoggedFixtures, "more fixtures, not logged");
     QMutexLocker lock(&m_showLock);
     m_loadedShowName = read.name;
     m_showFixtures = read.fixtures;
