@@ -519,6 +519,27 @@ TestCase {
         tryCompare(view.dialog, "visible", false)
     }
 
+    // A save that failed names why, on its first answer and after Replace.
+    function test_saveFailureSaysWhy_data() {
+        return [
+            { tag: "new file", code: -1 },
+            { tag: "replacing", code: 0 }
+        ]
+    }
+    function test_saveFailureSaysWhy(d) {
+        setUpView()
+        var why = "The show could not be written to /shows: No space left on device"
+        StandInLog.setAnswer("Timing.saveFailure", why)
+        StandInLog.setAnswer("Timing.writeShowDataToFile", false)
+        timing.saveShowResponse(d.code)
+        tryCompare(view.dialog, "visible", true)
+        if (d.code === 0)
+            view.dialog.okButtonPressed()
+        compare(view.dialog.messageText, "Show File Creation Error\n" + why)
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+    }
+
     function test_statusDialog_data() {
         return [
             { tag: "fixture ID timeout", send: function () { timing.autoAssignResponse(-1) },

@@ -591,6 +591,47 @@ private slots:
         QCOMPARE(m_loaded.size(), 2);
     }
 
+    // A fixture disconnected while its step waits during automatic loading: the loading
+    // neither asks Re-Send of a fixture that is gone nor stops on a Re-Send asked before
+    // it went; the fixture is named disconnected and the links after it load.
+    void automaticLoadingGoesOnPastAFixtureGoneMidStep_data()
+    {
+        QTest::addColumn<bool>("whileAsking"); // gone once Re-Send was asked, else before the time-out
+        QTest::newRow("before the time-out") << false;
+        QTest::newRow("while Re-Send is asked") << true;
+    }
+    void automaticLoadingGoesOnPastAFixtureGoneMidStep()
+    {
+        QFETCH(bool, whileAsking);
+        m_editor->setFixtures({physical(0), physical(1)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2)});
+        m_select->setShowLinkMap({{0, 0}, {1, 1}});
+        m_silent = QStringLiteral("Fixture ID");
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_load->pendingStep(), RDM_LoadShow::Step::FixtureId, 10000);
+        const auto unplug = [this] {
+            m_editor->edit([](QList<RDM_ConfigParameters> &f, StandAlone_SceneStore &) { f.removeFirst(); });
+        };
+        if (whileAsking) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+            unplug();
+            m_silent.clear();
+            m_load->resendColumn(QStringLiteral("Fixture ID"));
+        } else {
+            unplug();
+            m_silent.clear();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{0, 1}}));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) S0 (545200000010): it was disconnected."));
+        QCOMPARE(m_messages.size(), whileAsking ? 1 : 0);
+        QVERIFY(!m_load->automaticLoading());
+        QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+    }
+
     // Cancel on the Re-Send asked during automatic loading ends the loading: the
     // unconfirmed fixture and the links not reached are named, the fixture loaded
     // before stays loaded, and the refresh closes the progress dialog.

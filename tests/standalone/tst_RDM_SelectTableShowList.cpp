@@ -93,6 +93,15 @@ private slots:
         QCOMPARE(table.selectionShowCount(), 1);
         QCOMPARE(table.getSelectedShow(), QStringLiteral("B c"));
         QCOMPARE(restart.size(), 6);
+
+        // The whole folder renamed or removed by another program: none of its shows is
+        // listed or marked any more (a delete of one would fail, a load find nothing).
+        QVERIFY(QDir(m_shows).removeRecursively());
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.getLists(), QStringList());
+        QCOMPARE(table.selectionShowCount(), 0);
+        QCOMPARE(table.getSelectedShow(), QString());
+        QVERIFY(!QDir(m_shows).exists()); // still no folder made by a refresh
     }
 
     void clicks_data()

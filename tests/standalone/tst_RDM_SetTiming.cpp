@@ -357,8 +357,49 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         QVERIFY(!written);
+        QVERIFY2(m_timing->saveFailure().contains(QLatin1String("the disk may be full")), qPrintable(m_timing->saveFailure()));
         QCOMPARE(readFile(path), second);
         QVERIFY(m_timing->writeShowDataToFile(true));
+        QCOMPARE(m_timing->saveFailure(), QString());
+    }
+
+    // A save that fails says why, and keeps what was there: a full disk (the file
+    // system's own words), a shows folder that cannot be made (a file holds its name).
+    void saveFailureSaysWhy()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50, {"1", "2", "3"})});
+        m_timing->refreshScene();
+        const QString folder = DocumentsFolder::showsFolder();
+        QVERIFY(!folder.isEmpty());
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 10;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        m_timing->saveThread(QStringLiteral("Full"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), -1);
+        const QString full = m_timing->saveFailure();
+        QVERIFY2(full.contains(QDir::toNativeSeparators(folder)) && full.contains(QLatin1String("the disk may be full")),
+                 qPrintable(full));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/Full.StandAloneShow")));
+
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        m_timing->saveThread(QStringLiteral("Nowhere"));
+        QCOMPARE(response.size(), 2);
+        QCOMPARE(response.at(1).at(0).toInt(), -1);
+        QVERIFY2(m_timing->saveFailure().contains(QLatin1String("could not be made")), qPrintable(m_timing->saveFailure()));
+        QVERIFY(QFile::remove(folder));
     }
 
     void saveRefusals()
@@ -374,6 +415,7 @@ private slots:
         QCOMPARE(response.size(), 3);
         for (const QList<QVariant> &r : response)
             QCOMPARE(r.at(0).toInt(), -1);
+        QVERIFY2(m_timing->saveFailure().contains(QLatin1String("cannot be the name")), qPrintable(m_timing->saveFailure()));
         QVERIFY(!QFile::exists(DocumentsFolder::showsFolderPath() + QStringLiteral("/Big.StandAloneShow")));
 
         // A fixture-ID change that is never acknowledged: no file and no save answer.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 #include "standalone/RDM_SelectTableModel.h"
@@ -109,6 +110,10 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
+
+// What happens to a listed show file before it is loaded.
+using Damage = std::function<void(const QString &path)>;
+Q_DECLARE_METATYPE(Damage)
 
 class tst_StandAlone_ShowFile : public QObject
 {
@@ -484,6 +489,58 @@ private slots:
         for (const QList<QVariant> &m : std::as_const(fetch))
             QVERIFY(m.at(0).toString() != QStringLiteral(" Manual-Link "));
         QVERIFY(table.standAloneCommands()->restoreMap().isEmpty());
+    }
+
+    // A show that cannot be loaded says why, in words the technician can act on: a file
+    // over the size cap is named too large with the cap, not damaged; one renamed or
+    // removed since the list was read is named gone; an empty one is named empty.
+    void loadShowTellsWhyAFileIsRefused_data()
+    {
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QString>("notTold");
+        const Damage none = [](const QString &) {};
+        QTest::newRow("damaged") << none << QStringList{"damaged"} << QString("too large");
+        QTest::newRow("too large") << Damage([](const QString &path) {
+            QFile file(path);
+            QVERIFY(file.resize(SF::kMaxFileBytes + 1));
+        }) << QStringList{"too large", "64 MB"} << QString("damaged");
+        QTest::newRow("removed since listed")
+            << Damage([](const QString &path) { QVERIFY(QFile::remove(path)); })
+            << QStringList{"no longer", "Refused"} << QString("damaged");
+        QTest::newRow("empty") << Damage([](const QString &path) {
+            QFile file(path);
+            QVERIFY(file.resize(0));
+        }) << QStringList{"empty"} << QString("too large");
+    }
+
+    void loadShowTellsWhyAFileIsRefused()
+    {
+        QFETCH(Damage, damage);
+        QFETCH(QStringList, told);
+        QFETCH(QString, notTold);
+        const QString fileName = QStringLiteral("Refused.StandAloneShow");
+        QVERIFY(writeShow(fileName, kGolden + chunk(2, fixturePayload("Z", 0, ""))));
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.onNewFixtureParametersReceived(StandAloneEditorFixtures::fixture(0x7FF400000052LL));
+        QTRY_COMPARE(table.rowCount(), 1);
+        StandAlone_EditorSeam seam;
+        seam.commands = table.standAloneCommands();
+        table.setShowEditor(seam);
+        table.checkForShowListAndUpdate();
+        const int row = int(table.showFileNames().indexOf(fileName));
+        QVERIFY(row >= 0);
+        table.setSelectedShow(row);
+        damage(DocumentsFolder::showsFolder() + QLatin1Char('/') + fileName);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table.linkThread();
+        QCOMPARE(failed.size(), 1);
+        const QString text = failed.first().first().toString();
+        for (const QString &word : std::as_const(told))
+            QVERIFY2(text.contains(word, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(!text.contains(notTold, Qt::CaseInsensitive), qPrintable(text));
+        QCOMPARE(table.showFixtureCount(), 0);
+        QFile::remove(DocumentsFolder::showsFolder() + QLatin1Char('/') + fileName);
     }
 };
 

@@ -454,6 +454,7 @@ std::optional<RDM_LoadShow::StepTarget> RDM_LoadShow::startStep(int progress, St
     if (progress >= 0)
         setProgressBar(progress);
     m_pending = step;
+    m_stepFixture = *current;
     emit emitAckTimer(true);
     return StepTarget{*current, showFixture(m_currentShowRow)};
 }
@@ -686,9 +687,23 @@ void RDM_LoadShow::onModifiedList(int row, int column)
     stepAfter(step);
 }
 
+bool RDM_LoadShow::passFixtureGoneMidStep()
+{
+    if (!m_autoLoading || m_pending == Step::None || currentPhysical())
+        return false;
+    // No Re-Send can reach it: waiting for one would hold the whole run.
+    m_pending = Step::None;
+    emit emitAckTimer(false);
+    noteNotLoaded(m_stepFixture, QStringLiteral("it was disconnected"));
+    fixtureDone();
+    return true;
+}
+
 void RDM_LoadShow::ackTimeout()
 {
     m_ackTimer.stop();
+    if (passFixtureGoneMidStep())
+        return;
     askResend();
 }
 
@@ -700,6 +715,8 @@ void RDM_LoadShow::resendColumn(QString columnText)
         m_autoLoading = true;
         m_interrupted = false;
     }
+    if (passFixtureGoneMidStep())
+        return;
     if (columnText == kLoadShowLabel)
         sendLabelStep(true);
     else if (columnText == kLoadShowFixtureId)

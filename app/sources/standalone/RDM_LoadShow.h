@@ -160,6 +160,10 @@ private:
     // loaded, by what the run saw of them when it started.
     void noteGone(const QList<QPair<qlonglong, ushort>> &gone);
     void askResend();
+    // Automatic loading whose current fixture left (disconnected) while its step
+    // waited: the fixture is named and the loading goes on with the next link; false
+    // when the fixture is still there or the loading is not automatic.
+    bool passFixtureGoneMidStep();
     // Drops the step waiting and the links not reached, each noted not loaded: the
     // fixture of the step for `currentWhy`, the links for `restWhy`.
     void abandonRun(const QString &currentWhy, const QString &restWhy);
@@ -190,8 +194,10 @@ private:
     // The editor fixtures as automatic loading started, to name those that leave.
     QList<RDM_ConfigParameters> m_runFixtures;
     int m_rows = 0;
-    // The one step waiting for its confirmation, and what it sent.
+    // The one step waiting for its confirmation, the fixture it was sent to (as it
+    // was then), and what it sent.
     Step m_pending = Step::None;
+    RDM_ConfigParameters m_stepFixture;
     QString m_sentLabel;
     quint16 m_sentFixtureId = 0;
     quint8 m_sentMode = 0;

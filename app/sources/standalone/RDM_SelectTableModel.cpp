@@ -1506,8 +1506,39 @@ bool RDM_SelectTableModel::readShowFile(QString file)
                             m_library ? m_library->modeLabelMap() : StandAlone_ShowModelLookup::ModeLabelMap());
 }
 
+namespace RDM_SelectTableModelDetail {
+// Why a show file was not loaded, as the technician is told it: a file that is too large
+// or gone is not called damaged, and the size cap is named.
+QString selectShowRefusal(const QString &file, StandAlone_ShowFile::Fault fault)
+{
+    using Fault = StandAlone_ShowFile::Fault;
+    const QString show = file.chopped(kSelectShowSuffix.size());
+    switch (fault) {
+    case Fault::None:
+        return {};
+    case Fault::Missing:
+        return QStringLiteral("The show \"%1\" cannot be loaded: its file is no longer in the shows folder "
+                              "(renamed or removed since the list was read).")
+            .arg(show);
+    case Fault::Unreadable:
+        return QStringLiteral("The show \"%1\" cannot be loaded: its file could not be read.").arg(show);
+    case Fault::TooLarge:
+        return QStringLiteral("The show \"%1\" cannot be loaded: its file is too large (a show file holds at most "
+                              "%2 MB).")
+            .arg(show)
+            .arg(StandAlone_ShowFile::kMaxFileBytes >> 20);
+    case Fault::Empty:
+        return QStringLiteral("The show \"%1\" cannot be loaded: its file is empty.").arg(show);
+    case Fault::Damaged:
+        break;
+    }
+    return QStringLiteral("The show \"%1\" cannot be loaded: it is damaged or no show file.").arg(show);
+}
+} // namespace RDM_SelectTableModelDetail
+
 bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
-                                            const QMap<QString, QPair<QString, QStringList>> &modeLabels)
+                                            const QMap<QString, QPair<QString, QStringList>> &modeLabels,
+                                            QString *refusal)
 {
     {
         QMutexLocker lock(&m_showLock);
@@ -1519,19 +1550,31 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
         LOG_WARN("Failed to open file:", file);
+        if (refusal)
+            *refusal = selectShowRefusal(file, StandAlone_ShowFile::Fault::Unreadable);
         return false;
     }
     StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(folder + QLatin1Char('/') + file);
     StandAlone_ShowModelLookup::applyAll(read.fixtures, rows, modeLabels);
-    if (!read.error.isEmpty())
+    if (!read.error.isEmpty()) {
         LOG_WARN(read.error, file);
+        if (refusal)
+            *refusal = selectShowRefusal(file, read.fault);
+    }
     LOG_INFO("Show read:", read.name, "fixtures", read.fixtures.size());
-    for (const StandAlone_ShowFixture &f : read.fixtures) {
+    // The first fixtures are logged with their scenes; a long show (a file may declare
+    // 65535 fixtures of 255 scenes) would otherwise write millions of lines and push
+    // everything else out of the rotating log.
+    constexpr qsizetype kLoggedFixtures = 32;
+    for (qsizetype i = 0; i < read.fixtures.size() && i < kLoggedFixtures; ++i) {
+        const StandAlone_ShowFixture &f = read.fixtures.at(i);
         LOG_INFO(" fixture", f.fixtureId, QString::number(f.deviceModelId, 16), f.label, f.modelName, f.mode,
                  "scenes", f.scenes.size());
         for (qsizetype k = 0; k < f.scenes.size(); ++k)
             LOG_INFO("  scene", f.scenes.at(k).hold, f.scenes.at(k).fade, f.sceneValues(k).toHex(' '));
     }
+    if (read.fixtures.size() > kLoggedFixtures)
+        LOG_INFO(" and", read.fixtures.size() - kLoggedFixtures, "more fixtures, not logged");
     QMutexLocker lock(&m_showLock);
     m_loadedShowName = read.name;
     m_showFixtures = read.fixtures;
@@ -1584,12 +1627,12 @@ void RDM_SelectTableModel::recountShowSelection()
 void RDM_SelectTableModel::checkForShowListAndUpdate()
 {
     const QString folder = DocumentsFolder::showsFolderPath();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        emit restartTemplateCheckTimer();
-        return;
-    }
-    const QStringList listed = QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix},
-                                                       QDir::Files, QDir::Unsorted);
+    // A folder that is not there (removed or renamed by another program) holds no
+    // shows: the list follows it, as it follows a file removed.
+    const QStringList listed = folder.isEmpty() || !QDir(folder).exists()
+                                   ? QStringList()
+                                   : QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix}, QDir::Files,
+                                                            QDir::Unsorted);
     const QSet<QString> known = m_shows.fileNames();
     for (const QString &file : listed) {
         if (known.contains(file))
@@ -1759,11 +1802,12 @@ void RDM_SelectTableModel::linkWith(const QString &file, const QList<RDM_ConfigP
                                     const QMap<QString, QPair<QString, QStringList>> &modeLabels)
 {
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
-    if (!readShowFileWith(file, rows, modeLabels)) {
+    QString refusal;
+    if (!readShowFileWith(file, rows, modeLabels, &refusal)) {
         // A damaged or hostile file is refused whole: nothing of it is linked or loaded.
         withShowFixtures([](QList<StandAlone_ShowFixture> &show) { show.clear(); });
         setShowLinkMap({});
-        emit emitCreateEditFailedMessage(QStringLiteral("The show file cannot be loaded: it is damaged or no show file."));
+        emit emitCreateEditFailedMessage(refusal);
         return;
     }
     // Only a show that loads starts programming: saved modes left from a refused file

@@ -572,8 +572,10 @@ private:
     void eraseWith(int row, const QList<RDM_ConfigParameters> &rows, const QList<int> &channelCounts);
     // `emitSceneDeleted` with the fixture's row as it is then (none when it has left).
     void announceSceneDeleted(qlonglong devUID, ushort subDev);
+    // Reads a show of the shows folder; when it is not read whole, `refusal` (if given)
+    // says why in the user's words.
     bool readShowFileWith(QString file, const QList<RDM_ConfigParameters> &rows,
-                          const QMap<QString, QPair<QString, QStringList>> &modeLabels);
+                          const QMap<QString, QPair<QString, QStringList>> &modeLabels, QString *refusal = nullptr);
     void linkWith(const QString &file, const QList<RDM_ConfigParameters> &rows,
                   const QMap<QString, QPair<QString, QStringList>> &modeLabels);
     // s49-jobs: the create and fetch jobs over copies taken on the GUI thread.

@@ -1,5 +1,7 @@
 #include "standalone/RDM_SetTiming.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -491,12 +493,42 @@ void RDM_SetTiming::saveShowToFile(QString file)
     runJobAfterLive([this, file] { saveThread(file); });
 }
 
+QString RDM_SetTiming::saveFailure() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_saveFailure;
+}
+
+void RDM_SetTiming::refuseSave(const QString &why)
+{
+    LOG_WARN("Show not saved:", why);
+    {
+        QMutexLocker lock(&m_lock);
+        m_saveFailure = why;
+    }
+    emit saveShowResponse(-1);
+}
+
+namespace RDM_SetTimingDetail {
+// A write that failed, as the user is told it: the folder, and the file system's reason
+// (no permission, no space left).
+QString setTimingWriteFailure(const QString &path, const QString &error)
+{
+    return QStringLiteral("The show could not be written to %1: %2")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+             error.isEmpty() ? QStringLiteral("unknown error") : error);
+}
+} // namespace RDM_SetTimingDetail
+
 void RDM_SetTiming::saveThread(QString file)
 {
     LOG_INFO(Q_FUNC_INFO, file);
+    {
+        QMutexLocker lock(&m_lock);
+        m_saveFailure.clear();
+    }
     if (!LibraryPaths::isPlainName(file + kSetTimingShowSuffix) || file.trimmed().isEmpty()) {
-        LOG_WARN("Show name refused:", file);
-        emit saveShowResponse(-1);
+        refuseSave(QStringLiteral("\"%1\" cannot be the name of a show file.").arg(file));
         return;
     }
     if (checkAutoAssignFixtureID() == 0)
@@ -504,13 +536,13 @@ void RDM_SetTiming::saveThread(QString file)
     QString error;
     const QByteArray image = StandAlone_ShowFile::build(file, timingCopy(), showFixtures(&error), &error);
     if (image.isEmpty()) {
-        LOG_WARN("Show not saved:", error);
-        emit saveShowResponse(-1);
+        refuseSave(error);
         return;
     }
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty()) {
-        emit saveShowResponse(-1);
+        refuseSave(QStringLiteral("The shows folder %1 could not be made.")
+                       .arg(QDir::toNativeSeparators(DocumentsFolder::showsFolderPath())));
         return;
     }
     const QString path = folder + QLatin1Char('/') + file + kSetTimingShowSuffix;
@@ -534,8 +566,7 @@ void RDM_SetTiming::saveThread(QString file)
         return;
     }
     case StandAlone_ShowFile::Failed:
-        LOG_WARN("Failed to open file:", error);
-        emit saveShowResponse(-1);
+        refuseSave(setTimingWriteFailure(path, error));
         return;
     }
 }
@@ -543,12 +574,15 @@ void RDM_SetTiming::saveThread(QString file)
 bool RDM_SetTiming::writeShowDataToFile(bool overwrite)
 {
     QMutexLocker lock(&m_lock);
-    if (m_pendingFile.isEmpty())
+    m_saveFailure.clear();
+    if (m_pendingFile.isEmpty()) {
+        m_saveFailure = QStringLiteral("There is no show waiting to be written.");
         return false;
+    }
     QString error;
     if (StandAlone_ShowFile::write(m_pendingFile, m_pendingImage, overwrite, &error) != StandAlone_ShowFile::Written) {
-        if (!error.isEmpty())
-            LOG_WARN("Failed to open file:", error);
+        m_saveFailure = setTimingWriteFailure(m_pendingFile, error);
+        LOG_WARN("Show not saved:", m_saveFailure);
         return false;
     }
     m_pendingImage.clear();

@@ -133,6 +133,10 @@ public:
     // Show file
     Q_INVOKABLE void saveShowToFile(QString file);
     Q_INVOKABLE bool writeShowDataToFile(bool overwrite);
+    // Why the last save failed (a name the folder cannot hold, a show the file cannot
+    // hold, a folder that cannot be written or is full), in the user's words; empty
+    // after a save that worked. Set before the failure is answered.
+    Q_INVOKABLE QString saveFailure() const;
 
 public slots:
     void setRetryTimer(bool flag, float time);
@@ -277,4 +281,7 @@ private:
     std::atomic<int> m_retries{0};
     QByteArray m_pendingImage;
     QString m_pendingFile;
+    QString m_saveFailure;  // guarded by m_lock
+    // Keeps `why` for saveFailure(), logs it and answers the save with -1.
+    void refuseSave(const QString &why);
 };

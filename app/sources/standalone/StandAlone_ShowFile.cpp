@@ -157,6 +157,14 @@ QByteArray StandAlone_ShowFile::build(const QString &name, const QList<StandAlon
 
 StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &bytes)
 {
+    ReadResult result = parseChunks(bytes);
+    if (!result.error.isEmpty())
+        result.fault = bytes.isEmpty() ? Fault::Empty : Fault::Damaged;
+    return result;
+}
+
+StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parseChunks(const QByteArray &bytes)
+{
     ReadResult result;
     const QByteArray &signature = SIGNATURE_STAND_ALONE_SHOW;
     if (bytes.size() < signature.size()) {
@@ -263,25 +271,26 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parse(const QByteArray &byt
 
 StandAlone_ShowFile::ReadResult StandAlone_ShowFile::read(const QString &path)
 {
+    const auto refused = [](Fault fault, const QString &error) {
+        ReadResult result;
+        result.fault = fault;
+        result.error = error;
+        return result;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReadResult result;
-        result.error = QStringLiteral("Failed to open file: %1").arg(file.errorString());
-        return result;
+        return refused(file.exists() ? Fault::Unreadable : Fault::Missing,
+                       QStringLiteral("Failed to open file: %1").arg(file.errorString()));
     }
-    if (file.size() > kMaxFileBytes) {
-        ReadResult result;
-        result.error = QStringLiteral("Show file too large: %1 bytes").arg(file.size());
-        return result;
-    }
+    if (file.size() > kMaxFileBytes)
+        return refused(Fault::TooLarge, QStringLiteral("Show file too large: %1 bytes").arg(file.size()));
     // Read at most one byte past the cap: a file that grew meanwhile is refused too. The
     // buffer grows with what the file holds, not with the cap.
     const QByteArray bytes = FileLoader::readAtMost(file, kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        ReadResult result;
-        result.error = QStringLiteral("Show file too large");
-        return result;
-    }
+    if (bytes.size() > kMaxFileBytes)
+        return refused(Fault::TooLarge, QStringLiteral("Show file too large"));
+    if (file.error() != QFileDevice::NoError)
+        return refused(Fault::Unreadable, QStringLiteral("Failed to read file: %1").arg(file.errorString()));
     return parse(bytes);
 }
 
@@ -294,15 +303,25 @@ StandAlone_ShowFile::WriteResult StandAlone_ShowFile::write(const QString &path,
     }
     if (!overwrite && QFile::exists(path))
         return Exists;
+    // The reasons say what the technician can do about them; the system's own words
+    // (often only "Unknown error" once a buffered write failed) follow in brackets.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        showFileRefuse(error, file.errorString());
+        showFileRefuse(error, QStringLiteral("the folder cannot be written into (%1)").arg(file.errorString()));
         return Failed;
     }
+    const auto notWhole = [error](const QString &why) {
+        showFileRefuse(error, QStringLiteral("the file could not be written whole, the disk may be full (%1)").arg(why));
+    };
     if (file.write(image) != image.size()) {
-        showFileRefuse(error, file.errorString());
+        notWhole(file.errorString());
         file.cancelWriting();
         return Failed;
     }
-    return SaveFileCommit::commit(file, error) ? Written : Failed;
+    QString why;
+    if (!SaveFileCommit::commit(file, &why)) {
+        notWhole(why);
+        return Failed;
+    }
+    return Written;
 }

@@ -52,11 +52,16 @@ public:
         QSet<int> coarseChannels;          // channels that are the coarse half of a 16-bit pair
     };
 
+    // Why a file was not read whole; the user is told each in its own words (a file too
+    // large is not damaged, one that is gone is neither).
+    enum class Fault { None, Missing, Unreadable, TooLarge, Empty, Damaged };
+
     struct ReadResult
     {
         QString name;
         QList<StandAlone_ShowFixture> fixtures;  // model name and modes not looked up yet
         QString error;  // empty when the whole file was read
+        Fault fault = Fault::None;
     };
 
     // The chunks; each is empty, with the reason in *error, when it cannot be written.
@@ -81,4 +86,7 @@ public:
     // whole image is on disk, and kept as it was on any failure. Without `overwrite`
     // an existing file is left alone (Exists).
     static WriteResult write(const QString &path, const QByteArray &image, bool overwrite, QString *error = nullptr);
+
+private:
+    static ReadResult parseChunks(const QByteArray &bytes);
 };

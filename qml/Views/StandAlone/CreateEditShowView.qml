@@ -185,6 +185,11 @@ Item {
         if (!started && showStartsPending === 0)
             showRunning = false
     }
+    // A save that failed says why (the folder cannot be written, the disk is full).
+    function saveFailedText() {
+        var why = timing.saveFailure()
+        return why === "" ? PR.const_SA_SHOW_SAVE_ERROR : PR.const_SA_SHOW_SAVE_ERROR + "\n" + why
+    }
     // The name may come from an imported file: all of it is checked, not only what
     // was typed, since it becomes the file's name.
     function saveClicked() {
@@ -387,7 +392,7 @@ Item {
             else
                 statusDialog.dialogBoxContentChange("Saved", PR.const_SA_STATUS,
                                                                respCode === 1 ? PR.const_SA_SHOW_SAVED
-                                                                              : PR.const_SA_SHOW_SAVE_ERROR, true)
+                                                                              : sceneView.saveFailedText(), true)
             statusDialog.showProgress = false
             statusDialog.show()
         }
@@ -409,7 +414,7 @@ Item {
             if (statusDialog.nickname === "Overwrite" && sceneView.timing) {
                 var written = sceneView.timing.writeShowDataToFile(true)
                 sceneView.showMessage("Saved", PR.const_SA_STATUS,
-                                      written ? PR.const_SA_SHOW_SAVED : PR.const_SA_SHOW_SAVE_ERROR, false)
+                                      written ? PR.const_SA_SHOW_SAVED : sceneView.saveFailedText(), false)
                 return
             }
             statusDialog.close()

@@ -34,6 +34,7 @@ ListModel {
         StandInLog.record("Timing.writeShowDataToFile", overwrite); StandInLog.record("Timing", "writeShowDataToFile")
         return StandInLog.answer("Timing.writeShowDataToFile", true)
     }
+    function saveFailure() { return StandInLog.answer("Timing.saveFailure", "") }
     function addScene(isStopRequested) {
         StandInLog.record("Timing.addScene", isStopRequested); StandInLog.record("Timing", "addScene")
     }
