@@ -13,7 +13,11 @@
 //   in the folder: every picture is checked before it is offered, once however many
 //   slots name it, so the time follows the slots plus the pictures (fit N);
 // - the link reading of a description that lists one RDM entry n times: the repeats
-//   are left out and logged once, so the time per entry stays flat (fit N).
+//   are left out and logged once, so the time per entry stays flat (fit N);
+// - the viewer reading of n modes, each of one channel on a geometry that 512
+//   references of n-character names repeat: every position takes a name of its own,
+//   so without a bound the names laid out would grow with n squared; the reading
+//   stops at the cap on their characters, so the time follows the file (fit N).
 
 #include <benchmark/benchmark.h>
 
@@ -300,8 +304,42 @@ void BM_RepeatedRdmEntries(benchmark::State &state)
     }
     state.SetComplexityN(entries);
 }
+
+void BM_LongReferenceNames(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QByteArray geometries = "<Geometries><Geometry Name=\"Base\">";
+    for (int r = 1; r <= 512; ++r)
+        geometries += "<GeometryReference Name=\"" + QByteArray(n, 'R') + QByteArray::number(r)
+                      + "\" Geometry=\"Cell\"><Break DMXOffset=\"" + QByteArray::number(r)
+                      + "\" DMXBreak=\"1\"/></GeometryReference>";
+    geometries += "</Geometry><Geometry Name=\"Cell\"/></Geometries>";
+    QByteArray modes = "<DMXModes>";
+    for (int m = 0; m < n; ++m)
+        modes += "<DMXMode Name=\"M" + QByteArray::number(m) + "\" Geometry=\"Base\"><DMXChannels>"
+                 "<DMXChannel Offset=\"1\" InitialFunction=\"C.D.D\" Geometry=\"Cell\"><LogicalChannel "
+                 "Attribute=\"Dimmer\"><ChannelFunction Name=\"D\" OriginalAttribute=\"Dimmer\" DMXFrom=\"0/1\"/>"
+                 "</LogicalChannel></DMXChannel></DMXChannels></DMXMode>";
+    modes += "</DMXModes>";
+    GdtfBuilder builder;
+    builder.description("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\"><FixtureType "
+                        "Name=\"Bench\">" + geometries + modes + "</FixtureType></GDTF>");
+    QTemporaryDir dir;
+    const QString folder = writtenFolder(dir, builder);
+    for (auto _ : state) {
+        const auto reading = GdtfDescriptionReader::readView(folder, QStringLiteral("Maker@Bench@1"));
+        qint64 characters = 0;
+        for (const QStringList &names : reading.view.channelNames) {
+            for (const QString &name : names)
+                characters += name.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetComplexityN(n);
+}
 }  // namespace
 
+BENCHMARK(BM_LongReferenceNames)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WheelSlotPictures)->RangeMultiplier(4)->Range(1, 4096)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RepeatedRdmEntries)->RangeMultiplier(8)->Range(8, 262144)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ViewMapsOneModel)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -213,6 +213,43 @@ private slots:
         QCOMPARE(f.setValues.at(3), QStringLiteral("100"));
     }
 
+    // A DMX value "v/n" is v in n bytes. One past what its bytes hold, or of a byte
+    // count other than 1 to 4, is refused: the set is kept without a value, as one
+    // without "DMXFrom", never with the value it would be cut down to; the refusals
+    // are logged once per reading.
+    void dmxValuesInTheirBytes_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("resolution"); // the set's byte count as kept, empty when refused
+        QTest::addColumn<int>("maximum");        // the channel's largest value
+        QTest::newRow("255 in one byte") << "255/1" << "1" << 255;
+        QTest::newRow("65535 in two bytes") << "65535/2" << "2" << 65535;
+        QTest::newRow("300 in one byte") << "300/1" << "" << 10;
+        QTest::newRow("70000 in two bytes") << "70000/2" << "" << 10;
+        QTest::newRow("past 64 bits") << "18446744073709551616/1" << "" << 10;
+        QTest::newRow("negative") << "-1/1" << "" << 10;
+        QTest::newRow("no bytes") << "5/0" << "" << 10;
+        QTest::newRow("nine bytes") << "5/9" << "" << 10;
+        QTest::newRow("bytes past 64 bits") << "5/18446744073709551617" << "" << 10;
+    }
+    void dmxValuesInTheirBytes()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, resolution);
+        QFETCH(int, maximum);
+        const QString sets = set("Open", "10/1") + set("Far", from);
+        const qint64 mark = TestLog::mark();
+        const Reader::DmxReading reading =
+            readMode(description(mode("Standard", channel("1", "B.Z.Z", "Base", function("Z", "Zoom", "0/1", sets)))));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const StandAlone_Channel &zoom = reading.area.channels.first();
+        QCOMPARE(zoom.functions.first().sets.at(3).name, QStringLiteral("Far"));
+        QCOMPARE(zoom.functions.first().sets.at(3).resolution, resolution);
+        QCOMPARE(zoom.maximumValue, maximum);
+        const QString log = QString::fromUtf8(TestLog::since(mark));
+        QCOMPARE(log.count(QStringLiteral("refused DMX values: 1 in all")), resolution.isEmpty() ? 1 : 0);
+    }
+
     // Channel records without sets, with a 16-bit set and with an unknown initial function.
     void channelLimits()
     {
@@ -478,9 +515,9 @@ private slots:
         }
     }
 
-    // A reading logs a line per refused channel or break, quoting the mode or reference
-    // it belongs to: a name of many kilobytes is quoted shortened, so the log grows with
-    // the file, not with its refusals times its names.
+    // A reading's refusals quote the mode or reference a refused channel or break belongs
+    // to: a name of many kilobytes is quoted shortened, so the log grows with the file,
+    // not with its refusals times its names.
     void logOfAReadingFollowsTheFile_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -507,6 +544,146 @@ private slots:
         QVERIFY(Reader::readDmxMode(folder, 1, {modeName}).modeFound);
         const qint64 logged = TestLog::since(mark).size();
         QVERIFY2(logged < xml.size(), qPrintable(QStringLiteral("%1 bytes logged for a file of %2").arg(logged).arg(xml.size())));
+    }
+
+    // What a reading refuses (channels at offsets outside the universe, break offsets,
+    // channel positions laid out past the universe, wheel slot pictures) is logged once
+    // per kind and reading, with its count and the first few of them: a crafted file of
+    // thousands of refusals cannot fill the log with a line for each.
+    void refusalsLoggedOncePerReading_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");    // refusals of each reading
+        QTest::addColumn<QString>("first"); // the first one, quoted in the line
+
+        QString offsets;
+        for (int i = 0; i < 300; ++i)
+            offsets += channel(QString::number(1000 + i), "B.Z.Z", "Base", function("Z", "Zoom", "0/1"));
+        QTest::newRow("channels outside the universe")
+            << description(mode("Standard", dimmer + offsets)) << "refused DMX offsets" << 300 << "1000";
+
+        QString breaks;
+        for (int i = 0; i < 300; ++i)
+            breaks += QStringLiteral("<Break DMXOffset=\"%1\" DMXBreak=\"1\"/>").arg(9000 + i);
+        QTest::newRow("break offsets outside the universe")
+            << description(mode("Standard", dimmer),
+                           "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"R\" Geometry=\"Cell\">"
+                               + breaks + "</GeometryReference></Geometry><Geometry Name=\"Cell\"/></Geometries>")
+            << "refused break offsets" << 300 << "9000";
+
+        // Channels 1 to 300 on a geometry repeated at offset 400: 114 to 300 would lie
+        // past channel 512.
+        QString onCell;
+        for (int c = 1; c <= 300; ++c)
+            onCell += channel(QString::number(c), "C.D.D", "Cell", function("D", "Dimmer", "0/1"));
+        QTest::newRow("channel positions past the universe")
+            << description(mode("Standard", onCell),
+                           "<Geometries><Geometry Name=\"Base\"><GeometryReference Name=\"R\" Geometry=\"Cell\">"
+                           "<Break DMXOffset=\"400\" DMXBreak=\"1\"/></GeometryReference></Geometry>"
+                           "<Geometry Name=\"Cell\"/></Geometries>")
+            << "refused channel positions outside the universe" << 187 << "R";
+
+        QString slotList;
+        for (int i = 0; i < 300; ++i)
+            slotList += QStringLiteral("<Slot Name=\"S%1\" MediaFileName=\"missing%1\"/>").arg(i);
+        QTest::newRow("missing wheel slot pictures")
+            << description(mode("Standard", dimmer), baseGeometries, "<Wheel Name=\"W\">" + slotList + "</Wheel>")
+            << "refused wheel slot pictures" << 300 << "wheels/missing0.png";
+    }
+    void refusalsLoggedOncePerReading()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        const QString folder = folderWith(xml);
+        const QList<QPair<const char *, std::function<QString()>>> readings = {
+            {"a whole description", [&] { return Reader::readView(folder, "Maker@Spot@1").error; }},
+            {"a DMX mode", [&] { return Reader::readDmxMode(folder, 1, {"Standard"}).error; }},
+        };
+        for (const auto &[what, read] : readings) {
+            const qint64 mark = TestLog::mark();
+            const QString error = read();
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            const QStringList lines = QString::fromUtf8(TestLog::since(mark)).split(QLatin1Char('\n'));
+            QStringList told;
+            for (const QString &line : lines) {
+                if (line.contains(kind))
+                    told.append(line);
+            }
+            QVERIFY2(told.size() == 1, qPrintable(QStringLiteral("%1: %2 lines").arg(what).arg(told.size())));
+            QVERIFY2(told.first().contains(QStringLiteral("%1 in all").arg(count)), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(first), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(folder), qPrintable(told.first()));
+            QVERIFY2(told.first().size() < 2000, qPrintable(told.first()));
+        }
+    }
+
+    // A channel laid out on geometry references takes a name per position, its own
+    // and the reference's. Copied for each position, a long name on hundreds of
+    // references, or long reference names under many modes, would cost hundreds of
+    // times their size: the names laid out in one reading are capped.
+    void laidOutNamesBoundedByTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("viewFault");
+        QTest::addColumn<QString>("modeFault");
+        const auto references = [](int count, const QString &prefix) {
+            QString xml = QStringLiteral("<Geometries><Geometry Name=\"Base\">");
+            for (int i = 0; i < count; ++i)
+                xml += QStringLiteral("<GeometryReference Name=\"%1%2\" Geometry=\"Cell\"><Break DMXOffset=\"%2\" "
+                                      "DMXBreak=\"1\"/></GeometryReference>")
+                           .arg(prefix)
+                           .arg(i + 1);
+            return xml + QStringLiteral("</Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        };
+        const QString fault = QStringLiteral("characters of channel names on geometry references");
+        const QString longAttribute = QStringLiteral("A").repeated(20000);
+        QTest::newRow("a long attribute on 512 references")
+            << description(mode("Standard", channel("1", "C.D.D", "Cell", function("D", longAttribute, "0/1"))),
+                           references(512, "R"))
+            << fault << fault;
+        const auto modes = [](int count) {
+            QString xml;
+            for (int m = 0; m < count; ++m)
+                xml += mode(m == 0 ? QStringLiteral("Standard") : QStringLiteral("M%1").arg(m),
+                            channel("1", "C.D.D", "Cell", function("D", "Dimmer", "0/1")));
+            return xml;
+        };
+        QTest::newRow("long reference names under 100 modes")
+            << description(modes(100), references(512, QStringLiteral("R").repeated(400))) << fault << QString();
+        QTest::newRow("short names under 20 modes")
+            << description(modes(20), references(512, "Pixel ")) << QString() << QString();
+    }
+    void laidOutNamesBoundedByTheFile()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, viewFault);
+        QFETCH(QString, modeFault);
+        const QString folder = folderWith(xml);
+        const auto characters = [](const QStringList &names) {
+            qint64 count = 0;
+            for (const QString &name : names)
+                count += name.size();
+            return count;
+        };
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(viewFault.isEmpty() ? view.error.isEmpty() : view.error.contains(viewFault), qPrintable(view.error));
+        qint64 viewed = 0;
+        for (const QStringList &names : view.view.channelNames)
+            viewed += characters(names);
+        // A refused file is not shown: what was read before the refusal is dropped.
+        QVERIFY2(!view.error.isEmpty() || viewed <= 8 * xml.size(), qPrintable(QStringLiteral("%1 characters for %2 bytes").arg(viewed).arg(xml.size())));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(modeFault.isEmpty() ? reading.error.isEmpty() : reading.error.contains(modeFault),
+                 qPrintable(reading.error));
+        const qint64 read = characters(reading.area.channelNames);
+        QVERIFY2(!reading.error.isEmpty() || read <= 8 * xml.size(), qPrintable(QStringLiteral("%1 characters for %2 bytes").arg(read).arg(xml.size())));
+        if (viewFault.isEmpty())
+            QCOMPARE(view.view.channelNames.value("Standard").size(), 512);
+        if (modeFault.isEmpty())
+            QCOMPARE(reading.area.channelNames.size(), 512);
     }
 
     void rdmLinksNeedTheDescriptionPath()

@@ -438,6 +438,38 @@ private slots:
         QTRY_COMPARE(slotNames(), QStringList({"Open", "Red"}));
         QCOMPARE(itemsNamed(rootItem(), "gdtfSlotImage").size(), 1);
     }
+
+    // A slot whose picture the library refuses (its header declares more pixels than
+    // the page may decode) shows its colour: the page is offered no picture for it
+    // and shows no broken one.
+    void refusedSlotPictureShowsItsColour()
+    {
+        GdtfBuilder builder;
+        builder.description(gdtfDescription("Huge", "0xF8", true))
+            .file("thumbnail.png", png(Qt::blue))
+            .file("wheels/open.png", GdtfBuilder::picture(60000, 60000));
+        QString error;
+        QVERIFY2(builder.write(GdtfLibrary::userFolder() + "/Maker@Huge@1.gdtf", &error), qPrintable(error));
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_VERIFY(list("rangeList").contains("Huge"));
+        QVERIFY(call("rangeClicked", {int(list("rangeList").indexOf("Huge"))}));
+        QCOMPARE(child("gdtfFixtureText")->property("text").toString(), QString("Fixture : Huge"));
+        QTRY_COMPARE(itemsNamed(rootItem(), "gdtfSlot").size(), 2);
+        const QList<QQuickItem *> slotItems = itemsNamed(rootItem(), "gdtfSlot");
+        QCOMPARE(slotItems.at(0)->property("slotName").toString(), QString("Open"));
+        QCOMPARE(slotItems.at(0)->property("image").toString(), QString());
+        QCOMPARE(slotItems.at(0)->property("color").value<QColor>(), QColor("#ffffff"));
+        QCOMPARE(itemsNamed(slotItems.at(0), "gdtfSlotImage").size(), 0);
+        QCOMPARE(slotItems.at(1)->property("color").value<QColor>(), QColor("#ff0000"));
+        // No picture of the page failed to load (Image.Error).
+        QCoreApplication::processEvents();
+        for (QQuickItem *picture : itemsNamed(rootItem(), "gdtfSlotImage", false))
+            QVERIFY2(picture->property("status").toInt() != 3, qPrintable(picture->property("source").toString()));
+        // The fixture itself is read: only its picture is left out.
+        for (QQuickItem *line : itemsNamed(rootItem(), "gdtfRefusedLine"))
+            QVERIFY2(!line->property("text").toString().contains("Huge"), qPrintable(line->property("text").toString()));
+    }
 };
 
 QTEST_MAIN(TestGdtfPage)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "gdtf/GdtfColour.h"
+#include "gdtf/GdtfRefusalLog.h"
 #include "utility/LineText.h"
 #include "utility/ShortenedText.h"
 #include "utility/UntrustedXml.h"
@@ -23,6 +24,13 @@ namespace GdtfDescriptionReaderDetail {
 const QLatin1String descriptionFile("description.xml");
 constexpr int firstSlot = 1;
 constexpr int lastSlot = 512;
+
+// What a reading refuses entry by entry, each kind logged once per reading.
+constexpr char refusedOffsets[] = "refused DMX offsets";
+constexpr char refusedBreaks[] = "refused break offsets";
+constexpr char refusedPositions[] = "refused channel positions outside the universe";
+constexpr char refusedPictures[] = "refused wheel slot pictures";
+constexpr char refusedValues[] = "refused DMX values";
 
 struct Wheel
 {
@@ -119,6 +127,27 @@ QStringView lastPart(QStringView text, QChar separator)
 bool isPair(QStringView text, QChar separator)
 {
     return text.count(separator) == 1;
+}
+
+// Whether a DMX value "v/n" (v in n bytes; "ns" for one given byte-swapped) is a
+// value: its byte count is 1 to 4 and v fits in them. Cut down to its bytes, a value
+// that does not fit would be read as another one, so it is refused and the attribute
+// read as one left out. A text that is no pair is no value either, but no refusal.
+bool isDmxValue(QStringView text, GdtfRefusalLog &refusals)
+{
+    if (!isPair(text, QLatin1Char('/')))
+        return false;
+    QStringView bytesText = lastPart(text, QLatin1Char('/'));
+    if (bytesText.endsWith(QLatin1Char('s')))
+        bytesText.chop(1);
+    bool valueRead = false;
+    bool bytesRead = false;
+    const qulonglong value = firstPart(text, QLatin1Char('/')).toULongLong(&valueRead);
+    const qulonglong bytes = bytesText.toULongLong(&bytesRead);
+    if (valueRead && bytesRead && bytes >= 1 && bytes <= 4 && value < (quint64(1) << (8 * bytes)))
+        return true;
+    refusals.refuse(refusedValues, text.toString());
+    return false;
 }
 
 // A DMX channel's "Offset": its coarse byte first, the finer bytes after it.
@@ -228,7 +257,7 @@ QString pictureFault(const QString &path, bool vector, const GdtfLimits &limits)
 
 // Wheels and slots read so far in one reading, and the slot pictures checked: what a
 // picture's file URL is offered as (itself, or empty when it is refused). Slots that
-// share a picture have it checked, and a refusal logged, once.
+// share a picture have it checked, and a refusal counted, once.
 struct WheelCount
 {
     qint64 wheels = 0;
@@ -238,7 +267,7 @@ struct WheelCount
 
 // The file URL a slot's picture is offered to the page by, empty when it cannot be
 // shown at a bounded cost (checked as a thumbnail is) or is not there.
-QString slotPicture(const QString &url, WheelCount &count, const GdtfLimits &limits)
+QString slotPicture(const QString &url, WheelCount &count, const GdtfLimits &limits, GdtfRefusalLog &refusals)
 {
     if (url.isEmpty())
         return {};
@@ -248,13 +277,14 @@ QString slotPicture(const QString &url, WheelCount &count, const GdtfLimits &lim
     const QString path = QUrl(url).toLocalFile();
     const QString fault = pictureFault(path, false, limits);
     if (!fault.isEmpty())
-        LOG_WARN("GDTF wheel slot picture refused, ", fault, ": ", LineText::escaped(path));
+        refusals.refuse(refusedPictures, path + QStringLiteral(" (") + fault + QLatin1Char(')'));
     return *count.pictures.insert(url, fault.isEmpty() ? url : QString());
 }
 
 // Past the limits' wheels or slots the reader gets an error; the wheel keeps the
 // slots read before it.
-Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &count, const GdtfLimits &limits)
+Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &count, const GdtfLimits &limits,
+                GdtfRefusalLog &refusals)
 {
     Wheel wheel;
     if (++count.wheels > limits.maxWheels) {
@@ -274,7 +304,7 @@ Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &cou
             Slots slot = GdtfDescriptionReader::readWheelSlot(reader, folder);
             if (slot.name.isEmpty())
                 continue;
-            slot.image = slotPicture(slot.image, count, limits);
+            slot.image = slotPicture(slot.image, count, limits, refusals);
             wheel.slotList.append(slot);
         }
     }
@@ -390,7 +420,8 @@ QString resolutionText(const QString &text)
 }
 
 // The channel elements of the DMX mode the reader stands on.
-ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits)
+ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits,
+                             GdtfRefusalLog &refusals)
 {
     ModeReading mode;
     qint64 entries = 0;
@@ -421,13 +452,15 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         return name;
     };
 
+    // The "Offset" of the channel being read, as written.
+    QString offsetText;
     auto channelEnded = [&]() {
         if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
             && working.channelName != QLatin1String("No Function"))
             return;
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
-            LOG_INFO("ExtractGDTFDMX: invalid chNum ", LineText::escaped(working.channelNumber));
+            refusals.refuse(refusedOffsets, offsetText);
         } else {
             while (mode.channels.size() < number)
                 mode.channels.append(working);
@@ -446,7 +479,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         const QString dmxChannelName = firstPart(initialFunction, QLatin1Char('.')).toString();
         const QString initialFunctionName = lastPart(initialFunction, QLatin1Char('.')).toString();
         const QString geometry = attribute(reader, QLatin1String("Geometry"));
-        const QString offsetText = attribute(reader, QLatin1String("Offset"));
+        offsetText = attribute(reader, QLatin1String("Offset"));
         const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
         if (reader.hasError()) {
             mode.overLimit = true;
@@ -491,7 +524,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 working.geometry = geometry;
                 if (isNoFeature(name)) {
                     const QString from = attribute(reader, QLatin1String("DMXFrom"));
-                    if (noFeatureStart == -1 && isPair(from, QLatin1Char('/')))
+                    if (noFeatureStart == -1 && isDmxValue(from, refusals))
                         noFeatureStart = dmxValue(firstPart(from, QLatin1Char('/')).toString());
                     skipElement(reader);
                     continue;
@@ -499,7 +532,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 function = StandAlone_ChannelFunction();
                 function.name = name;
                 const QString defaults = attribute(reader, QLatin1String("Default"));
-                function.defaultValue = isPair(defaults, QLatin1Char('/'))
+                function.defaultValue = isDmxValue(defaults, refusals)
                                             ? firstPart(defaults, QLatin1Char('/')).toString()
                                             : QStringLiteral("0");
                 function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
@@ -507,9 +540,9 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                     const QString from = attribute(reader, QLatin1String("ModeFrom"));
                     const QString to = attribute(reader, QLatin1String("ModeTo"));
                     function.modeFrom =
-                        isPair(from, QLatin1Char('/')) ? dmxValue(firstPart(from, QLatin1Char('/')).toString()) : 0;
+                        isDmxValue(from, refusals) ? dmxValue(firstPart(from, QLatin1Char('/')).toString()) : 0;
                     function.modeTo =
-                        isPair(to, QLatin1Char('/')) ? dmxValue(firstPart(to, QLatin1Char('/')).toString()) : 0;
+                        isDmxValue(to, refusals) ? dmxValue(firstPart(to, QLatin1Char('/')).toString()) : 0;
                 }
                 function.precedingNoFeatureStart = noFeatureStart;
                 StandAlone_ChannelSet dummy;
@@ -523,7 +556,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 StandAlone_ChannelSet set;
                 set.name = setName(attribute(reader, QLatin1String("Name")));
                 const QString from = attribute(reader, QLatin1String("DMXFrom"));
-                if (isPair(from, QLatin1Char('/'))) {
+                if (isDmxValue(from, refusals)) {
                     set.resolution = resolutionText(lastPart(from, QLatin1Char('/')).toString());
                     const qint32 value = dmxValue(firstPart(from, QLatin1Char('/')).toString());
                     if (set.resolution == QLatin1String("1"))
@@ -597,13 +630,44 @@ ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<Q
     return kept;
 }
 
-// Copies of the channels that sit on geometries repeated by geometry references,
-// one per reference at its break's offset.
-// Stops and sets overLimit when the copies would pass the limit's reference placements.
-QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
-                                           const GdtfGeometryMaps &maps, const GdtfLimits &limits, bool &overLimit)
+QString namesError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 characters of channel names on geometry references")
+        .arg(limits.maxReferenceNameCharacters);
+}
+
+// Counts what laying one channel out on one reference costs: a position, and a name of
+// its own (the channel's and the reference's), which may be as long as the file lets
+// either be. Past the limits the fault says which one was passed.
+struct LayoutCost
 {
     qint64 placements = 0;
+    qint64 nameCharacters = 0;
+
+    bool add(qsizetype channelName, qsizetype referenceName, const GdtfLimits &limits, QString &fault)
+    {
+        if (++placements > limits.maxReferencePlacements) {
+            fault = placementsError(limits);
+            return false;
+        }
+        nameCharacters += qint64(channelName) + 1 + qint64(referenceName);
+        if (nameCharacters > limits.maxReferenceNameCharacters) {
+            fault = namesError(limits);
+            return false;
+        }
+        return true;
+    }
+};
+
+// Copies of the channels that sit on geometries repeated by geometry references,
+// one per reference at its break's offset.
+// Stops with the fault when the copies would pass the limit's reference placements or
+// the characters of their names.
+QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
+                                           const GdtfGeometryMaps &maps, const GdtfLimits &limits,
+                                           GdtfRefusalLog &refusals, QString &fault)
+{
+    LayoutCost cost;
     if (maps.references.size() != maps.reverse.size()) {
         LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
                  maps.reverse.size());
@@ -626,16 +690,12 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(counter++, channel);
             continue;
         }
-        // Refusals are logged once per channel, not once per reference.
-        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
-            if (++placements > limits.maxReferencePlacements) {
-                overLimit = true;
+            if (!cost.add(channel.channelName.size(), reference.size(), limits, fault))
                 return {};
-            }
             const qint64 key = qint64(n) - 1 + offset;
             if (key < 0 || key >= lastSlot) {
-                ++refused;
+                refusals.refuse(refusedPositions, reference + QStringLiteral(" at channel ") + QString::number(key + 1));
                 continue;
             }
             StandAlone_Channel copy = channel;
@@ -644,8 +704,6 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             byKey.insert(key, copy);
             counter = key + 1;
         }
-        if (refused > 0)
-            LOG_INFO("ExtractGDTFDMX: refused ", refused, " channel positions outside the universe, channel ", n + 1);
     }
     return byKey.values();
 }
@@ -950,10 +1008,10 @@ struct ViewEntry
 // file of many modes over many references costs what it declares, not their product.
 using LayoutCache = QHash<QString, QHash<QString, ReferenceList>>;
 
-// placements counts the channel positions laid out on geometry references over the
-// whole reading; past the limit the reading ends with an error.
-void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result, qint64 &placements,
-                  LayoutCache &layouts, const GdtfLimits &limits)
+// cost counts the channel positions laid out on geometry references, and their names,
+// over the whole reading; past its limits the reading ends with an error.
+void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &result, LayoutCost &cost,
+                  LayoutCache &layouts, const GdtfLimits &limits, GdtfRefusalLog &refusals)
 {
     gdtfModelViewStruct &view = result.view;
     const QString name = attribute(reader, QLatin1String("Name"));
@@ -998,8 +1056,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             }
         }
         if (!offsets.valid) {
-            LOG_INFO("ExtractGDTF_View: refused DMX offset ", LineText::escaped(shortenedText(offsetText)), " in mode ",
-                     LineText::escaped(shortenedText(name)));
+            refusals.refuse(refusedOffsets, shortenedText(offsetText) + QStringLiteral(" in mode ") + shortenedText(name));
             continue;
         }
         const qint64 coarse = offsets.coarse.toLongLong();
@@ -1014,22 +1071,19 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             result.referenceEntriesRead += names.size();
             found = byGeometry.insert(channelGeometry, referencesOf(names, references, nullptr));
         }
-        // Refusals are logged once per channel, not once per reference.
-        qint64 refused = 0;
         for (const auto &[reference, offset] : *found) {
-            if (++placements > limits.maxReferencePlacements) {
-                reader.raiseError(placementsError(limits));
+            QString fault;
+            if (!cost.add(original.size(), reference.size(), limits, fault)) {
+                reader.raiseError(fault);
                 break;
             }
             const qint64 key = coarse - 1 + offset;
             if (!isSlotOffset(key)) {
-                ++refused;
+                refusals.refuse(refusedPositions, reference + QStringLiteral(" at channel ") + QString::number(key));
                 continue;
             }
             entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, last});
         }
-        if (refused > 0)
-            LOG_INFO("ExtractGDTF_View: refused ", refused, " channel positions outside the universe, offset ", coarse);
     }
     QStringList numbers;
     QStringList names;
@@ -1078,9 +1132,13 @@ std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &t
     return quint16(value);
 }
 
-GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits)
+GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits,
+                                                        GdtfRefusalLog *refusals)
 {
     using namespace GdtfDescriptionReaderDetail;
+    std::optional<GdtfRefusalLog> own;
+    if (!refusals)
+        refusals = &own.emplace(QStringLiteral("geometries of a description"));
     GdtfGeometryMaps maps;
     QStringList open;
     QString reference;
@@ -1126,8 +1184,8 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
             } else if (reader.name() == QLatin1String("Break") && !reference.isEmpty()) {
                 const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
                 if (!isSlotOffset(offset)) {
-                    LOG_INFO("GDTF: refused break offset ", offset, " of reference ",
-                             LineText::escaped(shortenedText(reference)));
+                    refusals->refuse(refusedBreaks, shortenedText(attribute(reader, QLatin1String("DMXOffset")))
+                                                        + QStringLiteral(" of reference ") + shortenedText(reference));
                     continue;
                 }
                 if (!linked())
@@ -1181,6 +1239,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     const QString modeText = personalityDescriptions.at(personality - 1).toUpper().remove(QLatin1String(" MODE"));
 
     QXmlStreamReader reader(&file);
+    GdtfRefusalLog refusals(file.fileName());
     WheelMap wheels;
     WheelCount wheelCount;
     ModeReading mode;
@@ -1189,14 +1248,14 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("Wheel")) {
-            addWheel(wheels, readWheel(reader, folder, wheelCount, limits));
+            addWheel(wheels, readWheel(reader, folder, wheelCount, limits, refusals));
         } else if (reader.name() == QLatin1String("Geometries")) {
-            result.geometries = readGeometries(reader, limits);
+            result.geometries = readGeometries(reader, limits, &refusals);
         } else if (reader.name() == QLatin1String("DMXMode")
                    && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
             result.modeFound = true;
             result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
-            mode = readModeChannels(reader, wheels, limits);
+            mode = readModeChannels(reader, wheels, limits, refusals);
             break;
         }
     }
@@ -1210,12 +1269,12 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
     if (mode.channels.isEmpty() || mode.overLimit)
         return result;
     result.area.fineChannels = mode.fineChannels;
-    bool overLimit = false;
+    QString layoutFault;
     result.area.channels =
-        expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits, overLimit);
+        expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits, refusals, layoutFault);
     mode = {};
-    if (overLimit) {
-        result.error = placementsError(limits);
+    if (!layoutFault.isEmpty()) {
+        result.error = layoutFault;
         LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
         result.area.channels.clear();
         return result;
@@ -1260,10 +1319,11 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         return result;
 
     QXmlStreamReader reader(&file);
+    GdtfRefusalLog refusals(file.fileName());
     gdtfModelViewStruct &view = result.view;
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
-    qint64 placements = 0;
+    LayoutCost cost;
     LayoutCache layouts;
     WheelCount wheelCount;
     RdmEntries rdmEntries;
@@ -1274,7 +1334,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         if (reader.name() == QLatin1String("FixtureType")) {
             result.fixtureTypeName = attribute(reader, QLatin1String("Name"));
         } else if (reader.name() == QLatin1String("Wheel")) {
-            const Wheel wheel = readWheel(reader, folder, wheelCount, limits);
+            const Wheel wheel = readWheel(reader, folder, wheelCount, limits, refusals);
             QStringList names;
             QStringList images;
             QStringList colours;
@@ -1288,7 +1348,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             view.wheelSlotImages.append(images);
             view.wheelSlotColours.append(colours);
         } else if (reader.name() == QLatin1String("Geometries")) {
-            result.geometries = readGeometries(reader, limits);
+            result.geometries = readGeometries(reader, limits, &refusals);
             // What was laid out on the geometries read before no longer holds.
             layouts.clear();
         } else if (reader.name() == QLatin1String("DMXMode")) {
@@ -1296,7 +1356,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
                 reader.raiseError(QStringLiteral("more than %1 DMX modes").arg(limits.maxDmxModes));
                 break;
             }
-            readViewMode(reader, result, placements, layouts, limits);
+            readViewMode(reader, result, cost, layouts, limits, refusals);
         } else if (reader.name() == QLatin1String("FTRDM")) {
             if (!rdmEntries.first(reader))
                 continue;

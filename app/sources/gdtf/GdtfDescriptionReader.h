@@ -13,6 +13,7 @@
 #include "gdtf/gdtfModelViewStruct.h"
 #include "gdtf/GdtfLimits.h"
 
+class GdtfRefusalLog;
 class QXmlStreamReader;
 
 // Reads the "description.xml" of an unpacked GDTF file into the program's own
@@ -23,12 +24,15 @@ class QXmlStreamReader;
 // may run on any thread; the geometry maps are local to one reading. Descriptions
 // are untrusted: files larger than the limit are not parsed, a document type
 // declaration ends the reading (no entities are expanded), every loop ends at the
-// end of the input or at the first error, and DMX offsets outside 1..512 are refused.
+// end of the input or at the first error, and DMX offsets outside 1..512 are refused, as
+// are DMX values ("v/n") whose byte count is not 1 to 4 or whose value does not fit in
+// it (the attribute is read as one left out). What a reading refuses entry by entry is
+// logged once per kind when it ends, counted and with its first few (`GdtfRefusalLog`).
 // Time and memory follow the description's size: names are looked up through maps,
 // never by a loop over another list the file declares, and the counts a file declares
 // (geometry depth and references, modes, wheels and their slots, channel functions
-// and sets, channel positions laid out on geometry references, and channels listed
-// under mode masters)
+// and sets, channel positions laid out on geometry references and the characters of
+// their names, and channels listed under mode masters)
 // are capped by `GdtfLimits`. A description whose elements carry more attributes or
 // namespace declarations than `UntrustedXml` allows is refused before it is parsed.
 // A reading that stops early keeps what it had read and says why in `error`.
@@ -36,7 +40,7 @@ class QXmlStreamReader;
 // Pictures of the folder (thumbnails, wheel slots' pictures) are offered to the page
 // only when they can be shown at a bounded cost (`GdtfLimits::maxThumbnailBytes` and
 // `maxThumbnailPixels`, their content recognised, no compressed or declaring SVG);
-// one that is refused or missing is left out and logged. An RDM entry (FTRDM element)
+// one that is refused or missing is left out and counted with the reading's refusals. An RDM entry (FTRDM element)
 // that repeats the maker and device model of an earlier one is left out and logged:
 // the first one stands. Log lines quote names and paths escaped (`LineText`).
 class GdtfDescriptionReader
@@ -92,7 +96,10 @@ public:
 
     // Called on the "Geometries" start element; returns at its end element. A tree
     // deeper or with more references than the limits allow raises a reader error.
-    static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits = {});
+    // Breaks at offsets outside 1..512 are left out and counted in refusals (without
+    // one, in a log of this call's own).
+    static GdtfGeometryMaps readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits = {},
+                                           GdtfRefusalLog *refusals = nullptr);
     // Called on a "Slot" start element; reads its attributes only. The image is the
     // folder's "wheels/<MediaFileName>.png" as a file URL, empty when the name is
     // empty or holds "/", "\" or ".."; the file itself is not looked at here (the

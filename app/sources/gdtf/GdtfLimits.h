@@ -56,6 +56,12 @@ struct GdtfLimits
     // a cap a few hundred kilobytes of channels on such a geometry would cost hundreds
     // of times their size. Real descriptions lay out a few thousand.
     qint64 maxReferencePlacements = 250000;
+    // Characters of the names those positions take, over one reading: each is named
+    // after its channel and its reference, and both names are as long as the file
+    // makes them, so one long name on hundreds of references, or long reference names
+    // under many modes, would be copied hundreds of times. Real names are a few dozen
+    // characters, some hundred thousand in all.
+    qint64 maxReferenceNameCharacters = qint64(4) * 1024 * 1024;
     // Channels listed under their mode masters in one mode: each channel is listed once
     // under every channel of the DMX channel name its functions give as mode master.
     // Names are shared by a channel's fine byte and its copies on geometry references,
