@@ -149,6 +149,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "8-bit port-addresses only";
     case Personality::EarlyShortReply:
         return "poll reply ending before Status2, byte 18 not a Net";
+    case Personality::LongSearch:
+        return "long own search after a restart";
     }
     return "";
 }
@@ -258,7 +260,23 @@ void SimArtNetNode::become(Personality personality)
         pollReplySize = 207;
         addPort(0, 0x93, 2, 5);
         break;
+    case Personality::LongSearch:
+        searchAfterRestart = kLongSearchTables;
+        addPort(1, 0, 0, 13);
+        break;
     }
+}
+
+void SimArtNetNode::becomeSecondInterfaceOf(const SimArtNetNode &node)
+{
+    mac = node.mac;
+    longName = node.longName;
+    oem = node.oem;
+    artNet3 = node.artNet3;
+    portsPerReply = node.portsPerReply;
+    pollReplySize = node.pollReplySize;
+    fifteenBitPortAddress = node.fifteenBitPortAddress;
+    m_ports = node.m_ports; // the lines are shared: the same fixtures behind both
 }
 
 void SimArtNetNode::addFault(const SimArtNetFault &fault)
@@ -386,7 +404,8 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
                     reply(todNak(m_ports[index]), sender);
                     continue;
                 }
-                sendTod(m_ports[index], sender);
+                for (const QByteArray &block : tableAnswer(m_ports[index]))
+                    reply(block, sender);
             }
         }
         break;
@@ -395,7 +414,8 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
         if (data.size() < 24 || at(data, 22) != 0x01)
             return;
         for (int index : matchingPorts(at(data, 21), at(data, 23)))
-            sendTod(m_ports[index], sender);
+            for (const QByteArray &block : tableAnswer(m_ports[index]))
+                reply(block, sender);
         break;
     case 0x6000: { // ArtAddress
         if (data.size() < 107 || addressHabit == AddressHabit::Ignores)
@@ -753,6 +773,26 @@ QByteArray SimArtNetNode::todNak(const Port &port) const
     p[22] = char(0xFF); // TodNak
     p[24] = p[25] = p[26] = p[27] = 0;
     return p;
+}
+
+QList<QByteArray> SimArtNetNode::tableAnswer(const Port &port)
+{
+    if (searchingTables <= 0)
+        return todData(port);
+    --searchingTables;
+    switch (whileSearching) {
+    case SearchAnswer::EmptyTable: {
+        Port searching = port;
+        searching.bus = std::make_shared<SimRdmBus>();
+        searching.silentUids.clear();
+        return todData(searching);
+    }
+    case SearchAnswer::NoTable:
+        return {};
+    case SearchAnswer::TodNak:
+        return {todNak(port)};
+    }
+    return {};
 }
 
 QByteArray SimArtNetNode::artRdmReply(const Port &port, const QByteArray &rdmWire)

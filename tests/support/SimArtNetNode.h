@@ -88,8 +88,20 @@ public:
         EightBitAddress,
         // An older node yet: its ArtPollReply ends after the MAC address, before Status2,
         // and its byte 18 holds 0x93, which is no Net; otherwise like EightBitAddress.
-        EarlyShortReply
+        EarlyShortReply,
+        // Art-Net 4, one port at port-address 13, whose own search of its line after a
+        // restart() takes several poll cycles: it answers polls at once, but its first
+        // kLongSearchTables table answers are what whileSearching says (not in
+        // personalities(): before its restart it is an ArtNet4 node).
+        LongSearch
     };
+    // What a node whose own search still runs answers a table request or a flush with.
+    enum class SearchAnswer {
+        EmptyTable, // a table of no UIDs
+        NoTable,    // nothing
+        TodNak      // a TodNak (no table available yet)
+    };
+    static constexpr int kLongSearchTables = 6;
     // How the node takes an ArtAddress.
     enum class AddressHabit { Takes, Ignores, Fixed };
     static QList<Personality> personalities();
@@ -177,6 +189,16 @@ public:
     QList<QByteArray> todData(const Port &port) const;
     // An ArtTodData with TodNak for the port: its table is not available.
     QByteArray todNak(const Port &port) const;
+    // What the node sends now for a table request or flush of the port: its table, or,
+    // while its own search runs, what whileSearching says (one of searchingTables used).
+    QList<QByteArray> tableAnswer(const Port &port);
+    // The node restarts: its own search of its lines runs again, for searchAfterRestart
+    // table answers.
+    void restart() { searchingTables = searchAfterRestart; }
+    // This node is another interface of `node` (a second network port, or a link-local
+    // address beside its leased one): the same MAC address, name, habits and ports, the
+    // same lines of fixtures behind them, answering from its own address.
+    void becomeSecondInterfaceOf(const SimArtNetNode &node);
     // The node's table changed: it sends every port's table unasked, to the broadcast
     // address.
     void announceTables();
@@ -213,6 +235,9 @@ public:
     // takes Net as 0 whatever a request says and sends Net 0 in its tables and answers.
     bool fifteenBitPortAddress = true;
     int todNaks = 0;            // table requests still to be answered with TodNak
+    int searchingTables = 0;    // table answers still given as whileSearching (its own search runs)
+    int searchAfterRestart = 0; // searchingTables after a restart()
+    SearchAnswer whileSearching = SearchAnswer::EmptyTable;
     // An ArtPoll with Flags bit 5 (targeted mode) is answered only when a port lies
     // within its TargetPortAddressBottom..Top (bytes 16-17 and 14-15, high byte first),
     // each read as 0 when the ArtPoll ends before it, as an Art-Net 4 node does.

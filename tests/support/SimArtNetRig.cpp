@@ -18,6 +18,7 @@ RDM_ARTNET_Timings SimArtNetRig::fastTimings()
     t.broadcastWaitMs = 50;
     t.bindRetryMs = 50;
     t.todGatherMs = 25;
+    t.moveAnswerWaitMs = 250;
     return t;
 }
 

@@ -28,7 +28,8 @@ public:
     explicit SimArtNetRig(RDM_ARTNET_Timings timings = fastTimings(), quint16 udpPort = 0, Wire wire = Wire::Udp);
     ~SimArtNetRig();
 
-    // The exchange's waits at a quarter (200/250/250 ms), bind retries every 50 ms;
+    // The exchange's waits and the wait for a node's answer before its fixtures move to
+    // another of its addresses at a quarter (200/250/250/250 ms), bind retries every 50 ms;
     // the rig's own port replaces the default one.
     static RDM_ARTNET_Timings fastTimings();
 

@@ -933,6 +933,94 @@ private slots:
         }
     }
 
+    // A node restarts: silent for a poll cycle, then it answers polls at once while its
+    // own search of its line runs for several cycles more, its table empty, missing or a
+    // TodNak meanwhile. Its fixtures stay in the list, neither removed nor announced
+    // again, and its table lists them once its search is over. A node that lost them
+    // (unplugged while it was off) still frees them: within kSearchCycles poll cycles
+    // while it lists nothing, and in the usual three once its table lists other fixtures.
+    void nodeStillSearchingAfterItsRestartKeepsItsFixtures_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("empty table") << int(SimArtNetNode::SearchAnswer::EmptyTable);
+        QTest::newRow("no table") << int(SimArtNetNode::SearchAnswer::NoTable);
+        QTest::newRow("TodNak") << int(SimArtNetNode::SearchAnswer::TodNak);
+    }
+    void nodeStillSearchingAfterItsRestartKeepsItsFixtures()
+    {
+        QFETCH(int, answer);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        // The node's datagrams are read as it would send them, in order, one poll cycle
+        // after the other.
+        SimArtNetNode node(QStringLiteral("127.0.0.75"), rig.udpPort);
+        node.become(SimArtNetNode::Personality::LongSearch);
+        node.whileSearching = SimArtNetNode::SearchAnswer(answer);
+        SimArtNetNode::Port &port = node.port(0);
+        port.bus->addFixtures(3, 0x5452, 0x500);
+        const QList<qint64> uids = sortedUids(port.bus->uids());
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        const auto cycle = [&](bool nodeOn) {
+            d.checkETHFixtures();
+            transport->sendArtPoll();
+            if (!nodeOn)
+                return;
+            transport->handleDatagram(node.pollReply(port), node.address());
+            for (const QByteArray &block : node.tableAnswer(port))
+                transport->handleDatagram(block, node.address());
+        };
+        for (int i = 0; i < 3; ++i)
+            cycle(true);
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        QCOMPARE(added.size(), 3);
+
+        node.restart();
+        cycle(false);
+        int searching = 0;
+        for (; node.searchingTables > 0; ++searching)
+            cycle(true);
+        QVERIFY(searching > 3);
+        cycle(true);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(added.size(), 3);
+        for (qint64 uid : uids)
+            QCOMPARE(d.missCount(uid), 0);
+
+        // Restarted with its fixtures gone: its search finds none.
+        port.bus = std::make_shared<SimRdmBus>();
+        node.restart();
+        int cycles = 0;
+        for (; removed.size() < 3 && cycles <= RDM_Discovery_Thread::kSearchCycles + 1; ++cycles)
+            cycle(true);
+        QCOMPARE(removed.size(), 3);
+        QVERIFY2(cycles > searching, qPrintable(QString::number(cycles)));
+        QVERIFY2(cycles <= RDM_Discovery_Thread::kSearchCycles + 1, qPrintable(QString::number(cycles)));
+        QVERIFY(d.fixtureList().isEmpty());
+
+        // Found again, then restarted with one fixture swapped for another: once its
+        // table lists the new one, the missing one goes on the fourth cycle without it.
+        port.bus->addUids(uids);
+        cycle(true);
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        node.restart();
+        port.bus->remove(uids.first());
+        port.bus->add(0x545200000599LL);
+        while (node.searchingTables > 0)
+            cycle(true);
+        const qsizetype before = removed.size();
+        for (int i = 0; i < 3; ++i)
+            cycle(true);
+        QCOMPARE(removed.size(), before);
+        cycle(true);
+        QCOMPARE(removed.size(), before + 1);
+        QCOMPARE(removed.last().at(0).toLongLong(), uids.first());
+        QCOMPARE(sortedUids(d.fixtureList()), sortedUids(uids.mid(1) + QList<qint64>{0x545200000599LL}));
+    }
+
     // A table of more than 200 UIDs comes in blocks, here last block first. A block lost
     // on the way costs its fixtures nothing: the node is asked for the table again in
     // the same pass, which reads every fixture.

@@ -623,6 +623,75 @@ private slots:
         QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
     }
 
+    // A node answers from two addresses (two network ports, or a link-local address
+    // beside its leased one): one MAC address, the same ports, the same fixtures, and its
+    // replies come in any order, one address's table before the other's poll reply. Its
+    // fixtures stay at the address they were found at while that address answers polls,
+    // whichever address's replies come first in a cycle; once it has been silent for a
+    // whole poll cycle they move, with their node, to the other address, and stay there.
+    void nodeAnsweringFromTwoAddressesKeepsItsFixturesAtOne()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        SimArtNetNode first(QStringLiteral("127.0.0.35"), 1);
+        first.become(SimArtNetNode::Personality::ArtNet4);
+        first.port(1).bus->addFixtures(2, 0x5452, 0x600);
+        SimArtNetNode second(QStringLiteral("127.0.0.36"), 1);
+        second.becomeSecondInterfaceOf(first);
+        const QList<qint64> uids = first.port(1).bus->uids();
+        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        // "P1": the first address's poll replies, "T2": the second one's tables.
+        const auto cycle = [&](const QStringList &answers) {
+            if (!transport.sendArtPoll())
+                return false;
+            for (const QString &answer : answers) {
+                SimArtNetNode &node = answer.at(1) == QLatin1Char('1') ? first : second;
+                for (int i = 0; i < node.portCount(); ++i) {
+                    if (answer.at(0) == QLatin1Char('P')) {
+                        transport.handleDatagram(node.pollReply(node.port(i)), node.address());
+                        continue;
+                    }
+                    for (const QByteArray &block : node.todData(node.port(i)))
+                        transport.handleDatagram(block, node.address());
+                }
+            }
+            return true;
+        };
+        const auto reachedAt = [&transport, &uids](const QString &ip) {
+            for (qint64 uid : uids)
+                if (transport.uidToIp().value(uid) != ip || transport.uidToPort().value(uid).portAddress() != 1)
+                    return false;
+            return true;
+        };
+
+        QVERIFY(cycle({"P1", "T1", "P2", "T2"}));
+        QVERIFY(reachedAt(first.address()));
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(cycle({"P2", "T2", "P1", "T1"}));
+            QVERIFY(reachedAt(first.address()));
+            QVERIFY(cycle({"P1", "T1", "P2", "T2"}));
+            QVERIFY(reachedAt(first.address()));
+        }
+        QCOMPARE(moved.size(), 0);
+
+        // The first address falls silent (its interface unplugged).
+        QVERIFY(cycle({"P2", "T2"}));
+        QVERIFY(reachedAt(first.address()));
+        QVERIFY(cycle({"P2", "T2"}));
+        QVERIFY(reachedAt(second.address()));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().at(0).toString(), first.address());
+        QCOMPARE(moved.first().at(1).toString(), second.address());
+        // It answers again: the fixtures stay where they are now.
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(cycle({"P1", "T1", "P2", "T2"}));
+            QVERIFY(cycle({"P2", "T2", "P1", "T1"}));
+            QVERIFY(reachedAt(second.address()));
+        }
+        QCOMPARE(moved.size(), 1);
+    }
+
     // A few seconds of garbled tables from a node's address leave no phantom UID.
     void garbledTablesAddNoUid()
     {

@@ -69,6 +69,8 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
     }
     m_types.remove(uid);
     m_missCounts.remove(uid);
+    m_excusedMisses.remove(uid);
+    m_listedElsewhereAt.remove(uid);
     m_universes.remove(uid);
     m_oems.remove(uid);
     m_nodeNames.remove(uid);
@@ -97,6 +99,7 @@ void RDM_Discovery_Thread::forgetNodeLocked(const QString &ip)
     }
     m_nodes.remove(ip);
     m_nodeHeard.remove(ip);
+    m_listedAt.remove(ip);
 }
 
 void RDM_Discovery_Thread::forgetAllNodesLocked()
@@ -107,6 +110,33 @@ void RDM_Discovery_Thread::forgetAllNodesLocked()
     m_nodeUids.clear();
     m_nodesOfUid.clear();
     m_nodeHeard.clear();
+    m_listedAt.clear();
+}
+
+void RDM_Discovery_Thread::listedAgainLocked(qint64 uid)
+{
+    if (m_missCounts.contains(uid))
+        m_missCounts[uid] = 0;
+    m_excusedMisses.remove(uid);
+}
+
+bool RDM_Discovery_Thread::missExcusedLocked(qint64 uid) const
+{
+    if (m_ethChecks == 0)
+        return false;
+    const quint64 closed = m_ethChecks - 1;
+    const QString ip = m_ipOfUid.value(uid);
+    const auto heard = m_nodeHeard.constFind(ip);
+    if (heard == m_nodeHeard.cend() || heard.value() != closed)
+        return false;
+    const auto listed = m_listedAt.constFind(ip);
+    if (listed != m_listedAt.cend()) {
+        const auto atPort = listed->constFind(m_universes.value(uid));
+        if (atPort != listed->cend() && atPort.value() == closed)
+            return false;
+    }
+    const auto elsewhere = m_listedElsewhereAt.constFind(uid);
+    return elsewhere == m_listedElsewhereAt.cend() || elsewhere.value() != closed;
 }
 
 void RDM_Discovery_Thread::dropSilentNodes()
@@ -666,14 +696,19 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
 void RDM_Discovery_Thread::checkETHFixtures()
 {
     int misses = 0;
+    int excused = 0;
     bool remove = false;
     const auto countMiss = [&](qint64 uid, Fixture_ConnectionType type) {
         misses = 0;
+        excused = 0;
         remove = false;
         if (isEthernetConnection(type)) {
             misses = m_missCounts.value(uid);
             m_missCounts[uid] = misses + 1;
-            remove = misses >= 3;
+            if (missExcusedLocked(uid))
+                ++m_excusedMisses[uid];
+            excused = m_excusedMisses.value(uid);
+            remove = misses - excused >= 3 || misses >= kSearchCycles;
         }
     };
     // The cycles are counted while Art-Net discovery runs: a stop or a refresh makes no
@@ -685,7 +720,8 @@ void RDM_Discovery_Thread::checkETHFixtures()
     }
     checkFixtures(RDM_Links::Ethernet, countMiss, [&](qint64 uid, Fixture_ConnectionType) {
         if (remove)
-            LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1);
+            LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1,
+                     " cycles unlisted, while its node listed nothing: ", excused);
         return remove;
     });
     if (counts)
@@ -744,8 +780,11 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
             node = m_nodes.insert(ip, fresh);
         }
         const auto listedUnder = m_ipOfUid.constFind(uid);
-        if (m_missCounts.contains(uid) && listedUnder != m_ipOfUid.cend() && listedUnder.value() == ip)
-            m_missCounts[uid] = 0;
+        if (listedUnder != m_ipOfUid.cend() && listedUnder.value() == ip)
+            listedAgainLocked(uid);
+        else if (listedUnder != m_ipOfUid.cend())
+            m_listedElsewhereAt.insert(uid, m_ethChecks);
+        m_listedAt[ip].insert(universe, m_ethChecks);
         heardLocked(ip);
         node->universe = quint16(universe + 1);
         if (m_nodeUids[ip].append(uid))
@@ -839,8 +878,7 @@ void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlong
             }
             if (m_nodeUids[to].append(uid))
                 m_nodesOfUid.insert(uid, to);
-            if (m_missCounts.contains(uid))
-                m_missCounts[uid] = 0;
+            listedAgainLocked(uid);
             m_nodeNames[uid] = {toNode.MAC, toNode.longName};
             m_oems[uid] = quint16(toNode.OEM);
             ETH_Packet record = toNode;

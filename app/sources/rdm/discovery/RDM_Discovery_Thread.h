@@ -49,6 +49,14 @@ public:
     static constexpr uint16_t kDiscUnMute = 0x0003;
     static constexpr int kResponseSize = 255;
 
+    // An Art-Net fixture goes once its node's tables have left it out of three poll
+    // cycles. A cycle in which its node answered the poll but listed no fixture at its
+    // port-address, and no other node listed it, does not count: after a restart a node
+    // answers polls at once while its own search of its lines still runs, its table
+    // empty, missing or a TodNak meanwhile. Such cycles keep a fixture for kSearchCycles
+    // cycles at the most: a node that lost its fixtures and lists nothing frees them.
+    static constexpr int kSearchCycles = 12;
+
     // Results of discUniqueBranch and validateDiscoveryResponse.
     enum BranchResult { NoResponse = 0, Collision = 1, SingleFixture = 2 };
 
@@ -148,6 +156,12 @@ private:
     void forgetAllNodesLocked();
     // Marks ip heard from in this Art-Net cycle; expects m_lock held.
     void heardLocked(const QString &ip) { m_nodeHeard.insert(ip, m_ethChecks); }
+    // A fixture's node listed it again: its misses start over. Expects m_lock held.
+    void listedAgainLocked(qint64 uid);
+    // Whether the Art-Net cycle this check closes was one in which the fixture's node
+    // answered but listed nothing at its port-address, and no other node listed it (its
+    // node still searching). Expects m_lock held.
+    bool missExcusedLocked(qint64 uid) const;
     // Drops the nodes unheard for the transport's stale count of poll cycles.
     void dropSilentNodes();
     bool typeTableEmpty() const;
@@ -217,6 +231,12 @@ private:
     // transport counts a node gone leaves the node list, with or without fixtures.
     quint64 m_ethChecks = 0;
     QHash<QString, quint64> m_nodeHeard;
+    // Per node and port-address, the count when it last listed a UID there; per fixture,
+    // the count when a node other than its own listed it, and how many of its misses
+    // were excused (missExcusedLocked).
+    QHash<QString, QHash<quint16, quint64>> m_listedAt;
+    QHash<qint64, quint64> m_listedElsewhereAt;
+    QHash<qint64, int> m_excusedMisses;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
 };

@@ -471,6 +471,16 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         LOG_DEBUG(QStringLiteral("Datagram from outside the adapter's subnet dropped, from "), sender);
         return;
     }
+    // Fixtures that wait for their node's answer in a cycle that is over now move first.
+    if (!m_pendingMoves.isEmpty()) {
+        quint64 cycle = 0;
+        {
+            std::lock_guard lock(m_stateMutex);
+            cycle = m_pollCycle;
+        }
+        if (m_pendingMoves.firstKey() < cycle)
+            settleMoves(cycle - 1);
+    }
     switch (*opCode) {
     case kOpTodData: {
         // A table of devices is taken only whole, and only for a port its node reported
@@ -534,9 +544,11 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         QMap<QString, QList<qlonglong>> movedWithTheirNode;
         QStringList heldElsewhere;
         QString full; // the log line of a ceiling met, or of room made
+        quint64 cycle = 0;
         {
             QMutexLocker wait(&s_waitMutex); // m_statedAddresses
             std::lock_guard lock(m_stateMutex);
+            cycle = m_pollCycle;
             // Whether `uid`, filed through another port of the sender than this table's,
             // stays there: that port is still reported, and the node's latest reply states
             // no other port-address at its place (else the port moved and its old record
@@ -551,23 +563,31 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 const auto place = stated->constFind(portPlace(held));
                 return place == stated->cend() || place->portAddress == held.portAddress();
             };
-            // Whether `uid`, reached through `ip`, is this table's fixture at the sender
-            // before the sender's address changed: `ip` answered with the sender's MAC
-            // address, and not in this poll cycle, and the UID is at the same port there
-            // (port-address, bind index, place). Nodes that merely share a MAC address (a
-            // MAC left at its maker's default) keep their own fixtures.
+            // Whether `uid`, reached through `ip`, may be this table's fixture at the sender
+            // seen from another address: `ip` answered with the sender's MAC address, and
+            // not yet in this poll cycle, and the UID is at the same port there
+            // (port-address, bind index, place). Silent for a whole cycle, `ip` is the
+            // node's address before it changed: the fixture moves with its node at once.
+            // Otherwise the node may answer from both (two interfaces), one address's table
+            // coming before the other's poll reply: the fixture stays where it was found
+            // while that address answers, and moves only if it does not answer in this
+            // cycle (settleMoves). Nodes that merely share a MAC address (a MAC left at its
+            // maker's default) keep their own fixtures.
             const quint64 senderMac = m_macOfNode.value(sender);
-            const auto sameNodeBefore = [this, senderMac, &record](const QString &ip, qint64 uid) {
+            const auto sameNodeElsewhere = [this, senderMac, &record](const QString &ip, qint64 uid) {
                 return senderMac != 0 && m_macOfNode.value(ip) == senderMac && m_nodeCycle.value(ip) < m_pollCycle
                        && m_uidToPort.value(uid).key() == record->key();
             };
             for (qint64 uid : std::as_const(uids)) {
                 const auto node = m_uidToIp.constFind(uid);
-                const bool movedWithItsNode =
-                    node != m_uidToIp.cend() && node.value() != sender && sameNodeBefore(node.value(), uid);
+                const bool sameNode =
+                    node != m_uidToIp.cend() && node.value() != sender && sameNodeElsewhere(node.value(), uid);
+                const bool movedWithItsNode = sameNode && m_nodeCycle.value(node.value()) + 1 < m_pollCycle;
                 if (node != m_uidToIp.cend() && node.value() != sender && !movedWithItsNode
-                    && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle) {
+                    && (sameNode || m_uidListedInCycle.value(uid) + 1 >= m_pollCycle)) {
                     m_otherListings.insert(uid, {sender, *record, m_pollCycle});
+                    if (sameNode)
+                        m_pendingMoves[m_pollCycle].insert(uid);
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
                     continue;
                 }
@@ -612,15 +632,17 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         if (!heldElsewhere.isEmpty())
             LOG_INFO(QStringLiteral("UIDs listed by ") + sender + QStringLiteral(" stay with the node that lists them too: ")
                      + heldElsewhere.join(QStringLiteral(", ")));
-        for (auto before = movedWithTheirNode.cbegin(); before != movedWithTheirNode.cend(); ++before) {
-            LOG_INFO(QStringLiteral("Node ") + before.key() + QStringLiteral(" answers from ") + sender
-                         + QStringLiteral(" now (same MAC address): its fixtures move with it: "),
-                     before->size());
-            emit emitFixturesMoved(before.key(), sender, before.value());
-        }
+        announceMovesWithTheirNode(sender, movedWithTheirNode);
         for (qint64 uid : std::as_const(taken))
             emit emitNewFixture(sender, uid, record->portAddress());
         noteTableBlock(sender, *record, *tod);
+        // The node the pending fixtures are reached through has until the end of its
+        // wait, or of the cycle, to answer.
+        const auto pending = m_pendingMoves.constFind(cycle);
+        if (pending != m_pendingMoves.cend() && m_moveTimerCycle != cycle) {
+            m_moveTimerCycle = cycle;
+            QTimer::singleShot(m_timings.moveAnswerWaitMs, this, [this, cycle] { settleMoves(cycle); });
+        }
         return;
     }
     case kOpRdm: {
@@ -985,6 +1007,54 @@ void RDM_ARTNET_Communication::releasePortUids(const QString &ip,
             forgetUid(uid);
             release.gone.append(uid);
         }
+    }
+}
+
+void RDM_ARTNET_Communication::settleMoves(quint64 through)
+{
+    // Per new address, per former address, the fixtures that move; with their ports.
+    QMap<QString, QMap<QString, QList<qlonglong>>> moved;
+    QList<std::pair<qint64, OtherListing>> filed;
+    {
+        std::lock_guard lock(m_stateMutex);
+        for (auto pending = m_pendingMoves.begin(); pending != m_pendingMoves.end() && pending.key() <= through;
+             pending = m_pendingMoves.erase(pending)) {
+            const quint64 cycle = pending.key();
+            for (qint64 uid : std::as_const(pending.value())) {
+                const auto other = m_otherListings.constFind(uid);
+                const auto held = m_uidToIp.constFind(uid);
+                if (other == m_otherListings.cend() || held == m_uidToIp.cend() || other->cycle != cycle)
+                    continue;
+                // Its node answered in that cycle (it still answers there), or the listing
+                // no longer stands for the same node at the same port.
+                const QString from = held.value();
+                const quint64 mac = m_macOfNode.value(from);
+                if (m_nodeCycle.value(from) >= cycle || mac == 0 || m_macOfNode.value(other->ip) != mac
+                    || m_uidToPort.value(uid).key() != other->port.key()
+                    || !m_nodePorts.value(other->ip).contains(other->port.key()))
+                    continue;
+                const OtherListing to = other.value();
+                fileUid(uid, to.ip, to.port);
+                setUidCycle(uid, to.cycle);
+                moved[to.ip][from].append(uid);
+                filed.append({uid, to});
+            }
+        }
+    }
+    for (auto to = moved.cbegin(); to != moved.cend(); ++to)
+        announceMovesWithTheirNode(to.key(), to.value());
+    for (const auto &[uid, to] : std::as_const(filed))
+        emit emitNewFixture(to.ip, uid, to.port.portAddress());
+}
+
+void RDM_ARTNET_Communication::announceMovesWithTheirNode(const QString &to,
+                                                         const QMap<QString, QList<qlonglong>> &moved)
+{
+    for (auto before = moved.cbegin(); before != moved.cend(); ++before) {
+        LOG_INFO(QStringLiteral("Node ") + before.key() + QStringLiteral(" answers from ") + to
+                     + QStringLiteral(" now (same MAC address): its fixtures move with it: "),
+                 before->size());
+        emit emitFixturesMoved(before.key(), to, before.value());
     }
 }
 

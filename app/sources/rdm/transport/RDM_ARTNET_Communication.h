@@ -380,6 +380,12 @@ private:
         quint64 cycle = 0;
     };
     QHash<qint64, OtherListing> m_otherListings;
+    // Per poll cycle, the UIDs an address that gave the MAC address of the node they are
+    // reached through listed at the same port while that node had not answered the
+    // cycle's poll yet: each moves there (its m_otherListings entry) unless its node
+    // answers in that cycle, within moveAnswerWaitMs. GUI thread only.
+    QMap<quint64, QSet<qint64>> m_pendingMoves;
+    quint64 m_moveTimerCycle = 0; // the cycle whose moveAnswerWaitMs runs; GUI thread only
     // Per node, the MAC address its latest ArtPollReply gave: a node that takes over the
     // fixtures of an address that answered with the same MAC is that node at a new
     // address.
@@ -445,6 +451,12 @@ private:
     void forgetUid(qint64 uid);
     // Files `uid` as reached through `port` of the node at `ip`. Expects m_stateMutex held.
     void fileUid(qint64 uid, const QString &ip, const ArtNetPortInfo &port);
+    // Moves the fixtures of m_pendingMoves listed in cycle `through` or before whose node
+    // did not answer in that cycle; the others stay. GUI thread, no lock held.
+    void settleMoves(quint64 through);
+    // Announces fixtures that moved with their node from each former address to `to`
+    // (no lock held).
+    void announceMovesWithTheirNode(const QString &to, const QMap<QString, QList<qlonglong>> &moved);
     // What became of the fixtures of ports a node reported gone for RDM.
     struct PortRelease
     {

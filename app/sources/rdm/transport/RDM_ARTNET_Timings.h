@@ -25,5 +25,11 @@ struct RDM_ARTNET_Timings
     // one), the poll goes out again this often: a node answers within three seconds, and
     // one whose network is still coming up misses the polls before.
     int nodePollGapMs = 1000;
+    // A node that answers from two addresses (two interfaces) may send one address's table
+    // before the other's poll reply. When an address lists the fixtures of another that
+    // gave the same MAC address and has not answered this poll yet, that one has this long
+    // (or the rest of the poll cycle, whichever ends first) to answer before its fixtures
+    // move to the new address.
+    int moveAnswerWaitMs = 1000;
     quint16 udpPort = 6454;
 };
