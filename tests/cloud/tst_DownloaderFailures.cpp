@@ -233,8 +233,11 @@ public:
                                               "Cloud list transfer cut short: "};
         if (complete())
             return true;
+        // A text that ends a run carries the run's outcome lines below it; one item's
+        // failure stands on one line.
         for (const QString &error : errors)
-            if (std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
+            if (error.contains(QLatin1Char('\n'))
+                || std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
                 return true;
         return false;
     }
@@ -1314,8 +1317,10 @@ private slots:
     // The service answers a package and the connection then breaks off mid-body (cut,
     // or closed in order short of the length it stated): that package's failure, as it
     // happened. Nothing of it is kept, the copy the user had stays as it was, and the
-    // packages and libraries after it are still reached. Answers cut several packages in
-    // a row are the line going down, not one package: the run ends there.
+    // packages and libraries after it are still reached; so is a package the service
+    // keeps refusing as busy. Answers cut or refused as busy several packages in a row
+    // are the line or the service going down, not one package: the run ends there, rather
+    // than asking for every package of a library of thousands, each several times.
     void cutPackageIsThatPackagesFailure_data()
     {
         QTest::addColumn<QByteArray>("target");
@@ -1337,6 +1342,15 @@ private slots:
                                    + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
                                                   + NotReached)};
         }
+        const QString busy = "Cloud service busy: ";
+        QTest::newRow("one package busy") << b.toUtf8() << int(BlobFaultProxy::Fault::Answer)
+                                          << QStringList{busy + b, Incomplete + busy + b + oneFailed};
+        QTest::newRow("every package busy")
+            << QByteArray(".TovrekFirmware") << int(BlobFaultProxy::Fault::Answer)
+            << QStringList{busy + b, busy + f,
+                           busy + g
+                               + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
+                                              + NotReached)};
     }
     void cutPackageIsThatPackagesFailure()
     {
