@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -19,6 +20,7 @@
 #include "BlobFaultProxy.h"
 #include "FakeReachability.h"
 #include "GdtfBuilder.h"
+#include "ProxyEnvironment.h"
 #include "RecordingGdtfLibrary.h"
 #include "TestEnvironment.h"
 #include "TestLog.h"
@@ -1538,6 +1540,9 @@ private slots:
         QTest::newRow("list in a private container") << "private list" << "Cloud access refused";
         QTest::newRow("list in a missing container") << "list container missing" << "Cloud access refused";
         QTest::newRow("index folder unwritable") << "storage" << "Storage full or unwritable: FirmwareEntries.tmp";
+        // The proxy the environment names asking for a login nobody gave it: told as the
+        // proxy's, not as the line's.
+        QTest::newRow("proxy asks for a login") << "proxy login" << "Unable to connect through the proxy";
     }
     void errorTexts()
     {
@@ -1578,6 +1583,16 @@ private slots:
         } else if (cause == "storage") {
             QVERIFY(FileLoader::writeBufToFile(LibraryPaths::indexFolder(), "a file where the folder belongs"));
         }
+        BlobFaultProxy webProxy(m_emulator.port());
+        std::optional<ProxyEnvironment> proxyEnvironment;
+        if (cause.startsWith("proxy")) {
+            QVERIFY(webProxy.listen());
+            webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
+                              "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
+            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+            // A loopback address is reached without the proxy; the cloud is not.
+            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://orbanis-cloud.invalid/acct")));
+        }
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -1585,6 +1600,8 @@ private slots:
         QCOMPARE(recorder.errors.first(), error);
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
+        if (cause == "proxy login")
+            QVERIFY(!webProxy.requests().isEmpty());
     }
 
     // A cloud the run never reaches, or reaches only in part: each run ends within the

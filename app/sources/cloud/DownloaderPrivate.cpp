@@ -29,6 +29,7 @@
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/AccessToken.h"
+#include "cloud/BlobRestClient.h"
 #include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
 #include "cloud/TransferRateWatch.h"
@@ -1250,7 +1251,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                          + QLatin1String(Facts[library].status));
             return;
         }
-        QString text = NoConnectionText;
+        QString text = BlobAnswer::connectionFailure(code);
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
