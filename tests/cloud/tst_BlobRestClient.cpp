@@ -6,9 +6,11 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
+#include "ProxyEnvironment.h"
 #include "cloud/BlobConnectionString.h"
 #include "cloud/BlobRestClient.h"
 #include "cloud/SharedKeySigner.h"
@@ -106,6 +108,26 @@ private slots:
         // Refused, not busy: sent once.
         if (setup != "wrongkey")
             QCOMPARE(proxy.requests().size(), 1);
+    }
+
+    // The web proxy the environment names (the program takes the system's proxy
+    // settings) asking for a login nobody gave it: the cause names the proxy, not the line.
+    void proxyFailureIsNamed()
+    {
+        BlobFaultProxy webProxy(m_emulator.port());
+        QVERIFY(webProxy.listen());
+        webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1, "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
+        const ProxyEnvironment environment(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        // A loopback address is reached without the proxy; the cloud is not.
+        auto c = client("proxy/blob", CloudEndpoint::injected(QUrl("https://orbanis-cloud.invalid/acct")),
+                        m_emulator.connectionString());
+        const BlobAnswer answer = wait([&](BlobRestClient::Done done) { c->getProperties(done); });
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QVERIFY(!answer.succeeded());
+        QVERIFY2(answer.cause() == QStringLiteral("Unable to connect through the proxy"),
+                 qPrintable(answer.cause() + " / " + answer.describe()));
+        QVERIFY(!webProxy.requests().isEmpty());
     }
 
     // A redirect, or a success from something that is not the service (a proxy's or

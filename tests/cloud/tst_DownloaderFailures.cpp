@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include <atomic>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -19,6 +20,7 @@
 #include "BlobFaultProxy.h"
 #include "FakeReachability.h"
 #include "GdtfBuilder.h"
+#include "ProxyEnvironment.h"
 #include "RecordingGdtfLibrary.h"
 #include "TestEnvironment.h"
 #include "TestLog.h"
@@ -233,8 +235,11 @@ public:
                                               "Cloud list transfer cut short: "};
         if (complete())
             return true;
+        // A text that ends a run carries the run's outcome lines below it; one item's
+        // failure stands on one line.
         for (const QString &error : errors)
-            if (std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
+            if (error.contains(QLatin1Char('\n'))
+                || std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
                 return true;
         return false;
     }
@@ -1314,8 +1319,10 @@ private slots:
     // The service answers a package and the connection then breaks off mid-body (cut,
     // or closed in order short of the length it stated): that package's failure, as it
     // happened. Nothing of it is kept, the copy the user had stays as it was, and the
-    // packages and libraries after it are still reached. Answers cut several packages in
-    // a row are the line going down, not one package: the run ends there.
+    // packages and libraries after it are still reached; so is a package the service
+    // keeps refusing as busy. Answers cut or refused as busy several packages in a row
+    // are the line or the service going down, not one package: the run ends there, rather
+    // than asking for every package of a library of thousands, each several times.
     void cutPackageIsThatPackagesFailure_data()
     {
         QTest::addColumn<QByteArray>("target");
@@ -1337,6 +1344,15 @@ private slots:
                                    + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
                                                   + NotReached)};
         }
+        const QString busy = "Cloud service busy: ";
+        QTest::newRow("one package busy") << b.toUtf8() << int(BlobFaultProxy::Fault::Answer)
+                                          << QStringList{busy + b, Incomplete + busy + b + oneFailed};
+        QTest::newRow("every package busy")
+            << QByteArray(".TovrekFirmware") << int(BlobFaultProxy::Fault::Answer)
+            << QStringList{busy + b, busy + f,
+                           busy + g
+                               + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
+                                              + NotReached)};
     }
     void cutPackageIsThatPackagesFailure()
     {
@@ -1524,6 +1540,9 @@ private slots:
         QTest::newRow("list in a private container") << "private list" << "Cloud access refused";
         QTest::newRow("list in a missing container") << "list container missing" << "Cloud access refused";
         QTest::newRow("index folder unwritable") << "storage" << "Storage full or unwritable: FirmwareEntries.tmp";
+        // The proxy the environment names asking for a login nobody gave it: told as the
+        // proxy's, not as the line's.
+        QTest::newRow("proxy asks for a login") << "proxy login" << "Unable to connect through the proxy";
     }
     void errorTexts()
     {
@@ -1564,6 +1583,16 @@ private slots:
         } else if (cause == "storage") {
             QVERIFY(FileLoader::writeBufToFile(LibraryPaths::indexFolder(), "a file where the folder belongs"));
         }
+        BlobFaultProxy webProxy(m_emulator.port());
+        std::optional<ProxyEnvironment> proxyEnvironment;
+        if (cause.startsWith("proxy")) {
+            QVERIFY(webProxy.listen());
+            webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
+                              "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
+            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+            // A loopback address is reached without the proxy; the cloud is not.
+            endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://orbanis-cloud.invalid/acct")));
+        }
         auto worker = makeWorker(endpoint);
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
@@ -1571,6 +1600,8 @@ private slots:
         QCOMPARE(recorder.errors.first(), error);
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
+        if (cause == "proxy login")
+            QVERIFY(!webProxy.requests().isEmpty());
     }
 
     // A cloud the run never reaches, or reaches only in part: each run ends within the

@@ -1429,6 +1429,50 @@ private slots:
         QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FirmwareEntries.json"));
     }
 
+    // An error page or another server's page larger than the reply's buffer is told as
+    // what it is (missing, busy and asked again, not from the storage service), as a
+    // small one is: it never holds its request open until the run is given up as stalled.
+    void largePagesAreTheirAnswers_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("errorCode");
+        QTest::addColumn<QString>("error"); // the run's first error
+        QTest::addColumn<int>("requests");  // of the target
+        QTest::newRow("manifest 404") << "Quarvo.xml" << 404 << QByteArray("BlobNotFound") << "Cloud manifest missing" << 1;
+        QTest::newRow("list 503") << "lists/FirmwareEntries.json" << 503 << QByteArray("ServerBusy") << "Cloud service busy"
+                                  << m_timings.retry.attempts;
+        QTest::newRow("package 404") << "S_F_1.10.TovrekFirmware" << 404 << QByteArray("BlobNotFound")
+                                     << "Package missing in the cloud: S_F_1.10.TovrekFirmware" << 1;
+        QTest::newRow("package page of another server")
+            << "S_F_1.10.TovrekFirmware" << 200 << QByteArray()
+            << "Cloud answer not from the storage service: S_F_1.10.TovrekFirmware" + CutAtFirstPackage << 1;
+    }
+    void largePagesAreTheirAnswers()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QString, error);
+        QFETCH(int, requests);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        BlobFaultProxy::Rule rule{"GET", target.toUtf8(), 0, BlobFaultProxy::Fault::Answer, status, errorCode};
+        rule.headers = "Content-Type: text/html\r\n";
+        rule.body = QByteArray(8 * DownloaderPrivate::ReplyBufferBytes, 'x');
+        proxy.addRule(rule);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors.value(0), error);
+        QCOMPARE(proxy.requests().filter(target).size(), requests);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+    }
+
     // Packages whose names hold blanks, "+", "%", "#", "?" or non-ASCII letters are
     // asked for under their own blob name (encoded once, as the service decodes it) and
     // land under their own name; the proxy sees each encoded exactly once.

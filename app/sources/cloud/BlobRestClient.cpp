@@ -71,13 +71,20 @@ QString BlobAnswer::signatureRefusal() const
     return QStringLiteral("the storage account or key of the connection string was refused");
 }
 
+QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network)
+{
+    if (network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError)
+        return QStringLiteral("Unable to connect through the proxy");
+    return QStringLiteral("Unable to connect");
+}
+
 QString BlobAnswer::cause() const
 {
     if (notSent || timedOut || tooSlow || sinkFailed)
         return describe();
     // A connection that broke off after part of the blob came is no missing connection.
     if (status == 0)
-        return received > 0 ? QStringLiteral("the blob arrived incomplete") : QStringLiteral("Unable to connect");
+        return received > 0 ? QStringLiteral("the blob arrived incomplete") : connectionFailure(network);
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
     if (isSignatureRefused())

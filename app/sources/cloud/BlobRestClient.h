@@ -63,6 +63,11 @@ struct BlobAnswer {
     // Why a failed request failed, in words for the person who asked for it; like
     // describe(), it never holds the key, a header or a service error body.
     QString cause() const;
+    // What a request that reached no server tells: "Unable to connect", or, when the web
+    // proxy the system names (its settings or the environment) failed it (refused it,
+    // closed it, did not answer, asked for a login nobody gave it), that the connection
+    // through the proxy failed: the user then looks at the proxy, not at the line.
+    static QString connectionFailure(QNetworkReply::NetworkError network);
 
 private:
     // Why the service refused the signature (the clock, else the account or key).

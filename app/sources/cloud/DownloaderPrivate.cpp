@@ -29,6 +29,7 @@
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/AccessToken.h"
+#include "cloud/BlobRestClient.h"
 #include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
 #include "cloud/TransferRateWatch.h"
@@ -98,10 +99,12 @@ const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
 const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
-// Package or list answers the service began and the connection then broke off, with
-// no whole answer between them: from this many on it is the line or the service going
-// down, not one package or list, and the run ends as when nothing answers.
-constexpr int CutAnswersInRow = 3;
+// Package or list answers the service began and the connection then broke off, and
+// packages the service kept refusing as busy however often asked, with no whole answer
+// between them: from this many on it is the line or the service going down, not one
+// package or list, and the run ends there. Each further package would cost its waits
+// again, a library of thousands hours.
+constexpr int UnservedInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
 const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
@@ -681,7 +684,7 @@ void DownloaderPrivate::resetRunFlags()
     for (int library = 0; library < 4; ++library)
         registerLanded(library);
     m_busy.store(false);
-    m_cutInRow = 0;
+    m_unservedInRow = 0;
     for (LibraryState &lib : m_lib)
         lib.force = false;
     // Queued: the run's own end report goes out first.
@@ -1000,6 +1003,7 @@ void DownloaderPrivate::sendRequest()
     m_answerJudged = false;
     m_declaredBytes = -1;
     m_packageRoom = -1;
+    m_droppedBytes = 0;
     QNetworkRequest request(m_requestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     {
@@ -1095,8 +1099,16 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
     if (!reply || reply != m_reply || m_stopRequested)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200 || !fromBlobService(reply))
-        return; // an error page, or another server's page, is not content
+    if (status != 200 || !fromBlobService(reply)) {
+        // An error page, or another server's page, is not content: it is read off and
+        // dropped. Left unread, one larger than the reply's buffer would hold its answer
+        // open until the no-progress wait gave the run up as stalled. One that goes on
+        // past that much is judged by its status and headers without waiting for its end.
+        m_droppedBytes += std::max<qint64>(0, reply->skip(reply->bytesAvailable()));
+        if (m_droppedBytes > ReplyBufferBytes && reply->isRunning())
+            judgeAnswer(reply);
+        return;
+    }
     if (!admitAnswer(reply))
         return;
     const QByteArray bytes = reply->readAll();
@@ -1152,7 +1164,12 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         return;
     onReadyRead(reply);
     if (reply != m_reply)
-        return; // the read ended the run
+        return; // the read ended the run or judged the answer
+    judgeAnswer(reply);
+}
+
+void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
+{
     m_watchdog->stop();
     m_pace->stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -1182,7 +1199,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             // Ending the run here would hold every package and library after it, at
             // every run.
             LOG_CRITICAL("Cloud answer cut short:", AccessToken::hidden(reply->url()));
-            if (++m_cutInRow >= CutAnswersInRow) {
+            if (++m_unservedInRow >= UnservedInRow) {
                 endRunWithError(namingPackage(NoConnectionText));
                 return;
             }
@@ -1203,6 +1220,10 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
             // after it, nor every later run at the same package. So is a blob the
             // service keeps refusing once the attempts are spent (the service throttles
             // and fails by blob), and one it declines to hand out.
+            if (fault == AnswerFault::Busy && ++m_unservedInRow >= UnservedInRow) {
+                endRunWithError(namingPackage(BusyText));
+                return;
+            }
             releaseReply();
             const QString prefix = fault == AnswerFault::Missing ? PackageMissingText
                 : fault == AnswerFault::Declined                 ? PackageDeclinedText
@@ -1230,7 +1251,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
                                          + QLatin1String(Facts[library].status));
             return;
         }
-        QString text = NoConnectionText;
+        QString text = BlobAnswer::connectionFailure(code);
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
@@ -1244,7 +1265,7 @@ void DownloaderPrivate::onFinished(const QPointer<QNetworkReply> &reply)
         endRunWithError(code == QNetworkReply::OperationCanceledError ? text : namingPackage(text));
         return;
     }
-    m_cutInRow = 0; // an answer that came whole: the line carries
+    m_unservedInRow = 0; // an answer that came whole: the line carries
     if (phase == Phase::Package) {
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would

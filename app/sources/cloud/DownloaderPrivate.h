@@ -249,6 +249,10 @@ private:
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
+    // What the answer of the current request comes to: the package or document taken
+    // in, sent again, or the failure of its package, its list or the run. Called when
+    // the answer has ended, or earlier for a page that is no content.
+    void judgeAnswer(QNetworkReply *reply);
     void listArrived(int library);
     void packageArrived(int library, const QString &key);
     // Drops the key from its map with its failure reported, then goes on.
@@ -335,6 +339,7 @@ private:
     bool m_answerJudged = false; // admitAnswer() has seen the current answer
     qint64 m_declaredBytes = -1; // its "Content-Length"; -1: none stated
     qint64 m_packageRoom = -1;   // what a package may take on its disk; -1: the disk cannot tell
+    qint64 m_droppedBytes = 0;   // of an answer that is no content (an error page), read off
     Phase m_phase = Phase::None;
     int m_phaseLibrary = -1;
     QString m_phaseKey;
@@ -351,7 +356,7 @@ private:
     QString m_cloudLastModified;
     int m_addCount = 0;
     int m_failedInList = 0; // packages of the current list given up in this run
-    int m_cutInRow = 0;     // package or list answers broken off since the last whole one
+    int m_unservedInRow = 0; // package or list answers broken off or refused as busy since the last whole one
     QStringList m_runFailures;
     SyncRunOutcome m_outcome;
     std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry
