@@ -511,6 +511,22 @@ void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyM
     emit identifyNotTaken(on, targets, entries, stale);
 }
 
+void RDM_Configuration::onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink)
+{
+    const RDM_ParameterTableModel *table = m_parameterVM->parametersTableModel();
+    const int row = table->getRowValueFromList(devUID, 0);
+    QString uid = QStringLiteral("0x%1").arg(devUID & 0xFFFFFFFFFFFFLL, 12, 16, QLatin1Char('0'));
+    if (row >= 0 && !table->cellText(row, RDM_Table_Parameters::LABEL_ID).isEmpty())
+        uid = table->cellText(row, RDM_Table_Parameters::LABEL_ID) + QStringLiteral(" (") + uid + QLatin1Char(')');
+    const QString text = QStringLiteral("Two fixtures answer to the same UID %1: one on %2, one on %3. The table shows "
+                                        "only the one on %2, and only that one is reached by what is asked of its "
+                                        "row; the one on %3 is not shown, and nothing asked of the row "
+                                        "reaches it. Give one of them another UID.")
+                             .arg(uid, shownLink, otherLink);
+    LOG_WARN(text);
+    emit uidConflict(text);
+}
+
 void RDM_Configuration::reportIdentifyOffUnconfirmed()
 {
     if (!m_setter->isIdentifyEnabled())
