@@ -167,13 +167,14 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(m_poller, &RDM_ParametersPoll::sendUpdatedsensorData, m_parameterVM,
             &RDM_ParametersVM::onUpdatedFixtureSensorDataReceived, Qt::QueuedConnection);
 
-    // The stand-alone page's fixture selection table, its selection model (over the
-    // table itself) and its proxy.
+    // The stand-alone page's fixture selection table, its proxy and its selection model
+    // (over the proxy the view shows: a row the filter takes out of the view leaves the
+    // selection with it, so no edit reaches a fixture the user no longer sees selected).
     m_selectTable = new RDM_SelectTableModel(usbComm, artnetComm, nullptr);
     m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
-    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
-    RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
     m_selectProxy = RDM_ConfigurationDetail::selectionProxy(m_selectTable, QStringLiteral("STANDALONE_PAGE"), RDM_SelectTableModel::ParameterValueRole);
+    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectProxy.get());
+    RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
     m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
     connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
             &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
