@@ -542,6 +542,16 @@ Item {
         errorDialog.dialogBoxContentChange("identify", PR.const_IDENTIFY_HEADING, text, true)
         errorDialog.show()
     }
+    // Two fixtures answer to one UID, one on each link: the user reads which one the
+    // table shows and which one nothing reaches. A report that comes while the last one
+    // is still open is added to it.
+    function onUidConflict(text) {
+        if (errorDialog.visible && errorDialog.nickname === "uidConflict")
+            text = errorDialog.messageText + "\n\n" + text
+        Log.warn("UID conflict:", text)
+        errorDialog.dialogBoxContentChange("uidConflict", PR.const_UID_CONFLICT_HEADING, text, true)
+        errorDialog.show()
+    }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
         cfg.m_syncFilesCount = count
@@ -624,6 +634,7 @@ Item {
     Connections {
         target: appArea.cfg ? appArea.cfg.ctxRdmConfigure : null
         function onIdentifyNotTaken(on, targets, missed) { appArea.onIdentifyNotTaken(on, targets, missed) }
+        function onUidConflict(text) { appArea.onUidConflict(text) }
     }
     Connections {
         target: appArea.selectTable

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(table);
         QCOMPARE(hub.stSelectModelSortFilter()->sourceModel(), table);
         QCOMPARE(hub.stSelectModelSortFilter()->pageName(), QStringLiteral("STANDALONE_PAGE"));
-        QCOMPARE(hub.stSelectViewTableSelectionModel()->model(), table);
+        QCOMPARE(hub.stSelectViewTableSelectionModel()->model(), hub.stSelectModelSortFilter());
         QList<QString> order;
         QThread *tableThread = nullptr;
         connect(hub.getParameterVM()->parametersTableModel(), &QAbstractItemModel::rowsInserted, this,
@@ -258,7 +258,8 @@ private slots:
         table->onNewFixtureParametersReceived(r);
         table->onNewFixtureParametersReceived(RDM_ConfigParameters(RdmRecordBuilder(0x545200000003LL)));
         QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
-        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        RDM_ParameterSortFilter *proxy = hub.stSelectModelSortFilter();
+        selection->select(proxy->mapFromSource(table->index(0, 2)), QItemSelectionModel::Select);
         QVERIFY(selection->hasSelection());
 
         // Only the page's map offers "Ethernet": only it takes the choice.
@@ -277,7 +278,7 @@ private slots:
         QCOMPARE(hub.stSelectModelSortFilter()->rowCount(), 1);
 
         // No such group: the selections are cleared and nothing else changes.
-        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        selection->select(proxy->mapFromSource(table->index(0, 2)), QItemSelectionModel::Select);
         hub.filterRow(5, QStringLiteral("x"), true);
         QVERIFY(!selection->hasSelection());
 
@@ -315,13 +316,79 @@ private slots:
         QCOMPARE(proxy->rowCount(), 2);
         table->filterGroup(1).selectedValues = {QStringLiteral("Tovrek")};
         QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
-        selection->select(table->index(0, 2), QItemSelectionModel::Select);
+        selection->select(proxy->mapFromSource(table->index(0, 2)), QItemSelectionModel::Select);
         QCOMPARE(proxy->rowCount(), 2);  // not applied yet
 
         hub.filterRow(1, QString(), false, false);
         QCOMPARE(proxy->rowCount(), 1);
         QCOMPARE(table->filterGroup(1).selectedValues, QStringList{QStringLiteral("Tovrek")});
         QVERIFY(selection->hasSelection());
+    }
+
+    // The selection table, filtered by label, while a selected fixture changes its label
+    // by itself (its change record comes from the poller): its row leaves the view, and
+    // with it the selection. Its cell no longer shows as selected, and the next edit of a
+    // label the user sees selected reaches that fixture only, not the one that left.
+    void aSelectedRowFilteredAwayLeavesTheSelection()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, quiet());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        RDM_ParameterSortFilter *proxy = hub.stSelectModelSortFilter();
+        QItemSelectionModel *selection = hub.stSelectViewTableSelectionModel();
+        constexpr qint64 kFront1 = 0x545200000031LL;
+        constexpr qint64 kFront2 = 0x545200000032LL;
+        constexpr qint64 kBack = 0x545200000033LL;
+        const QList<std::pair<qint64, QString>> rig{
+            {kBack, QStringLiteral("Back 1")}, {kFront2, QStringLiteral("Front 2")}, {kFront1, QStringLiteral("Front 1")}};
+        for (const auto &[uid, label] : rig) {
+            RDM_ConfigParameters r = RdmRecordBuilder(uid)
+                                         .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                         .text(RDM_Table_Parameters::LABEL_ID, label);
+            r.isMakerFixture = 1;
+            for (CellFlags *bit : {&r.manualModeSupported, &r.capturePresetSupported, &r.presetPlaybackSupported,
+                                   &r.presetFlags, &r.standAloneMode.flags, &r.dmxLostModeAgain.flags})
+                bit->setValid(true);
+            table->onNewFixtureParametersReceived(r);
+        }
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->labelList().size(), 3);
+        hub.filterRow(3, QStringLiteral("Front 1"), true);
+        hub.filterRow(3, QStringLiteral("Front 2"), true);
+        QCOMPARE(proxy->rowCount(), 2);
+        // The user selects both label cells the view shows.
+        constexpr int kLabel = RDM_Table_Parameters::SELECT_LABEL_ID;
+        const QModelIndex shownLabel = proxy->index(0, proxy->getProxyModelColumn(kLabel));
+        selection->select(QItemSelection(shownLabel, proxy->index(1, shownLabel.column())),
+                          QItemSelectionModel::ClearAndSelect);
+        const int front1 = table->getRowValueFromList(kFront1);
+        const int front2 = table->getRowValueFromList(kFront2);
+        auto selected = [table](int row) {
+            return table->data(table->index(row, kLabel), RDM_SelectTableModel::SelectionRole).toBool();
+        };
+        QVERIFY(selected(front1) && selected(front2));
+
+        ModifiedFixture renamed;
+        renamed.devUID = kFront2;
+        renamed.hasChanges = 1;
+        SetRDMParameter label;
+        label.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const QByteArray back("Back 2");
+        std::copy(back.cbegin(), back.cend(), label.data.begin());
+        label.length = quint8(back.size());
+        renamed.modifiedParameters[0].append(label);
+        table->onModifiedParametersReceived(renamed);
+        QCOMPARE(table->data(table->index(front2, kLabel), 1).toString(), QStringLiteral("Back 2"));
+        QCOMPARE(proxy->rowCount(), 1);
+        QVERIFY(!selected(front2));
+        QVERIFY(selected(front1));
+
+        QSignalSpy edits(table, &RDM_SelectTableModel::setRDMParameter);
+        table->valueChanged(front1, kLabel, QStringLiteral("Front X"));
+        QCOMPARE(edits.size(), 1);
+        const SetRDMParameter request = edits.first().first().value<SetRDMParameter>();
+        QCOMPARE(request.deviceList.keys(), QList<qint64>{kFront1});
     }
 
     // The hub's wiring rows with an observable arrival, as one table: each sender's

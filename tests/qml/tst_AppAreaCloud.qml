@@ -153,6 +153,23 @@ AppAreaCase {
         compare(dialog.messageText, off)
         dialog.okButtonPressed()
     }
+    // Two fixtures answer to one UID: the user reads the hub's words; a second report
+    // while the first is open is added to it; OK closes.
+    function test_uid_conflict_is_shown() {
+        setUpFrame()
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        var first = "Two fixtures answer to the same UID 0x545200000001: one on the USB cable, one on Art-Net node 10.0.0.1, universe 4."
+        var second = "Two fixtures answer to the same UID 0x545200000002: one on Art-Net node 10.0.0.1, universe 1, one on the USB cable."
+        fx.configure.uidConflict(first)
+        tryVerify(function() { return dialog.visible }, 20000)
+        compare(dialog.headingText, "Two fixtures with one UID")
+        compare(dialog.messageText, first)
+        fx.configure.uidConflict(second)
+        compare(dialog.messageText, first + "\n\n" + second)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+    }
     // The main window closed while a firmware upload runs: the close is held and the
     // user reads what closing would cut short; Cancel keeps the window and the work,
     // Close ends both.

@@ -167,13 +167,14 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(m_poller, &RDM_ParametersPoll::sendUpdatedsensorData, m_parameterVM,
             &RDM_ParametersVM::onUpdatedFixtureSensorDataReceived, Qt::QueuedConnection);
 
-    // The stand-alone page's fixture selection table, its selection model (over the
-    // table itself) and its proxy.
+    // The stand-alone page's fixture selection table, its proxy and its selection model
+    // (over the proxy the view shows: a row the filter takes out of the view leaves the
+    // selection with it, so no edit reaches a fixture the user no longer sees selected).
     m_selectTable = new RDM_SelectTableModel(usbComm, artnetComm, nullptr);
     m_selectTable->setGdtfLibrary(GdtfLibrary::instance());
-    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectTable);
-    RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
     m_selectProxy = RDM_ConfigurationDetail::selectionProxy(m_selectTable, QStringLiteral("STANDALONE_PAGE"), RDM_SelectTableModel::ParameterValueRole);
+    m_selectSelection = std::make_shared<QItemSelectionModel>(m_selectProxy.get());
+    RDM_ConfigurationDetail::forwardCellClicks(m_selectSelection.get(), m_selectTable);
     m_selectTable->setFilterRefresher([this](int group) { filterRow(group, QString(), false, false); });
     connect(this, &RDM_Configuration::emitNewFixtureParameters, m_selectTable,
             &RDM_SelectTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
@@ -509,6 +510,22 @@ void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyM
     if (stale)
         LOG_INFO("Identify report made before the newest switch: the highlight stays");
     emit identifyNotTaken(on, targets, entries, stale);
+}
+
+void RDM_Configuration::onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink)
+{
+    const RDM_ParameterTableModel *table = m_parameterVM->parametersTableModel();
+    const int row = table->getRowValueFromList(devUID, 0);
+    QString uid = QStringLiteral("0x%1").arg(devUID & 0xFFFFFFFFFFFFLL, 12, 16, QLatin1Char('0'));
+    if (row >= 0 && !table->cellText(row, RDM_Table_Parameters::LABEL_ID).isEmpty())
+        uid = table->cellText(row, RDM_Table_Parameters::LABEL_ID) + QStringLiteral(" (") + uid + QLatin1Char(')');
+    const QString text = QStringLiteral("Two fixtures answer to the same UID %1: one on %2, one on %3. The table shows "
+                                        "only the one on %2, and only that one is reached by what is asked of its "
+                                        "row; the one on %3 is not shown, and nothing asked of the row "
+                                        "reaches it. Give one of them another UID.")
+                             .arg(uid, shownLink, otherLink);
+    LOG_WARN(text);
+    emit uidConflict(text);
 }
 
 void RDM_Configuration::reportIdentifyOffUnconfirmed()

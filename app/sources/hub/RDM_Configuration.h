@@ -198,6 +198,10 @@ signals:
     // user asked a newer identify switch since the one reported: the fixtures are still
     // named, but the report says nothing about the highlight the user now wants.
     void identifyNotTaken(bool on, int targets, QVariantList missed, bool stale);
+    // Two fixtures answer to one UID, one on each link: the text names the UID (and
+    // the label of the row shown for it) and both links, and says which one the row
+    // shows and its requests reach.
+    void uidConflict(QString text);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -219,6 +223,9 @@ public slots:
     void onSettingsTemplateCompleted(bool isSuccess);
     void loadAutoIncrementPage();
     void onIdentifySwitched(bool on, int targets, QList<IdentifyMiss> missed);
+    // Discovery found a second fixture with a known UID on the other link (see
+    // RDM_Discovery_Thread::uidOnTwoLinks); the user is told through uidConflict.
+    void onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink);
 
 private:
     // The close: background work stops, the work the user asked for (queued changes,

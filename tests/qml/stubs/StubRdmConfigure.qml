@@ -14,6 +14,7 @@ QtObject {
     property var stLoadShowModelSortFilter: null
     // an identify switch some fixtures did not take (maps: label, uid, subDevice, reason, nackReason)
     signal identifyNotTaken(bool on, int targets, var missed, bool stale)
+    signal uidConflict(string text)
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])

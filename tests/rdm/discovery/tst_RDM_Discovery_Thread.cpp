@@ -1187,6 +1187,56 @@ private slots:
         QVERIFY(d.discovery->fixtureList().isEmpty());
     }
 
+    // One UID answers on the cable and is listed by an Art-Net node too: two fixtures
+    // share it (a cloned UID). The table keeps one row per UID, so the fixture found first
+    // keeps it and is the one the row's requests reach; the user is told once, naming the
+    // UID and both links, while the conflict lasts. What the node states for the other
+    // fixture (its universe) does not reach the row of the first.
+    void oneUidOnTwoLinksIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("cableFirst");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("other");
+        const QString cable = QStringLiteral("the USB cable");
+        const QString node = QStringLiteral("Art-Net node 10.0.0.1, universe 4");
+        QTest::newRow("found on the cable first") << true << cable << node;
+        QTest::newRow("listed by the node first") << false << node << cable;
+    }
+    void oneUidOnTwoLinksIsToldOnce()
+    {
+        QFETCH(bool, cableFirst);
+        QFETCH(QString, shown);
+        QFETCH(QString, other);
+        const qint64 cloned = 0x545200000001LL;
+        CableDiscovery d({cloned});
+        d.discovery->onDeviceConnectionStateChanged(true, true);
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy conflict(d.discovery.get(), &RDM_Discovery_Thread::uidOnTwoLinks);
+        QSignalSpy ethUpdates(d.discovery.get(), &RDM_Discovery_Thread::emitUpdateEthPacket);
+        auto nodeLists = [&d, cloned] {
+            d.discovery->onArtPollReply(QStringLiteral("10.0.0.1"), QStringLiteral("A"), 0x1, 1, 0x2B0F);
+            d.discovery->onNewDiscovered(QStringLiteral("10.0.0.1"), cloned, 3);
+        };
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            if (cableFirst) {
+                d.cycle();
+                nodeLists();
+            } else {
+                nodeLists();
+                d.cycle();
+            }
+        }
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().at(1).value<Fixture_ConnectionType>(), cableFirst ? USB_CABLE : ETHERNET_ARTNET);
+        QCOMPARE(conflict.size(), 1);
+        QCOMPARE(conflict.first().at(0).toLongLong(), cloned);
+        QCOMPARE(conflict.first().at(1).toString(), shown);
+        QCOMPARE(conflict.first().at(2).toString(), other);
+        if (cableFirst)
+            QCOMPARE(ethUpdates.size(), 0);
+        QCOMPARE(d.discovery->typeTable().value(cloned), cableFirst ? USB_CABLE : ETHERNET_ARTNET);
+    }
+
     // The Ethernet link goes down, or the socket moves to another address: the nodes
     // behind it leave the node list at once, with their fixtures, whether they listed
     // fixtures or not, and whether any fixture was known at all. The cable's going

@@ -254,6 +254,8 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::newRow("taken") << int(Answer::Taken) << 4 << "5" << "";
         QTest::newRow("no answer") << int(Answer::NoAnswer) << 0 << "3" << "No answer";
+        QTest::newRow("Art-Net link not open")
+            << int(Answer::NotSent) << 0 << "3" << "Not sent: the fixture's link is not open";
         QTest::newRow("port-address set by switches")
             << int(Answer::OtherAddress) << 1 << "2" << "Refused: the node states universe 2";
     }

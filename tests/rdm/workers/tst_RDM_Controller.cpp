@@ -8,7 +8,11 @@
 #include "hub/RDM_Controller.h"
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
 #include "rdm/workers/RDM_ParametersSet.h"
+#include "RdmRecordBuilder.h"
 #include "QuietConnectionSettings.h"
 #include "RecordingRdmLink.h"
 #include "SimArtNetRig.h"
@@ -428,6 +432,32 @@ private slots:
         QCOMPARE(identifyFromGui.load(), 0);
         QVERIFY(!hub->parameterSetter()->isIdentifyEnabled());
         QCOMPARE(hub->pendingIdentifyOff(), 0);
+    }
+
+    // Discovery finds a second fixture with a known UID on the other link: the user is
+    // told, in words naming the row's label and UID, the link the row shows and reaches,
+    // and the link of the fixture nothing reaches.
+    void aUidOnTwoLinksIsToldToTheUser()
+    {
+        CallLog log;
+        FakeLink usb(QStringLiteral("usb"), &log);
+        FakeLink eth(QStringLiteral("eth"), &log);
+        auto settings = makeSettings();
+        RDM_Controller controller(&usb, &eth, settings.get(), fastControllerTimings());
+        RDM_Configuration *hub = controller.getRDMConfiguration();
+        constexpr qint64 kCloned = 0x545200000001LL;
+        hub->getParameterVM()->onNewFixtureParametersReceived(
+            RdmRecordBuilder(kCloned).text(RDM_Table_Parameters::LABEL_ID, QStringLiteral("Front wash")));
+        QSignalSpy told(hub, &RDM_Configuration::uidConflict);
+        emit controller.getDiscoveryThread()->uidOnTwoLinks(kCloned, QStringLiteral("the USB cable"),
+                                                            QStringLiteral("Art-Net node 10.0.0.1, universe 4"));
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(told.first().at(0).toString(),
+                 QStringLiteral("Two fixtures answer to the same UID Front wash (0x545200000001): one on the USB "
+                                "cable, one on Art-Net node 10.0.0.1, universe 4. The table shows only the one on "
+                                "the USB cable, and only that one is reached by what is asked of its row; the one on "
+                                "Art-Net node 10.0.0.1, universe 4 is not shown, and nothing asked of the row reaches "
+                                "it. Give one of them another UID."));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
@@ -844,8 +845,71 @@ private slots:
         QCOMPARE(m_usb->callCount(), 0);
         QCOMPARE(setsOf(*m_artnet).size(), 1);
         QCOMPARE(m_artnet->calls().first().uid(), kUidA);
-        QCOMPARE(m_recorder->records.size(), 1);
+        // B's connection type selects no link: nothing goes out for it, and its cell is
+        // told so instead of waiting for an answer that cannot come.
+        QCOMPARE(m_recorder->records.size(), 2);
         QCOMPARE(m_recorder->records.first().devUID, kUidA);
+        QCOMPARE(m_recorder->records.first().modifiedParameters.value(0).value(0).nack, 0);
+        QCOMPARE(m_recorder->records.last().devUID, kUidB);
+        QCOMPARE(m_recorder->records.last().modifiedParameters.value(0).value(0).nack,
+                 qint32(RDM_ChangeConversion::kNotSent));
+    }
+
+    // A fixture whose link is not open (the setter holds no transport for its connection
+    // type): whatever the user asks of it is not sent, and each target is told so, in the
+    // cell the request answers. A fixture on the open link beside it is served as ever.
+    void aTargetWithoutALinkIsToldNotSent_data()
+    {
+        QTest::addColumn<quint16>("wirePid");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<quint16>("answeredPid");  // the pid of the cell that answers
+        QTest::newRow("label edit") << kDeviceLabel << QByteArray("Spot") << RDM_Packet::swapPid(kDeviceLabel);
+        QTest::newRow("self test") << quint16(RDM_Pid::PERFORM_SELFTEST) << QByteArray(1, char(1))
+                                   << RDM_Packet::swapPid(quint16(RDM_Pid::PERFORM_SELFTEST));
+        QTest::newRow("address edit") << quint16(0) << QByteArray("\x0a\x00\x00\x05\x10", 5)
+                                      << quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+    }
+    void aTargetWithoutALinkIsToldNotSent()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(quint16, answeredPid);
+        m_setter.reset();
+        m_setter = std::make_unique<RDM_ParametersSet>(m_usb.get(), nullptr, nullptr, quickTimings());
+        connect(m_setter.get(), &RDM_ParametersSet::sendModifiedFixture, m_recorder.get(), &SetterRecorder::onModified);
+        SetRDMParameter request = cableRequest(wirePid, asked, kUidA);
+        if (wirePid == 0)
+            request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        request.addTarget(kUidB, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        QCOMPARE(m_artnet->callCount(), 0);
+        QMap<qint64, QList<SetRDMParameter>> cells;
+        for (const ModifiedFixture &record : std::as_const(m_recorder->records))
+            cells[record.devUID] += record.modifiedParameters.value(0);
+        QVERIFY2(cells.contains(kUidB), "the fixture without a link was told nothing");
+        QCOMPARE(cells.value(kUidB).size(), 1);
+        const SetRDMParameter told = cells.value(kUidB).first();
+        QCOMPARE(told.pid, answeredPid);
+        QCOMPARE(told.nack, qint32(RDM_ChangeConversion::kNotSent));
+        QCOMPARE(RDM_NackReason::outcomeText(told.nack, told.nackReason),
+                 QStringLiteral("Not sent: the fixture's link is not open"));
+        QVERIFY(!cells.value(kUidA).isEmpty());
+        QCOMPARE(cells.value(kUidA).first().nack, 0);
+        QVERIFY(!setsOf(*m_usb).isEmpty());
+    }
+
+    // A universe edit for a fixture on Art-Net while the Art-Net link is not open is not
+    // sent, and the table hears that, not silence.
+    void aUniverseEditWithoutTheArtNetLinkIsToldNotSent()
+    {
+        RDM_ParametersSet setter(m_usb.get(), nullptr, nullptr, quickTimings());
+        QSignalSpy answered(&setter, &RDM_ParametersSet::universeAnswered);
+        QMetaObject::invokeMethod(
+            &setter, [&setter] { setter.onSetUniverse(ETHERNET_ARTNET, kUidA, 4); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
+        QCOMPARE(answered.first().at(0).toLongLong(), kUidA);
+        QCOMPARE(answered.first().at(2).toInt(), int(RDM_Communication::PortAddressAnswer::NotSent));
     }
 
     void anAbortBeforeTheRequestIsClearedByIt()

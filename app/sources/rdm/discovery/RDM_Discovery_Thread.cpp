@@ -68,6 +68,7 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
         m_ipOfUid.erase(listedUnder);
     }
     m_types.remove(uid);
+    m_twoLinkUids.remove(uid);
     m_missCounts.remove(uid);
     m_excusedMisses.remove(uid);
     m_listedElsewhereAt.remove(uid);
@@ -85,6 +86,19 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
         if (held->isEmpty())
             forgetNodeLocked(ip);
     }
+}
+
+QString RDM_Discovery_Thread::linkText(Fixture_ConnectionType type, const QString &ip, int universe)
+{
+    // `universe`: the port-address as the node states it; the table counts from 1.
+    if (isCableConnection(type))
+        return QStringLiteral("the USB cable");
+    return QStringLiteral("Art-Net node %1, universe %2").arg(ip).arg(universe + 1);
+}
+
+QString RDM_Discovery_Thread::knownLinkTextLocked(qint64 uid) const
+{
+    return linkText(m_types.value(uid, USB_CABLE), m_ipOfUid.value(uid), m_universes.value(uid));
 }
 
 void RDM_Discovery_Thread::forgetNodeLocked(const QString &ip)
@@ -652,12 +666,34 @@ void RDM_Discovery_Thread::findUSBFixtures()
     m_givenUp = QList<qint64>(givenUp.cbegin(), givenUp.cend());
 }
 
+void RDM_Discovery_Thread::tellTwoLinks(qint64 uid, const QString &otherLink)
+{
+    QString shown;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_fixtures.contains(uid) || m_twoLinkUids.contains(uid))
+            return;
+        m_twoLinkUids.insert(uid);
+        shown = knownLinkTextLocked(uid);
+    }
+    LOG_WARN("Two fixtures answer to UID ", RDM_Discovery_ThreadDetail::hex(uid), ": ", shown, " (shown) and ",
+             otherLink);
+    emit uidOnTwoLinks(uid, shown, otherLink);
+}
+
 void RDM_Discovery_Thread::addFixture(qint64 uid, Fixture_ConnectionType type, const ETH_Packet &eth)
 {
     {
         QMutexLocker locker(&m_lock);
-        if (m_fixtures.contains(uid))
+        if (m_fixtures.contains(uid)) {
+            // The cable answers for a UID a node lists: a second fixture with that UID.
+            // The first keeps the row; the user hears of the other.
+            const bool otherLink = isCableConnection(type) && !isCableConnection(m_types.value(uid, USB_CABLE));
+            locker.unlock();
+            if (otherLink)
+                tellTwoLinks(uid, linkText(type, QString(), 0));
             return;
+        }
         LOG_INFO("Fixture adding ", RDM_Discovery_ThreadDetail::hex(uid), m_fixtures.size());
         m_fixtures.append(uid);
         m_uidsPerIp[eth.IP].append(uid);
@@ -771,6 +807,7 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
     }
     ETH_Packet record;
     bool isNew = false;
+    bool onTheCable = false;
     {
         QMutexLocker locker(&m_lock);
         auto node = m_nodes.find(ip);
@@ -792,6 +829,13 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         record = *node;
         record.UIDs = {uid}; // the fixture announced, not a copy of the node's whole list
         isNew = !m_fixtures.contains(uid);
+        onTheCable = !isNew && isCableConnection(m_types.value(uid, USB_CABLE));
+    }
+    if (onTheCable) {
+        // A fixture with this UID is on the cable: the node lists another one. Nothing the
+        // node states of it (universe, OEM code) belongs to the row of the cable's.
+        tellTwoLinks(uid, linkText(ETHERNET_ARTNET, ip, universe));
+        return;
     }
     if (isNew) {
         emit emitDiscoveryStarted(true);

@@ -112,6 +112,11 @@ signals:
     void emitDiscoveryStarted(bool started);
     // A cable or Art-Net cycle has run through (the tests and the benchmark wait on it).
     void cycleFinished(bool isUSB);
+    // A UID known on one link answers on the other too: two fixtures share it. The one
+    // found first keeps the UID's row (`shownLink`); the other (`otherLink`) is not
+    // shown. Said once per UID while it stays known. Link texts: "the USB cable",
+    // "Art-Net node 10.0.0.1, universe 4".
+    void uidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink);
 
 public slots:
     void onStartedRDM();
@@ -152,6 +157,13 @@ private:
     void forgetLocked(qint64 uid);
     // Drops the node record of ip and its UID list (not its fixtures); expects m_lock held.
     void forgetNodeLocked(const QString &ip);
+    // How the user names the link a fixture is reached through (see uidOnTwoLinks).
+    static QString linkText(Fixture_ConnectionType type, const QString &ip, int universe);
+    // The link `uid` is known on, as linkText words it.
+    QString knownLinkTextLocked(qint64 uid) const;
+    // Tells (once while `uid` stays known) that another fixture answers to the UID of a
+    // known one, through `otherLink`.
+    void tellTwoLinks(qint64 uid, const QString &otherLink);
     // Drops every node record (not the fixtures); expects m_lock held.
     void forgetAllNodesLocked();
     // Marks ip heard from in this Art-Net cycle; expects m_lock held.
@@ -209,6 +221,8 @@ private:
     // tens of thousands of UIDs every cycle, and as many may leave at once.
     UidOrder m_fixtures;
     QMap<qint64, Fixture_ConnectionType> m_types;
+    // UIDs known on one link that answered on the other too, already told.
+    QSet<qint64> m_twoLinkUids;
     QMap<qint64, int> m_missCounts;
     QMap<qint64, quint16> m_universes;
     QMap<qint64, quint16> m_oems;

@@ -252,3 +252,8 @@ SetRDMParameter RDM_ChangeConversion::notConfirmed(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, 3);
 }
+
+SetRDMParameter RDM_ChangeConversion::notSent(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, kNotSent);
+}

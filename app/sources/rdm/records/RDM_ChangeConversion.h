@@ -77,6 +77,10 @@ public:
     static SetRDMParameter unanswered(quint16 heldPid);
     // An action nothing confirms (nack 3), data byte 0 zero, length 0.
     static SetRDMParameter notConfirmed(quint16 heldPid);
+    // The nack of a SET that was never sent: no link is open for the fixture's
+    // connection type.
+    static constexpr qint32 kNotSent = 4;
+    static SetRDMParameter notSent(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

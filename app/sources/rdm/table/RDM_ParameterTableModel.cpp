@@ -15,6 +15,7 @@
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "utility/StoreIfChanged.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/PersonalityModeName.h"
@@ -2003,6 +2004,9 @@ void RDM_ParameterTableModel::onUniverseAnswered(qlonglong devUID, ushort asked,
     case Answer::OtherAddress:
         universe = quint16(stated + 1);
         outcome = QStringLiteral("Refused: the node states universe %1").arg(int(stated) + 1);
+        break;
+    case Answer::NotSent:
+        outcome = RDM_NackReason::outcomeText(RDM_ChangeConversion::kNotSent, 0);
         break;
     default:
         outcome = RDM_NackReason::outcomeText(2, 0);

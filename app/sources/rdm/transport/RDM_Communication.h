@@ -82,7 +82,8 @@ public:
     // the node kept quiet, or the wait was aborted).
     struct PortAddressAnswer
     {
-        enum Kind { Taken, OtherAddress, NoAnswer };
+        // NotSent: no link was open to send the ArtAddress over.
+        enum Kind { Taken, OtherAddress, NoAnswer, NotSent };
         Kind kind = NoAnswer;
         quint16 stated = 0;
     };

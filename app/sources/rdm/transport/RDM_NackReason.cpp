@@ -41,6 +41,8 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return {};
     case 1:
         return QStringLiteral("Refused: ") + text(code);
+    case 4:
+        return QStringLiteral("Not sent: the fixture's link is not open");
     default:
         return QStringLiteral("No answer");
     }

@@ -142,10 +142,13 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
 {
     RDM_Communication *comm = targetLink(Q_FUNC_INFO, uid, subDevice, connectionType, aborted);
     if (!comm) {
-        // A connection type without a link is no fixture of ours; an aborted link kept
-        // the SET from a fixture that waits for it.
+        // An aborted link kept the SET from a fixture that waits for it; a connection
+        // type without an open link cannot reach the fixture at all. Either way its cell
+        // hears it.
         if (aborted)
             emitUnanswered(uid, subDevice, request.pid);
+        else
+            emitNotSent(uid, subDevice, request.pid);
         return;
     }
     // Whether a state read back afterwards can show a self-test start done.
@@ -329,6 +332,13 @@ void RDM_ParametersSet::emitUnanswered(qint64 uid, int subDevice, quint16 heldPi
     emitCells(uid, subDevice, {RDM_ChangeConversion::unanswered(heldPid)});
 }
 
+void RDM_ParametersSet::emitNotSent(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_WARN("onSet not sent, no link for the fixture's connection ", SetDetail::hex(uid), subDevice,
+             SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::notSent(heldPid)});
+}
+
 void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply)
 {
     // The reply names the PID on the wire (the static-address SET for an IPv4 change).
@@ -402,6 +412,8 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     if (!comm) {
         if (aborted)
             emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+        else
+            emitNotSent(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
         return;
     }
 
@@ -781,9 +793,12 @@ void RDM_ParametersSet::onSetUniverse(Fixture_ConnectionType connectionType, qlo
     LOG_INFO(Q_FUNC_INFO, connectionType, SetDetail::hex(devUID), val);
     bool aborted = false;
     if (!universeMayGo(connectionType, devUID, &aborted)) {
-        // Stopped: the table learns the node stated nothing.
+        // Stopped: the table learns the node stated nothing. A fixture on Art-Net while
+        // that link is not open: the table learns nothing went out.
         if (aborted)
             emit universeAnswered(devUID, val, int(RDM_Communication::PortAddressAnswer::NoAnswer), 0);
+        else if (isEthernetConnection(connectionType))
+            emit universeAnswered(devUID, val, int(RDM_Communication::PortAddressAnswer::NotSent), 0);
         return;
     }
     // The first edit of a batch takes the mark and queues the wait behind the edits

@@ -157,6 +157,8 @@ private:
     // A SET that got no answer (or could not go out on an aborted link): the cell is
     // reported as not applied, so that the table stops waiting for it.
     void emitUnanswered(qint64 uid, int subDevice, quint16 heldPid);
+    // A target whose connection type has no open link: nothing was sent to it.
+    void emitNotSent(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).
     RDM_Communication *targetLink(const char *member, qint64 uid, int subDevice, int connectionType, bool aborted);
     // One record of the target's cells, without changes pending; each cell names the
