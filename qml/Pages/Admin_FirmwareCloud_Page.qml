@@ -477,9 +477,6 @@ Rectangle {
             else if (status === 1)
                 page.settings.set_USBSTS(true)
         }
-        function onTfwCopied() { page.notice(PR.const_FWA_EXPORT_SUCCESS) }
-        function onMu3Copied() { page.notice(PR.const_FWA_EXPORT_SUCCESS) }
-        function onCopyFailed() { page.notice(PR.const_FWA_EXPORT_FAILED) }
         // The export of all GDTF files, started on the GDTF page, may end while this
         // page shows: a failure reported while it runs (the frame shows it) leaves out
         // the success; one of other work, told before, is not the export's.

@@ -805,6 +805,8 @@ Rectangle {
         copyExport(false)
     }
     function copyExport(replacing) {
+        // the copy runs on the controller's export worker; its outcome replaces this
+        fill(noticeDialogObject, "Please Wait", "", PR.const_FW_MSG_PLEASE_WAIT, "none", true)
         if (exportFileType === "TFW")
             controller.copyTFW(exportFile, exportTarget, exportSource, replacing)
         else if (exportFileType === "Bank" && controller.checkIfBankorZipFile(exportFile) === "zip")
@@ -897,6 +899,15 @@ Rectangle {
         }
         function onDownloadFileSucess() { page.notice("File Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
         function onDownloadFileFail() { page.notice("File Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
+        // So do the export menu's copies, and their look for an earlier copy.
+        function onTfwCopied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
+        function onMu3Copied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
+        function onCopyFailed() { page.notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
+        function onFileAlreadyExist(name, source) {
+            page.fileToBeRemoved = name
+            page.fileToBeRemovedSource = source === undefined ? Enums.NONE : source
+            page.notice("File Already Exists", "", PR.const_FW_MSG_REPLACE, "okCancel")
+        }
     }
     Connections {
         target: page.controller
@@ -914,14 +925,6 @@ Rectangle {
             } else {
                 page.versionModel.updateList()
             }
-        }
-        function onTfwCopied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
-        function onMu3Copied() { page.notice("Export Success", "", PR.const_FW_MSG_EXPORT_SUCCESS) }
-        function onCopyFailed() { page.notice("Export Failed", "", PR.const_FW_MSG_EXPORT_FAILED) }
-        function onFileAlreadyExist(name, source) {
-            page.fileToBeRemoved = name
-            page.fileToBeRemovedSource = source === undefined ? Enums.NONE : source
-            page.notice("File Already Exists", "", PR.const_FW_MSG_REPLACE, "okCancel")
         }
         function onTriggerFwIndex(s, f, v) { if (page.cfg) page.cfg.triggerFWIndex(s, f, v) }
         function onFirmwareUploadedPercentValueChanged() { page.showProgress() }

@@ -737,6 +737,38 @@ private slots:
         ImportFileFromLocal importer;
         QVERIFY(importer.extractFiles(package, folder).isEmpty());
     }
+
+    // A package read for an upload whose descriptor is refused once it is unpacked
+    // takes back what its unpacking wrote into the library folder; what was there
+    // before (an earlier file, the package itself) stays.
+    void refusedDescriptorTakesBackItsUnpackedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("descriptor");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("declaration") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE root [<!ENTITY s \"S\">]><root>"
+                                                   "<FirmwareDetails Series=\"&s;\"/></root>")
+                                     << QStringList{"a.MU3", "b.MU3"};
+        QTest::newRow("not well formed, with folders")
+            << QByteArray("<root><FirmwareDetails Series=\"S\"><FirmwareFile Name=\"/S/F/V/a.MU3\"/>")
+            << QStringList{"a.MU3", "b.MU3", "dir/deep/c.bin"};
+    }
+    void refusedDescriptorTakesBackItsUnpackedFiles()
+    {
+        QFETCH(QByteArray, descriptor);
+        QFETCH(QStringList, files);
+        QTemporaryDir lib;
+        const QString folder = lib.filePath("S/F/V");
+        writeText(folder + "/earlier.txt", "earlier");
+        writeText(folder + "/b.MU3", "earlier b");
+        const QString package = makePackage(folder, "S_F_V", descriptor, files);
+        ImportFileFromLocal importer;
+        QVERIFY(!importer.extractFirmwarePackage(package, folder));
+        QVERIFY(!importer.extractFirmwareFiles(package, folder));
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"S_F_V.TovrekFirmware", "b.MU3", "earlier.txt"}));
+        QCOMPARE(QFile(folder + "/earlier.txt").size(), qint64(7));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestParseXML)

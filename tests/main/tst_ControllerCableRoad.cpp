@@ -399,6 +399,8 @@ private slots:
         QSignalSpy copied(rig.controller.get(), &Controller::mu3Copied);
         QSignalSpy failed(rig.controller.get(), &Controller::copyFailed);
         rig.controller->copyMU3(listed.first(), stick.filePath("a.bin"));
+        // the copy ends on the export worker
+        QTRY_COMPARE_WITH_TIMEOUT(copied.count() + failed.count(), 1, 120000);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(copied.count(), 1);
         QFile exported(stick.path() + "/" + PackageExport::exportSubFolder(listed.first()) + "/a.bin");

@@ -1,10 +1,13 @@
 #include <QtTest>
 
 #include <zlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
@@ -14,6 +17,7 @@
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
+#include "platform/ApplicationFolder.h"
 #include "TestLog.h"
 
 // Package export and release notes of the firmware page, on packages made here.
@@ -203,6 +207,55 @@ struct SmallStick
         return out;
     }
 };
+// What an export menu copy reads waits at a gate: a pipe no one writes into yet, or
+// an archiver that waits for a file. The window's event loop opens the gate; when it
+// has not after a minute, a fallback opens it, so that a copy holding that thread up
+// ends too and the test fails instead of hanging.
+struct CopyGate
+{
+    QSemaphore opened;
+    std::atomic<bool> byEventLoop{false};
+    std::thread opener;
+    // open: what lets the copy go on, run on a thread of its own
+    explicit CopyGate(std::function<void()> open)
+        : opener([this, open = std::move(open)] {
+              byEventLoop = opened.tryAcquire(1, 60000);
+              open();
+          })
+    {
+    }
+    ~CopyGate()
+    {
+        opened.release();
+        opener.join();
+    }
+};
+// Opens a pipe for writing as soon as its reader has it open, and closes it at once:
+// the reader sees an empty file. Gives up after a minute.
+void openAndClosePipe(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+// The export menu's copies end on the export worker: runs one and waits for its
+// outcome, told on this thread (copied, already there, or failed).
+bool copyAndWait(Controller *controller, const std::function<void()> &copy)
+{
+    QSignalSpy tfw(controller, &Controller::tfwCopied);
+    QSignalSpy mu3(controller, &Controller::mu3Copied);
+    QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+    QSignalSpy failed(controller, &Controller::copyFailed);
+    copy();
+    return QTest::qWaitFor([&] { return tfw.count() + mu3.count() + exists.count() + failed.count() > 0; }, 120000);
+}
 } // namespace
 
 class TestControllerExport : public QObject
@@ -301,15 +354,19 @@ private slots:
         QSignalSpy copied(controller, &Controller::mu3Copied);
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
         QSignalSpy failed(controller, &Controller::copyFailed);
-        controller->copyMU3(source, out.filePath("fw.MU3"));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyMU3(source, out.filePath("fw.MU3")); }));
         QCOMPARE(copied.count(), 1);
         QCOMPARE(read(out.filePath("F 2.1/fw.MU3")), QByteArray("mu3 bytes"));
         QVERIFY(!QFileInfo::exists(out.filePath("fw.MU3")));
-        controller->copyMU3(source, QUrl::fromLocalFile(out.filePath("fw.MU3")).toString());
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyMU3(source, QUrl::fromLocalFile(out.filePath("fw.MU3")).toString());
+        }));
         QCOMPARE(exists.count(), 1);
         QCOMPARE(exists.first().at(0).toString(), out.filePath("F 2.1/fw.MU3"));
-        controller->copyMU3(source, QString());
-        controller->copyMU3(picked.filePath("lib/F/2.1/missing.MU3"), out.filePath("other.MU3"));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyMU3(source, QString()); }));
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyMU3(picked.filePath("lib/F/2.1/missing.MU3"), out.filePath("other.MU3"));
+        }));
         QCOMPARE(failed.count(), 2);
         QVERIFY(!QFileInfo::exists(out.filePath("F 2.1/other.MU3")));
         // No save-file leftovers beside the export.
@@ -323,14 +380,16 @@ private slots:
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
         QSignalSpy failed(controller, &Controller::copyFailed);
         const QString target = out.filePath("S_F_1.0.TovrekFirmware");
-        controller->copyTFW(packageA, target, Enums::LOCAL);
+        QVERIFY(copyAndWait(controller, [&] { controller->copyTFW(packageA, target, Enums::LOCAL); }));
         QCOMPARE(copied.count(), 1);
         QCOMPARE(read(target), read(root() + packageA));
-        controller->copyTFW(packageA, target, Enums::LOCAL);
+        QVERIFY(copyAndWait(controller, [&] { controller->copyTFW(packageA, target, Enums::LOCAL); }));
         QCOMPARE(exists.count(), 1);
         QCOMPARE(exists.first().at(1).value<Enums::FileSource>(), Enums::NONE);
-        controller->copyTFW("/S/../../x/S_F_1.0.TovrekFirmware", out.filePath("y"), Enums::LOCAL);
-        controller->copyTFW(packageA, QString(), Enums::LOCAL);
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyTFW("/S/../../x/S_F_1.0.TovrekFirmware", out.filePath("y"), Enums::LOCAL);
+        }));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyTFW(packageA, QString(), Enums::LOCAL); }));
         QCOMPARE(failed.count(), 2);
     }
 
@@ -429,6 +488,78 @@ private slots:
             // that go to the fixture, nor have the road delete the export's file.
             QCOMPARE(controller->firmwareFiles(), QStringList());
         }
+    }
+
+    // The export menu's copies run on the export worker: a large bank or a slow stick
+    // never holds the window up. Each copy here waits at a gate that the window's
+    // event loop opens; its outcome then comes as one signal on the window's thread.
+    void exportMenuCopiesLeaveTheWindowLive_data()
+    {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("package") << "TFW";
+        QTest::newRow("firmware file") << "MU3";
+        QTest::newRow("zip bank") << "ZIP";
+    }
+    void exportMenuCopiesLeaveTheWindowLive()
+    {
+        QFETCH(QString, copy);
+        QTemporaryDir work, out;
+        const QString library = root() + "/S/P/1.0";
+        const auto cleanUp = qScopeGuard([&] {
+            ApplicationFolder::setOverride(QString());
+            QDir(library).removeRecursively();
+        });
+        std::unique_ptr<CopyGate> gate;
+        QString source;
+        if (copy == "ZIP") {
+            const QString archiver = FolderCompressor::archiverProgram();
+            if (archiver.isEmpty())
+                QSKIP("7za is not installed");
+            // An archiver as slow as a large bank on a slow stick: it waits for the gate.
+            const QString open = work.filePath("open");
+            QVERIFY(!writeFile(work.filePath("app/7z/7za"),
+                               QStringLiteral("#!/bin/sh\ni=0\nwhile [ ! -e '%1' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                                              "i=$((i+1)); done\nexec '%2' \"$@\"\n")
+                                   .arg(open, archiver)
+                                   .toUtf8())
+                         .isEmpty());
+            QVERIFY(QFile::setPermissions(work.filePath("app/7z/7za"), QFile::ReadOwner | QFile::ExeOwner));
+            ApplicationFolder::setOverride(work.filePath("app"));
+            source = writeFile(work.filePath("lib/F/4.0/bank.zip"), makeZip({{"a.bin", "first"}}));
+            gate = std::make_unique<CopyGate>([open] { writeFile(open, "open"); });
+        } else {
+            source = copy == "TFW" ? library + "/S_P_1.0.TovrekFirmware" : work.filePath("lib/F/4.0/fw.MU3");
+            QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            gate = std::make_unique<CopyGate>([source] { openAndClosePipe(source); });
+        }
+        QSignalSpy tfw(controller, &Controller::tfwCopied);
+        QSignalSpy mu3(controller, &Controller::mu3Copied);
+        QSignalSpy exists(controller, &Controller::fileAlreadyExist);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QTimer::singleShot(0, controller, [&gate] { gate->opened.release(); });
+        if (copy == "TFW")
+            controller->copyTFW("/S/P/1.0/S_P_1.0.TovrekFirmware", out.filePath("S_P_1.0.TovrekFirmware"),
+                                Enums::LOCAL);
+        else if (copy == "MU3")
+            controller->copyMU3(source, out.filePath("fw.MU3"));
+        else
+            controller->copyZIP(source, out.path());
+        QTRY_COMPARE_WITH_TIMEOUT(tfw.count() + mu3.count() + exists.count() + failed.count(), 1, 120000);
+        QVERIFY2(gate->byEventLoop, "the window's event loop did not run while the copy ran");
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(exists.count(), 0);
+        QCOMPARE((copy == "TFW" ? tfw : mu3).count(), 1);
+        if (copy == "ZIP")
+            QCOMPARE(read(out.filePath(PackageExport::exportSubFolder(source) + "/a.bin")), QByteArray("first"));
+        else
+            QVERIFY(QFileInfo(copy == "TFW" ? out.filePath("S_P_1.0.TovrekFirmware")
+                                            : out.filePath(PackageExport::exportSubFolder(source) + "/fw.MU3"))
+                        .isFile());
+        // one outcome, and no other after it
+        QVERIFY(controller->waitForExportTasks(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(tfw.count() + mu3.count() + exists.count() + failed.count(), 1);
     }
 
     // The user clicks on faster than packages unpack: only the latest request is
@@ -651,21 +782,27 @@ private slots:
         const QString climbing = writeFile(picked.filePath("evil/F/1.0/bank.zip"),
                                            makeZip({{"ok.bin", "fine"}, {"../evil.txt", "escaped"}}));
         const QString absolute = writeFile(picked.filePath("abs/F/1.0/bank.zip"), makeZip({{"/tmp/orbanis-abs.txt", "abs"}}));
-        controller->copyZIP(climbing, out.filePath("stick"));
-        controller->copyZIP(absolute, out.filePath("stick"));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(climbing, out.filePath("stick")); }));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(absolute, out.filePath("stick")); }));
         QCOMPARE(failed.count(), 2);
         QVERIFY(!QFileInfo::exists(out.filePath("stick/evil.txt")));
         QVERIFY(!QFileInfo::exists(out.filePath("stick/F 1.0/ok.bin")));
         QVERIFY(!QFileInfo::exists("/tmp/orbanis-abs.txt"));
         // A plain zip goes into the sub-folder; a second time it is already there.
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
-        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        }));
         QCOMPARE(copied.count(), 1);
         const QString sub = PackageExport::exportSubFolder(picked.filePath("bank.zip"));
         QCOMPARE(read(out.filePath("stick/" + sub + "/a.bin")), QByteArray("first"));
-        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"));
+        }));
         QCOMPARE(exists.count(), 1);
-        controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"), true);
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyZIP(picked.filePath("bank.zip"), out.filePath("stick"), true);
+        }));
         QCOMPARE(copied.count(), 2);
     }
 
@@ -725,7 +862,9 @@ private slots:
         showNotes(packageA, Enums::LOCAL);
         QSignalSpy copied(controller, &Controller::tfwCopied);
         QSignalSpy ok(controller, &Controller::downloadFileSucess);
-        controller->copyTFW(packageA, mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyTFW(packageA, mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        }));
         controller->downloadFirmwareFileToDestinationThread(mountPoint, Enums::LOCAL, packageA, "BankFile", "Name");
         QCOMPARE(copied.count(), 1);
         QCOMPARE(ok.count(), 1);
@@ -767,8 +906,10 @@ private slots:
         QSignalSpy failed(controller, &Controller::copyFailed);
         QSignalSpy ok(controller, &Controller::downloadFileSucess);
         QSignalSpy fail(controller, &Controller::downloadFileFail);
-        controller->copyTFW(packageA, stick.mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
-        controller->copyMU3(mu3, stick.mountPoint + "/fw.MU3");
+        QVERIFY(copyAndWait(controller, [&] {
+            controller->copyTFW(packageA, stick.mountPoint + "/S_F_1.0.TovrekFirmware", Enums::LOCAL);
+        }));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyMU3(mu3, stick.mountPoint + "/fw.MU3"); }));
         QCOMPARE(copied.count(), 0);
         QCOMPARE(mu3Copied.count(), 0);
         QCOMPARE(failed.count(), 2);
@@ -791,7 +932,7 @@ private slots:
         QVERIFY(!bankBytes.isEmpty());
         QSignalSpy copied(controller, &Controller::tfwCopied);
         QSignalSpy failed(controller, &Controller::copyFailed);
-        controller->copyTFW(packageA, package, Enums::LOCAL, true);
+        QVERIFY(copyAndWait(controller, [&] { controller->copyTFW(packageA, package, Enums::LOCAL, true); }));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(copied.count(), 1);
         QCOMPARE(read(package), packageBytes);
@@ -836,9 +977,13 @@ private slots:
         QSignalSpy exists(controller, &Controller::fileAlreadyExist);
         QSignalSpy failed(controller, &Controller::copyFailed);
         if (package)
-            controller->copyTFW(sourceGone ? "/S/F/9.9/S_F_9.9.TovrekFirmware" : packageA, target, Enums::LOCAL, true);
+            QVERIFY(copyAndWait(controller, [&] {
+                controller->copyTFW(sourceGone ? "/S/F/9.9/S_F_9.9.TovrekFirmware" : packageA, target, Enums::LOCAL, true);
+            }));
         else
-            controller->copyMU3(sourceGone ? picked.filePath("lib/F/3.0/gone.MU3") : mu3, out.filePath("fw.MU3"), true);
+            QVERIFY(copyAndWait(controller, [&] {
+                controller->copyMU3(sourceGone ? picked.filePath("lib/F/3.0/gone.MU3") : mu3, out.filePath("fw.MU3"), true);
+            }));
         const bool copies = !sourceGone && !targetIsFolder;
         QCOMPARE(exists.count(), 0);
         QCOMPARE(done.count(), copies ? 1 : 0);
@@ -887,7 +1032,7 @@ private slots:
         QSignalSpy stickDone(controller, &Controller::downloadFileSucess);
         QSignalSpy stickFailed(controller, &Controller::downloadFileFail);
         if (road == 0) {
-            controller->copyZIP(broken, out.path(), earlier);
+            QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(broken, out.path(), earlier); }));
         } else if (road == 1) {
             controller->downloadFirmwareFileToDestinationThread(out.path(), Enums::LOCAL,
                                                                 "/S/J/3.0/S_J_3.0.TovrekFirmware", "BankFile", "Name");
@@ -999,7 +1144,7 @@ private slots:
         // why.
         QSignalSpy failed(controller, &Controller::copyFailed);
         QSignalSpy errors(controller, &Controller::error);
-        controller->copyZIP(bank, stick);
+        QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(bank, stick); }));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.at(0).at(0).toString().contains("bank.zip"), qPrintable(errors.at(0).at(0).toString()));

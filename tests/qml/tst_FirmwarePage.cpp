@@ -1136,6 +1136,36 @@ private slots:
         call("noticeAnswered", {true});
     }
 
+    // The export menu's copies run on the controller's export worker: "Please Wait"
+    // shows while one runs, and an outcome that arrives while the user looks at another
+    // page is the one found on coming back.
+    void exportMenuCopyEndingWhileThePageIsHidden_data()
+    {
+        QTest::addColumn<bool>("folderGone"); // the chosen folder went before the copy
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("copied") << false << "Export Success";
+        QTest::newRow("failed") << true << "Export Failed";
+    }
+    void exportMenuCopyEndingWhileThePageIsHidden()
+    {
+        QFETCH(bool, folderGone);
+        QFETCH(QString, outcome);
+        QTemporaryDir out;
+        QSignalSpy copied(controller(), &Controller::tfwCopied);
+        QSignalSpy failed(controller(), &Controller::copyFailed);
+        exportTo("checkboxChecked", folderGone ? out.filePath("gone") : out.path());
+        QVERIFY(noticeShows("Please Wait"));
+        m_page->setProperty("visible", false);
+        const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+        QTRY_COMPARE_WITH_TIMEOUT(copied.count() + failed.count(), 1, 60000);
+        QCOMPARE(failed.count(), folderGone ? 1 : 0);
+        QTRY_COMPARE(nick("noticeDialog"), outcome);
+        m_page->setProperty("visible", true);
+        QVERIFY(noticeShows(outcome));
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+    }
+
     // OK on the replace question, then the new copy fails (its source went meanwhile):
     // the failure is shown and the earlier export is still there.
     void failedReplacementKeepsTheEarlierExport_data()

@@ -173,11 +173,12 @@ void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, cons
     emit addEntries(key, value);
 }
 
-QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const QString &destPath)
+QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const QString &destPath,
+                                                QStringList *made)
 {
     // A package that does not unpack gives nothing: files left by an earlier
     // extraction must not stand in for its own.
-    if (!m_compressor.unpackFileToFolder(sourceFile, destPath))
+    if (!m_compressor.unpackFileToFolder(sourceFile, destPath, made))
         return {};
     const qsizetype dot = sourceFile.lastIndexOf(QLatin1Char('.'));
     return (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
@@ -197,12 +198,22 @@ QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QStrin
 std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePackage(const QString &sourceFile,
                                                                                      const QString &destPath)
 {
-    const QString descriptor = unpackedDescriptor(sourceFile, destPath);
+    QStringList made;
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
     if (descriptor.isEmpty())
         return std::nullopt;
     std::optional<ParseXML::FirmwarePackage> package = m_reader.readFirmwarePackage(descriptor);
-    if (package)
-        LOG_INFO("M_FWFILETOBEUPLOADED____>", package->firmwareFiles, package->bankFiles);
+    if (!package) {
+        // A package that cannot be read leaves nothing of its own in its library folder;
+        // what was there before stays.
+        LOG_WARN("Unpacked files of a refused package removed:", sourceFile);
+        for (const QString &path : std::as_const(made)) {
+            if (QFileInfo(path).isDir() ? !QDir().rmdir(path) : !QFile::remove(path))
+                LOG_WARN("Cannot remove an unpacked file of a refused package:", path);
+        }
+        return std::nullopt;
+    }
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", package->firmwareFiles, package->bankFiles);
     return package;
 }
 

@@ -63,7 +63,7 @@ public slots:
     std::optional<QStringList> extractFirmwareFiles(const QString &sourceFile, const QString &destPath);
     // Unpacks the package into destPath (its own folder) and reads its descriptor once
     // for an upload; empty when the package cannot be unpacked or its descriptor is
-    // refused.
+    // refused, and then the files and folders the unpacking made are removed again.
     std::optional<ParseXML::FirmwarePackage> extractFirmwarePackage(const QString &sourceFile,
                                                                     const QString &destPath);
     void createFolderOnLocalImport(const QString &key, const FwToken &value);
@@ -91,8 +91,8 @@ private:
     bool placePackage(const QString &packagePath, const QString &root, const QString &entryPath, const QString &key);
     bool importPicked(const QString &filePath, bool partsFinder);
     // Unpacks the package into destPath; the path of its descriptor there, or empty when
-    // it does not unpack.
-    QString unpackedDescriptor(const QString &sourceFile, const QString &destPath);
+    // it does not unpack. `made`: what the unpacking made there (see FolderCompressor).
+    QString unpackedDescriptor(const QString &sourceFile, const QString &destPath, QStringList *made = nullptr);
     QStringList extract(const QString &sourceFile, const QString &destPath,
                         QStringList (ParseXML::*list)(const QString &));
 

@@ -1375,54 +1375,17 @@ QString Controller::checkIfBankorZipFile(const QString &fileName)
 void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
                          bool replace)
 {
-    const QString target = FileUrl::toLocalPath(newFileName);
-    if (target.isEmpty()) {
-        emit copyFailed();
-        return;
-    }
-    if (!replace && QFileInfo::exists(target)) {
-        LOG_INFO("File exists", target);
-        emit fileAlreadyExist(target, Enums::NONE);
-        return;
-    }
-    const QString source = packageFile(firmwareFile, fileSource);
-    if (!source.isEmpty() && PackageExport::copyDurably(source, target)) {
-        LOG_INFO("EXPORT SUCCESS", target);
-        emit tfwCopied();
-    } else {
-        LOG_ERROR("EXPORT Failed", firmwareFile, target);
-        emit copyFailed();
-    }
+    runCopy([=] { return copyPackage(firmwareFile, newFileName, fileSource, replace); });
 }
 
 void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName, bool replace)
 {
-    const QString chosen = FileUrl::toLocalPath(newFileName);
-    if (chosen.isEmpty()) {
-        emit copyFailed();
-        return;
-    }
-    const QFileInfo chosenInfo(chosen);
-    const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
-    const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
-    if (!replace && QFileInfo::exists(target)) {
-        emit fileAlreadyExist(target, Enums::NONE);
-        return;
-    }
-    const bool madeFolder = !QFileInfo(folder).isDir();
-    if (madeFolder && !QDir().mkdir(folder)) {
-        LOG_ERROR("Export folder cannot be made:", folder);
-        emit copyFailed();
-        return;
-    }
-    if (PackageExport::copyDurably(firmwareFile, target)) {
-        emit mu3Copied();
-        return;
-    }
-    // A full stick keeps no empty folder of a copy that never landed.
-    if (madeFolder)
-        QDir().rmdir(folder);
-    emit copyFailed();
+    runCopy([=] { return copyFirmwareFile(firmwareFile, newFileName, replace); });
+}
+
+void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist)
+{
+    runCopy([=] { return unpackZipBank(sourceZipFile, selectedFolderPath, alreadyExist); });
 }
 
 bool Controller::archiveExtracted(const QString &archive, const QString &folder)
@@ -1431,26 +1394,89 @@ bool Controller::archiveExtracted(const QString &archive, const QString &folder)
     return PackageExport::isArchiveExtracted(compressor, archive, folder);
 }
 
-void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist)
+void Controller::runCopy(std::function<CopyOutcome()> copy)
 {
+    startExportTask([this, copy = std::move(copy)] {
+        const CopyOutcome outcome = copy();
+        // Told on the GUI thread; this object waits for its export tasks before it goes.
+        QMetaObject::invokeMethod(this, [this, outcome] { tellCopyOutcome(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void Controller::tellCopyOutcome(const CopyOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case CopyOutcome::Kind::TfwCopied: emit tfwCopied(); break;
+    case CopyOutcome::Kind::Mu3Copied: emit mu3Copied(); break;
+    case CopyOutcome::Kind::AlreadyThere: emit fileAlreadyExist(outcome.existing, Enums::NONE); break;
+    case CopyOutcome::Kind::Failed:
+        if (!outcome.refusal.isEmpty())
+            emit error(outcome.refusal);
+        emit copyFailed();
+        break;
+    }
+}
+
+Controller::CopyOutcome Controller::copyPackage(const QString &firmwareFile, const QString &newFileName,
+                                                Enums::FileSource fileSource, bool replace)
+{
+    using Kind = CopyOutcome::Kind;
+    const QString target = FileUrl::toLocalPath(newFileName);
+    if (target.isEmpty())
+        return {Kind::Failed};
+    if (!replace && QFileInfo::exists(target)) {
+        LOG_INFO("File exists", target);
+        return {Kind::AlreadyThere, target};
+    }
+    const QString source = packageFile(firmwareFile, fileSource);
+    if (!source.isEmpty() && PackageExport::copyDurably(source, target)) {
+        LOG_INFO("EXPORT SUCCESS", target);
+        return {Kind::TfwCopied};
+    }
+    LOG_ERROR("EXPORT Failed", firmwareFile, target);
+    return {Kind::Failed};
+}
+
+Controller::CopyOutcome Controller::copyFirmwareFile(const QString &firmwareFile, const QString &newFileName,
+                                                     bool replace)
+{
+    using Kind = CopyOutcome::Kind;
+    const QString chosen = FileUrl::toLocalPath(newFileName);
+    if (chosen.isEmpty())
+        return {Kind::Failed};
+    const QFileInfo chosenInfo(chosen);
+    const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
+    const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
+    if (!replace && QFileInfo::exists(target))
+        return {Kind::AlreadyThere, target};
+    const bool madeFolder = !QFileInfo(folder).isDir();
+    if (madeFolder && !QDir().mkdir(folder)) {
+        LOG_ERROR("Export folder cannot be made:", folder);
+        return {Kind::Failed};
+    }
+    if (PackageExport::copyDurably(firmwareFile, target))
+        return {Kind::Mu3Copied};
+    // A full stick keeps no empty folder of a copy that never landed.
+    if (madeFolder)
+        QDir().rmdir(folder);
+    return {Kind::Failed};
+}
+
+Controller::CopyOutcome Controller::unpackZipBank(const QString &sourceZipFile, const QString &selectedFolderPath,
+                                                  bool alreadyExist)
+{
+    using Kind = CopyOutcome::Kind;
     const QString selected = FileUrl::toLocalPath(selectedFolderPath);
-    if (selected.isEmpty()) {
-        emit copyFailed();
-        return;
-    }
+    if (selected.isEmpty())
+        return {Kind::Failed};
     const QString folder = selected + QLatin1Char('/') + PackageExport::exportSubFolder(sourceZipFile);
-    if (!alreadyExist && archiveExtracted(sourceZipFile, folder)) {
-        emit fileAlreadyExist(folder, Enums::NONE);
-        return;
-    }
     FolderCompressor compressor;
+    if (!alreadyExist && PackageExport::isArchiveExtracted(compressor, sourceZipFile, folder))
+        return {Kind::AlreadyThere, folder};
     QString refusal;
-    if (PackageExport::extractSafely(compressor, sourceZipFile, folder, &refusal)) {
-        emit mu3Copied();
-    } else {
-        emit error(refusal);
-        emit copyFailed();
-    }
+    if (PackageExport::extractSafely(compressor, sourceZipFile, folder, &refusal))
+        return {Kind::Mu3Copied};
+    return {Kind::Failed, QString(), refusal};
 }
 
 QStringList Controller::getFolderContents(const QString &folderPath)
@@ -1470,8 +1496,7 @@ bool Controller::checkIfDownloadZipFileAlreadyExist(const QString &sourceFile, c
     return archiveExtracted(sourceFile, destinationFolder);
 }
 
-void Controller::downloadFirmwareFileToDestination(const QString &destinationFolder, Enums::FileSource fileSource,
-                                                   const QString &file, const QString &tag, const QString &attribute)
+void Controller::startExportTask(std::function<void()> task)
 {
     if (m_exportTasks.futures().size() > 16) {
         bool allDone = true;
@@ -1480,9 +1505,15 @@ void Controller::downloadFirmwareFileToDestination(const QString &destinationFol
         if (allDone)
             m_exportTasks.clearFutures();
     }
-    m_exportTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=, this] {
+    m_exportTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+}
+
+void Controller::downloadFirmwareFileToDestination(const QString &destinationFolder, Enums::FileSource fileSource,
+                                                   const QString &file, const QString &tag, const QString &attribute)
+{
+    startExportTask([=, this] {
         downloadFirmwareFileToDestinationThread(destinationFolder, fileSource, file, tag, attribute);
-    }));
+    });
 }
 
 void Controller::downloadFirmwareFileToDestinationThread(QString destinationFolder, Enums::FileSource fileSource,
@@ -1562,9 +1593,7 @@ void Controller::forceDownloadFiles(const QString &sourceFile, const QString &de
 
 void Controller::forceDownloadFilesCreateThread(QString sourceFile, QString destinationFile)
 {
-    m_exportTasks.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=, this] {
-        forceDownloadFilesThread(sourceFile, destinationFile);
-    }));
+    startExportTask([=, this] { forceDownloadFilesThread(sourceFile, destinationFile); });
 }
 
 void Controller::forceDownloadFilesThread(QString sourceFile, QString destinationFile)

@@ -526,9 +526,13 @@ public:
     // (a dialog given a missing folder opens in the process's working folder).
     Q_INVOKABLE QString exportStartFolder() const;
     Q_INVOKABLE QString checkIfBankorZipFile(const QString &fileName);
-    // Copy the package (or the extracted firmware file) to the chosen target. An
-    // existing target is reported (`fileAlreadyExist`) unless `replace`; then it is
-    // replaced only once the new copy is whole, and a failed copy leaves it as it was.
+    // Copy the package (or the extracted firmware file, or unpack the zip bank into the
+    // chosen folder) to the chosen target. Each returns at once: the copy, with its look
+    // for an existing target, runs on the export worker, and its outcome comes back as one
+    // signal on the GUI thread: tfwCopied or mu3Copied, fileAlreadyExist, or copyFailed
+    // (after error with the reason when a bank archive is refused). An existing target is
+    // reported unless `replace`; then it is replaced only once the new copy is whole, and
+    // a failed copy leaves it as it was.
     Q_INVOKABLE void copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
                              bool replace = false);
     Q_INVOKABLE void copyMU3(const QString &firmwareFile, const QString &newFileName, bool replace = false);
@@ -620,6 +624,30 @@ private:
     // + "/" + key, inside its library folder; empty when refused.
     static QString packageFile(const QString &filePath, Enums::FileSource fileSource);
     bool archiveExtracted(const QString &archive, const QString &folder);
+    // What one copy of the export menu came to, handed from the export worker to the
+    // GUI thread.
+    struct CopyOutcome
+    {
+        enum class Kind { TfwCopied, Mu3Copied, AlreadyThere, Failed };
+        CopyOutcome(Kind k, QString there = QString(), QString why = QString())
+            : kind(k), existing(std::move(there)), refusal(std::move(why))
+        {
+        }
+        Kind kind;
+        QString existing; // the target found there (AlreadyThere)
+        QString refusal;  // why a bank archive was not unpacked (Failed), for the user
+    };
+    // The bodies of copyTFW, copyMU3 and copyZIP, run on the export worker: they share
+    // nothing with the GUI thread's objects.
+    static CopyOutcome copyPackage(const QString &firmwareFile, const QString &newFileName,
+                                   Enums::FileSource fileSource, bool replace);
+    static CopyOutcome copyFirmwareFile(const QString &firmwareFile, const QString &newFileName, bool replace);
+    static CopyOutcome unpackZipBank(const QString &sourceZipFile, const QString &selectedFolderPath,
+                                     bool alreadyExist);
+    void runCopy(std::function<CopyOutcome()> copy);
+    void tellCopyOutcome(const CopyOutcome &outcome);
+    // Runs an export on the global thread pool, waited for with the others.
+    void startExportTask(std::function<void()> task);
     void setAvailability(bool usbStick, bool k7, bool bootSwitch);
     // The folder the user last chose in the export dialog (empty until then).
     QString m_chosenExportFolder;

@@ -397,7 +397,8 @@ bool FolderCompressor::packEntries(const QString &folderPath, const QString &pre
     return true;
 }
 
-bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QString &destinationFolder)
+bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QString &destinationFolder,
+                                          QStringList *made)
 {
     using namespace FolderCompressorDetail;
     LOG_INFO("Destination folder: ", destinationFolder, "source path: ", containerPath);
@@ -416,6 +417,7 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     quint64 total = 0;
     qint64 records = 0;
     QStringList written;
+    QStringList madeFolders; // below the destination, each before the folders inside it
     while (ok && !m_stream.atEnd()) {
         if (++records > m_maxRecords) {
             LOG_ERROR("Refused package: it holds more than", m_maxRecords, "records:", containerPath);
@@ -449,7 +451,12 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             break;
         }
         const bool existed = QFileInfo::exists(target);
+        QStringList newFolders;
+        for (QString folder = QFileInfo(target).absolutePath();
+             folder.size() > root.size() && !QFileInfo::exists(folder); folder = QFileInfo(folder).absolutePath())
+            newFolders.prepend(folder);
         QDir().mkpath(QFileInfo(target).absolutePath());
+        madeFolders += newFolders;
         // Written beside the target and put in its place only when the whole body
         // decompressed: a damaged record leaves a file of the same name untouched.
         PartialFile out(target);
@@ -486,6 +493,11 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         // stays replaced by a whole record: its old contents are gone either way.)
         for (const QString &file : std::as_const(written))
             QFile::remove(file);
+    }
+    if (ok && made) {
+        *made = written;
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it)
+            made->append(*it);
     }
     return ok;
 }

@@ -36,8 +36,11 @@ public:
     // whose body does not decompress to exactly that size; also a truncated file, a
     // package whose records together declare more than the total limit and one with
     // more records than the record limit. A refused package leaves none of the files
-    // it made.
-    bool unpackFileToFolder(const QString &containerPath, const QString &destinationFolder);
+    // it made. An unpacking that succeeds gives in `made` the files and then the folders
+    // it made that were not there before, in an order in which they can be removed one
+    // by one (a file it replaced is not one of them).
+    bool unpackFileToFolder(const QString &containerPath, const QString &destinationFolder,
+                            QStringList *made = nullptr);
     // Bytes all records of one package may inflate to together (the largest real
     // packages hold a few hundred megabytes).
     static constexpr quint64 DefaultMaxTotalInflatedBytes = quint64(2) * 1024 * 1024 * 1024;
