@@ -99,7 +99,7 @@ QList<SimArtNetNode::Personality> SimArtNetNode::personalities()
             Personality::ManyBindIndexes, Personality::RdmOffPort, Personality::ElsewhereAddress,
             Personality::TargetedMode, Personality::EightPorts, Personality::TodNakFirst,
             Personality::OwnMaskBroadcast, Personality::NoAddressInReply, Personality::OtherSourcePort,
-            Personality::PaddedTable, Personality::PagedReplies};
+            Personality::PaddedTable, Personality::PagedReplies, Personality::TotalPortCount};
 }
 
 const char *SimArtNetNode::nameOf(Personality personality)
@@ -145,6 +145,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "table blocks padded to 200 UIDs";
     case Personality::PagedReplies:
         return "input and output in replies of their own";
+    case Personality::TotalPortCount:
+        return "eight ports, NumPorts 8 in each reply of four";
     case Personality::EightBitAddress:
         return "8-bit port-addresses only";
     case Personality::EarlyShortReply:
@@ -221,6 +223,12 @@ void SimArtNetNode::become(Personality personality)
         portsPerReply = 4;
         for (uint8_t i = 0; i < 8; ++i)
             addPort(uint8_t(1 + i / 4), 0, 3, i);
+        break;
+    case Personality::TotalPortCount:
+        portsPerReply = 4;
+        statedNumPorts = 8;
+        for (uint8_t i = 0; i < 8; ++i)
+            addPort(uint8_t(1 + i / 4), 0, 4, i);
         break;
     case Personality::TodNakFirst:
         todNaks = 1;
@@ -708,7 +716,9 @@ QByteArray SimArtNetNode::pollReply(const QList<Port> &ports) const
     std::memcpy(p.data() + 26, name.constData(), size_t(qMin(17, int(name.size()))));
     std::memcpy(p.data() + 44, name.constData(), size_t(name.size()));
     const int count = int(qMin<qsizetype>(ports.size(), 4));
-    p[173] = char(count);
+    const int stated = statedNumPorts > 0 ? statedNumPorts : count;
+    p[172] = char(stated >> 8);
+    p[173] = char(stated & 0xFF);
     // As a real node fills them: each port can output and input DMX, its input is
     // disabled, its output is sending; SwIn and SwOut carry the Sub-Net in their high
     // nibble beside the port's universe in the low one.

@@ -78,6 +78,8 @@ public:
         PagedReplies,     // Art-Net 3 style (BindIndex 0 in every reply): answers each poll with two
                           // replies, first one that describes its input only, then one that
                           // describes its output (port-address 3)
+        TotalPortCount,   // Art-Net 4 with eight ports, four per reply (bind indexes 1 and 2), yet
+                          // NumPorts 8 in both replies: the node's total, not the reply's four
         // Nodes that find their fixtures like ArtNet4 with one port at port-address 0, and
         // do not take an ArtAddress (not in personalities(): discovery sees no difference).
         IgnoresAddress, // drops ArtAddress without an answer
@@ -225,6 +227,7 @@ public:
     bool padTodBlocks = false;
     bool artNet3 = false;       // BindIndex 0 in poll replies and tables
     int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
+    int statedNumPorts = 0;     // NumPorts in every ArtPollReply (0: the ports it describes)
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
     int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
     int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set

@@ -713,9 +713,11 @@ private slots:
     }
 
     // A poll reply files only the ports it describes, each under its port-address, and
-    // only when its fields are sane: random reply bodies from the node's own address
-    // leave its real ports as they were. However many replies a node sends in one poll
-    // cycle, it is asked for its tables once, for every port it reported.
+    // only when its fields are sane: random reply bodies from the node's own address,
+    // each with a Sub-Net or a Net out of range, leave its real ports as they were. Any
+    // random body is read as at most the four ports its arrays hold. However many
+    // replies a node sends in one poll cycle, it is asked for its tables once, for every
+    // port it reported.
     void pollRepliesFileOnlyTheirOwnPorts()
     {
         SimArtNetRig rig;
@@ -734,6 +736,16 @@ private slots:
             QByteArray body(random.bounded(202, 400), Qt::Uninitialized);
             for (char &c : body)
                 c = char(random.bounded(256));
+            const std::optional<ArtNetPackets::PollReply> any = ArtNetPackets::pollReply(header + body);
+            QVERIFY(any);
+            QVERIFY(any->ports.size() + any->rdmOff.size() <= 4);
+            // Byte 19 is the SubSwitch; byte 18 the Net where Status2 (byte 212) says so.
+            if (i % 2 == 0 || body.size() <= 202) {
+                body[9] = char(random.bounded(16, 256));
+            } else {
+                body[8] = char(random.bounded(128, 256));
+                body[202] = char(body[202] | 0x08);
+            }
             rig.transport->handleDatagram(header + body, from);
         }
         QCOMPARE(rig.transport->nodePorts().value(from).values(), real);
@@ -1319,6 +1331,33 @@ private slots:
             QCOMPARE(fixtures.count(), 1);
     }
 
+    // A node with eight ports states its total port count in NumPorts (8) in each of its
+    // two replies of four: every fixture is found at its own port on either page, and
+    // answers there.
+    void nodeStatingItsTotalPortCount()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(26, SimArtNetNode::Personality::TotalPortCount);
+        QCOMPARE(node.portCount(), 8);
+        QMap<qint64, ArtNetPortInfo> expected;
+        for (int i = 0; i < node.portCount(); ++i) {
+            const SimArtNetNode::Port &p = node.port(i);
+            p.bus->addFixtures(1, 0x5452, uint32_t(0x20 + i));
+            installEcho(*p.bus);
+            for (qint64 uid : p.bus->uids())
+                expected.insert(uid, ArtNetPortInfo{p.bindIndex, p.net, p.subNet, p.swOut, p.index});
+        }
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(int(expected.size())));
+        QCOMPARE(rig.transport->uidToPort(), expected);
+        for (int i : {0, 3, 4, 7}) {
+            const qint64 uid = node.port(i).bus->uids().first();
+            RDM_Packet packet = echoRequest(uid);
+            QCOMPARE(exchange(*rig.transport, packet), 0);
+            QCOMPARE(packet.source(), uid);
+        }
+    }
+
     // A node that sends its ArtPollReplies apart, one per bind index, further apart than
     // the program gathers them before it asks: every port's table is asked for in the
     // same poll cycle, and each fixture keeps the port its own table named.
@@ -1367,6 +1406,12 @@ private slots:
         // types its ports as inputs only has no output port at all.
         QTest::newRow("no port's type marked") << 4 << 3 << 0x08 << 239 << 1 << 3 << 0x00;
         QTest::newRow("every port an input only") << 4 << 3 << 0x08 << 239 << 0 << 3 << 0x40;
+        // A node with more ports than one reply holds may state its total in NumPorts
+        // while each reply still describes the four in its arrays: those four are read,
+        // nothing behind the arrays.
+        QTest::newRow("NumPorts 8, the node's total") << 8 << 3 << 0x08 << 239 << 4 << 3 << -1;
+        QTest::newRow("NumPorts 255") << 255 << 3 << 0x08 << 239 << 4 << 3 << -1;
+        QTest::newRow("NumPorts 8, reply ending before Status2") << 8 << 3 << 0x08 << 212 << 4 << 0 << -1;
     }
     void pollReplyPorts()
     {

@@ -131,10 +131,11 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
     const bool fifteenBit = (byteAt(datagram, kStatus2) & 0x08) != 0;
     const uint8_t net = fifteenBit ? byteAt(datagram, 18) : 0;
     const uint8_t subNet = byteAt(datagram, 19);
-    const int ports = int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2));
-    if (ports > 4)
-        reply.fault = QStringLiteral("NumPorts above 4");
-    else if (net > 0x7F)
+    // A node with more ports than one reply holds may state its total in NumPorts (8,
+    // 16) while each reply, one per bind index, still describes at most the four its
+    // arrays hold: those four are read, never what lies behind the arrays.
+    const int ports = qMin(int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2)), 4);
+    if (net > 0x7F)
         reply.fault = QStringLiteral("NetSwitch above 127");
     else if (subNet > 0x0F)
         reply.fault = QStringLiteral("SubSwitch above 15");

@@ -26,10 +26,11 @@ public:
     static constexpr quint16 kOpRdm = 0x8300;
     static constexpr int kArtRdmHeader = 24;
 
-    // An ArtPollReply: its BindIndex, the output ports it describes (up to four, each
-    // with the reply's Net and Sub-Net; Net 0 from a node that states 8-bit port-addresses
-    // only or ends its reply before Status2), the node's long name (up to its first NUL),
-    // its MAC address and its OEM code. Output ports the node marks with RDM disabled
+    // An ArtPollReply: its BindIndex, the output ports it describes (up to four, also
+    // when its NumPorts states the node's total; each with the reply's Net and Sub-Net;
+    // Net 0 from a node that states 8-bit port-addresses only or ends its reply before
+    // Status2), the node's long name (up to its first NUL), its MAC address and its OEM
+    // code. Output ports the node marks with RDM disabled
     // (GoodOutputB bit 7) are in `rdmOff`, not in `ports`. `fault` names the first field
     // out of its range (empty: the reply is sane); an insane reply describes no port.
     struct PollReply
