@@ -45,7 +45,7 @@ private slots:
         RDM_SelectTableModel *table = hub.selectTableModel();
         QVERIFY(editor);
         QCOMPARE(hub.stShowModelSortFilter()->sourceModel(), editor);
-        QCOMPARE(hub.stShowViewTableSelectionModel()->model(), editor);
+        QCOMPARE(hub.stShowViewTableSelectionModel()->model(), hub.stShowModelSortFilter());
         QCOMPARE(hub.stShowModelSortFilter()->sortRole(), int(RDM_CreateTableModel::ParameterValueRole));
         // The timing table plays and stores this editor's scenes.
         QCOMPARE(hub.setTimingTableModel()->sceneEditor(), editor);
@@ -65,7 +65,8 @@ private slots:
 
         // Selecting a cell through the view's selection model sends identify to the hub.
         QSignalSpy toSetter(&hub, &RDM_Configuration::setRDMParameter);
-        hub.stShowViewTableSelectionModel()->select(editor->index(0, 4), QItemSelectionModel::Select);
+        hub.stShowViewTableSelectionModel()->select(hub.stShowModelSortFilter()->mapFromSource(editor->index(0, 4)),
+                                                     QItemSelectionModel::Select);
         QTRY_VERIFY_WITH_TIMEOUT(!toSetter.isEmpty(), 10000);
         QCOMPARE(toSetter.first().first().value<SetRDMParameter>().pid, RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE));
 
@@ -93,6 +94,82 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(table->selectionCount(), 0, 10000);
         QCOMPARE(editor->rowCount(), 0);
         QCOMPARE(removed.size(), 1);
+        table->waitForJobs();
+    }
+
+    // The scene editor's selection follows the rows the view shows. One fixture is
+    // selected, the table is sorted the other way by its Label header, and the user
+    // Ctrl-clicks a second fixture: the two fixtures the user sees selected are the
+    // selection, and the tick that follows reaches those two only. Before, the
+    // selection held the row numbers the view had shown before the sort: the first
+    // fixture left the selection and the one now shown in its old place took its
+    // turn, and the tick reached that fixture instead.
+    void theSelectionFollowsTheRowsTheViewShows()
+    {
+        ScriptedRdmTransport usb;
+        ScriptedRdmTransport artnet;
+        RDM_Configuration hub(&usb, &artnet, nullptr, sceneEditorQuiet());
+        RDM_CreateTableModel *editor = hub.createTableModel();
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        RDM_ParameterSortFilter *proxy = hub.stShowModelSortFilter();
+        QItemSelectionModel *selection = hub.stShowViewTableSelectionModel();
+        // Labels "Spot 1", "Spot 2", "Spot 3", one channel layout.
+        QList<RDM_ConfigParameters> rows;
+        StandAlone_SceneStore store;
+        for (qint64 uid : {kA, kA + 1, kA + 2}) {
+            RDM_ConfigParameters r = F::fixture(uid);
+            F::ready(r, 0, 2, 5);
+            rows.append(r);
+            store[QString::number(uid)][0].scenes = F::scenes(F::rawChannels({1, 2}), 2);
+        }
+        std::thread job([&] { table->setEditorContent(rows, store); });
+        job.join();
+        QTRY_COMPARE_WITH_TIMEOUT(editor->rowCount(), 3, 10000);
+
+        constexpr int kLabel = 4;
+        // A click on the tick cell of the row the view shows at `shownRow`, as the
+        // view makes it: the cell of the view's row and column, in the model the
+        // selection is kept over.
+        const int tickColumn = proxy->getProxyModelColumn(0);
+        auto click = [&](int shownRow, QItemSelectionModel::SelectionFlags how) {
+            const QModelIndex cell = selection->model()->index(shownRow, tickColumn);
+            selection->select(cell, how);
+            selection->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+        };
+        auto shownLabel = [&](int shownRow) {
+            return proxy->index(shownRow, proxy->getProxyModelColumn(kLabel)).data(RDM_CreateTableModel::ParameterValueRole).toString();
+        };
+        auto selected = [&] {
+            QStringList labels;
+            for (int row = 0; row < editor->rowCount(); ++row) {
+                if (editor->data(editor->index(row, 0), RDM_CreateTableModel::SelectionRole).toBool())
+                    labels << editor->data(editor->index(row, kLabel), RDM_CreateTableModel::ParameterValueRole).toString();
+            }
+            return labels;
+        };
+        auto ticked = [&] {
+            QStringList labels;
+            for (int row = 0; row < editor->rowCount(); ++row) {
+                if (editor->data(editor->index(row, 0), RDM_CreateTableModel::ParameterValueRole).toBool())
+                    labels << editor->data(editor->index(row, kLabel), RDM_CreateTableModel::ParameterValueRole).toString();
+            }
+            return labels;
+        };
+
+        proxy->sort(kLabel, Qt::AscendingOrder);
+        QCOMPARE(shownLabel(0), QStringLiteral("Spot 1"));
+        click(0, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(selected(), QStringList{QStringLiteral("Spot 1")});
+
+        proxy->sort(kLabel, Qt::DescendingOrder);
+        QCOMPARE(shownLabel(0), QStringLiteral("Spot 3"));
+        QCOMPARE(shownLabel(1), QStringLiteral("Spot 2"));
+        click(1, QItemSelectionModel::Toggle);  // Ctrl held
+        QCOMPARE(selected(), (QStringList{QStringLiteral("Spot 1"), QStringLiteral("Spot 2")}));
+
+        const int spot2 = proxy->getSourceModelRow(1);
+        editor->valueChanged(spot2, 0, true);
+        QCOMPARE(ticked(), (QStringList{QStringLiteral("Spot 1"), QStringLiteral("Spot 2")}));
         table->waitForJobs();
     }
 };

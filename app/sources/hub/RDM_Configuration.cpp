@@ -196,14 +196,15 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
 
     // Scene editor: the model over the selection table's editor list, its proxy and
-    // selection model, and its rows of the wiring. The editor's reset and slot copy
-    // (rows 63, 66) are queued: the scene jobs emit them from the job thread, and a
-    // model changes only on the GUI thread. Removals (row 64) arrive directly: the
+    // selection model (over the proxy the view shows: the selection stays on the
+    // fixtures the user selected when the view sorts its rows anew), and its rows of
+    // the wiring. The editor's reset and slot copy (rows 63, 66) are queued: the scene
+    // jobs emit them from the job thread, and a model changes only on the GUI thread. Removals (row 64) arrive directly: the
     // selection table removes editor entries only on the GUI thread, and the editor
     // takes each one out between its own begin/endRemoveRows.
     m_createTable = new RDM_CreateTableModel(m_selectTable, nullptr);
     m_showProxy = RDM_ConfigurationDetail::selectionProxy(m_createTable, QStringLiteral("STANDALONE_PAGE"), RDM_CreateTableModel::ParameterValueRole);
-    m_showSelection = std::make_shared<QItemSelectionModel>(m_createTable);
+    m_showSelection = std::make_shared<QItemSelectionModel>(m_showProxy.get());
     RDM_ConfigurationDetail::forwardCellClicks(m_showSelection.get(), m_createTable);
     connect(m_selectTable, &RDM_SelectTableModel::emitNewFixtureParameters, m_createTable,
             &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);

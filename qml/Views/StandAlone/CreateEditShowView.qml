@@ -69,10 +69,10 @@ Item {
     function editStarted() { isEdited = true }
 
     function selectCell(row, column) {
-        if (!editor || !showSelection)
+        if (!showProxy || !showSelection)
             return
-        // the editor reads selected cells in the numbers of the proxy the table shows
-        var index = editor.index(row, column)
+        // the selection is kept over the proxy the table shows
+        var index = showProxy.index(row, column)
         showSelection.select(index, cntlKey_Pressed ? ItemSelectionModel.Toggle : ItemSelectionModel.ClearAndSelect)
         showSelection.setCurrentIndex(index, ItemSelectionModel.NoUpdate)
     }
