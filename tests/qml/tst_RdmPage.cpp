@@ -519,7 +519,11 @@ private slots:
         const int editedRow = opened->property("sourceRow").toInt();
         QCOMPARE(editedRow, 0);
         QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
-        QTRY_VERIFY(opened->property("editing").toBool());
+        // On a loaded machine the view may lay the sorted rows out only after the cell
+        // was found: the editor then opens in whichever drawn cell holds that place.
+        QTRY_COMPARE(editingCells().size(), 1);
+        QCOMPARE(editingCells().at(0)->property("sourceRow").toInt(), editedRow);
+        QCOMPARE(editingCells().at(0)->property("row").toInt(), 1);
         QQuickWindow *window = m_page->window();
         for (int round = 0; round < 6; ++round) {
             const bool byLabel = round % 2 == 1;
