@@ -493,7 +493,11 @@ void Controller::loadMapCloud()
         QMutexLocker locker(&m_fwListMapLock);
         m_fwListMap = map;
     }
-    setOldToListFlag(m_oldToListName);
+    // The name belongs to the GUI thread, which may be setting it now: it is read there.
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(this, [this] { setOldToListFlag(m_oldToListName); }, Qt::QueuedConnection);
+    else
+        setOldToListFlag(m_oldToListName);
 }
 
 void Controller::setOldToListFlag(const QString &filename)
