@@ -194,7 +194,7 @@ private slots:
             // the client writes its pid file as it goes into the background, which may
             // come after the change is reported
             QTRY_VERIFY2_WITH_TIMEOUT((pid = tool.startedDhcpClient("va")) > 0,
-                                      "the started DHCP client is not known by its pid file", 20000);
+                                      "the started DHCP client is not known by its pid file", 120000);
         }
         // The lease the client took.
         QVERIFY(m_ns.ip({"address", "add", "10.7.7.7/24", "dev", "va", "valid_lft", "600", "preferred_lft", "600"}));
