@@ -637,25 +637,31 @@ private slots:
         }
     }
 
-    // A new mode moves a start address that no longer fits, for that fixture only.
+    // A new mode moves a start address that no longer fits, for that fixture only. The
+    // channel list shown is never the mode's it left: the setter's record (the mode
+    // alone) takes it away until the new mode's list is read back; the poller's record
+    // (with the footprint) comes with the new mode's list read, which stays.
     void personalityChange_data()
     {
         QTest::addColumn<int>("address");
         QTest::addColumn<SetRDMParameter>("changed");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("requested"); // -1: none
+        QTest::addColumn<bool>("listKept");
         QTest::newRow("moves 500 to 493") << 500 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("030014"))
-                                          << "3: Extended 20ch" << 493;
+                                          << "3: Extended 20ch" << 493 << true;
         QTest::newRow("493 fits") << 493 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("030014"))
-                                  << "3: Extended 20ch" << -1;
+                                  << "3: Extended 20ch" << -1 << true;
         QTest::newRow("personality 0") << 1 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("000014"))
-                                       << "0:  20ch" << -1;
+                                       << "0:  20ch" << -1 << true;
         QTest::newRow("above the list") << 1 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("070014"))
-                                        << "7:  20ch" << -1;
+                                        << "7:  20ch" << -1 << true;
         // The setter reports the personality alone: the footprint is the row's own.
         QTest::newRow("personality byte only") << 500 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("03"))
-                                               << "3: Extended 20ch" << 493;
-        QTest::newRow("refused") << 500 << cell(P::DMX_PERSONALITY, {}, 1) << "1: Basic 8ch" << -1;
+                                               << "3: Extended 20ch" << 493 << false;
+        QTest::newRow("personality byte only, the same mode")
+            << 500 << cell(P::DMX_PERSONALITY, QByteArray::fromHex("01")) << "1: Basic 8ch" << -1 << true;
+        QTest::newRow("refused") << 500 << cell(P::DMX_PERSONALITY, {}, 1) << "1: Basic 8ch" << -1 << true;
     }
     void personalityChange()
     {
@@ -663,10 +669,13 @@ private slots:
         QFETCH(SetRDMParameter, changed);
         QFETCH(QString, mode);
         QFETCH(int, requested);
+        QFETCH(bool, listKept);
         Model m;
         m.onNewFixtureParametersReceived(fixture(kB, 0, "Spot", "other"));
         m.onNewFixtureParametersReceived(
             B(kA).modes(1, {"Basic", "Standard", "Extended"}, {8, 16, 20}).address(quint16(address)));
+        const QString list = QStringLiteral("Channel 01 : Dimmer\n\n**End**");
+        m.onModifiedListsReceived(QString::number(kA), list, QString(), 0);
         select(m, C::ADDRESS_ID, {0, 1}); // both addresses selected
         QSignalSpy sent(&m, &Model::setRDMParameter);
         QSignalSpy modes(&m, &Model::modeListAvailabilityChanged);
@@ -687,6 +696,10 @@ private slots:
             QCOMPARE(modes.size(), 1);
             QCOMPARE(m.getHead(1), mode.section(QLatin1Char(':'), 1));
         }
+        if (mode.startsWith(QLatin1String("0:")))
+            return;  // a mode without channels shows none
+        QCOMPARE(m.getList(1), listKept ? list : QString());
+        QCOMPARE(m.getListAvailability(1), listKept);
     }
 
     void actionsAnswered()

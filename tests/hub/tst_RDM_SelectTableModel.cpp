@@ -430,6 +430,10 @@ private slots:
         table.onNewFixtureParametersReceived(standAlone(kUid));
         const QString uid = QString::number(kUid);
         table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer"), QStringLiteral("Dimmer"), 0);
+        // The list is the mode's the poller then reports.
+        table.onModifiedParametersReceived(
+            change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x01\x00\x0C", 3)));
+        QCOMPARE(table.slotDescriptions(uid, 0), QStringList{QStringLiteral("Dimmer")});
         QSignalSpy available(&table, &RDM_SelectTableModel::modeListAvailabilityChanged);
         table.onModifiedParametersReceived(
             change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x02\x00\x10", 3)));
@@ -463,6 +467,59 @@ private slots:
         QCOMPARE(table.getCurrentModeTypeIndex(0), -1);
         // Its footprint is not known either: the information popup says so.
         QCOMPARE(table.getHead(0), QStringLiteral("\n\n\n Empty \n\n\n"));
+    }
+
+    // A mode changed on the fixture: the poller reads the new mode's list in its pass and
+    // then sends the mode (the list comes first), or reads a long list beside the pass
+    // (the mode may come first). Either way the table holds the new mode's channels in
+    // the end, never the old mode's; the setter's record of a new mode always takes the
+    // old list away.
+    void aNewModeKeepsItsOwnList_data()
+    {
+        QTest::addColumn<bool>("listFirst");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("keptAtOnce");
+        QTest::newRow("poller, list first") << true << QByteArray("\x02\x00\x02", 3) << true;
+        QTest::newRow("poller, mode first") << false << QByteArray("\x02\x00\x02", 3) << false;
+        QTest::newRow("setter") << false << QByteArray("\x02", 1) << false;
+    }
+    void aNewModeKeepsItsOwnList()
+    {
+        QFETCH(bool, listFirst);
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, keptAtOnce);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.onNewFixtureParametersReceived(standAlone(kUid));
+        const QString uid = QString::number(kUid);
+        // The old mode's list, read with the fixture.
+        table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n"), QStringLiteral("Dimmer"), 0);
+        table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n\n**End**"), QString(), 0);
+        table.onModifiedParametersReceived(
+            change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x01\x00\x0C", 3)));
+        const auto newList = [&] {
+            table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Pan\n"), QStringLiteral("Pan"), 0);
+            table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Pan\nChannel 02 : Tilt\n"),
+                                          QStringLiteral("Tilt"), 0);
+            table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Pan\nChannel 02 : Tilt\n\n**End**"),
+                                          QString(), 0);
+        };
+        if (listFirst)
+            newList();
+        table.onModifiedParametersReceived(change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), mode));
+        QCOMPARE(int(table.record(0).personality.value.current), 2);
+        const QStringList pan{QStringLiteral("Pan"), QStringLiteral("Tilt")};
+        QCOMPARE(table.slotDescriptions(uid, 0), keptAtOnce ? pan : QStringList());
+        QVERIFY(!table.getList(0).contains(QStringLiteral("Dimmer")));
+        QCOMPARE(table.modeName(uid, 0).contains(QStringLiteral("Extended")), true);
+        if (!listFirst) {
+            // The setter's mode is read back: the poller reports it with its list.
+            newList();
+            if (mode.size() < 3)
+                table.onModifiedParametersReceived(
+                    change(kUid, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), QByteArray("\x02\x00\x02", 3)));
+        }
+        QCOMPARE(table.slotDescriptions(uid, 0), pan);
+        QVERIFY(table.getListAvailability(0));
     }
 
     // A slot the fixture describes with an empty text keeps its place among the names:

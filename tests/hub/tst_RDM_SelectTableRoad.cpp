@@ -3,13 +3,18 @@
 // three selected cells leaves as one request, the setter changes the simulated
 // fixtures and the change records bring the label back into the rows; selecting
 // cells makes the simulated fixtures identify. A new mode whose channel list breaks
-// off partway is shown as not read, never as the channels read before the break.
+// off partway is shown as not read, never as the channels read before the break, and
+// is read again by the fixture's next poll pass. A mode changed on the fixture itself
+// reaches the tables and the scene editor with its own channels.
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
 
 #include "hub/RDM_Configuration.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
+#include "standalone/RDM_CreateTableModel.h"
+#include "SimFixtureModels.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
@@ -123,7 +128,8 @@ private slots:
     // another parameter). Neither table shows the five lines read before the break as
     // the mode's channels, nor keeps the 16 of the mode it left: the list is not read.
     // The fixture is in the scene editor: Create and Edit are refused naming it, rather
-    // than making scenes without channels for it.
+    // than making scenes without channels for it. Once the fixture answers again, its
+    // next poll pass reads the list again, without any report from the fixture.
     void modeListBrokenPartway_data()
     {
         QTest::addColumn<bool>("silent");
@@ -193,6 +199,98 @@ private slots:
         table->waitForJobs();
         QCOMPARE(fetch.size(), 0);
         QVERIFY(hub.selectTableModel()->sceneStore().isEmpty());
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            SimRdmResponder::PidHandlers handlers = fixture.handlersOf(RDM_Pid::SLOT_DESCRIPTION);
+            handlers.get = [](SimRdmResponder &r, const SimRdm::Request &q) {
+                const int slot = q.data.size() == 2 ? (quint8(q.data[0]) << 8 | quint8(q.data[1])) : 0;
+                if (slot >= 16 || r.device(q.subDevice).personality != 2)
+                    return SimRdmResponder::Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                return SimRdmResponder::Reply::ack(q.data + SimFixtureModels::slotDescription(slot).toLatin1().left(32));
+            };
+            fixture.setHandlers(RDM_Pid::SLOT_DESCRIPTION, handlers);
+        }
+        emit hub.emitUpdateCurrentPage(Main_PageNames::STAND_ALONE);
+        emit hub.emitRDMStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(hub.parameterPoller()->isStarted(), kWait);
+        hub.startPolling(true);
+        QStringList names;
+        for (int slot = 0; slot < 16; ++slot)
+            names.append(SimFixtureModels::slotDescription(slot).left(32));
+        QTRY_COMPARE_WITH_TIMEOUT(table->slotDescriptions(uid, 0), names, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(table->getListAvailability(0), kWait);
+        QCOMPARE(table->getList(0).count(QStringLiteral("Channel ")), 16);
+        QTRY_VERIFY_WITH_TIMEOUT(params->getListAvailability(0), kWait);
+        QCOMPARE(params->getList(0).count(QStringLiteral("Channel ")), 16);
+        QVERIFY(!table->readoutPending());
+    }
+
+    // The user changes the fixture's mode on its own panel while the program runs; the
+    // fixture queues the new mode, and the next poll pass takes it. The selection table,
+    // the parameter table and the scene editor all show the new mode with its own
+    // channels, each at its place, whether its list is read in the pass or apart from it
+    // (a long one); none keeps the channels of the mode it left.
+    void modeChangedOnTheFixture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("footprint");
+        QTest::newRow("24 channels, read in the pass") << 3 << 24;
+        QTest::newRow("60 channels, read apart from the pass") << 4 << 60;
+    }
+    void modeChangedOnTheFixture()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, footprint);
+        SimLinkRig rig{Link::Cable};
+        SimRdmResponder &fixture = rig.addFullFixture(kMaker[0], 0, 1);
+        fixture.device(0).personalities.append({60, QStringLiteral("Wide")});
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_SelectTableModel *table = hub.selectTableModel();
+        RDM_ParameterTableModel *params = hub.getParameterVM()->parametersTableModel();
+        RDM_CreateTableModel *editor = hub.createTableModel();
+        hub.onNewFixtureDetected(kMaker[0], rig.announcedType(), rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(params->rowCount(), 1, kWait);
+        const QString uid = QString::number(kMaker[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(table->slotDescriptions(uid, 0).size(), 16, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(params->getList(0).endsWith(QStringLiteral("**End**")), kWait);
+        table->appendCreateTableFixture(0);
+        QTRY_COMPARE_WITH_TIMEOUT(table->selectionCount(), 1, kWait);
+        emit hub.emitUpdateCurrentPage(Main_PageNames::STAND_ALONE);
+        emit hub.emitRDMStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(hub.parameterPoller()->isStarted(), kWait);
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            fixture.device(0).personality = quint8(mode);
+            SimQueuedMessage message;
+            message.pid = RDM_Pid::DMX_PERSONALITY;
+            message.data = QByteArray().append(char(mode)).append(char(4));
+            fixture.queueMessage(message);
+        }
+        hub.startPolling(true);
+
+        QStringList names;
+        for (int slot = 0; slot < footprint; ++slot)
+            names.append(SimFixtureModels::slotDescription(slot).left(32));
+        QTRY_COMPARE_WITH_TIMEOUT(int(table->record(0).personality.value.current), mode, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(table->slotDescriptions(uid, 0), names, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(table->getList(0).endsWith(QStringLiteral("**End**")), kWait);
+        QCOMPARE(table->getList(0).count(QStringLiteral("Channel ")), footprint);
+        QVERIFY(table->getListAvailability(0));
+        QCOMPARE(int(table->record(0).personality.value.footprint), footprint);
+        QVERIFY2(table->modeName(uid, 0).contains(mode == 3 ? QLatin1String("Extended") : QLatin1String("Wide")),
+                 qPrintable(table->modeName(uid, 0)));
+        QTRY_COMPARE_WITH_TIMEOUT(int(params->record(0).personality.value.current), mode, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(params->getList(0).endsWith(QStringLiteral("**End**")), kWait);
+        QCOMPARE(params->getList(0).count(QStringLiteral("Channel ")), footprint);
+        // The scene editor's fixture is in the new mode, with the new mode's channels.
+        QCOMPARE(int(table->editorFixtures().value(0).personality.value.footprint), footprint);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->getList(0).endsWith(QStringLiteral("**End**")), kWait);
+        QCOMPARE(editor->getList(0).count(QStringLiteral("Channel ")), footprint);
+        QVERIFY(!table->readoutPending());
     }
 };
 

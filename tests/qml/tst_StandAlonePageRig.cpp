@@ -154,6 +154,8 @@ private slots:
             table()->onNewFixtureParametersReceived(record(uid));
             for (const char *slot : {"Dimmer", "Pan", "Tilt"})
                 table()->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"), QString::fromLatin1(slot), 0);
+            // A whole list ends with its closing line; an open one is still being read.
+            table()->onModifiedListsReceived(QString::number(uid), QStringLiteral("list\n**End**"), QString(), 0);
         }
         table()->checkForShowListAndUpdate();
 

@@ -91,6 +91,7 @@ private slots:
         for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
             table->onModifiedListsReceived(QString::number(kSceneViewLive), QStringLiteral("list"),
                                            QString::fromLatin1(slot), 0);
+        table->onModifiedListsReceived(QString::number(kSceneViewLive), QStringLiteral("list\n**End**"), QString(), 0);
         QList<RDM_ConfigParameters> fixtures{table->record(0)};
         F::ready(fixtures[0], 0, 2, 3);
         StandAlone_SceneStore store;

@@ -148,20 +148,24 @@ private slots:
 
     // A mode record for an editor fixture: the entry takes the mode, the page hears
     // whether a fixture's channels are still being read or a mode is too large, the
-    // scene editor copies the slot data, and Create is offered again.
+    // scene editor copies the slot data, and Create is offered again. The poller sends
+    // the new mode's channel list ahead of the mode when it reads it in its pass; a mode
+    // that comes first has its list still being read (beside the pass).
     void modeRecords_data()
     {
         QTest::addColumn<quint16>("otherFootprint");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("message"); // empty: cleared
         QTest::addColumn<bool>("modeListSent");
-        QTest::newRow("fine") << quint16(6) << QByteArray::fromHex("020010") << QString() << true;
-        QTest::newRow("other still read out") << quint16(0) << QByteArray::fromHex("020010")
-                                              << QStringLiteral("Channel Readout is in progress.\n  Please wait ......")
-                                              << true;
+        QTest::addColumn<bool>("listFirst");
+        const QString readout = QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+        QTest::newRow("fine") << quint16(6) << QByteArray::fromHex("020010") << QString() << true << true;
+        QTest::newRow("other still read out") << quint16(0) << QByteArray::fromHex("020010") << readout << true << true;
+        QTest::newRow("its list still read") << quint16(6) << QByteArray::fromHex("020010") << readout << true << false;
         QTest::newRow("223 channels") << quint16(6) << QByteArray::fromHex("0200DF")
-                                      << QStringLiteral("Stand-Alone Programming not supported") << true;
-        QTest::newRow("unknown personality") << quint16(6) << QByteArray::fromHex("070010") << QString() << false;
+                                      << QStringLiteral("Stand-Alone Programming not supported") << true << true;
+        QTest::newRow("unknown personality") << quint16(6) << QByteArray::fromHex("070010") << QString() << false
+                                             << true;
     }
     void modeRecords()
     {
@@ -169,8 +173,14 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(QString, message);
         QFETCH(bool, modeListSent);
+        QFETCH(bool, listFirst);
         RDM_SelectTableModel table(nullptr, nullptr);
         fill(table, 6, otherFootprint);
+        if (listFirst) {
+            const QString uid = QString::number(kA);
+            table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n"), QStringLiteral("Dimmer"), 0);
+            table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n\n**End**"), QString(), 0);
+        }
         QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
         QSignalSpy cleared(&table, &RDM_SelectTableModel::emitClearFailedMessage);
         QSignalSpy modeList(&table, &RDM_SelectTableModel::sendModifiedModeList);

@@ -21,6 +21,8 @@ namespace {
 namespace F = StandAloneEditorFixtures;
 constexpr qint64 kJobsA = 0x7FF400000051LL;
 constexpr qint64 kJobsB = 0x7FF400000052LL;
+// How the channel list of a fixture stands when Create or Edit is clicked.
+enum class JobsList { AsRead, BrokenOff, HalfRead };
 
 RDM_ConfigParameters jobsCounts(quint16 count, quint16 largest)
 {
@@ -62,6 +64,7 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
                     table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
                                                    QString::fromLatin1(slot), 0);
+                table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list\n**End**"), QString(), 0);
             }
             return table->rowCount() == 2;
         }
@@ -168,35 +171,42 @@ private slots:
         QCOMPARE(RDM_SelectTableModel::fetchSceneCount(fixtures), expected);
     }
 
-    // Create and Edit are refused while a mode is not read out, when the reading of a
-    // fixture's channel list broke off (it would get scenes without channels; the
-    // refusal names it), or a mode has too many channels for a preset (223 and more,
-    // as live output and capture refuse it).
+    // Create and Edit are refused while a mode is not read out or its channel list is
+    // still being read (its scenes would take the channels named so far), when the
+    // reading of a fixture's channel list broke off (it would get scenes without
+    // channels; the refusal names it), or a mode has too many channels for a preset
+    // (223 and more, as live output and capture refuse it).
     void refusals_data()
     {
         QTest::addColumn<int>("footprint");
-        QTest::addColumn<bool>("listBrokenOff");
+        QTest::addColumn<int>("list");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("not read out") << 0 << false
-                                      << QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+        const QString readout = QStringLiteral("Channel Readout is in progress.\n  Please wait ......");
+        QTest::newRow("not read out") << 0 << int(JobsList::AsRead) << readout;
+        QTest::newRow("channel list half read") << 3 << int(JobsList::HalfRead) << readout;
         QTest::newRow("channel list broken off")
-            << 3 << true
+            << 3 << int(JobsList::BrokenOff)
             << QStringLiteral("The channel list of fixture(s) Spot 82 (%1) could not be read; read it again.")
                    .arg(QString::number(kJobsB, 16));
-        QTest::newRow("224 channels") << 224 << false << QStringLiteral("Stand-Alone Programming not supported");
-        QTest::newRow("223 channels") << 223 << false << QStringLiteral("Stand-Alone Programming not supported");
-        QTest::newRow("222 channels") << 222 << false << QString();
+        QTest::newRow("224 channels") << 224 << int(JobsList::AsRead) << QStringLiteral("Stand-Alone Programming not supported");
+        QTest::newRow("223 channels") << 223 << int(JobsList::AsRead) << QStringLiteral("Stand-Alone Programming not supported");
+        QTest::newRow("222 channels") << 222 << int(JobsList::AsRead) << QString();
     }
     void refusals()
     {
         QFETCH(int, footprint);
-        QFETCH(bool, listBrokenOff);
+        QFETCH(int, list);
         QFETCH(QString, refusal);
         Rig rig;
         QVERIFY(rig.build(3, 3, quint16(footprint)));
         QVERIFY(rig.takeBoth());
-        if (listBrokenOff)
-            rig.table->onModifiedListsReceived(QString::number(kJobsB), QString(), QString(), 0);
+        const QString uid = QString::number(kJobsB);
+        if (JobsList(list) == JobsList::BrokenOff)
+            rig.table->onModifiedListsReceived(uid, QString(), QString(), 0);
+        if (JobsList(list) == JobsList::HalfRead) {
+            // The mode is read again (the fixture reported it anew): its first channel is in.
+            rig.table->onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n"), QStringLiteral("Dimmer"), 0);
+        }
         QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
         QSignalSpy fetch(rig.table.get(), &RDM_SelectTableModel::emitSceneFetchMessage);
         rig.table->createLookClicked();

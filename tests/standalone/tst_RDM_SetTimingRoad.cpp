@@ -1453,6 +1453,7 @@ private slots:
             for (const char *slot : {"Dimmer", "Pan", "Zoom"})
                 road.table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
                                                     QString::fromLatin1(slot), 0);
+            road.table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list\n**End**"), QString(), 0);
         }
         road.editor->onModifiedListsReceived();
         road.table->editLookClicked();

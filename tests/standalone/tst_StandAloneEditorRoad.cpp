@@ -63,6 +63,7 @@ class TestStandAloneEditorRoad : public QObject
             table->onNewFixtureParametersReceived(F::fixture(kRaw, 0, SimLinkRig::typeOf(rawLink), 3));
             for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
                 table->onModifiedListsReceived(QString::number(kRaw), QStringLiteral("list"), QString::fromLatin1(slot), 0);
+            table->onModifiedListsReceived(QString::number(kRaw), QStringLiteral("list\n**End**"), QString(), 0);
             QList<RDM_ConfigParameters> fixtures{table->record(0), table->record(1)};
             F::ready(fixtures[0], 0, 3, 3);
             F::ready(fixtures[1], 0, 3, 3);

@@ -403,6 +403,8 @@ void RDM_SelectTableModel::addDiscoverdFixture(RDM_ConfigParameters rdmParaObj)
         flags->setSelected(false);
     }
     LOG_INFO("add discoverd ", rdmParaObj.subDevice);
+    // A list that came with the reading is the mode of the record.
+    m_listsSinceModeRecord.remove({uidKey(rdmParaObj.devUID.value), int(rdmParaObj.subDevice)});
     ++m_standAloneCount;
     emit standAloneDeviceDiscoveredChanged();
     rdmParaObj.gdtfLink.value.gdtfFolder.clear();
@@ -880,12 +882,28 @@ bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &chan
         p.footprint = selectBigEndian(change, 1);
     else if (p.current != before)
         p.footprint = 0;
-    if (p.current != before)
-        clearSlotMaps(uidKey(r.devUID.value), r.subDevice);
+    // The old mode's channels go with it. The poller's record (with the footprint)
+    // comes after the new mode's list when it read the list in its pass: a list that
+    // arrived since the last mode record is the new mode's, and stays. Otherwise the
+    // poller reads the new list beside the record: it is under way.
+    const QString uid = uidKey(r.devUID.value);
+    const QPair<QString, int> key{uid, int(r.subDevice)};
+    const bool fromPoller = change.length >= 3;
+    if (p.current != before && !(fromPoller && m_listsSinceModeRecord.contains(key))) {
+        clearSlotMaps(uid, r.subDevice);
+        // The mode's record goes on to the editor checks, which take this in.
+        if (fromPoller && p.footprint > 0) {
+            QMutexLocker lock(&m_editorLock);
+            m_listsBeingRead.insert(key);
+        }
+    }
+    m_listsSinceModeRecord.remove(key);
     // The text names the mode the fixture now reports; a mode it has no description for
     // gets none, as when it is read, rather than the name of the mode it left.
     const bool described = p.current != 0 && p.current - 1 < p.descriptions.size();
     p.modeText = p.composeModeText();
+    if (p.modeText.contains(QLatin1Char(':')))
+        m_modeNames[uidKey(r.devUID.value)][r.subDevice] = p.modeText.section(QLatin1Char(':'), 1);
     if (described)
         r.personality.flags.setValid(true);
     r.personality.flags.setModified(false);
@@ -903,14 +921,39 @@ void RDM_SelectTableModel::clearSlotMaps(const QString &uid, int subDev)
     m_slotListComplete[uid].remove(subDev);
     m_slotDescriptions[uid].remove(subDev);
     m_fineSlots[uid].remove(subDev);
+    QMutexLocker lock(&m_editorLock);
+    m_listsBeingRead.remove({uid, subDev});
+}
+
+void RDM_SelectTableModel::noteListReading(const QString &uid, int subDev, bool reading)
+{
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_editorLock);
+        const bool was = m_listsBeingRead.contains({uid, subDev});
+        if (reading)
+            m_listsBeingRead.insert({uid, subDev});
+        else
+            m_listsBeingRead.remove({uid, subDev});
+        if (was != reading && editorIndex(uid.toLongLong(), ushort(subDev)) >= 0) {
+            const bool pending = m_readoutFlag;
+            refreshEditorFlags();
+            changed = pending != m_readoutFlag;
+        }
+    }
+    // The scene editor's fixture: its readout message follows.
+    if (changed)
+        emitEditorCheckMessage();
 }
 
 void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDescriptionList,
                                                    QString slotsDescriptionRaw, ushort subDev)
 {
+    m_listsSinceModeRecord.insert({UID, int(subDev)});
     if (RDM_ModeListText::isUnfinished(slotsDescriptionList)) {
         // The reading broke off: the slots named so far are not the mode's channels,
         // and the scene editor's copy goes with them.
+        noteListReading(UID, subDev, false);
         clearSlotMaps(UID, subDev);
         m_slotListText[UID][subDev] = RDM_ModeListText::notReadText();
         emit sendModifiedModeList();
@@ -934,6 +977,8 @@ void RDM_SelectTableModel::onModifiedListsReceived(QString UID, QString slotsDes
     }
     if (complete)
         m_slotListComplete[UID][subDev] = true;
+    // Until its end (or its break) the list counts as a readout under way.
+    noteListReading(UID, subDev, !complete);
     const int row = getRowValueFromList(UID.toLongLong(), subDev);
     if (row >= 0) {
         const QString mode = m_rows.at(row).personality.value.modeText;
@@ -1295,7 +1340,7 @@ void RDM_SelectTableModel::refreshEditorFlags()
     m_readoutFlag = false;
     m_unsupportedFlag = false;
     for (const RDM_ConfigParameters &e : std::as_const(m_editorRows)) {
-        if (e.personality.value.footprint == 0)
+        if (e.personality.value.footprint == 0 || m_listsBeingRead.contains({uidKey(e.devUID.value), e.subDevice}))
             m_readoutFlag = true;
         // Live output and capture refuse such a mode; so does the check.
         if (e.personality.value.footprint >= kSelectEditorChannelLimit)

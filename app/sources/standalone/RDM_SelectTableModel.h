@@ -485,6 +485,9 @@ private:
     template <typename Call, typename... Args>
     void toLibrary(Call call, Args &&...args) const;
     void clearSlotMaps(const QString &uid, int subDev);
+    // Notes whether the fixture's channel list is being read; for a scene editor
+    // fixture, the readout flag and its message follow.
+    void noteListReading(const QString &uid, int subDev, bool reading);
     void setCreateAvailable(bool on);
     void setEditAvailable(bool on);
     // Personality record of a change; false when it named no known personality.
@@ -517,6 +520,13 @@ private:
     QMap<QString, QMap<int, QStringList>> m_slotDescriptions;
     QMap<QString, QMap<int, QSet<int>>> m_fineSlots;
     QMap<QString, QMap<int, QString>> m_modeNames;
+    // Channel lists whose lines are coming in, by UID and sub-device (guarded by
+    // m_editorLock: the editor checks look at it from the jobs). Such a fixture's
+    // readout is pending.
+    QSet<QPair<QString, int>> m_listsBeingRead;
+    // Channel lists (whole, partial or broken off) that arrived since the last mode
+    // record of the fixture, by UID and sub-device.
+    QSet<QPair<QString, int>> m_listsSinceModeRecord;
 
     // Scene editor
     void runOnGui(std::function<void()> fn);

@@ -260,11 +260,13 @@ private slots:
                               {kTen, 10, true, false, "0/0 [] fp0"}, {kOther, 10, true, false, "0/0 [] fp0"},
                               {kNack, 1, false, true, "0/0 [] fp0"}, {kAbort, 10, true, false, "0/0 [] fp0"},
                               {kUnknown, 0, false, false, "0/0 [] fp0"}});
-        // A reading that breaks off sends an empty list last, whatever it sent before.
+        // A reading that breaks off sends an empty list last, whatever it sent before; a
+        // refused slot keeps its line.
         add("getSlotDescription", {{kAnswer, 1, false, false, "Channel 01 : Dimmer\n\n**End**"},
                                    {kNine, 10, true, false, ""},
                                    {kTen, 10, true, false, ""}, {kOther, 10, true, false, ""},
-                                   {kNack, 1, false, false, "\n**End**"}, {kAbort, 10, true, false, ""},
+                                   {kNack, 1, false, false, "Channel 01 : Not described by the fixture\n\n**End**"},
+                                   {kAbort, 10, true, false, ""},
                                    {kUnknown, 0, false, false, ""}});
         add("getEndPointUniverse", {{kAnswer, 1, false, false, "0/5"}, {kNine, 10, true, false, "0/5"},
                                     {kTen, 10, true, false, "0/0"}, {kOther, 1, true, false, "0/0"},
@@ -608,12 +610,27 @@ private slots:
         QCOMPARE(reader.getDataString(uid, P::DEVICE_INFO, 0), QString());
     }
 
+    // Every slot has its line at its own place: one without a description, and one the
+    // fixture refuses to describe, are shown as such, and the next slot keeps its number
+    // (each line also goes out alone, so that the receivers count the slots).
+    void slotDescriptions_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("empty description") << false << QStringLiteral("Channel 2 : Empty Received\n");
+        QTest::newRow("description refused") << true << QStringLiteral("Channel 02 : Not described by the fixture\n");
+    }
     void slotDescriptions()
     {
+        QFETCH(bool, refused);
+        QFETCH(QString, second);
         FakeRdmFixture fixture(kUid);
         fixture.addSubDevice(5);
         fixture.setReply(5, P::SLOT_DESCRIPTION, bytes({0, 0}) + "Dimmer", bytes({0, 0}));
-        fixture.setReply(5, P::SLOT_DESCRIPTION, bytes({0, 1}), bytes({0, 1}));
+        if (refused)
+            fixture.setNack(5, P::SLOT_DESCRIPTION, P::NR_DATA_OUT_OF_RANGE, bytes({0, 1}));
+        else
+            fixture.setReply(5, P::SLOT_DESCRIPTION, bytes({0, 1}), bytes({0, 1}));
         fixture.setReply(5, P::SLOT_DESCRIPTION, bytes({0, 2}) + "Pan", bytes({0, 2}));
         m_usb->addFixture(&fixture);
         RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
@@ -622,13 +639,15 @@ private slots:
         qint64 uid = kUid;
         reader.getSlotDescription(uid, 3, 5);
         QCOMPARE(spy.size(), 4);
+        QCOMPARE(spy.at(1).at(1).toString(), QStringLiteral("Channel 01 : Dimmer\n") + second);
         QCOMPARE(spy.at(1).at(2).toString(), QString());
         const QList<QVariant> last = spy.last();
         QCOMPARE(last.at(0).toString(), QString::number(kUid));
         QCOMPARE(last.at(1).toString(),
-                 QStringLiteral("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
+                 QStringLiteral("Channel 01 : Dimmer\n") + second + QStringLiteral("Channel 03 : Pan\n\n**End**"));
         QCOMPARE(last.at(2).toString(), QString());
         QCOMPARE(last.at(3).value<ushort>(), ushort(5));
+        QVERIFY(!reader.noAnswer());
     }
 
     // Personality n is at place n - 1 of the descriptions and footprints, whatever the

@@ -311,21 +311,84 @@ private slots:
         QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 12);
     }
 
+    // The same lines as the reader's: an empty description keeps its slot's number, and
+    // so does a slot the fixture refuses to describe; each goes out as its own line.
+    void slotLinesNumberEverySlotFromOne_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("empty description") << false << QStringLiteral("Channel 2 : Empty Received\n");
+        QTest::newRow("description refused") << true << QStringLiteral("Channel 02 : Not described by the fixture\n");
+    }
     void slotLinesNumberEverySlotFromOne()
     {
-        // The same lines as the reader's: an empty description keeps its slot's number.
+        QFETCH(bool, refused);
+        QFETCH(QString, second);
         make();
         registerFixture(0);
         m_usb->script(kUid, kQueuedMessage,
             {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
         m_usb->script(kUid, kPersonalityDescription, {Transport::ack(personalityDescription(1, 3))});
         m_usb->script(kUid, kSlotDescription,
-            {Transport::ack(QByteArray::fromHex("0000") + "Dimmer"), Transport::ack(QByteArray::fromHex("0001")),
+            {Transport::ack(QByteArray::fromHex("0000") + "Dimmer"),
+                refused ? Transport::nack(0x0006) : Transport::ack(QByteArray::fromHex("0001")),
                 Transport::ack(QByteArray::fromHex("0002") + "Pan")});
         crossCheck();
         QCOMPARE(m_recorder->modeLists.size(), 4);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.at(1)), "Channel 01 : Dimmer\n" + second);
+        QCOMPARE(std::get<2>(m_recorder->modeLists.at(1)), QString());
         QCOMPARE(std::get<1>(m_recorder->modeLists.last()),
-            QString("Channel 01 : Dimmer\nChannel 2 : Empty Received\nChannel 03 : Pan\n\n**End**"));
+            "Channel 01 : Dimmer\n" + second + "Channel 03 : Pan\n\n**End**");
+    }
+
+    // A mode whose channel list could not be read whole (the fixture answered for other
+    // parameters or fell silent partway, or its modes could not be read) is not left so:
+    // the tables are told the list is not read, and the fixture's next pass reads its
+    // mode back and the list again, though the fixture reports nothing new.
+    void aListNotReadWholeIsReadAgainOnTheNextPass_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("linesBefore");
+        QTest::newRow("answers for other parameters partway") << 0 << 1;
+        QTest::newRow("falls silent partway") << 1 << 1;
+        QTest::newRow("mode descriptions unanswered") << 2 << 0;
+    }
+    void aListNotReadWholeIsReadAgainOnTheNextPass()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, linesBefore);
+        make();
+        registerFixture(0);
+        auto healed = std::make_shared<std::atomic<bool>>(false);
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_usb->script(kUid, kPersonality, {Transport::ack(QByteArray::fromHex("0101"))});
+        m_usb->respond(kUid, kPersonalityDescription, [healed, fault](const RDM_Packet &) {
+            if (fault == 2 && !healed->load())
+                return Transport::failure(3);
+            return Transport::ack(personalityDescription(1, 3));
+        });
+        m_usb->respond(kUid, kSlotDescription, [healed, fault](const RDM_Packet &request) {
+            const int slot = request.parameterData()[0] << 8 | request.parameterData()[1];
+            if (slot >= 1 && !healed->load())
+                return fault == 0 ? Transport::otherPid(0x0082) : Transport::failure(3);
+            return Transport::ack(QByteArray().append(char(0)).append(char(slot)) + "Dim");
+        });
+        crossCheck();
+        QCOMPARE(m_recorder->modeLists.size(), linesBefore + 1);
+        QCOMPARE(std::get<1>(m_recorder->modeLists.last()), QString());
+
+        healed->store(true);
+        bool changed = false;
+        const ModifiedFixture record = crossCheck(0, &changed);
+        QVERIFY(changed);
+        QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("010003"));
+        QCOMPARE(std::get<1>(m_recorder->modeLists.last()),
+            QString("Channel 01 : Dim\nChannel 02 : Dim\nChannel 03 : Dim\n\n**End**"));
+        // Read whole, it is not read again.
+        const int slotCalls = int(m_usb->callsFor(kSlotDescription).size());
+        crossCheck();
+        QCOMPARE(int(m_usb->callsFor(kSlotDescription).size()), slotCalls);
     }
 
     void aLargeFootprintIsReadApartFromThePass()

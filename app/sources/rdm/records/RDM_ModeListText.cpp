@@ -10,6 +10,14 @@ QString RDM_ModeListText::channelLine(int slot, const QString &description)
     return QStringLiteral("Channel %1 : %2\n").arg(number).arg(description);
 }
 
+QString RDM_ModeListText::refusedLine(int slot)
+{
+    const int number = slot + 1;
+    return QStringLiteral("Channel %1%2 : Not described by the fixture\n")
+        .arg(number <= 9 ? QStringLiteral("0") : QString())
+        .arg(number);
+}
+
 QString RDM_ModeListText::closing()
 {
     return QStringLiteral("\n**End**");

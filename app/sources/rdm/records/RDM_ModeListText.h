@@ -16,6 +16,9 @@ public:
     // The line of the slot counted from 0: "Channel 01 : Dimmer", "Channel 12 : Pan",
     // "Channel 2 : Empty Received" for a slot without a description.
     static QString channelLine(int slot, const QString &description);
+    // The line of a slot the fixture refused to describe (a NACK): it keeps its place,
+    // so that every later slot keeps its number. Sent with an empty description.
+    static QString refusedLine(int slot);
     // Appended after the last slot.
     static QString closing();
     // Sent instead of a list when the reading broke off (an empty text).

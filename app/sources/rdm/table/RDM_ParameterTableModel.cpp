@@ -1752,6 +1752,11 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
             if (*footprint <= 513 && m_rows.at(row).dmxAddress.value > limit)
                 editCell(row, A::ADDRESS_ID, QVariant(int(limit)), true);
             PersonalityInfo &now = m_rows[row].personality.value;
+            // The setter's record (the mode alone) of another mode: the old mode's list
+            // goes until the new one is read back. The poller's record (with the
+            // footprint) comes with the new mode's list, read before it or beside it.
+            if (cell.length < 3 && now.current != current)
+                m_slotListTexts[uidKey(m_rows.at(row).devUID.value)].remove(m_rows.at(row).subDevice);
             now.current = current;
             now.footprint = *footprint;
             const QString description =

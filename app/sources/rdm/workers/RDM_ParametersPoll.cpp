@@ -181,6 +181,12 @@ quint8 RDM_ParametersPoll::exchangeCurrentPersonality(qint64 devUID, int subDevi
     return previous;
 }
 
+quint8 RDM_ParametersPoll::currentPersonality(qint64 devUID, int subDevice) const
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_currentPersonality.value(qMakePair(devUID, subDevice));
+}
+
 QMap<qint64, QList<int>> RDM_ParametersPoll::registeredSubDevices() const
 {
     QMutexLocker locker(&m_stateLock);

@@ -104,6 +104,8 @@ public:
     // Stores the personality last seen for the fixture and sub-device and returns the
     // one stored before (0 when none).
     quint8 exchangeCurrentPersonality(qint64 devUID, int subDevice, quint8 personality);
+    // The personality last seen for the fixture and sub-device (0 when none).
+    quint8 currentPersonality(qint64 devUID, int subDevice) const;
 
     QMap<qint64, QList<int>> registeredSubDevices() const;
     QMap<qint64, QMap<int, LatestVersion>> latestVersions() const;

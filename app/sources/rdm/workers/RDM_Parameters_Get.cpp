@@ -593,7 +593,10 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
             channels += RDM_ModeListText::channelLine(s, description);
             emit sendModifiedModeList(uidText, channels, description, subDev);
         } else if (r.outcome == TryOutcome::Nack) {
+            // The slot keeps its line, or every later channel would take its number.
             LOG_INFO(" SLOT_DESCRIPTION NACK for slot", s, " reason", RDM_Parameters_GetNs::hex(frame.nackReason()));
+            channels += RDM_ModeListText::refusedLine(s);
+            emit sendModifiedModeList(uidText, channels, QString(), subDev);
         }
         const bool silent =
             r.failures >= kMaxTries - 1 || r.outcome == TryOutcome::ForeignLimit || r.outcome == TryOutcome::Gone;

@@ -107,6 +107,18 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
     if (RDM_ParametersPoll::isRdmRelated(m_poller.currentPage(), m_poller.currentPopup()))
         m_poller.setPollPaused(false);
 
+    // A channel list that was not read whole is read again now, with the mode it
+    // belongs to, though the fixture reports nothing new. A SET under way keeps the
+    // link; the list waits for the next pass then.
+    if (!m_poller.isUserRequestUnderWay(devUID, subDevice) && takeListToReadAgain(devUID, subDevice)) {
+        LOG_INFO(Q_FUNC_INFO, "reading the channel list of", QueuedDetail::hex(devUID), subDevice, "again");
+        if (!readBackPersonality(devUID, subDevice, record)) {
+            QMutexLocker locker(&m_queueLock);
+            if (m_poller.registeredConnectionType(devUID, subDevice))
+                m_listsToReadAgain.insert(qMakePair(devUID, subDevice));
+        }
+    }
+
     const auto askedType = m_poller.registeredConnectionType(devUID, subDevice);
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::QUEUED_MESSAGE);
     const int maxMessages = m_poller.timings().maxQueuedMessagesPerPass;
@@ -207,6 +219,27 @@ void RDM_QueuedMessagePoll::forgetQueue(qint64 devUID, std::optional<int> subDev
         else
             ++it;
     }
+    m_listsToReadAgain.removeIf([&](const QPair<qint64, int> &key) {
+        return key.first == devUID && (!subDevice || key.second == *subDevice);
+    });
+}
+
+void RDM_QueuedMessagePoll::listNotRead(qint64 devUID, int subDevice)
+{
+    emit m_poller.sendModifiedModeList(QString::number(devUID), RDM_ModeListText::unfinished(), QString(),
+                                       ushort(subDevice));
+    // Whatever mode the fixture reports next, its list is read then.
+    m_poller.exchangeCurrentPersonality(devUID, subDevice, 0);
+    if (!m_poller.registeredConnectionType(devUID, subDevice))
+        return;
+    QMutexLocker locker(&m_queueLock);
+    m_listsToReadAgain.insert(qMakePair(devUID, subDevice));
+}
+
+bool RDM_QueuedMessagePoll::takeListToReadAgain(qint64 devUID, int subDevice)
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_listsToReadAgain.remove(qMakePair(devUID, subDevice));
 }
 
 bool RDM_QueuedMessagePoll::isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type)
@@ -308,6 +341,10 @@ quint16 RDM_QueuedMessagePoll::readPersonalityFootprint(qint64 devUID, quint8 cu
             footprint = QueuedDetail::uint16At(exchange.reply.parameterData() + 1);
         if (exchange.failures >= RDM_ParametersPoll::kPausingFailures) {
             m_poller.setPollPaused(true);
+            // A new mode whose list cannot be read now: the tables must not keep the
+            // old mode's channels for it.
+            if (m_poller.currentPersonality(devUID, subDevice) != currentPersonality)
+                listNotRead(devUID, subDevice);
             return footprint;
         }
     }
@@ -337,15 +374,16 @@ bool RDM_QueuedMessagePoll::readBackPersonality(qint64 devUID, int subDevice, Mo
 
 void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice)
 {
-    if (footprint < 1 || footprint > QueuedDetail::kMaxFootprint)
-        return;
     const QString uidText = QString::number(devUID);
+    if (footprint < 1 || footprint > QueuedDetail::kMaxFootprint) {
+        // The new mode has no list to read: the old mode's is not its list either.
+        emit m_poller.sendModifiedModeList(uidText, RDM_ModeListText::unfinished(), QString(), ushort(subDevice));
+        return;
+    }
     QString text;
     // A reading that ends before the last slot leaves no list: the lines sent so far
-    // are not the mode's channels.
-    const auto brokenOff = [&] {
-        emit m_poller.sendModifiedModeList(uidText, RDM_ModeListText::unfinished(), QString(), ushort(subDevice));
-    };
+    // are not the mode's channels. It is read again on the fixture's next pass.
+    const auto brokenOff = [&] { listNotRead(devUID, subDevice); };
     for (int slot = 0; slot < footprint; ++slot) {
         // A poller that goes, or a link that is aborted, ends the reading.
         if (m_poller.isStopping() || m_poller.isInterfaceAbort(devUID, subDevice)) {
@@ -363,6 +401,10 @@ void RDM_QueuedMessagePoll::readSlotDescriptions(qint64 devUID, quint16 footprin
             // one number in the mode list whoever read it.
             text += RDM_ModeListText::channelLine(slot, description);
             emit m_poller.sendModifiedModeList(uidText, text, description, ushort(subDevice));
+        } else if (exchange.outcome == Outcome::Refused) {
+            // The slot keeps its line, or every later channel would take its number.
+            text += RDM_ModeListText::refusedLine(slot);
+            emit m_poller.sendModifiedModeList(uidText, text, QString(), ushort(subDevice));
         }
         if (exchange.failures >= RDM_ParametersPoll::kPausingFailures)
             m_poller.setPollPaused(true);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -35,7 +36,9 @@ public:
     void takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
     // The current personality's DMX footprint (0 when no description of it was read).
     quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice);
-    // Emits the mode list texts line by line, closed by "**End**".
+    // Emits the mode list texts line by line, closed by "**End**". A reading that ends
+    // before its last slot sends the unfinished list and is done again by the fixture's
+    // next pass (crossCheckPreviousAndCurrentParameters), the mode read back first.
     void readSlotDescriptions(qint64 devUID, quint16 footprint, int subDevice);
     // Reads the fixture's current personality back as a queued DMX_PERSONALITY message
     // would report it: footprint, slot descriptions when the personality changed, and a
@@ -100,9 +103,16 @@ private:
     };
     QueueState queueState(qint64 devUID, int subDevice) const;
     void storeQueueState(qint64 devUID, int subDevice, const QueueState &state);
+    // The channel list of the fixture's mode was not read whole: the tables are told so,
+    // and its next pass reads the mode back and the list again.
+    void listNotRead(qint64 devUID, int subDevice);
+    bool takeListToReadAgain(qint64 devUID, int subDevice);
 
     RDM_ParametersPoll &m_poller;
     QueuedAnswerMemory &m_taken;
     mutable QMutex m_queueLock;
     QHash<QPair<qint64, int>, QueueState> m_queueStates;
+    // Fixtures and sub-devices whose mode's channel list is to be read again (guarded by
+    // m_queueLock; dropped with the queue state when the fixture leaves or comes anew).
+    QSet<QPair<qint64, int>> m_listsToReadAgain;
 };
