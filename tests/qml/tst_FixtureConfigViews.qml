@@ -588,6 +588,24 @@ TestCase {
         compare(status.text, "")
     }
 
+    // Entries of the template the run left out (the window does not show them) are named
+    // in STATUS from the start, and stay named below a write's refusal and after it.
+    function test_auto_left_out_entries() {
+        var view = makeAutoView(2)
+        var notes = "Patch / Subnet Mask: left out, the template window does not show it"
+        hub.autoIncrTableModel.leftOutText = notes
+        view.visible = true
+        var status = find(view, "fcAutoStatus")
+        compare(status.text, notes)
+        hub.autoIncrTableModel.updateStatus = true
+        compare(status.text, notes)
+        hub.autoIncrTableModel.writeRefused("Row 1 not written: 0x7ff440000031: refused Fixture ID")
+        hub.autoIncrTableModel.updateStatus = false
+        compare(status.text, "Row 1 not written: 0x7ff440000031: refused Fixture ID\n" + notes)
+        hub.autoIncrTableModel.updateStatus = true
+        compare(status.text, notes)
+    }
+
     // The Done cell: a tick for a written row, a warning mark for a row whose write was
     // refused or unanswered, neither for a row not written yet.
     function test_auto_done_cell_data() {

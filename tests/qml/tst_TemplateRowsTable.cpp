@@ -24,6 +24,7 @@ private slots:
     void everyParameterHasARow();
     void windowValuesAreAccepted_data();
     void windowValuesAreAccepted();
+    void incrementBoxesAreTheWindows();
 
 private:
     QVariantMap rowOf(const QString &key) const;
@@ -147,6 +148,24 @@ void tst_TemplateRowsTable::windowValuesAreAccepted()
             QVERIFY2(request.kind != TemplateParameterEncoding::Request::Kind::Refused, qPrintable(request.reason));
         }
     }
+}
+
+// A run honours an auto-increment flag only where the window shows its box: the two
+// lists of boxes are one.
+void tst_TemplateRowsTable::incrementBoxesAreTheWindows()
+{
+    using Box = TemplateParameterTable::IncrementBox;
+    QStringList differing;
+    for (const TemplateParameterTable::Row &row : TemplateParameterTable::rows()) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString incr = rowOf(name).value(QStringLiteral("incr")).toString();
+        const Box window = incr == QLatin1String("address") ? Box::Address
+                           : incr == QLatin1String("check") ? Box::Plain
+                                                            : Box::None;
+        if (window != TemplateParameterTable::incrementBox(name))
+            differing.append(name);
+    }
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(tst_TemplateRowsTable)

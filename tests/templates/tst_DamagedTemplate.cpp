@@ -243,6 +243,64 @@ private slots:
         QCOMPARE(damagedValueOf(stored, name), value);
         QCOMPARE(damagedValueOf(stored, QStringLiteral("DMX Start Address")), QJsonValue("7"));
     }
+
+    // A file of thousands of groups and entries the window does not show (one very long
+    // name among them) beside what it shows: the run takes what the window shows, and
+    // its notes name the first entries left out and count the rest, each a line of its
+    // own, so that the page's text stays readable however many the file holds.
+    void thousandsOfEntriesTheWindowDoesNotShow()
+    {
+        constexpr int kGroups = 3000;
+        constexpr int kEntries = 3000;
+        QJsonObject doc = QJsonDocument::fromJson(damagedWholeTemplate()).object();
+        QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+        const QJsonObject entry{{"Apply", true}, {"Support", true}, {"Value", "1"}};
+        patch.insert(QString(100000, QLatin1Char('L')), entry);
+        for (int i = 0; i < kEntries; ++i)
+            patch.insert(QStringLiteral("Extra %1").arg(i), entry);
+        doc.insert(QStringLiteral("Patch"), patch);
+        for (int i = 0; i < kGroups; ++i)
+            doc.insert(QStringLiteral("Group %1").arg(i), QJsonObject{{"Fixture ID", entry}});
+        damagedWrite(m_folder + '/' + kStored, QJsonDocument(doc).toJson(QJsonDocument::Compact));
+
+        RDM_TemplateApply run(nullptr, nullptr, {ApplyFixture{USB_CABLE, kUid, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")}},
+                              QStringList(), 16, m_folder, QStringLiteral("Spot"), kStored);
+        QVERIFY(run.collectApplyAndSupportedParametersByFixtureModel());
+        QCOMPARE(run.applyList().size(), 1);
+        QCOMPARE(run.applyList().first().name, QStringLiteral("DMX Start Address"));
+        const QStringList notes = run.report().notesText().split(QLatin1Char('\n'));
+        QCOMPARE(notes.size(), TemplateApplyReport::kNamedLeftOut + 1);
+        QCOMPARE(notes.last(), QStringLiteral("%1 more entries left out, the template window does not show them")
+                                   .arg(kGroups + kEntries + 1 - TemplateApplyReport::kNamedLeftOut));
+        for (const QString &line : notes)
+            QVERIFY2(line.size() < 200, qPrintable(line.left(200)));
+    }
+
+    // A key the file holds twice: the run applies the value the window shows for it.
+    void duplicateKeysReadAsTheWindowShows()
+    {
+        const QByteArray whole = damagedWholeTemplate();
+        // The start address's object a second time, later in the same group, with 202.
+        const QByteArray key = "\"DMX Start Address\": {";
+        const qsizetype at = whole.indexOf(key);
+        QVERIFY(at > 0);
+        QByteArray bytes = whole;
+        bytes.insert(at, "\"DMX Start Address\": {\"Apply\": true, \"Support\": true, \"Value\": \"202\"},\n");
+        damagedWrite(m_folder + '/' + kStored, bytes);
+        RDM_TemplateCreateEdit editor;
+        editor.setIsCreateWindow(false);
+        editor.setFixtureManufacturerName(QStringLiteral("Tovrek"));
+        editor.setFixtureModelName(QStringLiteral("Spot"));
+        editor.setFixtureTemplateName(QStringLiteral("Night.json"));
+        QVERIFY(editor.createLocalTemplateFile());
+        const QVariant shown =
+            editor.getValueFromTemplateJson(QStringLiteral("Patch"), QStringLiteral("DMX Start Address"), "Value");
+        RDM_TemplateApply run(nullptr, nullptr, {ApplyFixture{USB_CABLE, kUid, 0, QStringLiteral("Tovrek"), QStringLiteral("Spot")}},
+                              QStringList(), 16, m_folder, QStringLiteral("Spot"), kStored);
+        QVERIFY(run.collectApplyAndSupportedParametersByFixtureModel());
+        QCOMPARE(run.applyList().size(), 1);
+        QCOMPARE(QVariant(run.applyList().first().value), shown);
+    }
 };
 
 } // namespace tst_DamagedTemplate

@@ -33,6 +33,8 @@ struct Entry
     QJsonValue value;
     bool autoIncrement = false;
     bool overflow = false;
+    // Stored as "Auto Increment Enable" instead of autoIncrement when set (another type).
+    QJsonValue incrementAs = QJsonValue(QJsonValue::Undefined);
 };
 
 // The template group an entry belongs to: the groups' order is the write's order.
@@ -54,7 +56,8 @@ QString writeTemplate(const QString &folder, const QList<Entry> &entries)
         p.insert(QStringLiteral("Apply"), true);
         p.insert(QStringLiteral("Support"), true);
         p.insert(QStringLiteral("Value"), e.value);
-        p.insert(QStringLiteral("Auto Increment Enable"), e.autoIncrement);
+        p.insert(QStringLiteral("Auto Increment Enable"),
+                 e.incrementAs.isUndefined() ? QJsonValue(e.autoIncrement) : e.incrementAs);
         if (e.overflow)
             p.insert(QStringLiteral("OverFlow Enable"), true);
         group.insert(e.name, p);
@@ -229,6 +232,90 @@ private slots:
         }
     }
 
+    // Only the boxes the template window shows count: an "Auto Increment Enable" or
+    // "OverFlow Enable" a file holds on a row without its box (written by another
+    // program, or by hand) neither hands the run to the auto-increment page nor changes
+    // what a row gets, and a flag of another type there refuses nothing; the page and
+    // the run's text name the flag as left out.
+    void hiddenIncrementFlagsAreNotHonoured_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<bool>("handedOver");  // the run goes to the auto-increment page
+        QTest::addColumn<Rows>("rows");        // address, universe, last used
+        QTest::addColumn<QStringList>("notes");
+        const QStringList modes20 = {QStringLiteral("1: Basic 20ch"), QStringLiteral("2: Full 512ch")};
+        const Entry mode0{QStringLiteral("DMX Mode"), QStringLiteral("0")};
+        const auto note = [](const char *group, const char *name, const char *flag) {
+            return QStringLiteral("%1 / %2: %3 left out, the template window does not show it")
+                .arg(QLatin1String(group), QLatin1String(name), QLatin1String(flag));
+        };
+        QTest::newRow("universe alone")
+            << QList<Entry>{{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}} << false
+            << Rows{{"0", "0", "0"}, {"0", "0", "0"}}
+            << QStringList{note("Patch", "DMX Universe", "Auto Increment Enable")};
+        QTest::newRow("an on/off entry")
+            << QList<Entry>{{QStringLiteral("Pan Invert"), QStringLiteral("1"), true}} << false
+            << Rows{{"0", "0", "0"}, {"0", "0", "0"}}
+            << QStringList{note("Patch", "Pan Invert", "Auto Increment Enable")};
+        QTest::newRow("universe beside the start address")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("5"), true}, mode0}
+            << true << Rows{{"1", "5", "20"}, {"21", "5", "40"}}
+            << QStringList{note("Patch", "DMX Universe", "Auto Increment Enable")};
+        QTest::newRow("overflow on the fixture ID")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("500"), true},
+                            {QStringLiteral("Fixture ID"), QStringLiteral("1"), true, true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("1")}, mode0}
+            << true << Rows{{"1", "2", "20"}, {"21", "2", "40"}}
+            << QStringList{note("Patch", "Fixture ID", "OverFlow Enable")};
+        QTest::newRow("overflow without the increment")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("500"), false, true},
+                            {QStringLiteral("Fixture ID"), QStringLiteral("1"), true}}
+            << true << Rows{{"0", "0", "0"}, {"0", "0", "0"}} << QStringList{};
+        Entry oddFlag{QStringLiteral("Pan Invert"), QStringLiteral("1")};
+        oddFlag.incrementAs = QStringLiteral("yes");
+        QTest::newRow("flag of another type on a row without the box")
+            << QList<Entry>{oddFlag} << false << Rows{{"0", "0", "0"}, {"0", "0", "0"}}
+            << QStringList{note("Patch", "Pan Invert", "Auto Increment Enable")};
+    }
+    void hiddenIncrementFlagsAreNotHonoured()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(bool, handedOver);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, notes);
+        auto run = generate(entries, int(rows.size()), {QStringLiteral("1: Basic 20ch"), QStringLiteral("2: Full 512ch")},
+                            16);
+        QCOMPARE(run->autoIncrementFlag(), handedOver);
+        QCOMPARE(run->overflowFlag(), false);
+        for (const ApplyParameter &p : std::as_const(run->applyList()))
+            QVERIFY2(p.readable && p.unreadableFlag.isEmpty(), qPrintable(p.name));
+        const QList<AutoIncrementRow> &got = run->autoIncrementRows();
+        QCOMPARE(got.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY2(got[i].refusal.isEmpty(), qPrintable(got[i].refusal));
+            QCOMPARE((QStringList{QString::number(got[i].dmxStartAddress), QString::number(got[i].dmxUniverse),
+                                  QString::number(got[i].lastUsed)}),
+                     rows[i]);
+        }
+        QCOMPARE(run->report().notesText(), notes.join(QLatin1Char('\n')));
+        // The page names them in its status box, as the run's text does.
+        RDM_AutoIncrement table(run.get());
+        QCOMPARE(table.leftOutText(), notes.join(QLatin1Char('\n')));
+    }
+
+    // An entry the window has no row for is named on the page as in the run's text.
+    void leftOutEntriesAreNamedOnThePage()
+    {
+        auto run = generate({{QStringLiteral("Fixture ID"), QStringLiteral("1"), true},
+                             {QStringLiteral("Subnet Mask"), QStringLiteral("255.255.0.0.16")}},
+                            2, {}, 16);
+        QVERIFY(run->autoIncrementFlag());
+        RDM_AutoIncrement table(run.get());
+        QCOMPARE(table.leftOutText(),
+                 QStringLiteral("Patch / Subnet Mask: left out, the template window does not show it"));
+    }
+
     void labels_data()
     {
         QTest::addColumn<QString>("label");
@@ -294,6 +381,57 @@ private slots:
         for (const AutoIncrementRow &r : run->autoIncrementRows())
             QVERIFY2(r.refusal.contains(name + QStringLiteral(": the template's value cannot be read")),
                      qPrintable(r.refusal));
+    }
+
+    // A start the file holds outside what the parameter takes (far past it, near either
+    // end of a 64-bit count, or a label's number that cannot count up) refuses every row
+    // with why, and no row gets a value counted past the end.
+    void startsOutOfRangeRefuseEveryRow_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("why");
+        const QString top = QStringLiteral("9223372036854775807");
+        const QString bottom = QStringLiteral("-9223372036854775808");
+        const Entry address1{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true};
+        QTest::newRow("fixture ID at the 64-bit end")
+            << QList<Entry>{{QStringLiteral("Fixture ID"), top, true}} << QStringLiteral("Fixture ID");
+        QTest::newRow("fixture ID at the negative end")
+            << QList<Entry>{{QStringLiteral("Fixture ID"), bottom, true}} << QStringLiteral("Fixture ID");
+        QTest::newRow("start address at the 64-bit end")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), top, true}}
+            << QStringLiteral("DMX Start Address \"%1\" outside 1..512").arg(top);
+        QTest::newRow("start address at the negative end")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), bottom, true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("1")}}
+            << QStringLiteral("DMX Start Address \"%1\" outside 1..512").arg(bottom);
+        QTest::newRow("start address past 512")
+            << QList<Entry>{{QStringLiteral("DMX Start Address"), QStringLiteral("513"), true, true},
+                            {QStringLiteral("DMX Universe"), QStringLiteral("1")}}
+            << QStringLiteral("DMX Start Address \"513\" outside 1..512");
+        QTest::newRow("universe at the 64-bit end")
+            << QList<Entry>{address1, {QStringLiteral("DMX Universe"), top}}
+            << QStringLiteral("DMX Universe \"%1\" outside 1..63999").arg(top);
+        QTest::newRow("universe 0")
+            << QList<Entry>{address1, {QStringLiteral("DMX Universe"), QStringLiteral("0")}}
+            << QStringLiteral("DMX Universe \"0\" outside 1..63999");
+        QTest::newRow("label number at the 64-bit end")
+            << QList<Entry>{{QStringLiteral("Fixture Label"), QStringLiteral("S ") + top, true}}
+            << QStringLiteral("Fixture Label \"S %1\": its number cannot count up").arg(top);
+        QTest::newRow("label number longer than a count")
+            << QList<Entry>{{QStringLiteral("Fixture Label"), QStringLiteral("S 99999999999999999999"), true}}
+            << QStringLiteral("Fixture Label \"S 99999999999999999999\": its number cannot count up");
+    }
+    void startsOutOfRangeRefuseEveryRow()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, why);
+        auto run = generate(entries, 3, {}, 16);
+        QCOMPARE(run->autoIncrementRows().size(), 3);
+        for (const AutoIncrementRow &r : run->autoIncrementRows()) {
+            QVERIFY2(r.refusal.contains(why), qPrintable(r.refusal));
+            QCOMPARE(r.dmxStartAddress, 0);
+            QCOMPARE(r.dmxUniverse, 0);
+        }
     }
 
     void ipRows_data()
@@ -739,7 +877,9 @@ private slots:
                                 : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node)));
         rig.addFullFixture(0x7FF440000031LL, 0, 1);
         QVERIFY(rig.start());
-        auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 1, {}, 16, rig.usb(),
+        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                             {QStringLiteral("DMX Universe"), QStringLiteral("5")}},
+                            1, {}, 16, rig.usb(),
                             rig.announcedType(), rig.artNet());
         RDM_AutoIncrement table(run.get());
         connect(run.get(), &RDM_TemplateApply::setAutoIncProgress, &table, &RDM_AutoIncrement::setProgressBar,
@@ -766,7 +906,9 @@ private slots:
         rig.addFullFixture(0x7FF440000031LL, 0, 1);
         rig.addFullFixture(0x7FF440000032LL, 0, 2);
         QVERIFY(rig.start());
-        auto run = generate({{QStringLiteral("DMX Universe"), QStringLiteral("5"), true}}, 2, {}, 16, rig.usb(),
+        auto run = generate({{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                             {QStringLiteral("DMX Universe"), QStringLiteral("5")}},
+                            2, {}, 16, rig.usb(),
                             rig.announcedType(), rig.artNet());
         RDM_AutoIncrement table(run.get());
         table.onUpdateModel();

@@ -1069,6 +1069,77 @@ private slots:
         QCOMPARE(m_rig->find(kUids[2])->requestCount(P::DISPLAY_LEVEL), 0);
     }
 
+    // A fixture that leaves the rig while it is being sent an entry (the program hears of
+    // it before the exchange gave up): the report says it left, names the entry that went
+    // out and that whether it took it is not known, and the entries after it as not sent;
+    // it is not asked again once the program knows. The other fixture takes everything.
+    void aFixtureLeavingDuringItsExchange_data() { links_data(); }
+    void aFixtureLeavingDuringItsExchange()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_LeftInside.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RDM_TemplateApply *applier = run.get();
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            const SimRdmResponder::PidHandlers id = second->handlersOf(P::FIXTURE_ID);
+            second->setHandlers(P::FIXTURE_ID, {id.get, [applier, asked](SimRdmResponder &, const SimRdm::Request &) {
+                                                    ++*asked;
+                                                    applier->fixtureLeft(kUids[1], 0);
+                                                    return SimRdmResponder::Reply::noReply();
+                                                }});
+        }
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NotConnected);
+        QCOMPARE(report.outcomeOf(kUids[1], 0, QStringLiteral("Fixture ID")), TemplateApplyReport::Outcome::NotConnected);
+        QCOMPARE(report.failureTextOf(kUids[1], 0),
+                 QStringLiteral("0x7ff440000022: no longer connected, left during Fixture ID (sent, not known "
+                                "whether taken), not sent Pan Invert"));
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("1 of 2 fixtures failed: 0x7ff440000022: no longer connected, left during Fixture ID "
+                                "(sent, not known whether taken), not sent Pan Invert"));
+        QCOMPARE(asked->load(), 1);
+        QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
+    }
+
+    // A fixture that leaves while its node is to confirm its new universe: the wait for
+    // the node ends (the node's answer wait here outlasts the test's), and the report says
+    // the fixture left with the universe sent and its taking unknown, not "no answer".
+    void aFixtureLeavingWhileItsNodeConfirms()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 1, 0, SimArtNetNode::Personality::IgnoresAddress, timings);
+        QCOMPARE(fixtures.size(), 1);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_UniLeft.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, kWait);
+        QCOMPARE(rec.completions, 0);
+        run->fixtureLeft(kUids[0], 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::NotConnected);
+        QCOMPARE(report.failureTextOf(kUids[0], 0),
+                 QStringLiteral("0x7ff440000021: no longer connected, left during DMX Universe (sent, not known "
+                                "whether taken), not sent Pan Invert"));
+    }
+
     // One fixture refusing to apply its new address is that fixture's failure: the
     // fixtures after it still get the address, and every fixture the entries after it.
     void refusedAddressStopsNoOtherFixture()

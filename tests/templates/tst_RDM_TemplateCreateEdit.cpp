@@ -256,6 +256,42 @@ private slots:
         QCOMPARE(tplEditBytes(stored), storedBefore);
     }
 
+    // Another program damages the working copy while the window is open: saving it over
+    // the stored template is refused, the stored template stays byte for byte, and the
+    // working copy stays too (nothing of either is lost).
+    void damagedWorkingCopyIsNotSavedOverTheTemplate_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("cut short") << QByteArray("{\n    \"Manufacturer Name\": \"Tovrek\",\n    \"Patch\": {");
+        QTest::newRow("not JSON") << QByteArray("\x00\x01garbage");
+        QTest::newRow("an array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("empty") << QByteArray();
+        QByteArray huge(SettingsTemplateFile::kMaxFileBytes + 1, ' ');
+        huge[0] = '{';
+        huge[huge.size() - 1] = '}';
+        QTest::newRow("larger than a template may be") << huge;
+    }
+    void damagedWorkingCopyIsNotSavedOverTheTemplate()
+    {
+        QFETCH(QByteArray, damaged);
+        tplStore(QStringLiteral("Show"), QStringLiteral("42"));
+        const QString stored = DocumentsFolder::path() + "/Tovrek_Spot_Show.json";
+        const QByteArray storedBefore = tplEditBytes(stored);
+        QVERIFY(!storedBefore.isEmpty());
+        RDM_TemplateCreateEdit editor;
+        tplOpenStored(editor, QStringLiteral("Show"));
+        editor.setUserTemplateFileName(QStringLiteral("Show"));
+        QVERIFY(editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "43"));
+        {
+            QFile file(editor.workingCopyPath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(damaged), damaged.size());
+        }
+        QCOMPARE(editor.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Failed));
+        QCOMPARE(tplEditBytes(stored), storedBefore);
+        QCOMPARE(tplEditBytes(editor.workingCopyPath()), damaged);
+    }
+
     void defaultWorkingCopyNotWrittenIsReported()
     {
         RDM_TemplateCreateEdit editor;

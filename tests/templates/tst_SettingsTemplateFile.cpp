@@ -188,6 +188,14 @@ private slots:
         QTest::newRow("one value more") << numbers(File::kMaxValues - 1) << 0;
         QTest::newRow("empty objects") << "{\"Patch\": [" + QByteArray("{},").repeated(File::kMaxValues) + "{}]}"
                                        << 0;
+        // Nesting costs the parser a level of its stack each: past its limit a file is
+        // refused whole, below it the deep part is one more member the program ignores.
+        const auto nested = [](int depth) {
+            return "{\"Model Name\": \"X\", \"Patch\": " + QByteArray("[").repeated(depth)
+                   + QByteArray("]").repeated(depth) + "}";
+        };
+        QTest::newRow("nesting the parser takes") << nested(500) << 2;
+        QTest::newRow("nesting past the parser's limit") << nested(100000) << 0;
         QTest::newRow("separators inside texts")
             << "{\"a\": \"\\\"" + QByteArray(",:[{").repeated(File::kMaxValues) + "\", \"b\": 1}" << 2;
     }

@@ -56,6 +56,7 @@ RDM_AutoIncrement::RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent, Ti
     : ColumnWidthTableModel(RDM_AutoIncrementDetail::headerTitles(), QStringLiteral("AUTOINCREMENT_Width-"),
                             RDM_AutoIncrementDetail::kDefaultWidths, {0, 1, 2, 3, 4, 5, 6, 7}, parent),
       m_run(run),
+      m_leftOut(run ? run->report().notesText() : QString()),
       m_timings(timings)
 {
     m_identifyTimer = new QTimer(this);

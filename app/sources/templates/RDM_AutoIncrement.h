@@ -32,6 +32,9 @@ class RDM_AutoIncrement : public ColumnWidthTableModel
     Q_PROPERTY(int getCurrentTableRowIndex READ getCurrentTableRowIndex NOTIFY currentTableRowChanged)
     Q_PROPERTY(bool doneStatus READ doneStatus NOTIFY doneStatusChanged)
     Q_PROPERTY(bool updateStatus READ updateStatus NOTIFY updateStatusChanged)
+    // The template's entries the run leaves out, one line each with why (as the run's
+    // text names them); empty when none is.
+    Q_PROPERTY(QString leftOutText READ leftOutText CONSTANT)
 public:
     using Timings = RDM_AutoIncrementTimings;
     // WriteFailureRole: what the row's last write failed ("" when it did not fail); a
@@ -53,6 +56,7 @@ public:
     bool identifyTimerActive() const;
     // The last reason a write was refused (empty when none).
     QString lastRefusal() const { return m_lastRefusal; }
+    QString leftOutText() const { return m_leftOut; }
 
     Q_INVOKABLE void clearAutoChkBuffer();
     Q_INVOKABLE void clickedOnCell(int row);
@@ -133,6 +137,8 @@ private:
     int m_lastProgress = 0;
     QFutureWatcher<WriteResult> m_write;
     QString m_lastRefusal;
+    // Taken when the table is made: a write running later changes the run's report.
+    QString m_leftOut;
     // Rows written into fixtures that were dropped afterwards: they stay done until
     // written again.
     QSet<int> m_writtenByDropped;

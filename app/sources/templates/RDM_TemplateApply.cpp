@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 #include "templates/Ipv4Sequence.h"
 #include "LogMacros.h"
@@ -78,6 +79,14 @@ QStringList firstCheckedModes(RDM_FixtureTemplateModel *table, const QString &mo
         if (holdsRunFixture(row, fixtures) && !row.dmxModeList.isEmpty())
             return row.dmxModeList;
     return table->getAvaialbeDMXModesList(table->getSelectedRow());
+}
+
+// A group's or entry's name as the notes give it: a name a file made very long is cut,
+// so that a note stays a line.
+QString shortName(const QString &name)
+{
+    constexpr int kLongest = 64;
+    return name.size() <= kLongest ? name : name.left(kLongest) + QStringLiteral("...");
 }
 
 // A flag as stored: absent reads false; none when it holds another JSON type.
@@ -196,7 +205,16 @@ void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &para
 
 void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter)
 {
-    if (std::exchange(m_waitCancelled, false)) {
+    const bool waitCancelled = std::exchange(m_waitCancelled, false);
+    if (leftRig(uid, subDevice)) {
+        // The program heard the fixture leave while the request was out: it went out,
+        // and whether the fixture took it is not known.
+        m_report.leftDuring(uid, subDevice, parameter);
+        LOG_WARN("Template entry not confirmed: ", TemplateApplyReport::fixtureText(uid, subDevice)
+                                                       + QStringLiteral(" left the rig during ") + parameter);
+        return;
+    }
+    if (waitCancelled) {
         // The fixture answered the SET with ACK_TIMER and may still act on it.
         cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
         return;
@@ -431,9 +449,10 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
             const TemplateParameterTable::Row *row = TemplateParameterTable::row(name);
             if (!row || group != QLatin1String(row->group)) {
                 const QString why = QStringLiteral("%1 / %2: left out, the template window does not show it")
-                                        .arg(group, name);
-                LOG_WARN("Template entry skipped: ", why);
-                m_report.leftOut(why);
+                                        .arg(RDM_TemplateApplyDetail::shortName(group),
+                                             RDM_TemplateApplyDetail::shortName(name));
+                if (m_report.leftOut(why))
+                    LOG_WARN("Template entry skipped: ", why);
                 continue;
             }
             // As the window shows it: disabled, whatever its tick, and so not sent.
@@ -447,9 +466,25 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
             const QJsonValue value = p.value(QStringLiteral("Value"));
             entry.readable = value.isString();
             entry.value = value.toString();
-            const std::optional<bool> increment =
-                RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("Auto Increment Enable"));
-            const std::optional<bool> overflow = RDM_TemplateApplyDetail::flagOf(p, QStringLiteral("OverFlow Enable"));
+            // The auto-increment flags count only where the window shows their box; one
+            // held elsewhere (true, or not a flag at all) is named as left out.
+            const TemplateParameterTable::IncrementBox box = TemplateParameterTable::incrementBox(name);
+            const auto boxFlag = [&](const QString &flag, bool shown) -> std::optional<bool> {
+                if (shown)
+                    return RDM_TemplateApplyDetail::flagOf(p, flag);
+                const QJsonValue held = p.value(flag);
+                if (!held.isUndefined() && held != QJsonValue(false)) {
+                    const QString why = QStringLiteral("%1 / %2: %3 left out, the template window does not show it")
+                                            .arg(RDM_TemplateApplyDetail::shortName(group), name, flag);
+                    if (m_report.leftOut(why))
+                        LOG_WARN("Template flag skipped: ", why);
+                }
+                return false;
+            };
+            const std::optional<bool> increment = boxFlag(QStringLiteral("Auto Increment Enable"),
+                                                          box != TemplateParameterTable::IncrementBox::None);
+            const std::optional<bool> overflow =
+                boxFlag(QStringLiteral("OverFlow Enable"), box == TemplateParameterTable::IncrementBox::Address);
             for (const auto &[flag, read] : {std::pair{"Apply", apply}, std::pair{"Support", support},
                                              std::pair{"Auto Increment Enable", increment},
                                              std::pair{"OverFlow Enable", overflow}})
@@ -465,7 +500,9 @@ bool RDM_TemplateApply::collectApplyAndSupportedParametersByFixtureModel()
                     m_autoIncrementColumns.append(name);
                     m_autoIncrement = true;
                 }
-                if (*overflow)
+                // The window shows the start address's box unticked without the
+                // increment, whatever "OverFlow Enable" holds.
+                if (*overflow && *increment)
                     m_overflow = true;
             }
             m_applyList.append(entry);
@@ -659,7 +696,12 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
     // The universe counts as applied only once the node states the new port-address for
     // the fixture's port; an ArtAddress it ignored or could not take is no success.
     RDM_Communication::PortAddressWait wait;
-    wait.cancelled = [] { return abortRequested(); };
+    // Fixtures that all left the rig meanwhile are not waited for any longer.
+    wait.cancelled = [this, &fixtures] {
+        return abortRequested() || std::all_of(fixtures.cbegin(), fixtures.cend(), [this](int i) {
+                   return leftRig(m_fixtures[i].uid, m_fixtures[i].subDevice);
+               });
+    };
     wait.silentNodes = m_silentNodes;
     const QList<RDM_Communication::PortAddressAnswer> answers =
         m_artNet ? m_artNet->awaitPortAddresses(asked, mark, wait)
@@ -671,7 +713,9 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
         if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
             continue;
-        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
+        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && leftRig(f.uid, f.subDevice))
+            unansweredBy(f.uid, f.subDevice, m_parameterName);  // reported as left during it
+        else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
             cancelledBy(f.uid, f.subDevice, m_parameterName, QStringLiteral("its node"));
         else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
             refusedBy(f.uid, f.subDevice, m_parameterName,
@@ -703,6 +747,9 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
             m_waitCancelled = true;
             return false;
         }
+        // Gone from the rig: it is asked nothing more.
+        if (leftRig(uid, subDevice))
+            break;
         if (result == RDM_Packet::ResultSuccess)
             break;  // a reply for another parameter: no second try
     }
@@ -719,7 +766,7 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
     const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
     const auto outcome = RDM_DeferredSetOutcome::follow(
         *link, *m_queuedAnswers, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(),
-        [] { return abortRequested(); },
+        [this, uid, subDevice] { return abortRequested() || leftRig(uid, subDevice); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         });
@@ -1054,8 +1101,8 @@ void RDM_TemplateApply::generateAutoTable()
     const ApplyParameter *labelEntry = column(QStringLiteral("Fixture Label"));
     const ApplyParameter *idEntry = column(QStringLiteral("Fixture ID"));
     const ApplyParameter *ipEntry = column(QStringLiteral("IP Address"));
-    const std::optional<qint64> universeStart = universeEntry ? number(universeEntry) : std::nullopt;
-    const std::optional<qint64> addressStart = addressEntry ? number(addressEntry) : std::nullopt;
+    std::optional<qint64> universeStart = universeEntry ? number(universeEntry) : std::nullopt;
+    std::optional<qint64> addressStart = addressEntry ? number(addressEntry) : std::nullopt;
     const std::optional<Ipv4Sequence> ips = ipEntry ? Ipv4Sequence::parse(ipEntry->value) : std::nullopt;
 
     // The footprint of the template's mode in the checked row's list, else the
@@ -1067,17 +1114,33 @@ void RDM_TemplateApply::generateAutoTable()
         last.remove(QStringLiteral("ch"));
         bool ok = false;
         const qint64 f = last.toLongLong(&ok);
-        if (ok && f > 0)
+        // A footprint is 16 bits in RDM: a longer number in a mode's text is no footprint.
+        if (ok && f > 0 && f <= 65535)
             footprint = f;
     }
     footprint = qMax<qint64>(1, footprint);
     const bool artNet = std::any_of(m_fixtures.cbegin(), m_fixtures.cend(),
                                     [](const ApplyFixture &f) { return isEthernetConnection(f.connectionType); });
     const qint64 universeMax = artNet ? 32768 : 63999;
+    // A start the file holds outside what the parameter takes gives no row a value: every
+    // row is refused with why (and nothing is counted on from a number that would run
+    // past what a 64-bit count holds).
+    QStringList outOfRange;
+    if (addressStart && (*addressStart < 1 || *addressStart > 512)) {
+        outOfRange.append(QStringLiteral("DMX Start Address \"%1\" outside 1..512").arg(addressEntry->value));
+        addressStart.reset();
+    }
+    if (universeStart && (*universeStart < 1 || *universeStart > universeMax)) {
+        outOfRange.append(QStringLiteral("DMX Universe \"%1\" outside 1..%2").arg(universeEntry->value).arg(universeMax));
+        // The addresses are counted with their universe: none without it.
+        universeStart.reset();
+        addressStart.reset();
+    }
 
     // The label: its last run of digits counts up; none gives " m" behind it.
     QString labelText;
     qint64 labelNumber = -1;
+    bool labelCounts = true;
     qsizetype labelAt = -1;
     qsizetype labelLength = 0;
     if (labelEntry && labelEntry->readable) {
@@ -1089,8 +1152,16 @@ void RDM_TemplateApply::generateAutoTable()
             labelAt = m.capturedStart();
             labelLength = m.capturedLength();
         }
-        if (labelAt >= 0)
-            labelNumber = labelText.mid(labelAt, labelLength).toLongLong();
+        if (labelAt >= 0) {
+            // A number that grows past what a count holds cannot go on: the rows are
+            // refused, never given a number that starts again from 0.
+            bool ok = false;
+            labelNumber = labelText.mid(labelAt, labelLength).toLongLong(&ok);
+            if (!ok || labelNumber > std::numeric_limits<qint64>::max() - m_fixtures.size()) {
+                outOfRange.append(QStringLiteral("Fixture Label \"%1\": its number cannot count up").arg(labelText));
+                labelCounts = false;
+            }
+        }
     }
 
     qint64 a = addressStart.value_or(-1);
@@ -1105,8 +1176,8 @@ void RDM_TemplateApply::generateAutoTable()
     for (int m = 0; m < m_fixtures.size(); ++m) {
         AutoIncrementRow row;
         row.model = m_fixtureModelName;
-        QStringList refusals = unreadable;
-        if (labelEntry && labelEntry->readable) {
+        QStringList refusals = unreadable + outOfRange;
+        if (labelEntry && labelEntry->readable && labelCounts) {
             row.label = labelAt < 0 ? labelText + QLatin1Char(' ') + QString::number(m)
                                     : QString(labelText).replace(labelAt, labelLength, QString::number(labelNumber + m));
             // A fixture holds a label's first bytes only: a longer one, cut, could give
@@ -1116,9 +1187,9 @@ void RDM_TemplateApply::generateAutoTable()
                                     .arg(row.label)
                                     .arg(RDM_ParameterEditRules::kLabelBytes));
         }
-        if (addressEntry && addressEntry->readable && !addressStart)
+        if (addressEntry && addressEntry->readable && !number(addressEntry))
             refusals.append(QStringLiteral("DMX Start Address \"%1\" is not a number").arg(addressEntry->value));
-        if (universeEntry && universeEntry->readable && !universeStart)
+        if (universeEntry && universeEntry->readable && !number(universeEntry))
             refusals.append(QStringLiteral("DMX Universe \"%1\" is not a number").arg(universeEntry->value));
         if (addressStart && !patchExhausted) {
             qint64 start = a;
@@ -1147,8 +1218,6 @@ void RDM_TemplateApply::generateAutoTable()
                 if (u != -1)
                     row.dmxUniverse = int(u);
             }
-        } else if (!addressEntry && universeStart) {
-            row.dmxUniverse = int(*universeStart + m);
         }
         if (addressEntry && addressStart && patchExhausted)
             refusals.append(QStringLiteral("no DMX start address left: the fixture does not fit in 1..512"));
@@ -1156,7 +1225,9 @@ void RDM_TemplateApply::generateAutoTable()
             refusals.append(QStringLiteral("DMX Universe %1 outside 1..%2").arg(row.dmxUniverse).arg(universeMax));
         if (idEntry) {
             const std::optional<qint64> id = number(idEntry);
-            if (id && *id + m >= 0 && *id + m <= 65535)
+            // Compared before adding: a number the file holds near the 64-bit end does
+            // not run over.
+            if (id && *id >= 0 && *id <= 65535 && *id + m <= 65535)
                 row.fixtureId = int(*id + m);
             else if (idEntry->readable)
                 refusals.append(QStringLiteral("Fixture ID \"%1\" + %2 outside 0..65535").arg(idEntry->value).arg(m));

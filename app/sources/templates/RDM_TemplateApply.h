@@ -157,7 +157,8 @@ private:
     // Waits for the nodes' answers to the ArtAddresses of fixtures `fixtures` (sent after
     // `mark`, with the port-addresses `asked`) and reports each not taken as refused or
     // unanswered. Cancel ends the wait at once: a universe not confirmed by then is
-    // reported cancelled. A node that left one ArtAddress unanswered is not waited for
+    // reported cancelled; so does the leaving of every fixture waited for, each then
+    // reported as left during the universe. A node that left one ArtAddress unanswered is not waited for
     // again in this run; its fixtures are reported unanswered.
     void confirmUniverses(const QList<int> &fixtures, const QList<std::pair<qint64, quint16>> &asked, quint64 mark);
     bool runFactorySequence();
@@ -165,7 +166,8 @@ private:
     // A parameter one fixture refused or never answered: kept per fixture and logged.
     void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
-    // as cancelled before confirmed.
+    // as cancelled before confirmed, and one sent to a fixture the program heard leave the
+    // rig meanwhile as left during it.
     void unansweredBy(qint64 uid, int subDevice, const QString &parameter);
     // A parameter that went out, but the run was cancelled before `confirmer` (the
     // fixture, its node) confirmed it.

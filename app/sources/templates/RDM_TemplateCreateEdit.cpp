@@ -8,7 +8,6 @@
 #include "templates/TemplateParameterSource.h"
 #include "templates/SettingsTemplateFile.h"
 #include "utility/DocumentsFolder.h"
-#include "utility/SafeFileCopy.h"
 
 RDM_TemplateCreateEdit::RDM_TemplateCreateEdit(QObject *parent) : QObject(parent) {}
 
@@ -87,9 +86,17 @@ int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
         return Failed;
     if (QFile::exists(destination) && !overwrite)
         return NameTaken;
+    // What is saved is what was read and found to be a template: a working copy another
+    // program cut short, filled with something else or grew past the cap while the
+    // window was open never takes a template's place.
+    const std::optional<QByteArray> bytes = SettingsTemplateFile::readBytes(source);
+    if (!bytes || SettingsTemplateFile::parse(*bytes, source).isEmpty()) {
+        LOG_WARN("Template working copy cannot be read, not saved: ", source);
+        return Failed;
+    }
     QString error;
     // The copy replaces an earlier template only once it is whole.
-    const bool copied = SafeFileCopy::copy(source, destination, &error);
+    const bool copied = SettingsTemplateFile::writeBytes(destination, *bytes, &error);
     if (copied)
         QFile::remove(source);
     TemplateDocumentCache::templateFilesChanged();
@@ -175,13 +182,16 @@ bool RDM_TemplateCreateEdit::createLocalTemplateFile()
         return false;
     // A damaged template is not opened as one whose every value is missing: the window
     // says it cannot be opened, and the file stays for the user to mend or replace.
-    if (SettingsTemplateFile::read(stored).isEmpty()) {
+    // The bytes found to be a template are the ones copied, with the size cap of every
+    // read, even when another program changes the file meanwhile.
+    const std::optional<QByteArray> bytes = SettingsTemplateFile::readBytes(stored);
+    if (!bytes || SettingsTemplateFile::parse(*bytes, stored).isEmpty()) {
         LOG_WARN("Template cannot be read, not opened: ", stored);
         return false;
     }
     QString error;
     // The copy replaces an earlier working copy only once it is whole.
-    const bool copied = SafeFileCopy::copy(stored, working, &error);
+    const bool copied = SettingsTemplateFile::writeBytes(working, *bytes, &error);
     TemplateDocumentCache::templateFilesChanged();
     if (!copied) {
         LOG_WARN("Template working copy not made: ", working, error);

@@ -47,7 +47,9 @@ public:
     QString userTemplateFileName() const { return m_userTemplateName; }
 
     // Saves the working copy under its final name: 0 saved (the working copy goes),
-    // 1 the name is taken and overwrite is false, -1 anything else (nothing changed).
+    // 1 the name is taken and overwrite is false, -1 anything else (nothing changed),
+    // among it a working copy that holds no template (another program damaged it while
+    // the window was open): the stored template and the working copy then both stay.
     Q_INVOKABLE int createSettingsTemplate(bool overwrite);
     Q_INVOKABLE void setUserTemplateFileName(const QString &fileName);
     // Writes the model's default template as the working copy, from the supported

@@ -201,13 +201,17 @@ bool SettingsTemplateFile::writeDefaultTemplate(const QString &folder, const QSt
 
 bool SettingsTemplateFile::write(const QString &path, const QJsonObject &document, QString *error)
 {
+    return writeBytes(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
+}
+
+bool SettingsTemplateFile::writeBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size()) {
         if (error)
             *error = file.errorString();

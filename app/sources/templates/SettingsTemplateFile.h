@@ -66,6 +66,9 @@ public:
 
     // The document in its indented form (four spaces, members by key), UTF-8.
     static bool write(const QString &path, const QJsonObject &document, QString *error = nullptr);
+    // The bytes, whole, through a temporary file renamed over `path`: a failed write
+    // keeps the earlier file.
+    static bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
     // The document; an empty object when the file is missing, too large or not a JSON
     // object (CR LF and LF line ends both read).
     static QJsonObject read(const QString &path);

@@ -37,9 +37,27 @@ void TemplateApplyReport::refusedBeforeSending(qint64 uid, int subDevice, const 
         TemplateApplyReportDetail::addOnce(m_whyNotSent, why);
 }
 
-void TemplateApplyReport::leftOut(const QString &why)
+bool TemplateApplyReport::leftOut(const QString &why)
 {
-    TemplateApplyReportDetail::addOnce(m_leftOut, why);
+    // Each reason is looked up in a set: a file of many thousands of entries costs what
+    // it holds, not its square.
+    if (m_leftOutSeen.contains(why))
+        return false;
+    m_leftOutSeen.insert(why);
+    if (m_leftOut.size() >= kNamedLeftOut) {
+        ++m_leftOutMore;
+        return false;
+    }
+    m_leftOut.append(why);
+    return true;
+}
+
+QString TemplateApplyReport::notesText() const
+{
+    QString text = m_leftOut.join(QLatin1Char('\n'));
+    if (m_leftOutMore > 0)
+        text += QStringLiteral("\n%1 more entries left out, the template window does not show them").arg(m_leftOutMore);
+    return text;
 }
 
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)
@@ -54,6 +72,11 @@ void TemplateApplyReport::notConnected(qint64 uid, int subDevice, const QString 
         f.gone = true;
     else
         TemplateApplyReportDetail::addOnce(f.leftBefore, parameter);
+}
+
+void TemplateApplyReport::leftDuring(qint64 uid, int subDevice, const QString &parameter)
+{
+    TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).leftDuring, parameter);
 }
 
 void TemplateApplyReport::refusedWhole(qint64 uid, int subDevice, const QString &why)
@@ -100,6 +123,7 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.reasons.clear();
     f.gone = false;
     f.leftBefore.clear();
+    f.leftDuring.clear();
     f.refusedWhole.clear();
 }
 
@@ -108,7 +132,7 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
     const Fixture *f = find(uid, subDevice);
     if (!f)
         return Outcome::Applied;
-    if (f->gone || !f->leftBefore.isEmpty())
+    if (f->gone || !f->leftBefore.isEmpty() || !f->leftDuring.isEmpty())
         return Outcome::NotConnected;
     if (!f->refused.isEmpty() || !f->refusedWhole.isEmpty())
         return Outcome::Refused;
@@ -128,7 +152,7 @@ TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subD
     const Fixture *f = find(uid, subDevice);
     if (!f)
         return Outcome::Applied;
-    if (f->gone || f->leftBefore.contains(parameter))
+    if (f->gone || f->leftBefore.contains(parameter) || f->leftDuring.contains(parameter))
         return Outcome::NotConnected;
     if (!f->refusedWhole.isEmpty())
         return Outcome::Refused;
@@ -146,7 +170,8 @@ int TemplateApplyReport::failedCount() const
 {
     return int(std::count_if(m_fixtures.cbegin(), m_fixtures.cend(),
                              [](const Fixture &f) {
-                                 return f.gone || !f.leftBefore.isEmpty() || !f.refusedWhole.isEmpty() || !f.refused.isEmpty()
+                                 return f.gone || !f.leftBefore.isEmpty() || !f.leftDuring.isEmpty()
+                                        || !f.refusedWhole.isEmpty() || !f.refused.isEmpty()
                                         || !f.unanswered.isEmpty() || !f.notSent.isEmpty()
                                         || !f.cancelled.isEmpty() || !f.notAsAsked.isEmpty()
                                         || !f.notApplied.isEmpty();
@@ -161,10 +186,16 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
             if (!f.reasons.value(i).isEmpty())
                 refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
     QStringList what;
-    if (f.gone)
+    if (f.gone) {
         what.append(QStringLiteral("no longer connected, nothing sent"));
-    else if (!f.leftBefore.isEmpty())
-        what.append(QStringLiteral("no longer connected, not sent ") + f.leftBefore.join(QStringLiteral(", ")));
+    } else if (!f.leftBefore.isEmpty() || !f.leftDuring.isEmpty()) {
+        what.append(QStringLiteral("no longer connected"));
+        if (!f.leftDuring.isEmpty())
+            what.append(QStringLiteral("left during ") + f.leftDuring.join(QStringLiteral(", "))
+                        + QStringLiteral(" (sent, not known whether taken)"));
+        if (!f.leftBefore.isEmpty())
+            what.append(QStringLiteral("not sent ") + f.leftBefore.join(QStringLiteral(", ")));
+    }
     if (!f.refusedWhole.isEmpty())
         what.append(QStringLiteral("not written (") + f.refusedWhole + QLatin1Char(')'));
     if (!refused.isEmpty())
@@ -211,7 +242,7 @@ QString TemplateApplyReport::failureText() const
         const QString text = textOf(f, false);
         if (text.isEmpty())
             continue;
-        if (!f.gone && f.leftBefore.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
+        if (!f.gone && f.leftBefore.isEmpty() && f.leftDuring.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
             && f.notAsAsked.isEmpty() && f.notApplied.isEmpty())
             stopped.append(text);
         else
@@ -243,7 +274,7 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, {}});
+    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, {}, {}});
     return m_fixtures.last();
 }
 

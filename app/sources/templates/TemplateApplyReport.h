@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +24,23 @@ public:
     // the cause, and is given once in failureText however many fixtures it kept it from.
     void refusedBeforeSending(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // An entry of the template the program leaves out for `why` (the template window does
-    // not show it): no failure of any fixture, but said once in notesText.
-    void leftOut(const QString &why);
-    // The entries left out, one line each with why; empty when none was.
-    QString notesText() const { return m_leftOut.join(QLatin1Char('\n')); }
+    // not show it): no failure of any fixture, but said once in notesText. True when it
+    // is named there with its why, false when it was already, or is only counted (a file
+    // may hold many thousands of them).
+    bool leftOut(const QString &why);
+    // The entries left out, one line each with why, the first kNamedLeftOut of them and
+    // how many more there are; empty when none was.
+    QString notesText() const;
+    static constexpr int kNamedLeftOut = 20;
     // The template gave the fixtures nothing to take: no success, and failureText says so.
     void nothingToApply() { m_nothingToApply = true; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
     // The fixture left the rig: before the run took it (no `parameter`: nothing was sent
     // to it), or during the run, before `parameter` was sent.
     void notConnected(qint64 uid, int subDevice, const QString &parameter = QString());
+    // The fixture left the rig while `parameter` was being sent to it (or its node was to
+    // confirm it): it went out, and whether the fixture took it is not known.
+    void leftDuring(qint64 uid, int subDevice, const QString &parameter);
     // The program writes nothing of the template into the fixture, for `why` (the
     // template is another model's): counted as refused, and said with the fixture.
     void refusedWhole(qint64 uid, int subDevice, const QString &why);
@@ -68,7 +76,9 @@ public:
     // when every fixture applied everything. An entry the template overrode reads "not
     // applied Pan Limit Min, Tilt Limit Max (the template resets the limits)". A fixture
     // that had left reads "0x7ff440000022: no longer connected, nothing sent" (one that
-    // left during the run "no longer connected, not sent Fixture ID, Pan Invert"); one the
+    // left during the run "no longer connected, not sent Fixture ID, Pan Invert"; one that
+    // left while an entry was being sent "no longer connected, left during Fixture ID
+    // (sent, not known whether taken), not sent Pan Invert"); one the
     // template does not fit "0x7ff440000023: not written (<why>)". Each entry
     // the program would not send follows on a line of its own with why ("Fixture ID
     // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
@@ -100,6 +110,7 @@ private:
         QStringList reasons;  // beside `refused`, empty where none is known
         bool gone = false;     // left the rig before the run: nothing sent
         QStringList leftBefore;  // left during the run: the parameters it was not sent
+        QStringList leftDuring;  // left while these were sent: whether it took them is unknown
         QString refusedWhole;  // why nothing of the template was written; empty: it was
     };
     static QString textOf(const Fixture &f, bool withReasons);
@@ -108,6 +119,8 @@ private:
 
     QList<Fixture> m_fixtures;
     QStringList m_whyNotSent;  // refusedBeforeSending's reasons, each once
-    QStringList m_leftOut;     // leftOut's reasons, each once
+    QStringList m_leftOut;     // leftOut's reasons, each once, the first kNamedLeftOut
+    QSet<QString> m_leftOutSeen;  // every reason given, to count each once
+    int m_leftOutMore = 0;        // reasons beyond those named
     bool m_nothingToApply = false;
 };

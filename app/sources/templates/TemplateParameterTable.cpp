@@ -153,3 +153,13 @@ const TemplateParameterTable::Accepts *TemplateParameterTable::accepts(const QSt
             return &other.accepts;
     return nullptr;
 }
+
+TemplateParameterTable::IncrementBox TemplateParameterTable::incrementBox(const QString &name)
+{
+    if (name == QLatin1String("DMX Start Address"))
+        return IncrementBox::Address;
+    if (name == QLatin1String("Fixture Label") || name == QLatin1String("Fixture ID")
+        || name == QLatin1String("IP Address"))
+        return IncrementBox::Plain;
+    return IncrementBox::None;
+}

@@ -124,6 +124,13 @@ public:
     // nullptr for a name it does not know.
     static const Accepts *accepts(const QString &name);
 
+    // The auto-increment box the template window shows beside a parameter: none, a plain
+    // box ("Auto Increment Enable"), or the start address's box that also holds
+    // "OverFlow Enable". A flag of a parameter without its box is never honoured: the
+    // user can neither see nor change it.
+    enum class IncrementBox { None, Plain, Address };
+    static IncrementBox incrementBox(const QString &name);
+
     // A PID as template files and change records hold it: the two wire bytes swapped.
     // The pseudo-PIDs are held as they are.
     static constexpr quint16 heldPid(quint16 wirePid) { return wirePid < 0x10 ? wirePid : RDM_Pid::held(wirePid); }

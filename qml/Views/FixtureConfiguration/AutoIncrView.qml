@@ -31,6 +31,10 @@ Item {
     readonly property bool writing: autoTable !== null && autoTable.updateStatus === true
     readonly property bool ignoreEnabled: rowTotal >= 2 && !doneEnabled
     property string statusText: ""
+    // The template's entries the run leaves out stay named below the last write's outcome.
+    readonly property string leftOutText: autoTable !== null ? autoTable.leftOutText : ""
+    readonly property string shownStatus: statusText !== "" && leftOutText !== "" ? statusText + "\n" + leftOutText
+                                                                                : statusText + leftOutText
     // the table last told that the view is shown
     property var shownTable: null
 
@@ -282,16 +286,26 @@ Item {
             color: ThemeHandler.pallete_color
             border.width: 1
             border.color: ThemeHandler.palleteBorder_color
-            Text {
-                objectName: "fcAutoStatus"
+            // a long list of entries left out scrolls inside the box
+            Flickable {
                 anchors.fill: parent
                 anchors.margins: view.dpX(6)
-                text: view.statusText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: ThemeHandler.text_color
-                font.family: PR.const_FONT_FAMILY
-                font.pixelSize: Number(PR.const_FONT_SIZE_12)
+                clip: true
+                contentWidth: width
+                contentHeight: statusLabel.paintedHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Text {
+                    id: statusLabel
+                    objectName: "fcAutoStatus"
+                    width: parent.width
+                    text: view.shownStatus
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: ThemeHandler.text_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: Number(PR.const_FONT_SIZE_12)
+                }
             }
         }
     }

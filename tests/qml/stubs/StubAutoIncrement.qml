@@ -7,6 +7,7 @@ import StandInLog 1.0
 ListModel {
     property bool doneStatus: false
     property bool updateStatus: false
+    property string leftOutText: ""
     signal writeRefused(string reason)
     function prevFixture() { StandInLog.record("autoIncr", "prevFixture") }
     function nextFixture() { StandInLog.record("autoIncr", "nextFixture") }
