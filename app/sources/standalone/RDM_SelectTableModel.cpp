@@ -1552,12 +1552,20 @@ bool RDM_SelectTableModel::readShowFile(QString file)
 }
 
 namespace RDM_SelectTableModelDetail {
+// The show name of a file name: the name it was saved under, every "." it holds kept;
+// only the suffix goes, in whatever case (the folder is listed without regard to case).
+QString selectShowNameOf(const QString &fileName)
+{
+    return fileName.endsWith(kSelectShowSuffix, Qt::CaseInsensitive) ? fileName.chopped(kSelectShowSuffix.size())
+                                                                       : fileName;
+}
+
 // Why a show file was not loaded, as the technician is told it: a file that is too large
 // or gone is not called damaged, and the size cap is named.
 QString selectShowRefusal(const QString &file, StandAlone_ShowFile::Fault fault)
 {
     using Fault = StandAlone_ShowFile::Fault;
-    const QString show = file.chopped(kSelectShowSuffix.size());
+    const QString show = selectShowNameOf(file);
     switch (fault) {
     case Fault::None:
         return {};
@@ -1590,7 +1598,8 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
         m_loadedShowName.clear();
         m_showFixtures.clear();
     }
-    if (!file.endsWith(kSelectShowSuffix))
+    // A listed file keeps the suffix it has, whatever its case: it is that file.
+    if (!file.endsWith(kSelectShowSuffix, Qt::CaseInsensitive))
         file += kSelectShowSuffix;
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
@@ -1627,14 +1636,6 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
 }
 
 // ---- Show list --------------------------------------------------------------------
-
-namespace RDM_SelectTableModelDetail {
-// The show name of a file name: up to its first ".".
-QString selectShowNameOf(const QString &fileName)
-{
-    return fileName.section(QLatin1Char('.'), 0, 0);
-}
-} // namespace RDM_SelectTableModelDetail
 
 QString RDM_SelectTableModel::getSelectedShow() const
 {

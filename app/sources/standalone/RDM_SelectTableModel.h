@@ -272,9 +272,9 @@ public:
     // Runs `fn` over the show fixture list under its lock.
     void withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn);
 
-    // Show list: the show files of the shows folder in the order first seen. Each
-    // entry keeps its file name, so a name with a further "." ("A.b.StandAloneShow",
-    // shown as "A") still reaches its own file. Runs on the GUI thread.
+    // Show list: the show files of the shows folder in the order first seen, each shown
+    // by the name it was saved under ("A.b.StandAloneShow" as "A.b"). Each entry keeps
+    // its file name, which every operation on it uses. Runs on the GUI thread.
     QStringList getLists() const;
     QStringList showFileNames() const;
     QList<bool> selectedShow() const { return m_shows.selectedFlags(); }
