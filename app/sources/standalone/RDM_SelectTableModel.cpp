@@ -1908,7 +1908,7 @@ StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
     return lockedCopy(m_showLock, m_loadedScenes);
 }
 
-bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
+bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow, QString *why)
 {
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
     const QList<StandAlone_ShowFixture> show = showFixtures();
@@ -1924,6 +1924,10 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
     if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
         LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
         emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
+        if (why)
+            *why = QStringLiteral("the show has %1 scenes, the fixture holds %2")
+                       .arg(source.scenes.size())
+                       .arg(record.presetLimit);
         return false;
     }
     emit setLoadShowProgress(80);
@@ -1934,6 +1938,24 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
     GdtfLinkInfo &gdtf = record.gdtfLink.value;
     const QStringList slotNames = slotDescriptions(uid, sub);
     const QSet<int> fine = fineSlots(uid, sub);
+    // The show holds a scene's values as the fixture's channels were when it was saved
+    // (counted as the save counts them, at most 223). Values of another channel layout
+    // would land on the wrong channels, missing ones as 0: the fixture is not loaded.
+    const int channels = gdtf.gdtfAvailable ? int(gdtf.channelNames.size()) : int(slotNames.size());
+    const auto refuse = [&](const QString &reason) {
+        LOG_WARN("Show fixture", showFixRow, "not loaded into", uid, sub, reason);
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (source.channelCount == 0)
+        return refuse(QStringLiteral("the show holds no channel values for it (it was saved without channels)"));
+    if (channels == 0)
+        return refuse(QStringLiteral("its channels in its DMX mode are not known (not read from the fixture)"));
+    if (std::min(channels, int(StandAlone_ShowFile::kMaxChannels)) != source.channelCount)
+        return refuse(QStringLiteral("its DMX mode has %1 channels, the show holds %2 for it")
+                          .arg(channels)
+                          .arg(source.channelCount));
     StandAlone_SceneStoreEntry entry;
     for (int l = 0; l < source.scenes.size(); ++l) {
         const StandAlone_ShowScene &stored = source.scenes.at(l);

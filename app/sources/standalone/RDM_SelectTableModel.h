@@ -309,9 +309,10 @@ public:
     // Links the show fixtures to the editor fixtures automatically; false: by hand.
     bool checkForAutoLink();
     // The load step: a show fixture's scenes into the loaded-scene map for editor row
-    // `phyRow` (no RDM); false for rows outside the lists or more scenes than the
-    // fixture holds.
-    bool loadThread(int phyRow, int showFixRow);
+    // `phyRow` (no RDM); false for rows outside the lists, more scenes than the fixture
+    // holds, or a show fixture whose channels are not the fixture's in its mode now
+    // (none saved, another count, or the fixture's not known), with the reason in *why.
+    bool loadThread(int phyRow, int showFixRow, QString *why = nullptr);
     // After loading: fixtures not loaded leave the editor, the loaded scenes replace the
     // scene store's (a job).
     Q_INVOKABLE void loadShowTableRefresh();
