@@ -1,5 +1,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 
+#include "rdm/transport/RDM_NackReason.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -188,7 +190,8 @@ QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
     return {{ParameterValueRole, "parameterValue"},
             {SelectionRole, "selection"},
             {ModifiedRole, "modified"},
-            {DeviceModeTypeListRole, "deviceModeTypeList"}};
+            {DeviceModeTypeListRole, "deviceModeTypeList"},
+            {RefusalRole, "refusal"}};
 }
 
 const CellFlags *RDM_SelectTableModel::columnFlags(const RDM_ConfigParameters &r, int column)
@@ -258,6 +261,10 @@ QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
     const RDM_ConfigParameters &r = m_rows.at(row);
     if (role == DeviceModeTypeListRole)
         return column == SelectColumns::SELECT_MODE_ID ? modeTexts(r.personality.value) : QVariant();
+    if (role == RefusalRole) {
+        const auto found = m_refusals.constFind({r.devUID.value, int(r.subDevice), column});
+        return found == m_refusals.cend() ? QVariant() : QVariant(*found);
+    }
     const CellFlags *flags = cellFlags(row, column);
     if (!flags || role != ParameterValueRole)
         return markData(flags, role);
@@ -808,8 +815,9 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 }
                 announce(m_fixtureIdLatch, SelectColumns::SELECT_FIXTURE_ID_ID);
                 r.fixtureId.flags.setModified(false);
+                noteOutcome(row, SelectColumns::SELECT_FIXTURE_ID_ID, change);
                 emit dataChanged(index(row, SelectColumns::SELECT_FIXTURE_ID_ID), index(row, SelectColumns::SELECT_FIXTURE_ID_ID),
-                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                                 {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                 break;
             case kSelectHeldLabel: {
                 const int length = std::min<int>(change.length, RDM_ParameterEditRules::kLabelBytes);
@@ -828,19 +836,21 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 refreshFilter();
                 announce(m_labelLatch, SelectColumns::SELECT_LABEL_ID);
                 m_rows[row].label.flags.setModified(false);
+                noteOutcome(row, SelectColumns::SELECT_LABEL_ID, change);
                 emit dataChanged(index(row, SelectColumns::SELECT_LABEL_ID), index(row, SelectColumns::SELECT_LABEL_ID),
-                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                                 {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                 break;
             }
             case kSelectHeldPersonality: {
                 bool finalSteps = true;
+                noteOutcome(row, SelectColumns::SELECT_MODE_ID, change);
                 if (refused) {
                     // The fixture keeps its mode: the cell shows it again, no longer as
                     // being changed (as a refused label or fixture ID does).
                     r.personality.flags.setModified(false);
                     emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID),
                                      index(row, SelectColumns::SELECT_MODE_ID),
-                                     {ParameterValueRole, SelectionRole, ModifiedRole});
+                                     {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                     emit emitClearFailedMessage();
                 } else if (!applyPersonality(row, change) || editor < 0) {
                     emit emitClearFailedMessage();
@@ -868,6 +878,22 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             }
         }
     }
+}
+
+void RDM_SelectTableModel::noteOutcome(int row, int column, const SetRDMParameter &change)
+{
+    // Worded and kept as the RDM page keeps a cell's outcome: a change taken (or a
+    // poll's report of the cell) removes the reason, a change not taken names it.
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    const std::tuple<qlonglong, int, int> key{r.devUID.value, int(r.subDevice), column};
+    QString outcome = RDM_NackReason::outcomeText(change.nack, change.nackReason);
+    if (change.nack == 0 && change.notAsAsked)
+        outcome = QStringLiteral("Not taken as asked: the fixture holds ")
+                  + data(index(row, column), ParameterValueRole).toString();
+    if (outcome.isEmpty())
+        m_refusals.remove(key);
+    else
+        m_refusals.insert(key, outcome);
 }
 
 bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &change)
@@ -908,7 +934,7 @@ bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &chan
         r.personality.flags.setValid(true);
     r.personality.flags.setModified(false);
     emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID), index(row, SelectColumns::SELECT_MODE_ID),
-                     {ParameterValueRole, SelectionRole, ModifiedRole});
+                     {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
     if (!described)
         return false;
     emit modeListAvailabilityChanged();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 // Scene editor
 #include <QRecursiveMutex>
@@ -100,7 +101,15 @@ class RDM_SelectTableModel : public ColumnWidthTableModel
     Q_PROPERTY(QString getSelectedShow READ getSelectedShow NOTIFY selectedShowChanged)
     Q_PROPERTY(QString selectedShowFile READ selectedShowFile NOTIFY selectedShowChanged)
 public:
-    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
+    // RefusalRole: why the fixture did not take the cell's last change, as the RDM page
+    // words it ("Refused: ...", "No answer", "Not sent: ..."); invalid when it did.
+    enum Roles {
+        ParameterValueRole = 1,
+        SelectionRole = 2,
+        ModifiedRole = 3,
+        DeviceModeTypeListRole = 4,
+        RefusalRole = 5
+    };
     static constexpr int kColumnCount = 7;
     // The columns of the selection table; the scene editor shows the same rows under them.
     static QStringList columnTitles();
@@ -544,6 +553,10 @@ private:
     // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
     QSet<QPair<qlonglong, int>> m_labelLatch;
     QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
+    // Per (UID, sub-device, column) of the label, fixture ID and mode cells: why the
+    // fixture did not take the last change; a change it took removes the entry.
+    QMap<std::tuple<qlonglong, int, int>, QString> m_refusals;
+    void noteOutcome(int row, int column, const SetRDMParameter &change);
     StandAlone_Commands *m_commands = nullptr;
     QThreadPool m_jobs;
     QThreadPool m_liveJobs;
