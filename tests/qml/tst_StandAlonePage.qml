@@ -466,12 +466,36 @@ TestCase {
 
         // a label of the selection table
         var proxy = createTemporaryObject(proxyComponent, testCase)
-        proxy.append({ parameterValue: "<b>x</b>", selection: false, modified: false, deviceModeTypeList: "" })
+        proxy.append({ parameterValue: "<b>x</b>", selection: false, modified: false, deviceModeTypeList: "", refusal: "" })
         StandInLog.setAnswer("ParameterProxy.sourceColumn", 4)
         hub.stSelectModelSortFilter = proxy
         tryVerify(function () { return item("selectCellText_0_4") !== null })
         compare(item("selectCellText_0_4").text, "<b>x</b>")
         compare(item("selectCellText_0_4").textFormat, Text.PlainText)
+    }
+    // A change the fixture did not take is told in its cell as on the RDM page: the
+    // refusal bar, the reason on hover; a cell whose change was taken has none.
+    function test_cell_tells_a_change_not_taken_data() {
+        return [
+            { tag: "refused label", column: 4, refusal: "Refused: write protect, NACK reason 0x0004" },
+            { tag: "fixture id not answered", column: 5, refusal: "No answer" },
+            { tag: "mode not sent", column: 6, refusal: "Not sent: the fixture's link is not open" },
+            { tag: "taken", column: 4, refusal: "" }
+        ]
+    }
+    function test_cell_tells_a_change_not_taken(data) {
+        setUpPage()
+        var proxy = createTemporaryObject(proxyComponent, testCase)
+        proxy.append({ parameterValue: "Spot 1", selection: false, modified: false, deviceModeTypeList: "",
+                       refusal: data.refusal })
+        StandInLog.setAnswer("ParameterProxy.sourceColumn", data.column)
+        hub.stSelectModelSortFilter = proxy
+        var name = "selectRefusalMark_0_" + data.column
+        tryVerify(function () { return item(name) !== null })
+        compare(item(name).visible, data.refusal !== "")
+        compare(item(name).text, data.refusal)
+        // the value itself stays shown beside the mark
+        compare(item("selectCellText_0_" + data.column).text, "Spot 1")
     }
     // The selection table's cells: the tick and the three editors hand their value to
     // the table and mark the edited cell modified (role 3).
@@ -495,7 +519,7 @@ TestCase {
         setUpPage()
         host.requestActivate()
         var proxy = createTemporaryObject(proxyComponent, testCase)
-        proxy.append({ parameterValue: data.value, selection: false, modified: false, deviceModeTypeList: "" })
+        proxy.append({ parameterValue: data.value, selection: false, modified: false, deviceModeTypeList: "", refusal: "" })
         StandInLog.setAnswer("ParameterProxy.sourceColumn", data.column)
         hub.stSelectModelSortFilter = proxy
         if (data.column === 0) {

@@ -271,6 +271,45 @@ private slots:
         QTRY_COMPARE(item(cell)->property("text").toString(), QStringLiteral("Wash"));
     }
 
+    // A label the fixture refuses is told in its cell as the RDM page tells it: the
+    // refusal mark with the fixture's reason, the fixture's own label still shown.
+    void labelRefusedIsToldInItsCell()
+    {
+        const int row = table()->getRowValueFromList(kPageRigB);
+        QVERIFY(row >= 0);
+        const QString cell = QStringLiteral("selectCellText_%1_4").arg(row);
+        QTRY_VERIFY(item(cell));
+        const QString before = item(cell)->property("text").toString();
+        SimRdmResponder *fixture = m_rig.find(kPageRigB);
+        QVERIFY(fixture);
+        QString kept;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            kept = fixture->device(0).label;
+            fixture->addFault(SimFault{SimFault::Nack, RDM_Pid::DEVICE_LABEL, 0x0004, 0});
+        }
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        const QQuickItem *target = item(cell);
+        QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier,
+                           target->mapToScene(QPointF(10, target->height() / 2)).toPoint());
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row)));
+        QTRY_VERIFY(item(QStringLiteral("labelEditor_%1").arg(row))->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        for (char c : {'B', 'e', 'a', 'm'})
+            QTest::keyClick(window(), c);
+        QTest::keyClick(window(), Qt::Key_Return);
+        const QString mark = QStringLiteral("selectRefusalMark_%1_4").arg(row);
+        QTRY_VERIFY_WITH_TIMEOUT(item(mark), 20000);
+        QCOMPARE(item(mark)->property("text").toString(), QStringLiteral("Refused: write protect, NACK reason 0x0004"));
+        QTRY_COMPARE(item(cell)->property("text").toString(), before);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            fixture->clearFaults();
+            QCOMPARE(fixture->device(0).label, kept);
+        }
+    }
+
     // The shows of the shows folder are listed; a selected one is deleted through the
     // question, from the list and from the folder.
     void deleteAShow()

@@ -87,6 +87,7 @@ class tst_RDM_LoadShow : public QObject
     QList<QPair<int, int>> m_loaded;       // load steps run
     int m_refreshes = 0;
     qint64 m_failLoad = 0;                 // the fixture whose scenes do not load
+    QString m_failWhy;                     // the reason its load step gives ("": none)
     QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
     QString m_silent;                      // the step the fixtures never answer
     QList<qint64> m_goneOnFirstLoad;       // fixtures that leave the editor as the first load runs
@@ -129,14 +130,18 @@ class tst_RDM_LoadShow : public QObject
                                   Qt::QueuedConnection);
     }
 
-    // The two ways a fixture cannot take its show: its DMX mode has no channels, or
-    // the load step fails.
+    // The ways a fixture cannot take its show: its DMX mode has no channels, the load
+    // step fails, or the load step refuses with its reason (the fixture's channels are
+    // not the show's), which the user is told.
     static void notLoadedCauses()
     {
         QTest::addColumn<bool>("noChannels");
+        QTest::addColumn<QString>("loadWhy");
         QTest::addColumn<QString>("why");
-        QTest::newRow("mode without channels") << true << QStringLiteral("its DMX mode has no channels");
-        QTest::newRow("scenes not loaded") << false << QStringLiteral("its scenes could not be loaded");
+        QTest::newRow("mode without channels") << true << QString() << QStringLiteral("its DMX mode has no channels");
+        QTest::newRow("scenes not loaded") << false << QString() << QStringLiteral("its scenes could not be loaded");
+        const QString other = QStringLiteral("its DMX mode has 12 channels, the show holds 16 for it");
+        QTest::newRow("channels not the show's") << false << other << other;
     }
 
     // Physical fixture `i`, made unable to take its show as the cause says.
@@ -182,9 +187,12 @@ private slots:
         m_editor = new FakeStandAloneEditor;
         m_select = new RDM_SelectTableModel(nullptr, nullptr);
         StandAlone_EditorSeam seam = m_editor->seam();
-        seam.loadThread = [this](int phys, int show) {
-            if (m_editor->fixtures().value(phys).devUID.value == m_failLoad)
+        seam.loadThread = [this](int phys, int show, QString *why) {
+            if (m_editor->fixtures().value(phys).devUID.value == m_failLoad) {
+                if (why)
+                    *why = m_failWhy;
                 return false;
+            }
             m_loaded.append({phys, show});
             // Disconnected now: out of the editor, as a removal takes them.
             const QList<qint64> gone = std::exchange(m_goneOnFirstLoad, {});
@@ -202,6 +210,7 @@ private slots:
         m_loaded.clear();
         m_refreshes = 0;
         m_failLoad = 0;
+        m_failWhy.clear();
         m_goneOnFirstLoad.clear();
         m_refuse.clear();
         m_silent.clear();
@@ -406,7 +415,9 @@ private slots:
     void automaticLoadingGoesOnPastAFixtureNotLoaded()
     {
         QFETCH(bool, noChannels);
+        QFETCH(QString, loadWhy);
         QFETCH(QString, why);
+        m_failWhy = loadWhy;
         m_editor->setFixtures({physical(0), notLoading(1, noChannels), physical(2)});
         setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
         m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
@@ -522,7 +533,9 @@ private slots:
     void manualLoadingReportsAFixtureNotLoaded()
     {
         QFETCH(bool, noChannels);
+        QFETCH(QString, loadWhy);
         QFETCH(QString, why);
+        m_failWhy = loadWhy;
         m_editor->setFixtures({notLoading(0, noChannels), physical(1)});
         setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2)});
         QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
@@ -1032,6 +1045,58 @@ private slots:
         QCOMPARE(m_editor->store().value(QString::number(kUid)).value(0).scenes, scenes);
         QVERIFY(m_select->loadedScenes().isEmpty());
         QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
+    }
+
+    // The load step takes a show fixture only onto the channels it was saved from: a
+    // fixture whose mode now has another channel count (its mode changed since the show
+    // was made, or another fixture), whose channels are not known, or a show fixture an
+    // earlier build saved without channels is refused with the reason, nothing loaded.
+    void loadStepTakesOnlyTheShowsChannels_data()
+    {
+        QTest::addColumn<int>("fixtureChannels"); // -1: no description and no channel list
+        QTest::addColumn<int>("showChannels");
+        QTest::addColumn<QString>("why"); // empty: loaded
+        QTest::newRow("same channels") << 3 << 3 << QString();
+        QTest::newRow("show of fewer channels")
+            << 3 << 2 << QStringLiteral("its DMX mode has 3 channels, the show holds 2 for it");
+        QTest::newRow("show of more channels")
+            << 3 << 4 << QStringLiteral("its DMX mode has 3 channels, the show holds 4 for it");
+        QTest::newRow("saved without channels")
+            << 3 << 0 << QStringLiteral("the show holds no channel values for it (it was saved without channels)");
+        QTest::newRow("channels not known")
+            << -1 << 3 << QStringLiteral("its channels in its DMX mode are not known (not read from the fixture)");
+    }
+    void loadStepTakesOnlyTheShowsChannels()
+    {
+        QFETCH(int, fixtureChannels);
+        QFETCH(int, showChannels);
+        QFETCH(QString, why);
+        RDM_ConfigParameters r = physical(0);
+        r.presetLimit = 10;
+        if (fixtureChannels >= 0) {
+            GdtfLinkInfo &g = r.gdtfLink.value;
+            g.gdtfAvailable = 1;
+            for (int k = 0; k < fixtureChannels; ++k)
+                g.channelNames.append(QStringLiteral("c%1").arg(k));
+            g.channels.resize(fixtureChannels);
+        }
+        m_editor->setFixtures({r});
+        StandAlone_ShowFixture f = showFixture("S0", 1, 1);
+        f.scenes = {StandAlone_ShowScene{1, 1}, StandAlone_ShowScene{2, 2}};
+        f.channelCount = quint8(showChannels);
+        f.values = QByteArray(2 * showChannels, 9);
+        setShow({f});
+        m_select->setShowEditor(m_editor->seam());
+        QString told;
+        QCOMPARE(m_select->loadThread(0, 0, &told), why.isEmpty());
+        QCOMPARE(told, why);
+        const StandAlone_SceneStore loaded = m_select->loadedScenes();
+        if (why.isEmpty()) {
+            QCOMPARE(loaded.value(QString::number(kUid)).value(0).scenes.size(), 2);
+        } else {
+            QVERIFY(!loaded.contains(QString::number(kUid)));
+            QCOMPARE(m_editor->fixtures().first().presetCount, r.presetCount);
+        }
     }
 
     void loadStepLimits()

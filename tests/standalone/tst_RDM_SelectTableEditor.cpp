@@ -146,6 +146,68 @@ private slots:
         QCOMPARE(int(table.editorFixtures().at(1).fixtureId.value), 0x0102);
     }
 
+    // A label, fixture ID or mode change the fixture did not take is told in its cell,
+    // worded as the RDM page words it (the role QML reads as "refusal"); a change taken
+    // after it, or a poll's report of the cell, clears it. The other fixture's cell says
+    // nothing.
+    void cellTellsAChangeNotTaken_data()
+    {
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("nack");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("clearedByPoll");
+        const quint16 label = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const quint16 id = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+        const quint16 mode = RDM_Pid::held(RDM_Pid::DMX_PERSONALITY);
+        QTest::newRow("label refused") << label << 4 << QByteArray("Wash") << 1 << 0x0004
+                                       << QStringLiteral("Refused: write protect, NACK reason 0x0004") << true;
+        QTest::newRow("fixture ID not answered")
+            << id << 5 << QByteArray::fromHex("0102") << 2 << 0 << QStringLiteral("No answer") << true;
+        QTest::newRow("mode refused") << mode << 6 << QByteArray::fromHex("02") << 1 << 0x0006
+                                      << QStringLiteral("Refused: data out of range, NACK reason 0x0006") << false;
+    }
+    void cellTellsAChangeNotTaken()
+    {
+        QFETCH(quint16, pid);
+        QFETCH(int, column);
+        QFETCH(QByteArray, data);
+        QFETCH(int, nack);
+        QFETCH(int, reason);
+        QFETCH(QString, told);
+        QFETCH(bool, clearedByPoll);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        fill(table);
+        const int role = table.roleNames().key(QByteArrayLiteral("refusal"), -1);
+        QVERIFY2(role > 0, "the table offers no refusal role");
+        const auto toldIn = [&](int row) { return table.data(table.index(row, column), role).toString(); };
+        QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+        ModifiedFixture refused = record(kA, pid, data, false, nack == 1);
+        refused.modifiedParameters[0][0].nack = nack;
+        refused.modifiedParameters[0][0].nackReason = quint16(reason);
+        table.onModifiedParametersReceived(refused);
+        table.waitForJobs();
+        QCOMPARE(toldIn(0), told);
+        QCOMPARE(toldIn(1), QString());
+        // The cell is told to redraw its reason.
+        QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [&](const QList<QVariant> &args) {
+            const QModelIndex top = args.at(0).toModelIndex();
+            return top.row() == 0 && top.column() == column && args.at(2).value<QList<int>>().contains(role);
+        }));
+        // Another column of the row is not marked.
+        QCOMPARE(table.data(table.index(0, column == 4 ? 5 : 4), role).toString(), QString());
+        if (clearedByPoll) {
+            table.onModifiedParametersReceived(record(kA, pid, data, true));
+        } else {
+            // The mode taken (a known personality, with its footprint).
+            table.onModifiedParametersReceived(record(kA, pid, QByteArray::fromHex("020006"), false));
+        }
+        table.waitForJobs();
+        QCOMPARE(toldIn(0), QString());
+    }
+
     // A mode record for an editor fixture: the entry takes the mode, the page hears
     // whether a fixture's channels are still being read or a mode is too large, the
     // scene editor copies the slot data, and Create is offered again. The poller sends

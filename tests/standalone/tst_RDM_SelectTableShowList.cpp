@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_ShowFile.h"
 #include "hub/RDM_MetaTypes.h"
 #include "utility/DocumentsFolder.h"
 
@@ -52,7 +53,7 @@ class tst_RDM_SelectTableShowList : public QObject
         table.checkForShowListAndUpdate();
         writeFile(m_shows + "/A.b.StandAloneShow", "ab");
         table.checkForShowListAndUpdate();
-        QCOMPARE(table.getLists(), QStringList({"A", "B c", "A"}));
+        QCOMPARE(table.getLists(), QStringList({"A", "B c", "A.b"}));
     }
 
 private slots:
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(table.selectionShowCount(), 2);
         QVERIFY(QFile::remove(m_shows + "/A.StandAloneShow"));
         table.checkForShowListAndUpdate();
-        QCOMPARE(table.getLists(), QStringList({"B c", "A"}));
+        QCOMPARE(table.getLists(), QStringList({"B c", "A.b"}));
         QCOMPARE(table.selectedShow(), marks({1, 0}));
         QCOMPARE(table.selectionShowCount(), 1);
         QCOMPARE(table.getSelectedShow(), QStringLiteral("B c"));
@@ -142,13 +143,14 @@ private slots:
         QCOMPARE(table.getSelectedShow(), QString());
     }
 
-    // "A.b.StandAloneShow" shows as "A", but every operation reaches its own file.
-    void secondDotKeepsItsFile()
+    // "A.b.StandAloneShow" shows as "A.b", the name it was saved under, beside "A",
+    // and every operation reaches its own file.
+    void secondDotKeepsItsNameAndFile()
     {
         RDM_SelectTableModel table(nullptr, nullptr);
         threeShows(table);
         table.selectShow(false, false, 2);
-        QCOMPARE(table.getSelectedShow(), QStringLiteral("A"));
+        QCOMPARE(table.getSelectedShow(), QStringLiteral("A.b"));
         QCOMPARE(table.selectedShowFile(), QStringLiteral("A.b.StandAloneShow"));
 
         QTemporaryDir out;
@@ -164,6 +166,39 @@ private slots:
         QCOMPARE(table.getLists(), QStringList({"A", "B c"}));
         QCOMPARE(table.selectionShowCount(), 0);
         QCOMPARE(table.getSelectedShow(), QString());
+    }
+
+    // The list shows the name a show was saved under, whatever "." it holds; the
+    // suffix goes whatever its case (the folder is listed without regard to case), and
+    // loading reaches that show's own file.
+    void listedNameIsTheSavedName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("plain") << QString("Club.StandAloneShow") << QString("Club");
+        QTest::newRow("second dot") << QString("Club.v2.StandAloneShow") << QString("Club.v2");
+        QTest::newRow("dots and blanks") << QString("Rig 1.2.3 final.StandAloneShow") << QString("Rig 1.2.3 final");
+        QTest::newRow("suffix in other case") << QString("Old.v1.standaloneshow") << QString("Old.v1");
+    }
+
+    void listedNameIsTheSavedName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, listed);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        // A shorter show of the same stem beside it must not be the one reached.
+        writeFile(m_shows + "/Club.StandAloneShow",
+                  StandAlone_ShowFile::build(QStringLiteral("stem"), {}, {}));
+        writeFile(m_shows + "/" + file, StandAlone_ShowFile::build(QStringLiteral("own"), {}, {}));
+        table.checkForShowListAndUpdate();
+        const int row = int(table.showFileNames().indexOf(file));
+        QVERIFY(row >= 0);
+        QCOMPARE(table.getLists().at(row), listed);
+        QVERIFY(table.selectShow(false, false, row));
+        QCOMPARE(table.getSelectedShow(), listed);
+        QCOMPARE(table.selectedShowFile(), file);
+        QVERIFY(table.readShowFile(table.selectedShowFile()));
+        QCOMPARE(table.loadedShowName(), QStringLiteral("own"));
     }
 
     void importWithUrls()

@@ -209,8 +209,16 @@ private slots:
             << sig + name + good + one << QString("Show") << QStringList() << QByteArray() << false;
         QTest::newRow("values past N x C") << sig + name + one + chunk(2, fixturePayload("A", 2, "\x11\x22\x33")) + next
                                            << QString("Show") << QStringList() << QByteArray() << false;
+        // Earlier builds saved a fixture whose channels were not known with 0 channels
+        // and no values: read, with its neighbours, never costing the whole show.
         QTest::newRow("0 channels") << sig + name + one + chunk(2, fixturePayload("A", 0, "")) << QString("Show")
-                                    << QStringList() << QByteArray() << false;
+                                    << QStringList{"A"} << QByteArray() << true;
+        QTest::newRow("0 channels between others")
+            << sig + name + one + good + chunk(2, fixturePayload("Z", 0, "")) + next << QString("Show")
+            << QStringList{"A", "Z", "B"} << QByteArray("\x11\x22") << true;
+        QTest::newRow("0 channels with value bytes")
+            << sig + name + one + chunk(2, fixturePayload("Z", 0, "\x01")) << QString("Show") << QStringList()
+            << QByteArray() << false;
         // The count byte says 3 scenes, the chunk holds 2; and 1 with 2 in the chunk.
         QByteArray threeOfTwo = screenOf(2);
         threeOfTwo[3] = 3;
@@ -294,7 +302,8 @@ private slots:
         wide.channelCount = 224;
         QVERIFY(SF::fixtureChunk(wide, 1, &error).isEmpty());
         QVERIFY(!error.isEmpty());
-        // The reader refuses a fixture of no channels; so does the writer.
+        // The writer stores no fixture of no channels (the reader takes one from an
+        // earlier build's file).
         wide.channelCount = 0;
         error.clear();
         QVERIFY(SF::fixtureChunk(wide, 1, &error).isEmpty());
@@ -466,7 +475,7 @@ private slots:
     // to be written back later (nothing was programmed).
     void loadShowRefusesADamagedFile()
     {
-        QVERIFY(writeShow(QStringLiteral("Damaged.StandAloneShow"), kGolden + chunk(2, fixturePayload("Z", 0, ""))));
+        QVERIFY(writeShow(QStringLiteral("Damaged.StandAloneShow"), kGolden + chunk(2, fixturePayload("Z", 224, ""))));
         RDM_SelectTableModel table(nullptr, nullptr);
         RDM_ConfigParameters discovered = StandAloneEditorFixtures::fixture(0x7FF400000051LL);
         discovered.dmxLostMode.setRead(1);
@@ -489,6 +498,34 @@ private slots:
         for (const QList<QVariant> &m : std::as_const(fetch))
             QVERIFY(m.at(0).toString() != QStringLiteral(" Manual-Link "));
         QVERIFY(table.standAloneCommands()->restoreMap().isEmpty());
+    }
+
+    // A show an earlier build saved with a fixture whose channels it did not know (0
+    // channels, no values) opens whole: that fixture is offered with the others, and
+    // the load step, not the reader, tells the user it holds nothing for a fixture.
+    void loadShowOpensAFileWithAFixtureOfNoChannels()
+    {
+        const QByteArray bytes = kGolden + chunk(2, fixturePayload("Z", 0, ""));
+        QVERIFY(writeShow(QStringLiteral("Earlier.StandAloneShow"), bytes));
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.onNewFixtureParametersReceived(StandAloneEditorFixtures::fixture(0x7FF400000053LL));
+        QTRY_COMPARE(table.rowCount(), 1);
+        StandAlone_EditorSeam seam;
+        seam.commands = table.standAloneCommands();
+        table.setShowEditor(seam);
+        table.checkForShowListAndUpdate();
+        const int row = int(table.showFileNames().indexOf(QStringLiteral("Earlier.StandAloneShow")));
+        QVERIFY(row >= 0);
+        table.setSelectedShow(row);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table.linkThread();
+        QCOMPARE(failed.size(), 0);
+        const QList<StandAlone_ShowFixture> show = table.showFixtures();
+        QCOMPARE(show.size(), SF::parse(kGolden).fixtures.size() + 1);
+        QCOMPARE(show.last().label, QStringLiteral("Z"));
+        QCOMPARE(int(show.last().channelCount), 0);
+        QCOMPARE(table.loadedShowName(), QStringLiteral("Demo"));
+        QFile::remove(DocumentsFolder::showsFolder() + QStringLiteral("/Earlier.StandAloneShow"));
     }
 
     // A show that cannot be loaded says why, in words the technician can act on: a file
@@ -520,7 +557,7 @@ private slots:
         QFETCH(QStringList, told);
         QFETCH(QString, notTold);
         const QString fileName = QStringLiteral("Refused.StandAloneShow");
-        QVERIFY(writeShow(fileName, kGolden + chunk(2, fixturePayload("Z", 0, ""))));
+        QVERIFY(writeShow(fileName, kGolden + chunk(2, fixturePayload("Z", 224, ""))));
         RDM_SelectTableModel table(nullptr, nullptr);
         table.onNewFixtureParametersReceived(StandAloneEditorFixtures::fixture(0x7FF400000052LL));
         QTRY_COMPARE(table.rowCount(), 1);

@@ -279,7 +279,9 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     };
     editor.commands = selectTable->standAloneCommands();
     m_selectTable->setShowEditor(editor);
-    editor.loadThread = [this](int phyRow, int showRow) { return m_selectTable->loadThread(phyRow, showRow); };
+    editor.loadThread = [this](int phyRow, int showRow, QString *why) {
+        return m_selectTable->loadThread(phyRow, showRow, why);
+    };
     editor.loadShowTableRefresh = [this] { m_selectTable->loadShowTableRefresh(); };
     m_setTiming = new RDM_SetTiming(m_selectTable, editor);
     m_timingProxy = RDM_ConfigurationDetail::selectionProxy(m_setTiming, QStringLiteral("STANDALONE_PAGE"), RDM_SetTiming::ParameterValueRole);

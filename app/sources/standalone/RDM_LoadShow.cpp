@@ -539,8 +539,9 @@ void RDM_LoadShow::loadStep()
         return;
     }
     setProgressBar(70);
-    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow)) {
-        notLoaded(*current, QStringLiteral("its scenes could not be loaded"));
+    QString why;
+    if (!m_editor.loadThread || !m_editor.loadThread(currentRow(), m_currentShowRow, &why)) {
+        notLoaded(*current, why.isEmpty() ? QStringLiteral("its scenes could not be loaded") : why);
         return;
     }
     setProgressBar(100);

@@ -1,5 +1,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 
+#include "rdm/transport/RDM_NackReason.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -188,7 +190,8 @@ QHash<int, QByteArray> RDM_SelectTableModel::roleNames() const
     return {{ParameterValueRole, "parameterValue"},
             {SelectionRole, "selection"},
             {ModifiedRole, "modified"},
-            {DeviceModeTypeListRole, "deviceModeTypeList"}};
+            {DeviceModeTypeListRole, "deviceModeTypeList"},
+            {RefusalRole, "refusal"}};
 }
 
 const CellFlags *RDM_SelectTableModel::columnFlags(const RDM_ConfigParameters &r, int column)
@@ -258,6 +261,10 @@ QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
     const RDM_ConfigParameters &r = m_rows.at(row);
     if (role == DeviceModeTypeListRole)
         return column == SelectColumns::SELECT_MODE_ID ? modeTexts(r.personality.value) : QVariant();
+    if (role == RefusalRole) {
+        const auto found = m_refusals.constFind({r.devUID.value, int(r.subDevice), column});
+        return found == m_refusals.cend() ? QVariant() : QVariant(*found);
+    }
     const CellFlags *flags = cellFlags(row, column);
     if (!flags || role != ParameterValueRole)
         return markData(flags, role);
@@ -808,8 +815,9 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 }
                 announce(m_fixtureIdLatch, SelectColumns::SELECT_FIXTURE_ID_ID);
                 r.fixtureId.flags.setModified(false);
+                noteOutcome(row, SelectColumns::SELECT_FIXTURE_ID_ID, change);
                 emit dataChanged(index(row, SelectColumns::SELECT_FIXTURE_ID_ID), index(row, SelectColumns::SELECT_FIXTURE_ID_ID),
-                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                                 {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                 break;
             case kSelectHeldLabel: {
                 const int length = std::min<int>(change.length, RDM_ParameterEditRules::kLabelBytes);
@@ -828,19 +836,21 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 refreshFilter();
                 announce(m_labelLatch, SelectColumns::SELECT_LABEL_ID);
                 m_rows[row].label.flags.setModified(false);
+                noteOutcome(row, SelectColumns::SELECT_LABEL_ID, change);
                 emit dataChanged(index(row, SelectColumns::SELECT_LABEL_ID), index(row, SelectColumns::SELECT_LABEL_ID),
-                                 {ParameterValueRole, SelectionRole, ModifiedRole});
+                                 {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                 break;
             }
             case kSelectHeldPersonality: {
                 bool finalSteps = true;
+                noteOutcome(row, SelectColumns::SELECT_MODE_ID, change);
                 if (refused) {
                     // The fixture keeps its mode: the cell shows it again, no longer as
                     // being changed (as a refused label or fixture ID does).
                     r.personality.flags.setModified(false);
                     emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID),
                                      index(row, SelectColumns::SELECT_MODE_ID),
-                                     {ParameterValueRole, SelectionRole, ModifiedRole});
+                                     {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
                     emit emitClearFailedMessage();
                 } else if (!applyPersonality(row, change) || editor < 0) {
                     emit emitClearFailedMessage();
@@ -868,6 +878,22 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             }
         }
     }
+}
+
+void RDM_SelectTableModel::noteOutcome(int row, int column, const SetRDMParameter &change)
+{
+    // Worded and kept as the RDM page keeps a cell's outcome: a change taken (or a
+    // poll's report of the cell) removes the reason, a change not taken names it.
+    const RDM_ConfigParameters &r = m_rows.at(row);
+    const std::tuple<qlonglong, int, int> key{r.devUID.value, int(r.subDevice), column};
+    QString outcome = RDM_NackReason::outcomeText(change.nack, change.nackReason);
+    if (change.nack == 0 && change.notAsAsked)
+        outcome = QStringLiteral("Not taken as asked: the fixture holds ")
+                  + data(index(row, column), ParameterValueRole).toString();
+    if (outcome.isEmpty())
+        m_refusals.remove(key);
+    else
+        m_refusals.insert(key, outcome);
 }
 
 bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &change)
@@ -908,7 +934,7 @@ bool RDM_SelectTableModel::applyPersonality(int row, const SetRDMParameter &chan
         r.personality.flags.setValid(true);
     r.personality.flags.setModified(false);
     emit dataChanged(index(row, SelectColumns::SELECT_MODE_ID), index(row, SelectColumns::SELECT_MODE_ID),
-                     {ParameterValueRole, SelectionRole, ModifiedRole});
+                     {ParameterValueRole, SelectionRole, ModifiedRole, RefusalRole});
     if (!described)
         return false;
     emit modeListAvailabilityChanged();
@@ -1552,12 +1578,20 @@ bool RDM_SelectTableModel::readShowFile(QString file)
 }
 
 namespace RDM_SelectTableModelDetail {
+// The show name of a file name: the name it was saved under, every "." it holds kept;
+// only the suffix goes, in whatever case (the folder is listed without regard to case).
+QString selectShowNameOf(const QString &fileName)
+{
+    return fileName.endsWith(kSelectShowSuffix, Qt::CaseInsensitive) ? fileName.chopped(kSelectShowSuffix.size())
+                                                                       : fileName;
+}
+
 // Why a show file was not loaded, as the technician is told it: a file that is too large
 // or gone is not called damaged, and the size cap is named.
 QString selectShowRefusal(const QString &file, StandAlone_ShowFile::Fault fault)
 {
     using Fault = StandAlone_ShowFile::Fault;
-    const QString show = file.chopped(kSelectShowSuffix.size());
+    const QString show = selectShowNameOf(file);
     switch (fault) {
     case Fault::None:
         return {};
@@ -1590,7 +1624,8 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
         m_loadedShowName.clear();
         m_showFixtures.clear();
     }
-    if (!file.endsWith(kSelectShowSuffix))
+    // A listed file keeps the suffix it has, whatever its case: it is that file.
+    if (!file.endsWith(kSelectShowSuffix, Qt::CaseInsensitive))
         file += kSelectShowSuffix;
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty() || !LibraryPaths::isPlainName(file)) {
@@ -1627,14 +1662,6 @@ bool RDM_SelectTableModel::readShowFileWith(QString file, const QList<RDM_Config
 }
 
 // ---- Show list --------------------------------------------------------------------
-
-namespace RDM_SelectTableModelDetail {
-// The show name of a file name: up to its first ".".
-QString selectShowNameOf(const QString &fileName)
-{
-    return fileName.section(QLatin1Char('.'), 0, 0);
-}
-} // namespace RDM_SelectTableModelDetail
 
 QString RDM_SelectTableModel::getSelectedShow() const
 {
@@ -1907,7 +1934,7 @@ StandAlone_SceneStore RDM_SelectTableModel::loadedScenes() const
     return lockedCopy(m_showLock, m_loadedScenes);
 }
 
-bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
+bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow, QString *why)
 {
     const QList<RDM_ConfigParameters> editor = m_showEditor.fixtures();
     const QList<StandAlone_ShowFixture> show = showFixtures();
@@ -1923,6 +1950,10 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
     if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
         LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
         emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
+        if (why)
+            *why = QStringLiteral("the show has %1 scenes, the fixture holds %2")
+                       .arg(source.scenes.size())
+                       .arg(record.presetLimit);
         return false;
     }
     emit setLoadShowProgress(80);
@@ -1933,6 +1964,24 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow)
     GdtfLinkInfo &gdtf = record.gdtfLink.value;
     const QStringList slotNames = slotDescriptions(uid, sub);
     const QSet<int> fine = fineSlots(uid, sub);
+    // The show holds a scene's values as the fixture's channels were when it was saved
+    // (counted as the save counts them, at most 223). Values of another channel layout
+    // would land on the wrong channels, missing ones as 0: the fixture is not loaded.
+    const int channels = gdtf.gdtfAvailable ? int(gdtf.channelNames.size()) : int(slotNames.size());
+    const auto refuse = [&](const QString &reason) {
+        LOG_WARN("Show fixture", showFixRow, "not loaded into", uid, sub, reason);
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (source.channelCount == 0)
+        return refuse(QStringLiteral("the show holds no channel values for it (it was saved without channels)"));
+    if (channels == 0)
+        return refuse(QStringLiteral("its channels in its DMX mode are not known (not read from the fixture)"));
+    if (std::min(channels, int(StandAlone_ShowFile::kMaxChannels)) != source.channelCount)
+        return refuse(QStringLiteral("its DMX mode has %1 channels, the show holds %2 for it")
+                          .arg(channels)
+                          .arg(source.channelCount));
     StandAlone_SceneStoreEntry entry;
     for (int l = 0; l < source.scenes.size(); ++l) {
         const StandAlone_ShowScene &stored = source.scenes.at(l);

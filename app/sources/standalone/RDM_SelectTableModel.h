@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 // Scene editor
 #include <QRecursiveMutex>
@@ -100,7 +101,15 @@ class RDM_SelectTableModel : public ColumnWidthTableModel
     Q_PROPERTY(QString getSelectedShow READ getSelectedShow NOTIFY selectedShowChanged)
     Q_PROPERTY(QString selectedShowFile READ selectedShowFile NOTIFY selectedShowChanged)
 public:
-    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ModifiedRole = 3, DeviceModeTypeListRole = 4 };
+    // RefusalRole: why the fixture did not take the cell's last change, as the RDM page
+    // words it ("Refused: ...", "No answer", "Not sent: ..."); invalid when it did.
+    enum Roles {
+        ParameterValueRole = 1,
+        SelectionRole = 2,
+        ModifiedRole = 3,
+        DeviceModeTypeListRole = 4,
+        RefusalRole = 5
+    };
     static constexpr int kColumnCount = 7;
     // The columns of the selection table; the scene editor shows the same rows under them.
     static QStringList columnTitles();
@@ -272,9 +281,9 @@ public:
     // Runs `fn` over the show fixture list under its lock.
     void withShowFixtures(const std::function<void(QList<StandAlone_ShowFixture> &)> &fn);
 
-    // Show list: the show files of the shows folder in the order first seen. Each
-    // entry keeps its file name, so a name with a further "." ("A.b.StandAloneShow",
-    // shown as "A") still reaches its own file. Runs on the GUI thread.
+    // Show list: the show files of the shows folder in the order first seen, each shown
+    // by the name it was saved under ("A.b.StandAloneShow" as "A.b"). Each entry keeps
+    // its file name, which every operation on it uses. Runs on the GUI thread.
     QStringList getLists() const;
     QStringList showFileNames() const;
     QList<bool> selectedShow() const { return m_shows.selectedFlags(); }
@@ -309,9 +318,10 @@ public:
     // Links the show fixtures to the editor fixtures automatically; false: by hand.
     bool checkForAutoLink();
     // The load step: a show fixture's scenes into the loaded-scene map for editor row
-    // `phyRow` (no RDM); false for rows outside the lists or more scenes than the
-    // fixture holds.
-    bool loadThread(int phyRow, int showFixRow);
+    // `phyRow` (no RDM); false for rows outside the lists, more scenes than the fixture
+    // holds, or a show fixture whose channels are not the fixture's in its mode now
+    // (none saved, another count, or the fixture's not known), with the reason in *why.
+    bool loadThread(int phyRow, int showFixRow, QString *why = nullptr);
     // After loading: fixtures not loaded leave the editor, the loaded scenes replace the
     // scene store's (a job).
     Q_INVOKABLE void loadShowTableRefresh();
@@ -543,6 +553,10 @@ private:
     // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
     QSet<QPair<qlonglong, int>> m_labelLatch;
     QSet<QPair<qlonglong, int>> m_fixtureIdLatch;
+    // Per (UID, sub-device, column) of the label, fixture ID and mode cells: why the
+    // fixture did not take the last change; a change it took removes the entry.
+    QMap<std::tuple<qlonglong, int, int>, QString> m_refusals;
+    void noteOutcome(int row, int column, const SetRDMParameter &change);
     StandAlone_Commands *m_commands = nullptr;
     QThreadPool m_jobs;
     QThreadPool m_liveJobs;

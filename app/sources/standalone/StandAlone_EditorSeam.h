@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QThreadPool>
 
 #include <functional>
@@ -28,9 +29,10 @@ struct StandAlone_EditorSeam
     // job. Empty: live jobs share `runJob`'s queue.
     std::function<void(std::function<void()>)> runLiveJob;
     // Show loading: the load step (a show fixture's scenes into the loaded-scene map,
-    // false when it did not run), taking a fixture out of the editor, and the refresh
-    // that moves the loaded scenes into the scene store once loading is done.
-    std::function<bool(int editorRow, int showRow)> loadThread;
+    // false when it did not run, with the reason the user is told in *why when it has
+    // one), taking a fixture out of the editor, and the refresh that moves the loaded
+    // scenes into the scene store once loading is done.
+    std::function<bool(int editorRow, int showRow, QString *why)> loadThread;
     std::function<void(qlonglong devUID, ushort subDev)> removeEditorFixture;
     std::function<void()> loadShowTableRefresh;
     // The stand-alone commands the preview broadcasts through; none: nothing is sent.

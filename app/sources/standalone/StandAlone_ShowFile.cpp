@@ -231,8 +231,11 @@ StandAlone_ShowFile::ReadResult StandAlone_ShowFile::parseChunks(const QByteArra
             fixture.label = QString::fromUtf8(bytes.constData() + payload + 5, b);
             fixture.mode = quint8(bytes.at(payload + 5 + b));
             const qsizetype c = quint8(bytes.at(payload + 6 + b));
-            if (c < 1 || c > kMaxChannels) {
-                result.error = QStringLiteral("Fixture chunk at %1: %2 channels (1 to %3)")
+            // Earlier builds saved a fixture whose channels were not known with none and
+            // no value bytes: it is read (the load step tells the user it holds no values
+            // for the fixture) rather than costing the user the whole show.
+            if (c > kMaxChannels) {
+                result.error = QStringLiteral("Fixture chunk at %1: %2 channels (at most %3)")
                                    .arg(at)
                                    .arg(c)
                                    .arg(kMaxChannels);

@@ -20,14 +20,15 @@
 //
 // A show file may come from anywhere (import), so the reader trusts nothing: every
 // field and every value byte must lie inside its own chunk, a timing chunk holds
-// exactly the N scenes its first byte counts, a fixture has 1 to 223 channels (the load
-// step puts a scene's bytes into a 231-byte RDM buffer from offset 8) and exactly N x C
-// value bytes, a show has at most 255 scenes and at most 65535 fixtures (each fixture
+// exactly the N scenes its first byte counts, a fixture has at most 223 channels (the
+// load step puts a scene's bytes into a 231-byte RDM buffer from offset 8) and exactly
+// N x C value bytes (a fixture of 0 channels, which earlier builds saved when its
+// channels were not known, is read with none; the load step refuses it), a show has at most 255 scenes and at most 65535 fixtures (each fixture
 // of a saved show has its own non-zero 16-bit fixture ID), and a file must hold more
 // than its signature. Every fixture shares the show's one scene list, so what the
 // reader keeps grows with the file, never with scenes x fixtures. The first fault ends
 // the read; what was read before it is kept and the fault is named. The writer refuses
-// what its own reader would refuse.
+// what its own reader would refuse, and a fixture of 0 channels too.
 class StandAlone_ShowFile
 {
 public:

@@ -328,8 +328,8 @@ Item {
         if (visible) {
             isEdited = true
             sceneModifiedInCreatePg = false
-            // The whole name of the show's file: the list's name ends at the first ".",
-            // and saving under it would replace another show of that shorter name.
+            // The name the show was saved under, every "." kept: saving under it
+            // replaces that show's own file.
             showName.text = selectTable ? selectTable.selectedShowFile.replace(/\.StandAloneShow$/i, "") : ""
             refreshTimingRows()
         } else {

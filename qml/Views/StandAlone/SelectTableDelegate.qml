@@ -7,7 +7,8 @@ import "../../../other/QuarvoConst.js" as PR
 // One cell of the stand-alone fixture selection table: fixture texts as plain text,
 // column 0 the Select tick that takes a fixture into the scene editor's list, and
 // the editors of the label, the fixture ID (0 to 9999) and the mode (the cell's
-// mode list), opened by a double click.
+// mode list), opened by a double click. A change the fixture did not take is marked
+// as on the RDM page: a bar along the cell, the reason on hover.
 Rectangle {
     id: cell
     required property int row
@@ -16,6 +17,8 @@ Rectangle {
     required property var selection
     required property var modified
     required property var deviceModeTypeList
+    // why the fixture did not take the cell's last change ("" when it did)
+    required property var refusal
 
     property var selectView: null
     property var proxy: null
@@ -28,6 +31,7 @@ Rectangle {
     readonly property bool isFixtureId: sourceColumn === 5
     readonly property bool isMode: sourceColumn === 6
     property bool editing: false
+    readonly property string refusalText: (refusal === undefined || refusal === null) ? "" : String(refusal)
     // the mode list of role 4 (a string list from the table, not a script array)
     readonly property bool hasModeList: deviceModeTypeList !== undefined && deviceModeTypeList !== null
                                         && deviceModeTypeList.length > 0
@@ -80,9 +84,24 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
+    Rectangle {
+        id: refusalMark
+        objectName: "selectRefusalMark_" + cell.sourceRow + "_" + cell.sourceColumn
+        readonly property string text: cell.refusalText
+        visible: text !== "" && !cell.editing
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 4
+        color: ThemeHandler.tableCellRefused_color
+    }
     MouseArea {
         anchors.fill: parent
         visible: !cell.isSelect && !cell.editing
+        hoverEnabled: refusalMark.visible
+        ToolTip.visible: refusalMark.visible && containsMouse
+        ToolTip.text: refusalMark.text
+        ToolTip.delay: 300
         onClicked: function (mouse) { cell.selectCell(mouse.modifiers) }
         onDoubleClicked: {
             if (cell.isLabel || cell.isFixtureId || (cell.isMode && cell.hasModeList))

@@ -1,5 +1,5 @@
 // The show-file reader under arbitrary bytes: whatever it reads stays inside the
-// limits the load step relies on (at most 255 scenes, 1 to 223 bytes per scene, every
+// limits the load step relies on (at most 255 scenes, 0 to 223 bytes per scene, every
 // scene of a fixture as long as its channel count, at most 65535 fixtures). Built as a libFuzzer target with clang
 // and replayed over a corpus by every build.
 #include <cstddef>
@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const StandAlone_ShowFixture &f : read.fixtures) {
         if (f.scenes.size() > SF::kMaxScenes)
             std::abort();
-        // Every scene exactly C bytes, 1 <= C <= 223: what the file held, no more.
-        if (f.channelCount < 1 || f.channelCount > SF::kMaxChannels
+        // Every scene exactly C bytes, C <= 223 (0 from an earlier build's file): what the
+        // file held, no more.
+        if (f.channelCount > SF::kMaxChannels
             || f.values.size() != f.scenes.size() * f.channelCount)
             std::abort();
         for (const StandAlone_ShowScene &s : f.scenes) {
