@@ -534,6 +534,9 @@ var const_FONT_FAMILY = "Titillium Web"
 var const_RDM_FIXTURE_FILTER = qsTr("FIXTURE FILTER")
 var const_RDM_SENSORS = qsTr("SENSORS")
 var const_RDM_FIXTURE_ACTIONS = qsTr("FIXTURE ACTIONS")
+var const_RDM_ACTIONS_EMPTY = qsTr("Select fixtures in the table: the actions they all support appear here")
+var const_RDM_SENSORS_SELECT_ONE = qsTr("Select one fixture in the table to read its sensors")
+var const_RDM_SENSORS_SWITCH_ON = qsTr("Switch the sensors on to read the selected fixture's sensors")
 var const_RDM_CLEAR_FILTERS = qsTr("Clear Filters")
 var const_RDM_HIGHLIGHT = qsTr("Highlight Fixture")
 var const_RDM_HIGHLIGHT_ALL = qsTr("Highlight All Fixture")
@@ -816,6 +819,7 @@ var const_SA_NO_CONTROL_NAMES = ["Settings", "No Function", "No Feature"]
 
 // ---------------------------------------------------------------- Fixture configuration page
 var const_FC_USER_TEMPLATES = qsTr("USER TEMPLATES")
+var const_FC_NO_TEMPLATES = qsTr("No templates yet: CREATE TEMPLATE makes one for the ticked fixture, \"Import Fixture Configuration\" adds a file")
 var const_FC_ACTIONS = qsTr("ACTIONS")
 var const_FC_STATUS = qsTr("STATUS")
 var const_FC_CONFIGURE = qsTr("CONFIGURE FIXTURE(S)")
