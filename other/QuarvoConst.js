@@ -302,6 +302,7 @@ var const_PF_DLG_EXPORT_SUCCESS = "Export Success"
 var const_PF_DLG_EXPORT_FAILED = "Export Failed"
 var const_PF_DLG_IMPORT_FAILED = "Import Failed"
 var const_PF_DLG_DELETE_REFUSED = "Delete Refused"
+var const_PF_DLG_OPEN_FAILED = "Open Failed"
 var const_PF_DLG_DOWNLOAD = "DOWNLOAD"
 var const_PF_MSG_EXPORT = qsTr("Exporting .TovrekPartsFinder file")
 var const_PF_MSG_EXPORT_PAYLOAD = qsTr("Export")
@@ -314,6 +315,7 @@ var const_PF_MSG_DELETE_END = " ? "
 var const_PF_MSG_EXPORT_SUCCESS = qsTr("Export Successful")
 var const_PF_MSG_EXPORT_FAILED = qsTr("Export Failed")
 var const_PF_MSG_IMPORT_FAILED = qsTr("Import Failed")
+var const_PF_MSG_OPEN_FAILED = qsTr("The component's file could not be opened: it is missing from the library, it is a program (never opened from here), or no application on this computer opens its type")
 var const_PF_MSG_DOWNLOAD = qsTr("Component not downloaded from Cloud")
 // sizes (96 dpi)
 var const_PF_SEARCH_HEIGHT = 30
