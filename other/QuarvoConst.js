@@ -172,6 +172,7 @@ var const_CLOSE_HELD_FIRMWARE = qsTr("- a firmware upload: a fixture may be left
 var const_CLOSE_HELD_TEMPLATE = qsTr("- a settings template run: fixtures may be left partly set")
 var const_CLOSE_HELD_STANDALONE = qsTr("- stand-alone programming: the fixtures get their saved modes back as Orbanis ends, but a fixture that refuses them is not shown; leave programming first to see it")
 var const_CLOSE_HELD_SNAPSHOT = qsTr("- a library snapshot import or export: it ends unfinished, and the library stays as it was")
+var const_CLOSE_HELD_CLOUD_ADMIN = qsTr("- a cloud upload or delete of an administration page: Orbanis waits up to 20 seconds for it; cut off, the cloud list, its files and the library may disagree until the next cloud sync")
 
 // ---------------------------------------------------------------- list view
 var const_NO_ITEMS = qsTr("No items")
@@ -209,6 +210,8 @@ var const_EXPORT_ALL_GDTF = qsTr("Export All GDTF Files")
 var const_IMPORT_PF = qsTr("Import Partsfinder Component")
 var const_EXPORT_PF = qsTr("Export Partsfinder Component")
 var const_DELETE_PF = qsTr("Delete Partsfinder Component")
+var const_LINK_NOT_OPENED_HEADING = qsTr("Link Not Opened")
+var const_LINK_NOT_OPENED = qsTr("No web browser opened the address. Open it by hand:\n%1")
 var const_FORCE_SYNC_NEW = qsTr("Force Cloud Sync New")
 var const_FORCE_SYNC_ALL = qsTr("Force Cloud Sync All")
 var const_IMPORT_SNAPSHOT = qsTr("Import Cloud Snapshot from File")
@@ -301,6 +304,7 @@ var const_PF_DLG_EXPORT_SUCCESS = "Export Success"
 var const_PF_DLG_EXPORT_FAILED = "Export Failed"
 var const_PF_DLG_IMPORT_FAILED = "Import Failed"
 var const_PF_DLG_DELETE_REFUSED = "Delete Refused"
+var const_PF_DLG_OPEN_FAILED = "Open Failed"
 var const_PF_DLG_DOWNLOAD = "DOWNLOAD"
 var const_PF_MSG_EXPORT = qsTr("Exporting .TovrekPartsFinder file")
 var const_PF_MSG_EXPORT_PAYLOAD = qsTr("Export")
@@ -313,6 +317,7 @@ var const_PF_MSG_DELETE_END = " ? "
 var const_PF_MSG_EXPORT_SUCCESS = qsTr("Export Successful")
 var const_PF_MSG_EXPORT_FAILED = qsTr("Export Failed")
 var const_PF_MSG_IMPORT_FAILED = qsTr("Import Failed")
+var const_PF_MSG_OPEN_FAILED = qsTr("The component's file could not be opened: it is missing from the library, it is a program (never opened from here), or no application on this computer opens its type")
 var const_PF_MSG_DOWNLOAD = qsTr("Component not downloaded from Cloud")
 // sizes (96 dpi)
 var const_PF_SEARCH_HEIGHT = 30
@@ -533,6 +538,9 @@ var const_FONT_FAMILY = "Titillium Web"
 var const_RDM_FIXTURE_FILTER = qsTr("FIXTURE FILTER")
 var const_RDM_SENSORS = qsTr("SENSORS")
 var const_RDM_FIXTURE_ACTIONS = qsTr("FIXTURE ACTIONS")
+var const_RDM_ACTIONS_EMPTY = qsTr("Select fixtures in the table: the actions they all support appear here")
+var const_RDM_SENSORS_SELECT_ONE = qsTr("Select one fixture in the table to read its sensors")
+var const_RDM_SENSORS_SWITCH_ON = qsTr("Switch the sensors on to read the selected fixture's sensors")
 var const_RDM_CLEAR_FILTERS = qsTr("Clear Filters")
 var const_RDM_HIGHLIGHT = qsTr("Highlight Fixture")
 var const_RDM_HIGHLIGHT_ALL = qsTr("Highlight All Fixture")
@@ -815,6 +823,7 @@ var const_SA_NO_CONTROL_NAMES = ["Settings", "No Function", "No Feature"]
 
 // ---------------------------------------------------------------- Fixture configuration page
 var const_FC_USER_TEMPLATES = qsTr("USER TEMPLATES")
+var const_FC_NO_TEMPLATES = qsTr("No templates yet: CREATE TEMPLATE makes one for the ticked fixture, \"Import Fixture Configuration\" adds a file")
 var const_FC_ACTIONS = qsTr("ACTIONS")
 var const_FC_STATUS = qsTr("STATUS")
 var const_FC_CONFIGURE = qsTr("CONFIGURE FIXTURE(S)")

@@ -287,7 +287,17 @@ Item {
             openSnapshotSaveDialog()
         }
     }
-    function openUrl(url) { if (cfg.ctxUtils) cfg.ctxUtils.openUrl(url) }
+    // A link nothing opened (no web browser answered, an address refused) shows its
+    // address, so that the user can open it elsewhere instead of a click doing nothing.
+    function openUrl(url) {
+        if (cfg.ctxUtils && !cfg.ctxUtils.openUrl(url))
+            linkNotOpened(url)
+    }
+    function linkNotOpened(url) {
+        errorDialog.dialogBoxContentChange("linkNotOpened", PR.const_LINK_NOT_OPENED_HEADING,
+                                           PR.const_LINK_NOT_OPENED.arg(url), true)
+        errorDialog.show()
+    }
     function cableFirmwareRequested() {
         var p = cfg.currentPage
         if (p === ScreenIds.rdm || p === ScreenIds.rdmSettingsTemplate || p === ScreenIds.standAlone)
@@ -814,6 +824,7 @@ Item {
                 appArea.cloudSync.forceCustomDownload(fwMode, pfMode, fixtureMode, gdtfMode)
         }
         function onExportCloud() { appArea.openSnapshotSaveDialog() }
+        function onLinkNotOpened(url) { appArea.linkNotOpened(url) }
         function onConnectionSettings_popup_opened() {
             appArea.connectionPopupReported = true
             if (appArea.rdmController)

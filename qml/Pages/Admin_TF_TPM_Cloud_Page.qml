@@ -296,6 +296,7 @@ Rectangle {
         TovrekListPanel {
             id: seriesPanel
             objectName: "tfaSeriesList"
+            emptyText: searchText.text !== "" ? PR.const_ADMIN_LIST_NO_MATCH : PR.const_ADMIN_LIST_EMPTY
             width: listArea.width / 3
             height: listArea.height
             headerText: PR.const_ADMIN_RANGE_HEADER

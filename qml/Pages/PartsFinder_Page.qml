@@ -135,6 +135,9 @@ Rectangle {
         var payload = pfController.getPayloadFileName(componentModelObject.filePath, componentModelObject.fileSource)
         var opened = pfController.openFileWithDefaultApplication(payload, componentModelObject.fileSource)
         Log.info("Open component", payload, opened)
+        // a file that is missing, a program, or one no application opens: the user reads it
+        if (!opened)
+            notice(PR.const_PF_DLG_OPEN_FAILED, PR.const_PF_MSG_OPEN_FAILED)
     }
     function exportFrom(path) {
         filePath = path

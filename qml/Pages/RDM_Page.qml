@@ -699,6 +699,20 @@ Rectangle {
                     }
                 }
             }
+            // nothing to show: the panel says what fills it
+            Text {
+                objectName: "rdmSensorsEmpty"
+                anchors.top: sensorHeader.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: page.dpX(6)
+                visible: sensorList.count === 0 && !page.sensorsOn
+                text: page.sensorState ? PR.const_RDM_SENSORS_SWITCH_ON : PR.const_RDM_SENSORS_SELECT_ONE
+                wrapMode: Text.WordWrap
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: 11
+            }
         }
 
         // ---------------- action area
@@ -745,6 +759,19 @@ Rectangle {
                     rdmPage: page
                     action: page.tableModel ? page.tableModel.supportedActions[index] : -1
                 }
+            }
+            Text {
+                objectName: "rdmActionsEmpty"
+                anchors.top: actionHeader.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: page.dpX(6)
+                visible: actionList.count === 0
+                text: PR.const_RDM_ACTIONS_EMPTY
+                wrapMode: Text.WordWrap
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: 11
             }
         }
     }

@@ -376,6 +376,8 @@ private slots:
         PageLog log(h.get());
         h->uploadFixtureFile(key);
         QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        // what the window asks before it lets the close go
+        QVERIFY(Controller::cloudAdminWorkBusy());
         QVERIFY(!TestLog::start().isEmpty());
         qint64 mark = TestLog::mark();
         ProgramClose(nullptr, nullptr, 100).finish();
@@ -387,6 +389,7 @@ private slots:
         proxy.release();
         ProgramClose(nullptr, nullptr, 120000).finish();
         QVERIFY(!h->isBusy());
+        QVERIFY(!Controller::cloudAdminWorkBusy());
         QCOMPARE(log.events, (QStringList{"uploadStarted", "uploadFinished"}));
         QVERIFY2(!TestLog::since(mark).contains("cut off"), TestLog::since(mark).constData());
         QVERIFY(cloudList().value(QStringLiteral("fixturefiles")).toObject().contains(key));

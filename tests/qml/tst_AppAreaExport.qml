@@ -185,6 +185,20 @@ AppAreaCase {
         compare(String(area.popupLoaderItem.source), "", "the window closes")
     }
 
+    // A download address nothing opened is shown once the window has gone.
+    function test_software_update_download_nothing_opened() {
+        setUpFrame()
+        StandInLog.setAnswer("utils.openUrl", false)
+        fx.sync.displaySoftwareUpdateDialog("", "2.3.0", "https://example.invalid/get")
+        var popup = area.popupLoaderItem.item
+        mouseClick(findChild(popup, "softwareUpdateDownload"))
+        compare(String(area.popupLoaderItem.source), "", "the window closes")
+        var dialog = area.errorDialog
+        verify(dialog.visible)
+        verify(dialog.messageText.indexOf("https://example.invalid/get") >= 0, dialog.messageText)
+        dialog.okButtonPressed()
+    }
+
     // The show-loading table's messages open the "Critical" popup with the column and
     // the text the popup shows.
     function test_load_show_messages() {

@@ -209,6 +209,30 @@ AppAreaCase {
         compare(SettingsBackend.store["Theme/Mode"], "Light")
     }
 
+    // A help link nothing opened (no web browser answered) shows its address instead
+    // of doing nothing; one that opened shows nothing more.
+    function test_help_link_nothing_opened_shows_the_address_data() {
+        return [
+            { tag: "opened", opened: true },
+            { tag: "nothing opened", opened: false }
+        ]
+    }
+    function test_help_link_nothing_opened_shows_the_address(data) {
+        setUpFrame()
+        StandInLog.setAnswer("utils.openUrl", data.opened)
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        cfg.menuClicked = true
+        cfg.supportMenuVisible = true
+        area.chooseMenuEntry(entryByLabel(area.helpMenuEntries, "Tovrek Tech Support"))
+        compare(StandInLog.of("utils.openUrl"), [PR.const_URL_SUPPORT])
+        compare(dialog.visible, !data.opened)
+        if (!data.opened) {
+            verify(dialog.messageText.indexOf(PR.const_URL_SUPPORT) >= 0, dialog.messageText)
+            dialog.okButtonPressed()
+            verify(!dialog.visible)
+        }
+    }
     function test_menu_entries() {
         setUpFrame()
         verify(!entryByLabel(area.ieMenuEntries, "Export Firmware").enabled)

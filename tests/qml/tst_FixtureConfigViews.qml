@@ -489,6 +489,18 @@ TestCase {
         compare(view.tableStateText, "No fixtures matching current fixture filter")
     }
 
+    // An empty template list says so and how one comes, instead of an empty panel.
+    function test_template_list_empty_says_so() {
+        templates([])
+        var view = makeSelectView()
+        var empty = find(view, "fcTemplateListEmpty")
+        verify(empty !== null, "the list has an empty-state text")
+        verify(empty.visible)
+        compare(empty.text, "No templates yet: CREATE TEMPLATE makes one for the ticked fixture, \"Import Fixture Configuration\" adds a file")
+        templates(["Beam 1 - C"])
+        verify(!empty.visible, "a template in the list hides it")
+    }
+
     // ---------------------------------------------------------------- auto-increment view
     function makeAutoView(rows) {
         var auto = createTemporaryObject(autoComponent, testCase)

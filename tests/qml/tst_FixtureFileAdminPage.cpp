@@ -109,6 +109,22 @@ private slots:
     }
     void cleanup() { QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n'))); }
 
+    // An empty range list says why, as the other administration pages' lists do: a
+    // search that matches nothing (an empty library reads "No packages in the library yet").
+    void emptyRangeListSaysWhy()
+    {
+        QObject *panel = child("tfaSeriesList");
+        QObject *field = prop("searchField").value<QObject *>();
+        QVERIFY(panel && field);
+        QCOMPARE(QmlPageHost::listPanelSays(panel), QString());
+        QVERIFY(field->setProperty("text", QStringLiteral("zz-no-such-fixture")));
+        QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages matching the search"));
+        QVERIFY(field->setProperty("text", QString()));
+        QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(model("seriesModel"))->rowCount(), 2);
+        QCOMPARE(QmlPageHost::listPanelSays(panel), QString());
+        QCOMPARE(panel->property("emptyText").toString(), QStringLiteral("No packages in the library yet"));
+    }
+
     // Every text of the kind follows whether series row 0 (the mapping files) is selected.
     void kindTextsFollowSeriesRowZero_data()
     {

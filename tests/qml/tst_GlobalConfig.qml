@@ -277,19 +277,23 @@ TestCase {
     // naming each kind of work;
     // only a yes closes, and only then does the RDM work end. The first-start
     // window closes as before.
+    // An administration page's cloud upload or delete is let finish for a bounded wait
+    // after the window has gone; cut off then, nobody would read it: the user is told first.
     function test_close_held_while_fixture_work_runs_data() {
         return [
-            { tag: "firmware upload", upload: true, template: false, standAlone: false, snapshot: false },
-            { tag: "template run", upload: false, template: true, standAlone: false, snapshot: false },
-            { tag: "stand-alone programming", upload: false, template: false, standAlone: true, snapshot: false },
-            { tag: "snapshot task", upload: false, template: false, standAlone: false, snapshot: true },
-            { tag: "all four", upload: true, template: true, standAlone: true, snapshot: true }
+            { tag: "firmware upload", upload: true, template: false, standAlone: false, snapshot: false, cloudAdmin: false },
+            { tag: "template run", upload: false, template: true, standAlone: false, snapshot: false, cloudAdmin: false },
+            { tag: "stand-alone programming", upload: false, template: false, standAlone: true, snapshot: false, cloudAdmin: false },
+            { tag: "snapshot task", upload: false, template: false, standAlone: false, snapshot: true, cloudAdmin: false },
+            { tag: "administration cloud upload or delete", upload: false, template: false, standAlone: false, snapshot: false, cloudAdmin: true },
+            { tag: "all five", upload: true, template: true, standAlone: true, snapshot: true, cloudAdmin: true }
         ]
     }
     function test_close_held_while_fixture_work_runs(data) {
         StandInLog.setAnswer("Controller.firmwareUploadRunning", data.upload)
         StandInLog.setAnswer("RDM_ConfigureObj.settingsTemplateRunning", data.template)
         StandInLog.setAnswer("Controller.isSnapshotTaskRunning", data.snapshot)
+        StandInLog.setAnswer("Controller.cloudAdminWorkRunning", data.cloudAdmin)
         var hub = createTemporaryObject(rdmConfigureComponent, testCase)
         var controller = createTemporaryObject(controllerComponent, testCase)
         var firstStart = createTemporaryObject(windowComponent, testCase,
@@ -311,6 +315,7 @@ TestCase {
         compare(work.indexOf(PR.const_CLOSE_HELD_TEMPLATE) >= 0, data.template, work)
         compare(work.indexOf(PR.const_CLOSE_HELD_STANDALONE) >= 0, data.standAlone, work)
         compare(work.indexOf(PR.const_CLOSE_HELD_SNAPSHOT) >= 0, data.snapshot, work)
+        compare(work.indexOf(PR.const_CLOSE_HELD_CLOUD_ADMIN) >= 0, data.cloudAdmin, work)
         compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0, "the RDM work goes on")
 
         main.close()

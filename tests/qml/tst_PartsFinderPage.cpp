@@ -218,6 +218,29 @@ private slots:
         QVERIFY(m_urls.opened.at(0).toLocalFile().endsWith("/Package/Tovrek_PartsFinders/Alpha/Beam/C1/manual.pdf"));
     }
 
+    // A component that cannot be opened (here its file has gone from the library) is
+    // told on the page, not only in the log.
+    void openComponentThatFailsIsTold()
+    {
+        select(0, 0, 1);
+        // the notes' read unpacks the package off the GUI thread: it has ended first
+        QTRY_VERIFY(m_page->property("readMeText").toString().contains("Release 1"));
+        const QString payload = LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1/manual.pdf";
+        QVERIFY(QFile::rename(payload, payload + ".away"));
+        dialog()->setProperty("nickname", QString()); // an earlier outcome's name is not this one's
+        call("openComponent");
+        const bool shown = dialogShown();
+        const QString nickname = dialogNickname();
+        const QString text = dialog()->property("messageText").toString();
+        QVERIFY(QFile::rename(payload + ".away", payload));
+        QCOMPARE(m_urls.opened.size(), 0);
+        QVERIFY(shown);
+        QCOMPARE(nickname, QStringLiteral("Open Failed"));
+        QVERIFY2(text.contains("could not be opened"), qPrintable(text));
+        call("dialogAccepted");
+        QVERIFY(!dialogShown());
+    }
+
     // Importing a package that is already local asks; OK removes it and imports the
     // file again.
     void importOfALocalPackageAsks()

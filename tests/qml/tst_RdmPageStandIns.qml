@@ -326,6 +326,34 @@ TestCase {
         compare(StandInLog.count("ParameterTable.stopFixtureSensorData"), 1)
     }
 
+    // The sensor and action panels never stand empty without a word: each says what
+    // fills it, and goes quiet once it holds rows.
+    function test_side_panels_say_why_they_are_empty() {
+        var sensors = find(page, "rdmSensorsEmpty")
+        var actions = find(page, "rdmActionsEmpty")
+        verify(sensors !== null && actions !== null)
+        verify(sensors.visible)
+        compare(sensors.text, "Select one fixture in the table to read its sensors")
+        verify(actions.visible)
+        compare(actions.text, "Select fixtures in the table: the actions they all support appear here")
+
+        table.sensorState = true
+        verify(sensors.visible)
+        compare(sensors.text, "Switch the sensors on to read the selected fixture's sensors")
+        page.sensorSwitchClicked()
+        verify(!sensors.visible, "reading: the values come")
+        table.sensorNameList = ["Sensor 1"]
+        table.sensorValueList = ["20 (deg)C"]
+        table.sensorTypeList = ["TEMPERATURE"]
+        table.sensorNormalStsList = ["green"]
+        tryVerify(function() { return !sensors.visible })
+
+        table.supportedActions = [1]
+        tryVerify(function() { return !actions.visible })
+        table.supportedActions = []
+        tryVerify(function() { return actions.visible })
+    }
+
     function test_highlight_buttons() {
         mouseClick(find(page, "rdmHighlight"))
         verify(cfg.isHighlight)

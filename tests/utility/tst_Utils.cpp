@@ -188,7 +188,8 @@ private slots:
         QFETCH(QList<QUrl>, opened);
         m_catcher.opened.clear();
         const qint64 logStart = QFileInfo(m_log).size();
-        Utils().openUrl(text);
+        // what the page tells the user from: whether anything took the address
+        QCOMPARE(Utils().openUrl(text), !opened.isEmpty());
         QCOMPARE(m_catcher.opened, opened);
         const bool refusalLogged = readFile(m_log).mid(logStart).contains("Refused to open a URL that is not https: "
                                                                            + text.toUtf8());

@@ -1688,6 +1688,12 @@ void Controller::presentReadMe(const ReadMe &readMe)
     emit setReadMe(readMe.shown, readMe.markdown);
 }
 
+bool Controller::cloudAdminWorkBusy()
+{
+    const QList<CloudAdminHandler *> handlers = CloudAdminHandler::liveHandlers();
+    return std::any_of(handlers.cbegin(), handlers.cend(), [](CloudAdminHandler *h) { return h->isBusy(); });
+}
+
 void Controller::setReadMeLoading(bool loading)
 {
     if (std::exchange(m_readMeLoading, loading) != loading)

@@ -676,6 +676,12 @@ public:
     void setLibraryEnvironment(const LibraryEnvironment &environment);
     // Also asked by the window before it closes: closing ends such a task unfinished.
     Q_INVOKABLE bool isSnapshotTaskRunning() const { return m_snapshotBusy.load(); }
+    // Whether an administration page's cloud upload or delete is under way (in any
+    // page's handler). The close lets it finish for a bounded wait after the window has
+    // gone; cut off then, it would be told only in the log, so the window asks first.
+    // GUI thread only.
+    static bool cloudAdminWorkBusy();
+    Q_INVOKABLE bool cloudAdminWorkRunning() const { return cloudAdminWorkBusy(); }
     // Waits for the snapshot and GDTF export tasks started here.
     bool waitForSnapshotTasks(int ms);
 signals:

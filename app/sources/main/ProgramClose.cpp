@@ -1,10 +1,8 @@
 #include "main/ProgramClose.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "LogMacros.h"
-#include "cloud/CloudAdminHandler.h"
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
 #include "firmware/device/BaseDevice.h"
@@ -42,14 +40,11 @@ void ProgramClose::waitForCloudAdminWork()
     // An upload or delete cut off between its steps would leave the cloud list, its
     // blobs and the library's entry apart (a package listed but never fetched back, a
     // blob no list names): it is let finish, so that its page's outcome is the real one.
-    const auto running = [] {
-        const QList<CloudAdminHandler *> handlers = CloudAdminHandler::liveHandlers();
-        return std::any_of(handlers.cbegin(), handlers.cend(), [](CloudAdminHandler *h) { return h->isBusy(); });
-    };
-    if (!running())
+    // The window named it among what closing may cut short before the user said yes.
+    if (!Controller::cloudAdminWorkBusy())
         return;
     LOG_WARN("Closing: a cloud upload or delete of the administration pages is let finish");
-    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [&running] { return !running(); }))
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [] { return !Controller::cloudAdminWorkBusy(); }))
         LOG_WARN("Closing: a cloud upload or delete of the administration pages did not end in time and was cut "
                  "off; the cloud list, its files and the library may disagree until the next sync");
     else

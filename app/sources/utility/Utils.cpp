@@ -125,19 +125,20 @@ QUrl Utils::fromUserInput(const QString &text) const
     return url.isValid() ? url : QUrl(QStringLiteral("about:blank"));
 }
 
-void Utils::openUrl(const QString &text)
+bool Utils::openUrl(const QString &text)
 {
-    if (text.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("about:blank")));
-        return;
-    }
+    if (text.isEmpty())
+        return QDesktopServices::openUrl(QUrl(QStringLiteral("about:blank")));
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0
         || url.host().isEmpty()) {
         LOG_WARN("Refused to open a URL that is not https:", text);
-        return;
+        return false;
     }
-    QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    LOG_WARN("The desktop opened nothing for the URL:", text);
+    return false;
 }
 
 QString Utils::releaseNotesDisplay() const

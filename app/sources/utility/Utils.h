@@ -50,7 +50,9 @@ public:
     // Opens https URLs (and "about:blank" for an empty text) with the desktop's
     // handler. Addresses reach this from outside the program (the cloud
     // manifest's download address), so any other scheme is refused and logged.
-    Q_INVOKABLE void openUrl(const QString &text);
+    // False when the address was refused or the desktop opened nothing: the page
+    // then shows the address, so that a link never does nothing.
+    Q_INVOKABLE bool openUrl(const QString &text);
     Q_INVOKABLE QString releaseNotesDisplay() const;
     Q_INVOKABLE void setInstructionPage(int pageNumber);
     Q_INVOKABLE void setSplashProgress(int percent);

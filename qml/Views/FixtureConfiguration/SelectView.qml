@@ -479,6 +479,20 @@ Item {
                     }
                 }
             }
+            // no template file yet: the panel says how one comes instead of standing empty
+            Text {
+                objectName: "fcTemplateListEmpty"
+                anchors.fill: list
+                anchors.margins: view.dpX(8)
+                visible: list.count === 0
+                text: PR.const_FC_NO_TEMPLATES
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_14)
+            }
         }
         Text {
             text: PR.const_FC_ACTIONS

@@ -22,10 +22,12 @@ Item {
     readonly property real scaleY: cfg ? cfg.screenScaleY : 1.0
 
     signal closePage()
+    // nothing opened the address: the frame shows it
+    signal linkNotOpened(string url)
 
     function openLink(url) {
-        if (cfg && cfg.ctxUtils)
-            cfg.ctxUtils.openUrl(String(url))
+        if (cfg && cfg.ctxUtils && !cfg.ctxUtils.openUrl(String(url)))
+            linkNotOpened(String(url))
     }
     function download() {
         openLink(cfg ? cfg.mDownloadUrl : "")

@@ -44,6 +44,7 @@ QtObject {
     function send_Message(msg) { StandInLog.record("Controller", "send_Message " + msg) }
     function firmwareUploadRunning() { return StandInLog.answer("Controller.firmwareUploadRunning", false) }
     function isSnapshotTaskRunning() { return StandInLog.answer("Controller.isSnapshotTaskRunning", false) }
+    function cloudAdminWorkRunning() { return StandInLog.answer("Controller.cloudAdminWorkRunning", false) }
     function updateFirmware(deviceType, filePath, fileSource, isArtNetUpdate) {
         StandInLog.record("Controller", "updateFirmware " + deviceType + " " + filePath + " " + isArtNetUpdate)
         return true

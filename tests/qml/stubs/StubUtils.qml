@@ -11,7 +11,10 @@ QtObject {
         splashPercentage = percent
         StandInLog.record("utils.setSplashProgress", percent)
     }
-    function openUrl(text) { StandInLog.record("utils.openUrl", text) }
+    function openUrl(text) {
+        StandInLog.record("utils.openUrl", text)
+        return StandInLog.answer("utils.openUrl", true)
+    }
     // records what the cloud object was asked before the window closed
     function closeInitialCloudSyncDialog() {
         StandInLog.record("utils.closeInitialCloudSyncDialog", StandInLog.of("syncWithCloud").join(","))
