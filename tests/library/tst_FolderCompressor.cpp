@@ -406,6 +406,41 @@ private slots:
         QCOMPARE(tree(destination), (QMap<QString, QByteArray>{{"keep.txt", "old contents"}}));
     }
 
+    // A link already in the package's folder under a name the package writes (a folder
+    // or a file) is never written through, nor replaced: the package is refused and
+    // says why, and what the link points at stays as it was.
+    void linksInTheFolderAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("toFolder");
+        QTest::newRow("folder") << "sub" << true;
+        QTest::newRow("folder deeper down") << "sub/deeper" << true;
+        QTest::newRow("file") << "sub/b.bin" << false;
+    }
+    void linksInTheFolderAreNotWrittenThrough()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, toFolder);
+        const QString path = m_dir.filePath(QStringLiteral("in.pkg"));
+        writeFile(path, record("/a.bin", body("a")) + record("/sub/b.bin", body("b"))
+                            + record("/sub/deeper/c.bin", body("c")));
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        writeFile(outside + "/kept.txt", "kept");
+        QVERIFY(QDir().mkpath(QFileInfo(destination + "/" + link).absolutePath()));
+        const QString pointee = toFolder ? outside : outside + "/kept.txt";
+        QVERIFY(QFile::link(pointee, destination + "/" + link));
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        QVERIFY(!compressor.unpackFileToFolder(path, destination));
+        QCOMPARE(tree(outside), (QMap<QString, QByteArray>{{"kept.txt", "kept"}}));
+        QCOMPARE(QFileInfo(destination + "/" + link).symLinkTarget(), pointee);
+        // the files it made before the link are taken back
+        QVERIFY(!QFile::exists(destination + "/a.bin"));
+        const QByteArray log = readFile(m_log).mid(logStart);
+        QVERIFY2(log.contains("a link stands"), log.constData());
+    }
+
     void unpackMissingContainer()
     {
         FolderCompressor compressor;

@@ -193,6 +193,26 @@ QString targetInside(const QString &root, const QString &storedPath)
     return target;
 }
 
+// The first path below root, down to target itself, that is a symbolic link; empty
+// when none is.
+QString linkOnTheWay(const QString &root, const QString &target)
+{
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!target.startsWith(inside))
+        return QString();
+    const QStringList parts = target.mid(inside.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = root;
+    for (const QString &part : parts) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return path;
+        if (!info.exists())
+            return QString(); // nothing further down is there yet
+    }
+    return QString();
+}
+
 enum class Inflate { Ok, Absurd, Corrupt, WriteFailed };
 
 // A file written under a fresh name beside its target and renamed over it by
@@ -447,6 +467,13 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         if (total > m_maxTotalInflatedBytes) {
             LOG_ERROR("Refused package: its records inflate to more than", m_maxTotalInflatedBytes, "bytes:",
                       containerPath);
+            ok = false;
+            break;
+        }
+        // A link below the folder under a name the package writes was not made here: the
+        // package would write wherever it points, or replace it.
+        if (const QString link = linkOnTheWay(root, target); !link.isEmpty()) {
+            LOG_ERROR("Refused package entry, a link stands where it goes:", link);
             ok = false;
             break;
         }
