@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -439,6 +442,48 @@ private slots:
         QVERIFY(!QFile::exists(destination + "/a.bin"));
         const QByteArray log = readFile(m_log).mid(logStart);
         QVERIFY2(log.contains("a link stands"), log.constData());
+    }
+
+    // Two unpackings of one package into one folder at the same moment (the firmware
+    // page's read and an upload's): one refused half-way takes back only what it made
+    // itself, never a file the other unpacked and goes on using.
+    void simultaneousUnpackingsKeepEachOthersFiles()
+    {
+        QByteArray records;
+        quint64 total = 0;
+        constexpr int count = 1500;
+        for (int i = 0; i < count; ++i) {
+            records += record(QStringLiteral("/f%1.bin").arg(i), body(QByteArray::number(i)));
+            total += quint64(QByteArray::number(i).size());
+        }
+        const QString path = m_dir.filePath(QStringLiteral("many.pkg"));
+        writeFile(path, records);
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(QDir(destination).removeRecursively());
+            FolderCompressor taken;
+            FolderCompressor refused;
+            refused.setMaxTotalInflatedBytes(total - 1); // refused at its last record
+            std::atomic<int> ready{0};
+            std::atomic<int> takenResult{-1};
+            std::atomic<int> refusedResult{-1};
+            auto run = [&](FolderCompressor &compressor, std::atomic<int> &result) {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                result = compressor.unpackFileToFolder(path, destination) ? 1 : 0;
+            };
+            std::thread first(run, std::ref(taken), std::ref(takenResult));
+            std::thread second(run, std::ref(refused), std::ref(refusedResult));
+            first.join();
+            second.join();
+            QCOMPARE(takenResult.load(), 1);
+            QCOMPARE(refusedResult.load(), 0);
+            const QMap<QString, QByteArray> files = tree(destination);
+            QCOMPARE(files.size(), count);
+            for (int i = 0; i < count; i += 97)
+                QCOMPARE(files.value(QStringLiteral("f%1.bin").arg(i)), QByteArray::number(i));
+        }
     }
 
     void unpackMissingContainer()

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "LogMacros.h"
+#include "utility/UnpackFolderLock.h"
 #include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
 
@@ -426,6 +427,8 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         return false;
     if (!QDir().mkpath(destinationFolder))
         return false;
+    // Another unpacking into this folder ends first: what each made is then its own.
+    const UnpackFolderLock turn(destinationFolder);
     m_file.setFileName(containerPath);
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
