@@ -49,6 +49,7 @@
 #include "library/ImportFileFromLocal.h"
 #include "library/ParseXML.h"
 #include "utility/SaveFileCommit.h"
+#include "utility/PathLinks.h"
 #include "utility/LibraryPaths.h"
 #include "utility/LineText.h"
 #include "utility/ApplicationEndHook.h"
@@ -1428,7 +1429,7 @@ Controller::CopyOutcome Controller::copyPackage(const QString &firmwareFile, con
     const QString target = FileUrl::toLocalPath(newFileName);
     if (target.isEmpty())
         return {Kind::Failed};
-    if (const QString link = PackageExport::linkOnTheWay(QFileInfo(target).absolutePath(), target); !link.isEmpty())
+    if (const QString link = PathLinks::linkOnTheWay(QFileInfo(target).absolutePath(), target); !link.isEmpty())
         return {Kind::Failed, QString(), PackageExport::linkRefusal(QFileInfo(target).fileName(), link)};
     if (!replace && QFileInfo::exists(target)) {
         LOG_INFO("File exists", target);
@@ -1454,7 +1455,7 @@ Controller::CopyOutcome Controller::copyFirmwareFile(const QString &firmwareFile
     const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
     const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
     // The sub-folder or the file itself may be a link already on the stick.
-    if (const QString link = PackageExport::linkOnTheWay(chosenInfo.absolutePath(), target); !link.isEmpty())
+    if (const QString link = PathLinks::linkOnTheWay(chosenInfo.absolutePath(), target); !link.isEmpty())
         return {Kind::Failed, QString(), PackageExport::linkRefusal(chosenInfo.fileName(), link)};
     if (!replace && QFileInfo::exists(target))
         return {Kind::AlreadyThere, target};
@@ -1480,7 +1481,7 @@ Controller::CopyOutcome Controller::unpackZipBank(const QString &sourceZipFile, 
         return {Kind::Failed};
     const QString folder = selected + QLatin1Char('/') + PackageExport::exportSubFolder(sourceZipFile);
     // A linked sub-folder is refused before anything is compared with what it points at.
-    if (const QString link = PackageExport::linkOnTheWay(selected, folder); !link.isEmpty())
+    if (const QString link = PathLinks::linkOnTheWay(selected, folder); !link.isEmpty())
         return {Kind::Failed, QString(), PackageExport::linkRefusal(QFileInfo(sourceZipFile).fileName(), link)};
     FolderCompressor compressor;
     if (!alreadyExist && PackageExport::isArchiveExtracted(compressor, sourceZipFile, folder))
@@ -1563,7 +1564,7 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     const QString target = (bank ? destination : subFolder) + QLatin1Char('/') + fileName;
     // Asked before the "already there" question: a link is never replaced, nor written
     // through, whatever the user answers.
-    if (const QString link = PackageExport::linkOnTheWay(destination, zip ? subFolder : target); !link.isEmpty()) {
+    if (const QString link = PathLinks::linkOnTheWay(destination, zip ? subFolder : target); !link.isEmpty()) {
         LOG_ERROR(" -> export refused, a link stands in its way", link);
         emit error(PackageExport::linkRefusal(fileName, link));
         emit downloadFileFail();

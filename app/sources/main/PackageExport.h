@@ -23,17 +23,14 @@ public:
     // folder holds fewer entries than the archive or both are empty.
     static bool isArchiveExtracted(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
 
-    // The first path below folder, down to target itself, that is a symbolic link;
-    // empty when none is (nor when target is not below folder). An export never writes
-    // through a link it did not make: one on a stick could point anywhere.
-    static QString linkOnTheWay(const QString &folder, const QString &target);
-    // The refusal told to the user when an export of name meets the link `link`.
+    // The refusal told to the user when an export of name meets the link `link` (see
+    // PathLinks::linkOnTheWay).
     static QString linkRefusal(const QString &name, const QString &link);
 
     // Copies source to target through a save file beside the target, so a failed copy
     // leaves no partial file and an earlier target whole; then the target's
     // filesystem is flushed, so that success means the bytes reached the stick. A
-    // target that is a symbolic link is refused (see linkOnTheWay).
+    // target that is a symbolic link is refused (see PathLinks).
     static bool copyDurably(const QString &source, const QString &target);
 
     // Extracts a zip archive into folder (overwriting) only when its listing has no

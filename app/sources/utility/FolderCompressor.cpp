@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "LogMacros.h"
+#include "utility/PathLinks.h"
 #include "utility/UnpackFolderLock.h"
 #include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
@@ -192,26 +193,6 @@ QString targetInside(const QString &root, const QString &storedPath)
     if (!target.startsWith(inside) || target.size() == inside.size())
         return QString();
     return target;
-}
-
-// The first path below root, down to target itself, that is a symbolic link; empty
-// when none is.
-QString linkOnTheWay(const QString &root, const QString &target)
-{
-    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (!target.startsWith(inside))
-        return QString();
-    const QStringList parts = target.mid(inside.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = root;
-    for (const QString &part : parts) {
-        path += QLatin1Char('/') + part;
-        const QFileInfo info(path);
-        if (info.isSymLink())
-            return path;
-        if (!info.exists())
-            return QString(); // nothing further down is there yet
-    }
-    return QString();
 }
 
 enum class Inflate { Ok, Absurd, Corrupt, WriteFailed };
@@ -475,7 +456,7 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         }
         // A link below the folder under a name the package writes was not made here: the
         // package would write wherever it points, or replace it.
-        if (const QString link = linkOnTheWay(root, target); !link.isEmpty()) {
+        if (const QString link = PathLinks::linkOnTheWay(root, target); !link.isEmpty()) {
             LOG_ERROR("Refused package entry, a link stands where it goes:", link);
             ok = false;
             break;
