@@ -378,7 +378,8 @@ Rectangle {
     function closeDialogs(keepReports) {
         // the export's "Please Wait" is for the package the export was asked for
         var keep = function(dialog) {
-            return keepReports === true && (isReport(dialog) || (dialog === noticeDialogObject && exportListPending))
+            return keepReports === true && (isReport(dialog) || isReplaceQuestion(dialog)
+                                            || (dialog === noticeDialogObject && exportListPending))
         }
         if (keepReports !== true) {
             exportListPending = false
@@ -414,6 +415,14 @@ Rectangle {
             // which may no longer fit the selection, close.
             closeDialogs(true)
         }
+    }
+    // The question whether a file already there is replaced. It names that file, and
+    // what OK does with it is kept with it, whatever the selection is by then; it comes
+    // when a copy running on a worker found the file, maybe while another page showed.
+    // Closed by a refresh, it would leave the export undecided and the user told nothing.
+    function isReplaceQuestion(dialog) {
+        return dialog === noticeDialogObject && dialog.visible
+                && (dialog.nickname === "File Already Exists" || dialog.nickname === "Export File Already Exists")
     }
     // A shown dialog that only tells an outcome: OK alone, nothing running behind it.
     function isReport(dialog) {

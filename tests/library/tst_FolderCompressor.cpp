@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -404,6 +407,83 @@ private slots:
         QVERIFY(!compressor.unpackFileToFolder(path, destination));
         // Nothing else either: no half-written file beside it.
         QCOMPARE(tree(destination), (QMap<QString, QByteArray>{{"keep.txt", "old contents"}}));
+    }
+
+    // A link already in the package's folder under a name the package writes (a folder
+    // or a file) is never written through, nor replaced: the package is refused and
+    // says why, and what the link points at stays as it was.
+    void linksInTheFolderAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("toFolder");
+        QTest::newRow("folder") << "sub" << true;
+        QTest::newRow("folder deeper down") << "sub/deeper" << true;
+        QTest::newRow("file") << "sub/b.bin" << false;
+    }
+    void linksInTheFolderAreNotWrittenThrough()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, toFolder);
+        const QString path = m_dir.filePath(QStringLiteral("in.pkg"));
+        writeFile(path, record("/a.bin", body("a")) + record("/sub/b.bin", body("b"))
+                            + record("/sub/deeper/c.bin", body("c")));
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        writeFile(outside + "/kept.txt", "kept");
+        QVERIFY(QDir().mkpath(QFileInfo(destination + "/" + link).absolutePath()));
+        const QString pointee = toFolder ? outside : outside + "/kept.txt";
+        QVERIFY(QFile::link(pointee, destination + "/" + link));
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        QVERIFY(!compressor.unpackFileToFolder(path, destination));
+        QCOMPARE(tree(outside), (QMap<QString, QByteArray>{{"kept.txt", "kept"}}));
+        QCOMPARE(QFileInfo(destination + "/" + link).symLinkTarget(), pointee);
+        // the files it made before the link are taken back
+        QVERIFY(!QFile::exists(destination + "/a.bin"));
+        const QByteArray log = readFile(m_log).mid(logStart);
+        QVERIFY2(log.contains("a link stands"), log.constData());
+    }
+
+    // Two unpackings of one package into one folder at the same moment (the firmware
+    // page's read and an upload's): one refused half-way takes back only what it made
+    // itself, never a file the other unpacked and goes on using.
+    void simultaneousUnpackingsKeepEachOthersFiles()
+    {
+        QByteArray records;
+        quint64 total = 0;
+        constexpr int count = 1500;
+        for (int i = 0; i < count; ++i) {
+            records += record(QStringLiteral("/f%1.bin").arg(i), body(QByteArray::number(i)));
+            total += quint64(QByteArray::number(i).size());
+        }
+        const QString path = m_dir.filePath(QStringLiteral("many.pkg"));
+        writeFile(path, records);
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(QDir(destination).removeRecursively());
+            FolderCompressor taken;
+            FolderCompressor refused;
+            refused.setMaxTotalInflatedBytes(total - 1); // refused at its last record
+            std::atomic<int> ready{0};
+            std::atomic<int> takenResult{-1};
+            std::atomic<int> refusedResult{-1};
+            auto run = [&](FolderCompressor &compressor, std::atomic<int> &result) {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                result = compressor.unpackFileToFolder(path, destination) ? 1 : 0;
+            };
+            std::thread first(run, std::ref(taken), std::ref(takenResult));
+            std::thread second(run, std::ref(refused), std::ref(refusedResult));
+            first.join();
+            second.join();
+            QCOMPARE(takenResult.load(), 1);
+            QCOMPARE(refusedResult.load(), 0);
+            const QMap<QString, QByteArray> files = tree(destination);
+            QCOMPARE(files.size(), count);
+            for (int i = 0; i < count; i += 97)
+                QCOMPARE(files.value(QStringLiteral("f%1.bin").arg(i)), QByteArray::number(i));
+        }
     }
 
     void unpackMissingContainer()

@@ -768,6 +768,16 @@ private slots:
         left.sort();
         QCOMPARE(left, (QStringList{"S_F_V.TovrekFirmware", "b.MU3", "earlier.txt"}));
         QCOMPARE(QFile(folder + "/earlier.txt").size(), qint64(7));
+        // So do the firmware page's reads of the export lists and the release notes: a
+        // refused descriptor is not a package that lists nothing.
+        using List = QStringList (ImportFileFromLocal::*)(const QString &, const QString &);
+        for (const List list : {&ImportFileFromLocal::extractFiles, &ImportFileFromLocal::extractBankFiles,
+                                &ImportFileFromLocal::extractK7FWFiles, &ImportFileFromLocal::extractReadMeFiles}) {
+            QVERIFY((importer.*list)(package, folder).isEmpty());
+            left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            left.sort();
+            QCOMPARE(left, (QStringList{"S_F_V.TovrekFirmware", "b.MU3", "earlier.txt"}));
+        }
     }
 };
 

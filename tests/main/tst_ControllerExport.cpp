@@ -1151,6 +1151,81 @@ private slots:
         QCOMPARE(controller->getFolderContents(stick), QStringList{"earlier.txt"});
     }
 
+    // A stick may come with symbolic links already on it, under the very names an export
+    // writes (a file, the fixture-version sub-folder, a folder inside a bank). Followed,
+    // the export would write wherever they point. Each export is refused, says why, and
+    // leaves the link and what it points at as they were: also when the user had agreed
+    // to replace, and for a link that points nowhere yet.
+    void linksOnTheStickAreNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("road");   // which export
+        QTest::addColumn<QString>("link");   // where the link stands, below the stick
+        QTest::addColumn<bool>("toFolder");  // it points at a folder, else at a file
+        QTest::addColumn<bool>("dangling");  // what it points at is not there
+        QTest::newRow("package over a link") << "package" << "S_F_1.0.TovrekFirmware" << false << false;
+        QTest::newRow("package over a dangling link") << "package" << "S_F_1.0.TovrekFirmware" << false << true;
+        QTest::newRow("firmware file, sub-folder a link") << "firmware" << "F 2.1" << true << false;
+        QTest::newRow("firmware file over a link") << "firmware" << "F 2.1/fw.MU3" << false << false;
+        QTest::newRow("firmware file over a dangling link") << "firmware" << "F 2.1/fw.MU3" << false << true;
+        QTest::newRow("zip bank, sub-folder a link") << "zip" << "F 1.0" << true << false;
+        QTest::newRow("zip bank, folder inside a link") << "zip" << "F 1.0/dir" << true << false;
+        QTest::newRow("zip bank, file inside a link") << "zip" << "F 1.0/a.bin" << false << false;
+        QTest::newRow("stick file over a dangling link") << "stick" << "bank.bank" << false << true;
+        QTest::newRow("stick file replaced over a link") << "stick replace" << "bank.bank" << false << false;
+        QTest::newRow("K7 file, sub-folder a link") << "k7" << "F 1.0" << true << false;
+    }
+    void linksOnTheStickAreNeverWrittenThrough()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, link);
+        QFETCH(bool, toFolder);
+        QFETCH(bool, dangling);
+        showNotes(packageA, Enums::LOCAL);
+        QTemporaryDir work;
+        const QString stick = work.filePath("stick");
+        const QString outside = work.filePath("outside");
+        QVERIFY(QDir().mkpath(stick));
+        QVERIFY(QDir().mkpath(outside));
+        writeFile(outside + "/kept.txt", "kept");
+        const QString pointee = toFolder ? outside : outside + (dangling ? "/new.bin" : "/kept.txt");
+        QVERIFY(QDir().mkpath(QFileInfo(stick + "/" + link).absolutePath()));
+        QVERIFY(QFile::link(pointee, stick + "/" + link));
+        const QString mu3 = writeFile(picked.filePath("lib/F/2.1/fw.MU3"), "mu3 bytes");
+        const QString zip = writeFile(picked.filePath("zipbank/F/1.0/bank.zip"),
+                                      makeZip({{"a.bin", "first"}, {"dir/", ""}, {"dir/b.bin", "second"}}));
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy copied(controller, &Controller::tfwCopied);
+        QSignalSpy mu3Copied(controller, &Controller::mu3Copied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        QSignalSpy there(controller, &Controller::downloadFileAlreadyExist);
+        if (road == "package") {
+            QVERIFY(copyAndWait(controller, [&] {
+                controller->copyTFW(packageA, stick + "/S_F_1.0.TovrekFirmware", Enums::LOCAL, true);
+            }));
+        } else if (road == "firmware") {
+            QVERIFY(copyAndWait(controller, [&] { controller->copyMU3(mu3, stick + "/fw.MU3", true); }));
+        } else if (road == "zip") {
+            QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(zip, stick, true); }));
+        } else if (road == "stick replace") {
+            controller->forceDownloadFilesThread(root() + "/S/F/1.0/bank.bank", stick + "/bank.bank");
+        } else {
+            controller->downloadFirmwareFileToDestinationThread(stick, Enums::LOCAL, packageA,
+                                                                road == "k7" ? "K7FWFile" : "BankFile", "Name");
+        }
+        QCOMPARE(copied.count() + mu3Copied.count() + ok.count(), 0);
+        QCOMPARE(there.count(), 0);
+        QCOMPARE(failed.count() + fail.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        const QString why = errors.first().at(0).toString();
+        QVERIFY2(why.contains("link") && why.contains(QFileInfo(link).fileName()), qPrintable(why));
+        QVERIFY(QFileInfo(stick + "/" + link).isSymLink());
+        QCOMPARE(QFileInfo(stick + "/" + link).symLinkTarget(), pointee);
+        QCOMPARE(controller->getFolderContents(outside), QStringList{"kept.txt"});
+        QCOMPARE(read(outside + "/kept.txt"), QByteArray("kept"));
+    }
+
     void exportedFileIsDeletedOnlyInTheChosenFolder()
     {
         QTemporaryDir out, elsewhere;

@@ -1166,6 +1166,62 @@ private slots:
         QVERIFY(!shown("noticeDialog"));
     }
 
+    // The "already there" question of an export that arrives while the user looks at
+    // another page is the one found on coming back, and answered: the page's refresh on
+    // return must not close it, or the export would stay undecided with nothing told.
+    void replaceQuestionArrivingWhileThePageIsHidden_data()
+    {
+        QTest::addColumn<bool>("menu");      // the export menu's copy, else the stick button's
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("menu copy, replaced") << true << "File Already Exists" << "Export Success" << true;
+        QTest::newRow("menu copy, kept") << true << "File Already Exists" << "" << false;
+        QTest::newRow("stick copy, replaced") << false << "Export File Already Exists" << "File Export Success" << true;
+    }
+    void replaceQuestionArrivingWhileThePageIsHidden()
+    {
+        QFETCH(bool, menu);
+        QFETCH(QString, question);
+        QFETCH(QString, outcome);
+        QFETCH(bool, replace);
+        if (!menu)
+            selectType("RdmAll");
+        QTemporaryDir out;
+        // a first export puts the file there
+        if (menu)
+            exportTo("checkboxChecked", out.path());
+        else
+            call("exportToFolder", {"BankFile", QUrl::fromLocalFile(out.path())});
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShows(menu ? "Export Success" : "File Export Success"), 60000);
+        call("noticeAnswered", {true});
+        const QString exported = findBelow(out.path(), menu ? "Alpha_Beam_1.0.TovrekFirmware" : "usb.bank");
+        const QByteArray bytes = contents(exported);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!FirmwarePageDriver::writeFile(exported, "stale").isEmpty());
+
+        QSignalSpy asked(controller(), menu ? SIGNAL(fileAlreadyExist(QString, Enums::FileSource))
+                                            : SIGNAL(downloadFileAlreadyExist(QString, QString)));
+        if (menu)
+            exportTo("checkboxChecked", out.path());
+        else
+            call("exportToFolder", {"BankFile", QUrl::fromLocalFile(out.path())});
+        m_page->setProperty("visible", false);
+        const auto showAgain = qScopeGuard([this] { m_page->setProperty("visible", true); });
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 60000);
+        QTRY_COMPARE(nick("noticeDialog"), question);
+        m_page->setProperty("visible", true);
+        settle();
+        QVERIFY(noticeShows(question));
+        call("noticeAnswered", {replace});
+        if (replace) {
+            QTRY_VERIFY_WITH_TIMEOUT(noticeShows(outcome), 60000);
+            call("noticeAnswered", {true});
+        }
+        QVERIFY(!shown("noticeDialog"));
+        QCOMPARE(contents(exported), replace ? bytes : QByteArray("stale"));
+    }
+
     // OK on the replace question, then the new copy fails (its source went meanwhile):
     // the failure is shown and the earlier export is still there.
     void failedReplacementKeepsTheEarlierExport_data()

@@ -102,6 +102,12 @@ SimFirmwareTarget::SimFirmwareTarget(SimRdmResponder &responder, const Config &c
                                      note(QStringLiteral("start session: NACK model %1").arg(model, 4, 16, QLatin1Char('0')));
                                      return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
                                  }
+                                 if (faults.memoryBytes >= 0 && qint64(fwtBe32(q.data, 7)) > faults.memoryBytes) {
+                                     note(QStringLiteral("start session: NACK, image of %1 bytes above the memory")
+                                              .arg(fwtBe32(q.data, 7)));
+                                     m_sessionOpen = false;
+                                     return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                 }
                                  expectedSize = fwtBe32(q.data, 7);
                                  expectedBlocks = fwtBe32(q.data, 11);
                                  m_blocks = QList<QByteArray>(qsizetype(expectedBlocks));

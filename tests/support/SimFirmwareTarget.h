@@ -45,6 +45,9 @@ public:
         bool keepOldVersionOnce = false; // the first completed upload leaves the old version
         int keepOldVersionTimes = 0;     // so many completed uploads leave the old version
         bool forgetSession = false; // the started session is forgotten: every block is refused
+        // The fixture's memory: a session for a larger image is refused (NACK, data out
+        // of range), and no session is open. -1: any size is taken.
+        qint64 memoryBytes = -1;
     };
 
     SimFirmwareTarget(SimRdmResponder &responder, const Config &config);

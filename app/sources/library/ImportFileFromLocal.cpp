@@ -12,6 +12,7 @@
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
+#include "utility/UnpackFolderLock.h"
 #include "LogMacros.h"
 
 namespace ImportFileFromLocalDetail {
@@ -184,33 +185,45 @@ QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const
     return (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
 }
 
-QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath,
-                                         QStringList (ParseXML::*list)(const QString &))
+void ImportFileFromLocal::takeBack(const QString &sourceFile, const QStringList &made)
 {
-    const QString descriptor = unpackedDescriptor(sourceFile, destPath);
+    // A package that cannot be read leaves nothing of its own in its library folder;
+    // what was there before stays.
+    LOG_WARN("Unpacked files of a refused package removed:", sourceFile);
+    for (const QString &path : made) {
+        if (QFileInfo(path).isDir() ? !QDir().rmdir(path) : !QFile::remove(path))
+            LOG_WARN("Cannot remove an unpacked file of a refused package:", path);
+    }
+}
+
+QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath, const QString &tag)
+{
+    // Held until a refusal has taken back what this unpacking made.
+    const UnpackFolderLock turn(destPath);
+    QStringList made;
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
     if (descriptor.isEmpty())
         return {};
-    const QStringList files = (m_reader.*list)(descriptor);
-    LOG_INFO("M_FWFILETOBEUPLOADED____>", files);
-    return files;
+    const std::optional<QStringList> files = m_reader.readFileList(descriptor, tag);
+    if (!files) {
+        takeBack(sourceFile, made);
+        return {};
+    }
+    LOG_INFO("M_FWFILETOBEUPLOADED____>", *files);
+    return *files;
 }
 
 std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePackage(const QString &sourceFile,
                                                                                      const QString &destPath)
 {
+    const UnpackFolderLock turn(destPath);
     QStringList made;
     const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
     if (descriptor.isEmpty())
         return std::nullopt;
     std::optional<ParseXML::FirmwarePackage> package = m_reader.readFirmwarePackage(descriptor);
     if (!package) {
-        // A package that cannot be read leaves nothing of its own in its library folder;
-        // what was there before stays.
-        LOG_WARN("Unpacked files of a refused package removed:", sourceFile);
-        for (const QString &path : std::as_const(made)) {
-            if (QFileInfo(path).isDir() ? !QDir().rmdir(path) : !QFile::remove(path))
-                LOG_WARN("Cannot remove an unpacked file of a refused package:", path);
-        }
+        takeBack(sourceFile, made);
         return std::nullopt;
     }
     LOG_INFO("M_FWFILETOBEUPLOADED____>", package->firmwareFiles, package->bankFiles);
@@ -219,7 +232,7 @@ std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePac
 
 QStringList ImportFileFromLocal::extractFiles(const QString &sourceFile, const QString &destPath)
 {
-    return extract(sourceFile, destPath, &ParseXML::extractFwFiles);
+    return extract(sourceFile, destPath, QStringLiteral("FirmwareFile"));
 }
 
 std::optional<QStringList> ImportFileFromLocal::extractFirmwareFiles(const QString &sourceFile, const QString &destPath)
@@ -233,17 +246,17 @@ std::optional<QStringList> ImportFileFromLocal::extractFirmwareFiles(const QStri
 
 QStringList ImportFileFromLocal::extractBankFiles(const QString &sourceFile, const QString &destPath)
 {
-    return extract(sourceFile, destPath, &ParseXML::extractBankFiles);
+    return extract(sourceFile, destPath, QStringLiteral("BankFile"));
 }
 
 QStringList ImportFileFromLocal::extractK7FWFiles(const QString &sourceFile, const QString &destPath)
 {
-    return extract(sourceFile, destPath, &ParseXML::extractK7FWFiles);
+    return extract(sourceFile, destPath, QStringLiteral("K7FWFile"));
 }
 
 QStringList ImportFileFromLocal::extractReadMeFiles(const QString &sourceFile, const QString &destPath)
 {
-    return extract(sourceFile, destPath, &ParseXML::extractReadMeFiles);
+    return extract(sourceFile, destPath, QStringLiteral("SupportFile"));
 }
 
 bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QString &destPath)

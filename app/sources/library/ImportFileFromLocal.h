@@ -51,7 +51,8 @@ public slots:
     bool importLocalFile(const QString &filePath);
     bool importLocalPfFile(const QString &filePath);
     // Each unpacks the package into destPath (its own folder) and lists the files of
-    // that kind; empty when the package cannot be unpacked.
+    // that kind; empty when the package cannot be unpacked, and empty when its
+    // descriptor is missing or refused, which then takes back what the unpacking made.
     QStringList extractFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractBankFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractK7FWFiles(const QString &sourceFile, const QString &destPath);
@@ -93,8 +94,12 @@ private:
     // Unpacks the package into destPath; the path of its descriptor there, or empty when
     // it does not unpack. `made`: what the unpacking made there (see FolderCompressor).
     QString unpackedDescriptor(const QString &sourceFile, const QString &destPath, QStringList *made = nullptr);
-    QStringList extract(const QString &sourceFile, const QString &destPath,
-                        QStringList (ParseXML::*list)(const QString &));
+    // Unpacks the package and lists the files its descriptor names under tag; a
+    // descriptor that is missing or refused lists none and takes back what the
+    // unpacking made.
+    QStringList extract(const QString &sourceFile, const QString &destPath, const QString &tag);
+    // Removes the files and folders an unpacking made (folders after what is in them).
+    static void takeBack(const QString &sourceFile, const QStringList &made);
 
     FolderCompressor m_compressor;
     ParseXML m_reader;

@@ -407,10 +407,20 @@ bool ParseXML::readXMLofPF(const QString &path)
 
 QStringList ParseXML::fileList(const QString &path, const QString &tag, const char *operation)
 {
+    return readFileList(path, tag, operation).value_or(QStringList());
+}
+
+std::optional<QStringList> ParseXML::readFileList(const QString &path, const QString &tag)
+{
+    return readFileList(path, tag, "readFileList");
+}
+
+std::optional<QStringList> ParseXML::readFileList(const QString &path, const QString &tag, const char *operation)
+{
     m_libraryRoot = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/../../.."));
     DescriptorElements elements({{tag, {QStringLiteral("Name")}}});
     if (!loadDescriptor(path, elements, operation))
-        return {};
+        return std::nullopt;
     return listedFiles(path, elements, tag);
 }
 

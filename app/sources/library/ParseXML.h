@@ -107,6 +107,11 @@ public slots:
     QStringList extractBankFiles(const QString &path);
     QStringList extractK7FWFiles(const QString &path);
     QStringList extractReadMeFiles(const QString &path);
+    // The files the descriptor at path lists under tag ("FirmwareFile", "BankFile",
+    // "K7FWFile", "SupportFile"), as the four above; none, rather than an empty list,
+    // when the descriptor is missing or refused: a package that cannot be read is told
+    // apart from one that lists no such file.
+    std::optional<QStringList> readFileList(const QString &path, const QString &tag);
     // Writes the descriptor of the package being created into the creation work
     // folder; false when it cannot be written.
     bool writeXmlFile(const QDomDocument &doc);
@@ -141,6 +146,7 @@ private:
     void retrievElements(const DescriptorElements &elements, const QString &tag, const QString &attribute);
     void retrievElementsOfPF(const DescriptorElements &elements, const QString &tag, const QString &attribute);
     QStringList fileList(const QString &path, const QString &tag, const char *operation);
+    std::optional<QStringList> readFileList(const QString &path, const QString &tag, const char *operation);
     // The "Name" values of tag that elements read, as absolute paths below the library
     // root of the descriptor at path; a name of a file outside the descriptor's own
     // folder is dropped (logged).

@@ -49,6 +49,7 @@
 #include "library/ImportFileFromLocal.h"
 #include "library/ParseXML.h"
 #include "utility/SaveFileCommit.h"
+#include "utility/PathLinks.h"
 #include "utility/LibraryPaths.h"
 #include "utility/LineText.h"
 #include "utility/ApplicationEndHook.h"
@@ -1428,6 +1429,8 @@ Controller::CopyOutcome Controller::copyPackage(const QString &firmwareFile, con
     const QString target = FileUrl::toLocalPath(newFileName);
     if (target.isEmpty())
         return {Kind::Failed};
+    if (const QString link = PathLinks::linkOnTheWay(QFileInfo(target).absolutePath(), target); !link.isEmpty())
+        return {Kind::Failed, QString(), PackageExport::linkRefusal(QFileInfo(target).fileName(), link)};
     if (!replace && QFileInfo::exists(target)) {
         LOG_INFO("File exists", target);
         return {Kind::AlreadyThere, target};
@@ -1451,6 +1454,9 @@ Controller::CopyOutcome Controller::copyFirmwareFile(const QString &firmwareFile
     const QFileInfo chosenInfo(chosen);
     const QString folder = chosenInfo.absolutePath() + QLatin1Char('/') + PackageExport::exportSubFolder(firmwareFile);
     const QString target = folder + QLatin1Char('/') + chosenInfo.fileName();
+    // The sub-folder or the file itself may be a link already on the stick.
+    if (const QString link = PathLinks::linkOnTheWay(chosenInfo.absolutePath(), target); !link.isEmpty())
+        return {Kind::Failed, QString(), PackageExport::linkRefusal(chosenInfo.fileName(), link)};
     if (!replace && QFileInfo::exists(target))
         return {Kind::AlreadyThere, target};
     const bool madeFolder = !QFileInfo(folder).isDir();
@@ -1474,6 +1480,9 @@ Controller::CopyOutcome Controller::unpackZipBank(const QString &sourceZipFile, 
     if (selected.isEmpty())
         return {Kind::Failed};
     const QString folder = selected + QLatin1Char('/') + PackageExport::exportSubFolder(sourceZipFile);
+    // A linked sub-folder is refused before anything is compared with what it points at.
+    if (const QString link = PathLinks::linkOnTheWay(selected, folder); !link.isEmpty())
+        return {Kind::Failed, QString(), PackageExport::linkRefusal(QFileInfo(sourceZipFile).fileName(), link)};
     FolderCompressor compressor;
     if (!alreadyExist && PackageExport::isArchiveExtracted(compressor, sourceZipFile, folder))
         return {Kind::AlreadyThere, folder};
@@ -1553,6 +1562,14 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     const bool bank = hasSuffix(source, "bank");
     const bool zip = hasSuffix(source, "zip");
     const QString target = (bank ? destination : subFolder) + QLatin1Char('/') + fileName;
+    // Asked before the "already there" question: a link is never replaced, nor written
+    // through, whatever the user answers.
+    if (const QString link = PathLinks::linkOnTheWay(destination, zip ? subFolder : target); !link.isEmpty()) {
+        LOG_ERROR(" -> export refused, a link stands in its way", link);
+        emit error(PackageExport::linkRefusal(fileName, link));
+        emit downloadFileFail();
+        return;
+    }
     const bool already =
         zip ? archiveExtracted(source, QFileInfo(target).absolutePath()) : QFileInfo::exists(target);
     if (already) {
@@ -1615,7 +1632,19 @@ void Controller::forceDownloadFilesThread(QString sourceFile, QString destinatio
         if (!ok)
             emit error(refusal);
     } else {
-        ok = !destination.isEmpty() && !QFileInfo(destination).isDir() && PackageExport::copyDurably(source, destination);
+        // The file, or the sub-folder it goes into, may have become a link since the
+        // question was asked.
+        const QFileInfo target(destination);
+        const QString link = destination.isEmpty() ? QString()
+                             : target.isSymLink()   ? target.absoluteFilePath()
+                             : QFileInfo(target.absolutePath()).isSymLink() ? target.absolutePath()
+                                                                            : QString();
+        if (!link.isEmpty()) {
+            LOG_ERROR(" -> export refused, a link stands in its way", link);
+            emit error(PackageExport::linkRefusal(target.fileName(), link));
+        }
+        ok = link.isEmpty() && !destination.isEmpty() && !target.isDir()
+             && PackageExport::copyDurably(source, destination);
     }
     if (ok)
         emit downloadFileSucess();

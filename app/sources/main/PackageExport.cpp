@@ -58,8 +58,20 @@ bool PackageExport::isArchiveExtracted(FolderCompressor &compressor, const QStri
     return true;
 }
 
+QString PackageExport::linkRefusal(const QString &name, const QString &link)
+{
+    return QStringLiteral("%1 was not exported: %2 is a link this program did not make, and nothing is written "
+                          "through it. Remove the link or choose another folder.")
+        .arg(name, link);
+}
+
 bool PackageExport::copyDurably(const QString &source, const QString &target)
 {
+    // A save file would write where the link points.
+    if (QFileInfo(target).isSymLink()) {
+        LOG_ERROR("Copy target is a link, not written through:", target);
+        return false;
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         LOG_ERROR("Copy source cannot be read:", source, in.errorString());
@@ -152,6 +164,8 @@ bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &a
     // through must not leave half a bank, or a mix of an earlier export and this one.
     const QFileInfo target(QDir::cleanPath(folder));
     const QString parent = target.absolutePath();
+    if (target.isSymLink())
+        return refuse(linkRefusal(name, target.absoluteFilePath()));
     if (!QDir().mkpath(parent))
         return refuse(QStringLiteral("%1 was not exported: the folder %2 cannot be made.").arg(name, parent));
     const quint64 free = compressor.freeBytes ? compressor.freeBytes(parent) : 0;
@@ -171,17 +185,25 @@ bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &a
                                      "left as it was.")
                           .arg(name));
     }
-    if (!moveTreeInto(work.path(), target.absoluteFilePath()))
-        return refuse(QStringLiteral("%1 was not exported: its files could not be put in place in %2.")
-                          .arg(name, target.absoluteFilePath()));
+    QString link;
+    if (!moveTreeInto(work.path(), target.absoluteFilePath(), &link))
+        return refuse(link.isEmpty() ? QStringLiteral("%1 was not exported: its files could not be put in place in %2.")
+                                           .arg(name, target.absoluteFilePath())
+                                     : linkRefusal(name, link));
     if (!DiskSync::syncFilesystem(folder))
         return refuse(QStringLiteral("%1 was not exported: its files could not be written to %2 for certain.")
                           .arg(name, target.absoluteFilePath()));
     return true;
 }
 
-bool PackageExport::moveTreeInto(const QString &from, const QString &to)
+bool PackageExport::moveTreeInto(const QString &from, const QString &to, QString *link)
 {
+    if (QFileInfo(to).isSymLink()) {
+        LOG_ERROR("Export folder is a link, not written through:", to);
+        if (link)
+            *link = to;
+        return false;
+    }
     const QDir source(from);
     QStringList folders;
     QStringList files;
@@ -193,6 +215,13 @@ bool PackageExport::moveTreeInto(const QString &from, const QString &to)
         const QString relative = source.relativeFilePath(path);
         const QFileInfo there(to + QLatin1Char('/') + relative);
         // Checked before anything moves: the target is then changed whole or not at all.
+        // A link in an entry's place would take the entry, or all below it, elsewhere.
+        if (there.isSymLink()) {
+            LOG_ERROR("Export entry's place is a link, not written through:", there.filePath());
+            if (link)
+                *link = there.filePath();
+            return false;
+        }
         if (entry.isSymLink() || (entry.isDir() && there.exists() && !there.isDir())
             || (!entry.isDir() && there.isDir())) {
             LOG_ERROR("Export entry does not fit the folder it goes into:", there.filePath());

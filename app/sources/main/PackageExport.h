@@ -23,9 +23,14 @@ public:
     // folder holds fewer entries than the archive or both are empty.
     static bool isArchiveExtracted(FolderCompressor &compressor, const QString &archivePath, const QString &folder);
 
+    // The refusal told to the user when an export of name meets the link `link` (see
+    // PathLinks::linkOnTheWay).
+    static QString linkRefusal(const QString &name, const QString &link);
+
     // Copies source to target through a save file beside the target, so a failed copy
     // leaves no partial file and an earlier target whole; then the target's
-    // filesystem is flushed, so that success means the bytes reached the stick.
+    // filesystem is flushed, so that success means the bytes reached the stick. A
+    // target that is a symbolic link is refused (see PathLinks).
     static bool copyDurably(const QString &source, const QString &target);
 
     // Extracts a zip archive into folder (overwriting) only when its listing has no
@@ -34,13 +39,16 @@ public:
     // space beside folder; then flushes the filesystem. The archive is unpacked beside
     // folder first and moved in only when whole: one that breaks off, or that unpacks to
     // more than its listing declared (it is stopped then), leaves folder as it was (not
-    // even made when it was not there). On failure refusal holds the reason for the user.
+    // even made when it was not there). A symbolic link at folder or at any name the
+    // archive writes below it is refused, and nothing is written. On failure refusal
+    // holds the reason for the user.
     static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
                               QString *refusal = nullptr);
     // Moves every file and folder below from into the same place below to, each file
     // replacing its earlier copy in one rename; nothing moves when a file would land
-    // on a folder or a folder on a file.
-    static bool moveTreeInto(const QString &from, const QString &to);
+    // on a folder or a folder on a file, or when a symbolic link stands in one's place
+    // below to (then link holds its path).
+    static bool moveTreeInto(const QString &from, const QString &to, QString *link = nullptr);
     // Whether an entry name may be extracted: relative, no ".." part, no drive prefix.
     static bool isSafeEntryName(const QString &name);
 

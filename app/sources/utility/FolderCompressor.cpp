@@ -19,6 +19,8 @@
 #include <cstring>
 
 #include "LogMacros.h"
+#include "utility/PathLinks.h"
+#include "utility/UnpackFolderLock.h"
 #include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
 
@@ -406,6 +408,8 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         return false;
     if (!QDir().mkpath(destinationFolder))
         return false;
+    // Another unpacking into this folder ends first: what each made is then its own.
+    const UnpackFolderLock turn(destinationFolder);
     m_file.setFileName(containerPath);
     if (!m_file.open(QIODevice::ReadOnly))
         return false;
@@ -447,6 +451,13 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         if (total > m_maxTotalInflatedBytes) {
             LOG_ERROR("Refused package: its records inflate to more than", m_maxTotalInflatedBytes, "bytes:",
                       containerPath);
+            ok = false;
+            break;
+        }
+        // A link below the folder under a name the package writes was not made here: the
+        // package would write wherever it points, or replace it.
+        if (const QString link = PathLinks::linkOnTheWay(root, target); !link.isEmpty()) {
+            LOG_ERROR("Refused package entry, a link stands where it goes:", link);
             ok = false;
             break;
         }

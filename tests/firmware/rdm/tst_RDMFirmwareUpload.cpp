@@ -338,6 +338,10 @@ private slots:
         QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
                                                       << QList<int>{0, 1, 2};
         QTest::newRow("session forgotten") << 6 << true << secondNotUpdated << QList<int>{0, 2};
+        // The image does not fit the second fixture's memory: it refuses the session (a
+        // refusal the cable's line does not pass on), never says it is ready, and is
+        // named as not updated; the others take the image.
+        QTest::newRow("image larger than one fixture's memory") << 11 << true << secondNotUpdated << QList<int>{0, 2};
         QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
@@ -380,6 +384,7 @@ private slots:
         case 4: u.rig.cable->setDataBlockStatus(0, -1, 3); break;
         case 5: u.targets[0]->faults.keepOldVersionOnce = true; break;
         case 6: u.targets[1]->faults.forgetSession = true; break;
+        case 11: u.targets[1]->faults.memoryBytes = u.info.firmwareData.size() - 1; break;
         case 10:
             for (const auto &t : u.targets)
                 t->faults.notReadyTimes = 1000;
@@ -413,7 +418,7 @@ private slots:
                                : QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         QCOMPARE(u.log.count("Update Status"), 1);
         QCOMPARE(u.log.last("Update Status").msg, status);
-        if (row == 1)
+        if (row == 1 || row == 11)
             QCOMPARE(u.log.count("Not Responding"), 6);
         if (row == 10) {
             QCOMPARE(u.log.count("Not Responding"), 18);
