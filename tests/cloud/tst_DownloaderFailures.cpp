@@ -1259,16 +1259,19 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
+        // Told as no answer within the wait, with what the run waited for; the outcome
+        // lines claim nothing beyond what came in.
+        const QString noAnswer = QStringLiteral("No answer from the library server within 5 s: ");
         QTest::newRow("list never answered") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Hold)
-                                             << "Synchronization Error" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
+                                             << noAnswer + "FIXTURE list" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
         const QString cut = outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: S_B_3.0.TovrekFirmware; "
                                                      "not reached: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware"}
                                          + NotReached);
         QTest::newRow("package never answered") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Hold)
-                                                << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
+                                                << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
         QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
                                                    << int(BlobFaultProxy::Fault::StallAnswer)
-                                                   << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
+                                                   << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
         // An answer that trickles (a byte now and then, each one progress) is given up
         // as a stalled one is, with its own cause.
         const QString slow = QStringLiteral("Cloud transfer too slow");
@@ -1622,7 +1625,7 @@ private slots:
         QTest::newRow("wrong container") << "container" << QByteArray() << 0 << QStringList{"Cloud access refused"};
         QTest::newRow("manifest 500") << "" << QByteArray("Quarvo.xml") << 500 << QStringList{"Cloud service busy"};
         QTest::newRow("manifest never answered") << "stall" << QByteArray("Quarvo.xml") << 0
-                                                 << QStringList{"Synchronization Error"};
+                                                 << QStringList{"No answer from the library server within 5 s: library manifest"};
         QTest::newRow("stopped while the manifest is held") << "stop" << QByteArray("Quarvo.xml") << 0
                                                             << QStringList{"CANCELLED"};
         QTest::newRow("fixture list 403") << "" << QByteArray("lists/FixtureEntries.json") << 403
