@@ -1533,6 +1533,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("error");
         QTest::newRow("no server") << "no server" << "Unable to connect";
+        // With no proxy named: the name itself is looked up, and no proxy is blamed.
         QTest::newRow("name does not resolve") << "no name" << "Unable to connect";
         QTest::newRow("private container") << "private" << "Cloud access refused";
         QTest::newRow("manifest not XML") << "manifest" << "Cloud manifest malformed";
@@ -1546,6 +1547,9 @@ private slots:
         // The proxy the environment names asking for a login nobody gave it: told as the
         // proxy's, not as the line's.
         QTest::newRow("proxy asks for a login") << "proxy login" << "Unable to connect through the proxy";
+        // The proxy the environment names is not running: the proxy is what could not be
+        // reached, not the cloud.
+        QTest::newRow("proxy not running") << "proxy down" << "Unable to connect through the proxy";
     }
     void errorTexts()
     {
@@ -1588,11 +1592,22 @@ private slots:
         }
         BlobFaultProxy webProxy(m_emulator.port());
         std::optional<ProxyEnvironment> proxyEnvironment;
+        if (cause == "no name")
+            proxyEnvironment.emplace(QByteArray());
         if (cause.startsWith("proxy")) {
-            QVERIFY(webProxy.listen());
-            webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
-                              "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
-            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+            quint16 proxyPort = 0;
+            if (cause == "proxy login") {
+                QVERIFY(webProxy.listen());
+                webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
+                                  "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
+                proxyPort = webProxy.port();
+            } else {
+                QTcpServer probe;
+                QVERIFY(probe.listen(QHostAddress::LocalHost));
+                proxyPort = probe.serverPort();
+                probe.close();
+            }
+            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(proxyPort).toUtf8());
             // A loopback address is reached without the proxy; the cloud is not.
             endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://orbanis-cloud.invalid/acct")));
         }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
@@ -71,11 +72,26 @@ QString BlobAnswer::signatureRefusal() const
     return QStringLiteral("the storage account or key of the connection string was refused");
 }
 
-QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network)
+QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network, bool throughProxy)
 {
+    const QString proxyFailed = QStringLiteral("Unable to connect through the proxy");
     if (network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError)
-        return QStringLiteral("Unable to connect through the proxy");
+        return proxyFailed;
+    // A proxy that is not running refuses the connection before the request leaves this
+    // machine; the network layer reports that as a refused connection (plain http) or as
+    // an unknown error (an https tunnel), without naming the proxy.
+    if (throughProxy && (network == QNetworkReply::ConnectionRefusedError || network == QNetworkReply::UnknownNetworkError))
+        return proxyFailed;
     return QStringLiteral("Unable to connect");
+}
+
+bool BlobAnswer::throughProxy(const QUrl &url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (proxies.isEmpty())
+        return false;
+    const QNetworkProxy::ProxyType type = proxies.first().type();
+    return type != QNetworkProxy::NoProxy && type != QNetworkProxy::DefaultProxy;
 }
 
 QString BlobAnswer::cause() const
@@ -84,7 +100,7 @@ QString BlobAnswer::cause() const
         return describe();
     // A connection that broke off after part of the blob came is no missing connection.
     if (status == 0)
-        return received > 0 ? QStringLiteral("the blob arrived incomplete") : connectionFailure(network);
+        return received > 0 ? QStringLiteral("the blob arrived incomplete") : connectionFailure(network, proxied);
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
     if (isSignatureRefused())
@@ -357,6 +373,8 @@ void BlobRestClient::finish()
     // A body cut short by a dropped connection is no success.
     if (m_answer.status >= 200 && m_answer.status < 300 && m_answer.network != QNetworkReply::NoError)
         m_answer.status = 0;
+    if (m_answer.status == 0)
+        m_answer.proxied = BlobAnswer::throughProxy(m_blobUrl);
     m_answer.foreign = m_answer.status >= 200 && m_answer.status < 400 && !fromService(reply);
     if (m_answer.isSignatureRefused()) {
         const QDateTime serviceNow = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));

@@ -43,6 +43,7 @@ struct BlobAnswer {
     QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
     QByteArray contentMd5;   // the blob's MD5 as the answer states it ("Content-MD5", Base64); empty when none
     bool foreign = false;    // a success or redirect that does not come from the blob service
+    bool proxied = false;    // no answer came, and the request went through a proxy
     int attempts = 0;        // how often the request was sent
     // For a refused signature: how far this computer's clock is ahead of the
     // service's by its "Date" (negative: behind); 0 when no date came.
@@ -65,9 +66,14 @@ struct BlobAnswer {
     QString cause() const;
     // What a request that reached no server tells: "Unable to connect", or, when the web
     // proxy the system names (its settings or the environment) failed it (refused it,
-    // closed it, did not answer, asked for a login nobody gave it), that the connection
-    // through the proxy failed: the user then looks at the proxy, not at the line.
-    static QString connectionFailure(QNetworkReply::NetworkError network);
+    // closed it, did not answer, asked for a login nobody gave it, or was not there to
+    // take the connection), that the connection through the proxy failed: the user then
+    // looks at the proxy, not at the line. throughProxy: the request was sent through a
+    // proxy (throughProxy(url)).
+    static QString connectionFailure(QNetworkReply::NetworkError network, bool throughProxy);
+    // Whether the program's proxy settings (the system's, which it takes) send a request
+    // to url through a proxy.
+    static bool throughProxy(const QUrl &url);
 
 private:
     // Why the service refused the signature (the clock, else the account or key).

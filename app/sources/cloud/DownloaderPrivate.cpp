@@ -1275,7 +1275,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                          + QLatin1String(Facts[library].status));
             return;
         }
-        QString text = BlobAnswer::connectionFailure(code);
+        QString text = BlobAnswer::connectionFailure(code, BlobAnswer::throughProxy(m_requestUrl));
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
