@@ -1,5 +1,6 @@
 #include "cloud/BlobRestClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QDateTime>
@@ -98,9 +99,15 @@ QString BlobAnswer::cause() const
 {
     if (notSent || timedOut || tooSlow || sinkFailed)
         return describe();
-    // A connection that broke off after part of the blob came is no missing connection.
+    // A connection that broke off after part of the blob came, or after part of an
+    // upload went out, is no missing connection.
+    if (status == 0 && received > 0)
+        return QStringLiteral("the blob arrived incomplete");
+    const bool proxyFailed = network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError;
+    if (status == 0 && sent > 0 && !proxyFailed)
+        return QStringLiteral("the connection broke off during the upload");
     if (status == 0)
-        return received > 0 ? QStringLiteral("the blob arrived incomplete") : connectionFailure(network, proxied);
+        return connectionFailure(network, proxied);
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
     if (isSignatureRefused())
@@ -316,11 +323,13 @@ void BlobRestClient::sendAttempt()
 
     auto moved = [this] { m_idle.start(m_timings.inactivityMs); };
     m_sent = 0;
+    m_sentMost = 0;
     m_got = 0;
     m_rate.start();
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent) {
         m_idle.start(m_timings.inactivityMs);
         m_sent = sent;
+        m_sentMost = std::max(m_sentMost, sent);
         m_rate.moved(m_sent + m_got);
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 got) {
@@ -367,6 +376,7 @@ void BlobRestClient::finish()
     m_answer.etag = reply->rawHeader("ETag");
     m_answer.contentMd5 = reply->rawHeader("Content-MD5");
     m_answer.receivedMd5 = m_sinkHash.result();
+    m_answer.sent = m_sentMost;
     bool lengthOk = false;
     const qint64 length = reply->rawHeader("Content-Length").toLongLong(&lengthOk);
     m_answer.contentLength = lengthOk ? length : -1;

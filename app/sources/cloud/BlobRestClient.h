@@ -40,6 +40,7 @@ struct BlobAnswer {
     bool tooSlow = false;    // bytes moved, but fewer than the pace asks within a window
     bool sinkFailed = false; // the local sink refused a write
     qint64 received = 0;     // body bytes handed to the sink
+    qint64 sent = 0;         // request body bytes that left this machine
     QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
     QByteArray contentMd5;   // the blob's MD5 as the answer states it ("Content-MD5", Base64); empty when none
     bool foreign = false;    // a success or redirect that does not come from the blob service
@@ -157,5 +158,8 @@ private:
     QTimer m_idle;
     TransferRateWatch m_rate;
     qint64 m_sent = 0;     // of the attempt in flight
+    // The most of the request body the attempt in flight has sent: the network layer
+    // reports 0 sent when a request fails, however much had gone out.
+    qint64 m_sentMost = 0;
     qint64 m_got = 0;
 };
