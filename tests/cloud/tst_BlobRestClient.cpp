@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QTcpServer>
 
 #include "BlobEmulator.h"
 #include "BlobFaultProxy.h"
@@ -111,13 +112,28 @@ private slots:
     }
 
     // The web proxy the environment names (the program takes the system's proxy
-    // settings) asking for a login nobody gave it: the cause names the proxy, not the line.
+    // settings) asking for a login nobody gave it, or not running at all: the cause
+    // names the proxy, not the line.
+    void proxyFailureIsNamed_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("proxy asks for a login") << true;
+        QTest::newRow("proxy not running") << false;
+    }
     void proxyFailureIsNamed()
     {
+        QFETCH(bool, running);
         BlobFaultProxy webProxy(m_emulator.port());
         QVERIFY(webProxy.listen());
         webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1, "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
-        const ProxyEnvironment environment(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+        quint16 proxyPort = webProxy.port();
+        if (!running) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            proxyPort = probe.serverPort();
+            probe.close();
+        }
+        const ProxyEnvironment environment(QStringLiteral("http://127.0.0.1:%1").arg(proxyPort).toUtf8());
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         // A loopback address is reached without the proxy; the cloud is not.
         auto c = client("proxy/blob", CloudEndpoint::injected(QUrl("https://orbanis-cloud.invalid/acct")),
@@ -127,7 +143,7 @@ private slots:
         QVERIFY(!answer.succeeded());
         QVERIFY2(answer.cause() == QStringLiteral("Unable to connect through the proxy"),
                  qPrintable(answer.cause() + " / " + answer.describe()));
-        QVERIFY(!webProxy.requests().isEmpty());
+        QCOMPARE(!webProxy.requests().isEmpty(), running);
     }
 
     // A redirect, or a success from something that is not the service (a proxy's or

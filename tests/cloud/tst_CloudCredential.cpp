@@ -216,6 +216,36 @@ private slots:
         QCOMPARE(server.requests, reachable ? 1 : 0);
     }
 
+    // A server that takes the request and never answers: once the wait is over the
+    // request is given up (the connection closed, not left open for the program's life),
+    // told once as a time-out, and the stored value stays.
+    void silentServerIsGivenUp()
+    {
+        int accepted = 0;
+        int closed = 0;
+        QTcpServer silent;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                ++accepted;
+                connect(socket, &QTcpSocket::disconnected, socket, [&closed] { ++closed; });
+            }
+        });
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        storeKey(QStringLiteral("from an earlier run"));
+        CloudCredential credential(CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()))),
+                                   CloudCredential::Timings{500});
+        QSignalSpy error(&credential, &CloudCredential::error);
+        credential.start(true);
+        QVERIFY(error.wait(30000));
+        QCOMPARE(error.at(0).at(0).toString(),
+                 QStringLiteral("The connection timed out.Please check your internet connection and try again."));
+        QVERIFY(accepted > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(closed, accepted, 30000);
+        QTest::qWait(200);
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(storedKey(), QStringLiteral("from an earlier run"));
+    }
+
     void decodeAccountKey_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -242,7 +272,13 @@ private slots:
         QTest::newRow("timeout") << 4 << QStringLiteral("The connection timed out.") + check;
         QTest::newRow("canceled") << 5 << QStringLiteral("The operation was canceled.");
         QTest::newRow("unavailable") << 403 << QStringLiteral("The server is temporarily unable to handle the request at this time. Please try again after sometime.");
-        QTest::newRow("auth") << 204 << QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+        // Only the proxy's own refusal is the proxy's; the server refusing the document
+        // (403, 401) is the server's.
+        const QString refused = QStringLiteral("The server refused access to the account document. Please contact customer care.");
+        QTest::newRow("forbidden") << 201 << refused;
+        QTest::newRow("not permitted") << 202 << refused;
+        QTest::newRow("auth") << 204 << refused;
+        QTest::newRow("proxy auth") << 105 << QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
         QTest::newRow("gone") << 207 << QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
         QTest::newRow("other") << 99 << QStringLiteral("Unknown network error.") + check;
     }

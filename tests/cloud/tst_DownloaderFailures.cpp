@@ -1259,16 +1259,19 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
+        // Told as no answer within the wait, with what the run waited for; the outcome
+        // lines claim nothing beyond what came in.
+        const QString noAnswer = QStringLiteral("No answer from the library server within 5 s: ");
         QTest::newRow("list never answered") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Hold)
-                                             << "Synchronization Error" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
+                                             << noAnswer + "FIXTURE list" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
         const QString cut = outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: S_B_3.0.TovrekFirmware; "
                                                      "not reached: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware"}
                                          + NotReached);
         QTest::newRow("package never answered") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Hold)
-                                                << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
+                                                << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
         QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
                                                    << int(BlobFaultProxy::Fault::StallAnswer)
-                                                   << "Synchronization Error: S_B_3.0.TovrekFirmware" + cut;
+                                                   << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
         // An answer that trickles (a byte now and then, each one progress) is given up
         // as a stalled one is, with its own cause.
         const QString slow = QStringLiteral("Cloud transfer too slow");
@@ -1530,6 +1533,7 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("error");
         QTest::newRow("no server") << "no server" << "Unable to connect";
+        // With no proxy named: the name itself is looked up, and no proxy is blamed.
         QTest::newRow("name does not resolve") << "no name" << "Unable to connect";
         QTest::newRow("private container") << "private" << "Cloud access refused";
         QTest::newRow("manifest not XML") << "manifest" << "Cloud manifest malformed";
@@ -1543,6 +1547,9 @@ private slots:
         // The proxy the environment names asking for a login nobody gave it: told as the
         // proxy's, not as the line's.
         QTest::newRow("proxy asks for a login") << "proxy login" << "Unable to connect through the proxy";
+        // The proxy the environment names is not running: the proxy is what could not be
+        // reached, not the cloud.
+        QTest::newRow("proxy not running") << "proxy down" << "Unable to connect through the proxy";
     }
     void errorTexts()
     {
@@ -1585,11 +1592,22 @@ private slots:
         }
         BlobFaultProxy webProxy(m_emulator.port());
         std::optional<ProxyEnvironment> proxyEnvironment;
+        if (cause == "no name")
+            proxyEnvironment.emplace(QByteArray());
         if (cause.startsWith("proxy")) {
-            QVERIFY(webProxy.listen());
-            webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
-                              "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
-            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(webProxy.port()).toUtf8());
+            quint16 proxyPort = 0;
+            if (cause == "proxy login") {
+                QVERIFY(webProxy.listen());
+                webProxy.addRule({{}, {}, 0, BlobFaultProxy::Fault::Answer, 407, {}, 1,
+                                  "Proxy-Authenticate: Basic realm=\"office\"\r\n"});
+                proxyPort = webProxy.port();
+            } else {
+                QTcpServer probe;
+                QVERIFY(probe.listen(QHostAddress::LocalHost));
+                proxyPort = probe.serverPort();
+                probe.close();
+            }
+            proxyEnvironment.emplace(QStringLiteral("http://127.0.0.1:%1").arg(proxyPort).toUtf8());
             // A loopback address is reached without the proxy; the cloud is not.
             endpoint = CloudEndpoint::injected(QUrl(QStringLiteral("https://orbanis-cloud.invalid/acct")));
         }
@@ -1622,7 +1640,7 @@ private slots:
         QTest::newRow("wrong container") << "container" << QByteArray() << 0 << QStringList{"Cloud access refused"};
         QTest::newRow("manifest 500") << "" << QByteArray("Quarvo.xml") << 500 << QStringList{"Cloud service busy"};
         QTest::newRow("manifest never answered") << "stall" << QByteArray("Quarvo.xml") << 0
-                                                 << QStringList{"Synchronization Error"};
+                                                 << QStringList{"No answer from the library server within 5 s: library manifest"};
         QTest::newRow("stopped while the manifest is held") << "stop" << QByteArray("Quarvo.xml") << 0
                                                             << QStringList{"CANCELLED"};
         QTest::newRow("fixture list 403") << "" << QByteArray("lists/FixtureEntries.json") << 403

@@ -1137,7 +1137,7 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("headline");
         QTest::newRow("network lost") << "network" << "Unable to connect: S_G_2.0.TovrekFirmware";
-        QTest::newRow("stalled") << "stall" << "Synchronization Error: S_G_2.0.TovrekFirmware";
+        QTest::newRow("stalled") << "stall" << "No answer from the library server within 2 s: S_G_2.0.TovrekFirmware";
         QTest::newRow("refused") << "refused" << "Cloud access refused: S_G_2.0.TovrekFirmware";
         QTest::newRow("stopped") << "stop" << "CANCELLED";
     }
@@ -1340,8 +1340,14 @@ private slots:
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
+            // A server that takes the request and never answers: told as that, with what
+            // the run was waiting for, not as a vague error.
+            const QString waitedFor = package                      ? "S_F_1.10.TovrekFirmware"
+                : target.first == QLatin1String("list") ? "FIRMWARE list"
+                                                         : "library manifest";
             QTest::addRow("%s stalled", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Stall) << 0 << "Synchronization Error" + named;
+                << target.second << int(BlobFaultProxy::Fault::Stall) << 0
+                << "No answer from the library server within 2 s: " + waitedFor;
         }
     }
     void faults()

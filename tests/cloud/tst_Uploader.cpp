@@ -250,6 +250,9 @@ private slots:
         QTest::newRow("portal page, upload") << "portal" << "upload" << "error" << "upload failed: " + foreign << true;
         QTest::newRow("portal page, delete") << "portal" << "delete" << "error" << "delete failed: " + foreign << true;
         QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed: Unable to connect" << true;
+        // The line carried the upload's bytes and then broke off: no failure to connect.
+        QTest::newRow("dropped connection, upload") << "drop" << "upload" << "error"
+                                                    << "upload failed: the connection broke off during the upload" << true;
         QTest::newRow("answer cut short") << "cut" << "download" << "error" << "download failed: the blob arrived incomplete" << true;
         QTest::newRow("bytes not matching the stated MD5") << "damaged" << "download" << "error" << "download failed: the blob's bytes do not match its MD5" << true;
         QTest::newRow("no connection string") << "nokey" << "download" << "error" << "download failed: no usable connection string is stored" << false;
@@ -486,16 +489,26 @@ private slots:
             QCOMPARE(recorder.outcomes.at(0).arguments, (QVariantList{true, blob}));
     }
 
-    // A failed second block leaves the blob as it was.
+    // A failed second block, refused or cut off, leaves the blob as it was, and the
+    // failure says which.
+    void failedBlockKeepsTheOldBlob_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << int(BlobFaultProxy::Fault::Answer) << "upload failed: Cloud service busy";
+        QTest::newRow("cut off") << int(BlobFaultProxy::Fault::Drop) << "upload failed: the connection broke off during the upload";
+    }
     void failedBlockKeepsTheOldBlob()
     {
+        QFETCH(int, fault);
+        QFETCH(QString, error);
         const QString blob = QStringLiteral("keep/old.bin");
         const QByteArray old = randomBytes(1000);
         QVERIFY(m_emulator.putBlob(Container, blob, old));
         auto p = proxy();
         QVERIFY(p);
         // Failing however often it is sent again.
-        BlobFaultProxy::Rule rule{"PUT", "comp=block&", 2, BlobFaultProxy::Fault::Answer, 500, "InternalError"};
+        BlobFaultProxy::Rule rule{"PUT", "comp=block&", 2, BlobFaultProxy::Fault(fault), 500, "InternalError"};
         rule.times = 100;
         p->addRule(rule);
         auto uploader = worker(through(*p));
@@ -503,6 +516,7 @@ private slots:
         uploader->uploadToCloudAsync(Container, localFile(randomBytes(3 * Block)), blob);
         QVERIFY(recorder.waitFor(1));
         QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("error"));
+        QCOMPARE(recorder.outcomes.at(0).arguments, QVariantList{error});
         QCOMPARE(p->requests().filter(QStringLiteral("comp=blocklist")).size(), 0);
         QVERIFY(m_emulator.getBlob(Container, blob) == old);
     }

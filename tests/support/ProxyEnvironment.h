@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 // The web proxy the environment names, for the life of the object: http_proxy and
-// https_proxy set to proxy, no other proxy variable set (no_proxy among them). The
-// variables as they were come back after it.
+// https_proxy set to proxy, no other proxy variable set (no_proxy among them); an empty
+// proxy names none at all. The variables as they were come back after it.
 class ProxyEnvironment
 {
 public:
@@ -16,6 +16,8 @@ public:
             m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
             qunsetenv(name);
         }
+        if (proxy.isEmpty())
+            return;
         qputenv("http_proxy", proxy);
         qputenv("https_proxy", proxy);
     }

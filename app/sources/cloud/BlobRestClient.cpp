@@ -1,10 +1,12 @@
 #include "cloud/BlobRestClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 
 #include "LogMacros.h"
 #include "cloud/BlobName.h"
@@ -71,20 +73,41 @@ QString BlobAnswer::signatureRefusal() const
     return QStringLiteral("the storage account or key of the connection string was refused");
 }
 
-QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network)
+QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network, bool throughProxy)
 {
+    const QString proxyFailed = QStringLiteral("Unable to connect through the proxy");
     if (network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError)
-        return QStringLiteral("Unable to connect through the proxy");
+        return proxyFailed;
+    // A proxy that is not running refuses the connection before the request leaves this
+    // machine; the network layer reports that as a refused connection (plain http) or as
+    // an unknown error (an https tunnel), without naming the proxy.
+    if (throughProxy && (network == QNetworkReply::ConnectionRefusedError || network == QNetworkReply::UnknownNetworkError))
+        return proxyFailed;
     return QStringLiteral("Unable to connect");
+}
+
+bool BlobAnswer::throughProxy(const QUrl &url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (proxies.isEmpty())
+        return false;
+    const QNetworkProxy::ProxyType type = proxies.first().type();
+    return type != QNetworkProxy::NoProxy && type != QNetworkProxy::DefaultProxy;
 }
 
 QString BlobAnswer::cause() const
 {
     if (notSent || timedOut || tooSlow || sinkFailed)
         return describe();
-    // A connection that broke off after part of the blob came is no missing connection.
+    // A connection that broke off after part of the blob came, or after part of an
+    // upload went out, is no missing connection.
+    if (status == 0 && received > 0)
+        return QStringLiteral("the blob arrived incomplete");
+    const bool proxyFailed = network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError;
+    if (status == 0 && sent > 0 && !proxyFailed)
+        return QStringLiteral("the connection broke off during the upload");
     if (status == 0)
-        return received > 0 ? QStringLiteral("the blob arrived incomplete") : connectionFailure(network);
+        return connectionFailure(network, proxied);
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
     if (isSignatureRefused())
@@ -300,11 +323,13 @@ void BlobRestClient::sendAttempt()
 
     auto moved = [this] { m_idle.start(m_timings.inactivityMs); };
     m_sent = 0;
+    m_sentMost = 0;
     m_got = 0;
     m_rate.start();
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent) {
         m_idle.start(m_timings.inactivityMs);
         m_sent = sent;
+        m_sentMost = std::max(m_sentMost, sent);
         m_rate.moved(m_sent + m_got);
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 got) {
@@ -351,12 +376,15 @@ void BlobRestClient::finish()
     m_answer.etag = reply->rawHeader("ETag");
     m_answer.contentMd5 = reply->rawHeader("Content-MD5");
     m_answer.receivedMd5 = m_sinkHash.result();
+    m_answer.sent = m_sentMost;
     bool lengthOk = false;
     const qint64 length = reply->rawHeader("Content-Length").toLongLong(&lengthOk);
     m_answer.contentLength = lengthOk ? length : -1;
     // A body cut short by a dropped connection is no success.
     if (m_answer.status >= 200 && m_answer.status < 300 && m_answer.network != QNetworkReply::NoError)
         m_answer.status = 0;
+    if (m_answer.status == 0)
+        m_answer.proxied = BlobAnswer::throughProxy(m_blobUrl);
     m_answer.foreign = m_answer.status >= 200 && m_answer.status < 400 && !fromService(reply);
     if (m_answer.isSignatureRefused()) {
         const QDateTime serviceNow = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));

@@ -40,9 +40,11 @@ struct BlobAnswer {
     bool tooSlow = false;    // bytes moved, but fewer than the pace asks within a window
     bool sinkFailed = false; // the local sink refused a write
     qint64 received = 0;     // body bytes handed to the sink
+    qint64 sent = 0;         // request body bytes that left this machine
     QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
     QByteArray contentMd5;   // the blob's MD5 as the answer states it ("Content-MD5", Base64); empty when none
     bool foreign = false;    // a success or redirect that does not come from the blob service
+    bool proxied = false;    // no answer came, and the request went through a proxy
     int attempts = 0;        // how often the request was sent
     // For a refused signature: how far this computer's clock is ahead of the
     // service's by its "Date" (negative: behind); 0 when no date came.
@@ -65,9 +67,14 @@ struct BlobAnswer {
     QString cause() const;
     // What a request that reached no server tells: "Unable to connect", or, when the web
     // proxy the system names (its settings or the environment) failed it (refused it,
-    // closed it, did not answer, asked for a login nobody gave it), that the connection
-    // through the proxy failed: the user then looks at the proxy, not at the line.
-    static QString connectionFailure(QNetworkReply::NetworkError network);
+    // closed it, did not answer, asked for a login nobody gave it, or was not there to
+    // take the connection), that the connection through the proxy failed: the user then
+    // looks at the proxy, not at the line. throughProxy: the request was sent through a
+    // proxy (throughProxy(url)).
+    static QString connectionFailure(QNetworkReply::NetworkError network, bool throughProxy);
+    // Whether the program's proxy settings (the system's, which it takes) send a request
+    // to url through a proxy.
+    static bool throughProxy(const QUrl &url);
 
 private:
     // Why the service refused the signature (the clock, else the account or key).
@@ -151,5 +158,8 @@ private:
     QTimer m_idle;
     TransferRateWatch m_rate;
     qint64 m_sent = 0;     // of the attempt in flight
+    // The most of the request body the attempt in flight has sent: the network layer
+    // reports 0 sent when a request fails, however much had gone out.
+    qint64 m_sentMost = 0;
     qint64 m_got = 0;
 };

@@ -30,7 +30,7 @@ CloudCredential::CloudCredential(const CloudEndpoint &endpoint, Timings timings,
 {
     m_timer.setSingleShot(true);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    connect(&m_timer, &QTimer::timeout, this, &CloudCredential::onNetworkLost);
+    connect(&m_timer, &QTimer::timeout, this, &CloudCredential::onWaitOver);
 }
 
 QUrl CloudCredential::defaultDocumentUrl()
@@ -140,8 +140,12 @@ QString CloudCredential::errorText(QNetworkReply::NetworkError code)
         return QStringLiteral("The operation was canceled.");
     case 7: case 301: case 302: case 399: case 401: case 402: case 403:
         return QStringLiteral("The server is temporarily unable to handle the request at this time. Please try again after sometime.");
-    case 105: case 201: case 202: case 204:
+    case 105:
         return QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+    // The server's own refusal (403, 401): no proxy is involved, and the user's network
+    // is not what to change.
+    case 201: case 202: case 204:
+        return QStringLiteral("The server refused access to the account document. Please contact customer care.");
     case 203: case 205: case 206: case 207:
         return QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
     default:
@@ -152,8 +156,27 @@ QString CloudCredential::errorText(QNetworkReply::NetworkError code)
 void CloudCredential::onError(QNetworkReply::NetworkError errorCode)
 {
     m_timer.stop();
-    emit error(errorText(errorCode));
+    const QString text = errorText(errorCode);
+    LOG_WARN("Cloud account document not fetched:", int(errorCode), text);
+    emit error(text);
     disconnectSignals();
+}
+
+void CloudCredential::onWaitOver()
+{
+    if (!m_reply)
+        return;
+    // Given up, not left open for the program's life. Only this object's connections go
+    // before the abort (it then reports nothing more here): the reply's own ones to the
+    // network layer carry the abort to the connection.
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    const QString text = errorText(QNetworkReply::TimeoutError);
+    LOG_WARN("Cloud account document not fetched: no answer within", m_timings.networkWatchdogMs, "ms");
+    emit error(text);
 }
 
 void CloudCredential::disconnectSignals()

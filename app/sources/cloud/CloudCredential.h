@@ -19,6 +19,8 @@ class NetworkChecker;
 // value is written to it, and neither the string nor the document is ever logged. Only
 // a document of at most MaxDocumentBytes that yields a usable connection string
 // replaces the stored value; anything else leaves an earlier run's value in place.
+// A fetch with no answer within the wait is given up (its connection closed) and
+// reported; every failure is also logged, as no page shows this object's errors.
 class CloudCredential : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ public slots:
     void checkCredential(QString url);
 
 private:
+    // The document did not come within the wait: the request is given up and reported.
+    void onWaitOver();
+
     CloudEndpoint m_endpoint;
     QUrl m_documentUrl;
     Timings m_timings;

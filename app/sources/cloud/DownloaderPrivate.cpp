@@ -99,6 +99,9 @@ const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
 const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
+// A server that took the request and then said nothing for the whole wait: told as
+// that, with the wait and what the run was waiting for.
+const QString NoAnswerText = QStringLiteral("No answer from the library server within %1 s");
 // Package or list answers the service began and the connection then broke off, and
 // packages the service kept refusing as busy however often asked, with no whole answer
 // between them: from this many on it is the line or the service going down, not one
@@ -791,7 +794,28 @@ void DownloaderPrivate::onNetworkLost()
     // The request is given up with the run. Left open, a server that answers at last
     // would carry on a run already reported as ended, writing the library while the
     // worker counts as idle (when an import may be replacing that library).
-    endRunWithError(namingPackage(reachable ? QStringLiteral("Synchronization Error") : NoConnectionText));
+    endRunWithError(reachable ? noAnswerText() : namingPackage(NoConnectionText));
+}
+
+QString DownloaderPrivate::noAnswerText() const
+{
+    QString waitedFor;
+    switch (m_phase) {
+    case Phase::Manifest:
+        waitedFor = QStringLiteral("library manifest");
+        break;
+    case Phase::List:
+        if (m_phaseLibrary >= 0 && m_phaseLibrary < 4)
+            waitedFor = QLatin1String(Facts[m_phaseLibrary].status) + QStringLiteral(" list");
+        break;
+    case Phase::Package:
+        waitedFor = m_phaseKey;
+        break;
+    case Phase::None:
+        break;
+    }
+    const QString text = NoAnswerText.arg((qint64(m_timings.watchdogMs) + 999) / 1000);
+    return waitedFor.isEmpty() ? text : text + QStringLiteral(": ") + waitedFor;
 }
 
 void DownloaderPrivate::onTooSlow()
@@ -1251,7 +1275,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                          + QLatin1String(Facts[library].status));
             return;
         }
-        QString text = BlobAnswer::connectionFailure(code);
+        QString text = BlobAnswer::connectionFailure(code, BlobAnswer::throughProxy(m_requestUrl));
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)

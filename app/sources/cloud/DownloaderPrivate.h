@@ -290,6 +290,10 @@ private:
     bool manualMode(int library) const;
     // The text with the package the current request fetches, when it fetches one.
     QString namingPackage(const QString &text) const;
+    // What a run given up after the no-progress wait reports while the network is
+    // there: no answer within that wait, and what the request was for (the manifest,
+    // which library's list, which package).
+    QString noAnswerText() const;
     void releaseReply();
     // The copies of the cloud lists a run works through; a run that ends before its lists
     // are through takes them with it.
