@@ -1,5 +1,6 @@
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QHash>
@@ -492,7 +493,13 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
             break;
         }
     }
-    if (separator >= 0) {
+    // The separator, the 12 UID bytes and the 4 checksum bytes: an answer the cable cut
+    // short is something that answered in the range, not a UID. Read as it stands, the
+    // zeros behind it make a UID of zeros whose checksum of zeros checks.
+    if (separator >= 0 && separator + 16 >= length) {
+        LOG_INFO("Find Validate answer cut short : ", length, " bytes, separator at ", separator);
+        result = Collision;
+    } else if (separator >= 0) {
         const int s = separator;
         qint64 found = 0;
         QString encoded;
@@ -651,19 +658,64 @@ void RDM_Discovery_Thread::findUSBFixtures()
         }
         emit emitDiscoveryStarted(false);
     }
-    m_lastProbes.store(probes);
+    bool stoppedShort = false;
     if (complete) {
         // Said once when searches start to stop short, and once when one is whole
         // again: a line that jams every cycle does not fill the log.
         const bool wasComplete = m_lastSearchComplete.exchange(*complete);
-        if (!*complete && wasComplete)
+        stoppedShort = !*complete && wasComplete;
+        if (stoppedShort)
             LOG_WARN("Cable discovery stopped at its probe limit of ", probes,
                      " probes: fixtures on the cable may be missing from the list");
         else if (*complete && !wasComplete)
             LOG_INFO("Cable discovery searched the whole UID space again");
     }
-    QMutexLocker locker(&m_lock);
-    m_givenUp = QList<qint64>(givenUp.cbegin(), givenUp.cend());
+
+    // A UID given up is one some answer named: that of a fixture that does not keep quiet,
+    // or one that a collision of several answers decoded to (its checksum may check),
+    // which no fixture takes the mute of either. Probed alone, with the other fixtures
+    // muted, only a fixture that has it answers. One told already is not probed again.
+    QList<qint64> candidates;
+    {
+        QMutexLocker locker(&m_lock);
+        for (qint64 uid : std::as_const(givenUp))
+            if (!m_toldUnresolved.contains(uid))
+                candidates.append(uid);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    QList<qint64> confirmed;
+    QList<qlonglong> toTell;
+    int tried = 0;
+    for (qint64 uid : std::as_const(candidates)) {
+        if (tried >= kMaxConfirmationsPerSearch || m_searchError || !searchMayGoOn())
+            break;
+        ++tried;
+        ++probes;
+        qint64 answered = 0;
+        if (discUniqueBranch(uid, uid, answered) == NoResponse) {
+            if (!m_searchError)
+                LOG_INFO("Find given up UID silent alone, named by a collision : ", hex(uid));
+            continue;
+        }
+        toTell.append(uid);
+    }
+    m_lastProbes.store(probes);
+    {
+        QMutexLocker locker(&m_lock);
+        for (qint64 uid : std::as_const(givenUp))
+            if (m_toldUnresolved.contains(uid))
+                confirmed.append(uid);
+        confirmed.append(QList<qint64>(toTell.cbegin(), toTell.cend()));
+        std::sort(confirmed.begin(), confirmed.end());
+        m_givenUp = confirmed;
+        for (qint64 uid : std::as_const(toTell))
+            m_toldUnresolved.insert(uid);
+    }
+    if (!toTell.isEmpty() || stoppedShort) {
+        LOG_WARN("Cable discovery could not take in ", toTell.size(), " fixtures that answer it",
+                 stoppedShort ? " and stopped at its probe limit" : "");
+        emit cableSearchUnresolved(toTell, stoppedShort);
+    }
 }
 
 void RDM_Discovery_Thread::tellTwoLinks(qint64 uid, const QString &otherLink)
@@ -1012,6 +1064,10 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
         // too: no cycle runs to find them silent while the link is down.
         if (!ethConnected)
             forgetAllNodesLocked();
+        // The fixtures the cable search could not take in are told of again once the
+        // cable is back (or the list refreshed).
+        if (!usbConnected)
+            m_toldUnresolved.clear();
         if (m_fixtures.isEmpty())
             return;
         for (qint64 uid : m_fixtures.toList()) {
