@@ -416,6 +416,48 @@ private slots:
         QCOMPARE(int(added.size()), int(uids.size()));
     }
 
+    // A fixture that leaves the line between its answer and its mute, and one that joins
+    // in the middle of the search: the one that left is not listed and not told of as a
+    // fixture that does not keep quiet; the one that joined is found by the next cycle at
+    // the latest; every other fixture is found once.
+    void fixturesLeaveAndJoinMidSearch()
+    {
+        const QList<qint64> uids = SimRdmBus::scenarioUids(20, 9);
+        const qint64 joining = 0x545200ABCDEFLL;
+        CableDiscovery d(uids);
+        int mutes = 0;
+        qint64 left = -1;
+        SimRdmBus &bus = d.rig.bus;
+        // Called for every request with reply before the line carries it; never pulls.
+        d.rig.cable->pullAt(
+            [&](const QByteArray &frame) {
+                // A mute may name a UID no fixture has (a collision decoded to it): the
+                // fixture that leaves is the one muted at the 5th mute of a fixture there.
+                if (left < 0 && frame.size() > 22 && uint8_t(frame[20]) == RDM_Packet::DISCOVERY_COMMAND
+                    && uint8_t(frame[21]) == 0 && uint8_t(frame[22]) == SimRdm::DISC_MUTE
+                    && uids.contains(uidAt(frame, 3)) && ++mutes == 5) {
+                    left = uidAt(frame, 3);
+                    bus.remove(left);
+                    bus.add(joining);
+                }
+                return false;
+            },
+            SimulatedCable::PullPoint::BeforeLine);
+        QSignalSpy told(d.discovery.get(), &RDM_Discovery_Thread::cableSearchUnresolved);
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        d.cycle();
+        QVERIFY(uids.contains(left));
+        QVERIFY(!d.discovery->fixtureList().contains(left));
+        d.cycle();
+        QList<qint64> present = uids;
+        present.removeAll(left);
+        present.append(joining);
+        QCOMPARE(d.sortedFixtures(), sortedUids(present));
+        QCOMPARE(int(added.size()), int(present.size()));
+        QCOMPARE(told.size(), 0);
+        QVERIFY(d.discovery->lastGivenUp().isEmpty());
+    }
+
     // A stop in the middle of the check removes nothing.
     void abortedCheckKeepsFixtures()
     {
