@@ -176,7 +176,7 @@ AppAreaCase {
         setUpFrame()
         var dialog = area.errorDialog
         verify(!dialog.visible)
-        var first = "These fixtures on the USB cable answer the search for fixtures but do not keep quiet when told to:\n0x545200000010: shown in the table."
+        var first = "These fixtures on the USB cable answer the search for fixtures, but the search cannot settle them: they do not keep quiet when told to, or their answer to it comes late or garbled:\n0x545200000010: shown in the table."
         var second = "The search for fixtures on the USB cable stopped at its limit before it had looked through every UID: fixtures on the cable may be missing from the table."
         fx.configure.cableSearchTrouble(first)
         tryVerify(function() { return dialog.visible }, 20000)

@@ -529,8 +529,9 @@ void RDM_Configuration::onCableSearchUnresolved(QList<qlonglong> uids, bool stop
 {
     QStringList lines;
     if (!uids.isEmpty()) {
-        lines << QStringLiteral("These fixtures on the USB cable answer the search for fixtures but do not keep "
-                                "quiet when told to:");
+        lines << QStringLiteral("These fixtures on the USB cable answer the search for fixtures, but the search "
+                                "cannot settle them: they do not keep quiet when told to, or their answer to it "
+                                "comes late or garbled:");
         for (qlonglong devUID : std::as_const(uids)) {
             bool shown = false;
             const QString name = fixtureName(devUID, &shown);

@@ -480,6 +480,9 @@ private slots:
         QTest::newRow("answers with a bad checksum") << QStringLiteral("checksum");
         QTest::newRow("answers branches outside its UID until muted") << QStringLiteral("anyrange");
         QTest::newRow("answers cut after the separator") << QStringLiteral("short");
+        // It keeps quiet once told, but the cable never reads its answer to the mute.
+        QTest::newRow("answers its mute late") << QStringLiteral("latemute");
+        QTest::newRow("answers its mute with a bad checksum") << QStringLiteral("badmute");
     }
 
     void searchEndsUnderWatchdog()
@@ -498,6 +501,10 @@ private slots:
             faulty.addFault(SimFault{SimFault::BadChecksum, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
         } else if (fault == QLatin1String("anyrange")) {
             faulty.addFault(SimFault{SimFault::BranchAnyRange, 0, 0, 0});
+        } else if (fault == QLatin1String("latemute")) {
+            faulty.addFault(SimFault{SimFault::SlowReply, SimRdm::DISC_MUTE, 50, 0});
+        } else if (fault == QLatin1String("badmute")) {
+            faulty.addFault(SimFault{SimFault::BadChecksum, SimRdm::DISC_MUTE, 0, 0});
         } else if (fault == QLatin1String("short")) {
             faulty.addFault(SimFault{SimFault::ShortReply, SimRdm::DISC_UNIQUE_BRANCH, 8, 0});
         } else {

@@ -479,8 +479,9 @@ private slots:
         emit controller.getDiscoveryThread()->cableSearchUnresolved({kShown, kUnshown}, true);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
         QCOMPARE(told.first().at(0).toString(),
-                 QStringLiteral("These fixtures on the USB cable answer the search for fixtures but do not keep "
-                                "quiet when told to:\n"
+                 QStringLiteral("These fixtures on the USB cable answer the search for fixtures, but the search "
+                                "cannot settle them: they do not keep quiet when told to, or their answer to it "
+                                "comes late or garbled:\n"
                                 "Front wash (0x545200000001): shown in the table.\n"
                                 "0x545200000010: not shown in the table, and nothing asked of the table reaches "
                                 "it.\n"

@@ -564,6 +564,10 @@ void RDM_Discovery_Thread::findUSBFixtures()
     QHash<qint64, int> strikes;
     QSet<qint64> givenUp;
     QSet<qint64> muted;
+    // UIDs whose mute was never answered readably: a collision's UID no fixture has, a
+    // fixture that left, or one that keeps quiet when told but whose answer comes late
+    // or garbled, and which the search then never finds again.
+    QSet<qint64> muteUnanswered;
 
     auto giveUp = [&](qint64 uid, const char *why) {
         LOG_INFO("Find given up on UID ", hex(uid), why);
@@ -652,6 +656,7 @@ void RDM_Discovery_Thread::findUSBFixtures()
             window.repeat();
         } else {
             LOG_INFO("Find mute Failed ", hex(uid), hex(window.middle()));
+            muteUnanswered.insert(uid);
             if (++strikes[uid] >= m_timings.giveUpAfter)
                 giveUp(uid, " : it does not acknowledge its mute");
             window.splitUpward(false);
@@ -674,15 +679,26 @@ void RDM_Discovery_Thread::findUSBFixtures()
     // A UID given up is one some answer named: that of a fixture that does not keep quiet,
     // or one that a collision of several answers decoded to (its checksum may check),
     // which no fixture takes the mute of either. Probed alone, with the other fixtures
-    // muted, only a fixture that has it answers. One told already is not probed again.
+    // muted, only a fixture that has it answers. So is a UID whose mute went unanswered
+    // and that was not found after all, after an un-mute of its own: a fixture that
+    // keeps quiet without a readable answer is in no list otherwise. One told already
+    // is not probed again.
     QList<qint64> candidates;
     {
         QMutexLocker locker(&m_lock);
         for (qint64 uid : std::as_const(givenUp))
             if (!m_toldUnresolved.contains(uid))
                 candidates.append(uid);
+        for (qint64 uid : std::as_const(muteUnanswered))
+            if (!givenUp.contains(uid) && !m_toldUnresolved.contains(uid) && !m_fixtures.contains(uid))
+                candidates.append(uid);
     }
     std::sort(candidates.begin(), candidates.end());
+    // Each search starts where the last one's probes ended: UIDs a line's collisions keep
+    // naming every cycle do not take every probe from a fixture behind them.
+    if (!candidates.isEmpty())
+        std::rotate(candidates.begin(), candidates.begin() + qsizetype(m_confirmRotation % quint64(candidates.size())),
+                    candidates.end());
     QList<qint64> confirmed;
     QList<qlonglong> toTell;
     int tried = 0;
@@ -690,6 +706,12 @@ void RDM_Discovery_Thread::findUSBFixtures()
         if (tried >= kMaxConfirmationsPerSearch || m_searchError || !searchMayGoOn())
             break;
         ++tried;
+        if (!givenUp.contains(uid)) {
+            RDM_Packet unMute;
+            unMute.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
+            if (m_links.usb())
+                m_links.usb()->send_And_Receive_RDM_Message(unMute);
+        }
         ++probes;
         qint64 answered = 0;
         if (discUniqueBranch(uid, uid, answered) == NoResponse) {
@@ -699,11 +721,15 @@ void RDM_Discovery_Thread::findUSBFixtures()
         }
         toTell.append(uid);
     }
+    m_confirmRotation += quint64(tried);
     m_lastProbes.store(probes);
     {
         QMutexLocker locker(&m_lock);
         for (qint64 uid : std::as_const(givenUp))
             if (m_toldUnresolved.contains(uid))
+                confirmed.append(uid);
+        for (qint64 uid : std::as_const(muteUnanswered))
+            if (!givenUp.contains(uid) && m_toldUnresolved.contains(uid) && !m_fixtures.contains(uid))
                 confirmed.append(uid);
         confirmed.append(QList<qint64>(toTell.cbegin(), toTell.cend()));
         std::sort(confirmed.begin(), confirmed.end());

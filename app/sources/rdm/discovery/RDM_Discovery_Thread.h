@@ -124,9 +124,10 @@ signals:
     // "Art-Net node 10.0.0.1, universe 4".
     void uidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink);
     // The cable search could not take in everything that answers it. `uids`: fixtures
-    // that answer the search but do not keep quiet when told to (a fault of the fixture,
-    // two fixtures sharing one UID, or answers the cable cuts short), each said once
-    // until the cable is lost or the list refreshed; `stoppedShort`: the search stopped
+    // that answer the search but that it cannot settle (they do not keep quiet when told
+    // to, two fixtures share the UID, the cable cuts their answers short, or their answer
+    // to the mute comes late or garbled), each confirmed by an answer to a probe of it
+    // alone and said once until the cable is lost or the list refreshed; `stoppedShort`: the search stopped
     // at its probe limit before it had looked through every UID, said when searches
     // start to stop short.
     void cableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
@@ -226,6 +227,8 @@ private:
 
     // The search's own state (worker thread, or the caller of findUSBFixtures).
     bool m_searchError = false;
+    // Where the next search's confirmation probes start in its sorted list of candidates.
+    quint64 m_confirmRotation = 0;
     std::array<uint8_t, kResponseSize> m_response{};
 
     mutable QMutex m_lock;
