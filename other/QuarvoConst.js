@@ -555,6 +555,7 @@ var const_RDM_NO_FIXTURES = qsTr("No Fixtures Discovered")
 // (by the reason number the configuration hub reports).
 var const_IDENTIFY_HEADING = qsTr("Identify")
 var const_UID_CONFLICT_HEADING = qsTr("Two fixtures with one UID")
+var const_CABLE_SEARCH_HEADING = qsTr("Fixtures on the USB cable")
 var const_IDENTIFY_NOT_ON = qsTr("Identify was not switched on for:")
 var const_IDENTIFY_NOT_OFF = qsTr("Identify was not switched off for (these may still be flashing):")
 var const_IDENTIFY_SUB_DEVICE = qsTr("sub-device")

@@ -562,6 +562,16 @@ Item {
         errorDialog.dialogBoxContentChange("uidConflict", PR.const_UID_CONFLICT_HEADING, text, true)
         errorDialog.show()
     }
+    // The cable search could not take in every fixture that answers it: the user reads
+    // which fixtures and what to do. A report that comes while the last one is still
+    // open is added to it.
+    function onCableSearchTrouble(text) {
+        if (errorDialog.visible && errorDialog.nickname === "cableSearch")
+            text = errorDialog.messageText + "\n\n" + text
+        Log.warn("Cable search:", text)
+        errorDialog.dialogBoxContentChange("cableSearch", PR.const_CABLE_SEARCH_HEADING, text, true)
+        errorDialog.show()
+    }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
         cfg.m_syncFilesCount = count
@@ -645,6 +655,7 @@ Item {
         target: appArea.cfg ? appArea.cfg.ctxRdmConfigure : null
         function onIdentifyNotTaken(on, targets, missed) { appArea.onIdentifyNotTaken(on, targets, missed) }
         function onUidConflict(text) { appArea.onUidConflict(text) }
+        function onCableSearchTrouble(text) { appArea.onCableSearchTrouble(text) }
     }
     Connections {
         target: appArea.selectTable

@@ -170,6 +170,23 @@ AppAreaCase {
         dialog.okButtonPressed()
         verify(!dialog.visible)
     }
+    // The cable search could not take in some fixtures: the user reads the hub's words
+    // under their own heading; a second report while the first is open is added to it.
+    function test_cable_search_trouble_is_shown() {
+        setUpFrame()
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        var first = "These fixtures on the USB cable answer the search for fixtures, but the search cannot settle them: they do not keep quiet when told to, or their answer to it comes late or garbled:\n0x545200000010: shown in the table."
+        var second = "The search for fixtures on the USB cable stopped at its limit before it had looked through every UID: fixtures on the cable may be missing from the table."
+        fx.configure.cableSearchTrouble(first)
+        tryVerify(function() { return dialog.visible }, 20000)
+        compare(dialog.headingText, "Fixtures on the USB cable")
+        compare(dialog.messageText, first)
+        fx.configure.cableSearchTrouble(second)
+        compare(dialog.messageText, first + "\n\n" + second)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+    }
     // The main window closed while a firmware upload runs: the close is held and the
     // user reads what closing would cut short; Cancel keeps the window and the work,
     // Close ends both.

@@ -515,13 +515,50 @@ void RDM_Configuration::onIdentifySwitched(bool on, int targets, QList<IdentifyM
     emit identifyNotTaken(on, targets, entries, stale);
 }
 
-void RDM_Configuration::onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink)
+QString RDM_Configuration::fixtureName(qlonglong devUID, bool *shown) const
 {
     const RDM_ParameterTableModel *table = m_parameterVM->parametersTableModel();
     const int row = table->getRowValueFromList(devUID, 0);
+    if (shown)
+        *shown = row >= 0;
     QString uid = QStringLiteral("0x%1").arg(devUID & 0xFFFFFFFFFFFFLL, 12, 16, QLatin1Char('0'));
     if (row >= 0 && !table->cellText(row, RDM_Table_Parameters::LABEL_ID).isEmpty())
         uid = table->cellText(row, RDM_Table_Parameters::LABEL_ID) + QStringLiteral(" (") + uid + QLatin1Char(')');
+    return uid;
+}
+
+void RDM_Configuration::onCableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort)
+{
+    QStringList lines;
+    if (!uids.isEmpty()) {
+        lines << QStringLiteral("These fixtures on the USB cable answer the search for fixtures, but the search "
+                                "cannot settle them: they do not keep quiet when told to, or their answer to it "
+                                "comes late or garbled:");
+        for (qlonglong devUID : std::as_const(uids)) {
+            bool shown = false;
+            const QString name = fixtureName(devUID, &shown);
+            lines << name
+                         + (shown ? QStringLiteral(": shown in the table.")
+                                  : QStringLiteral(": not shown in the table, and nothing asked of the table "
+                                                   "reaches it."));
+        }
+        lines << QStringLiteral("The search goes on around them. Such a fixture has a fault, or shares its UID "
+                                "with another fixture on the cable: take it off the line, or give one of them "
+                                "another UID.");
+    }
+    if (stoppedShort)
+        lines << QStringLiteral("The search for fixtures on the USB cable stopped at its limit before it had "
+                                "looked through every UID: fixtures on the cable may be missing from the table.");
+    if (lines.isEmpty())
+        return;
+    const QString text = lines.join(QLatin1Char('\n'));
+    LOG_WARN(text);
+    emit cableSearchTrouble(text);
+}
+
+void RDM_Configuration::onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink)
+{
+    const QString uid = fixtureName(devUID, nullptr);
     const QString text = QStringLiteral("Two fixtures answer to the same UID %1: one on %2, one on %3. The table shows "
                                         "only the one on %2, and only that one is reached by what is asked of its "
                                         "row; the one on %3 is not shown, and nothing asked of the row "

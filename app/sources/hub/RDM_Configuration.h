@@ -202,6 +202,10 @@ signals:
     // the label of the row shown for it) and both links, and says which one the row
     // shows and its requests reach.
     void uidConflict(QString text);
+    // The cable search could not take in every fixture that answers it: the text names
+    // each such fixture (its row's label and UID), says whether the table shows it and
+    // what to do, and says when the search stopped before it had looked through every UID.
+    void cableSearchTrouble(QString text);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -226,8 +230,15 @@ public slots:
     // Discovery found a second fixture with a known UID on the other link (see
     // RDM_Discovery_Thread::uidOnTwoLinks); the user is told through uidConflict.
     void onUidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink);
+    // The cable search could not take in these fixtures, or stopped short (see
+    // RDM_Discovery_Thread::cableSearchUnresolved); the user is told through
+    // cableSearchTrouble.
+    void onCableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
 
 private:
+    // A fixture as the user finds it: its row's label and its UID ("0x545200000001" alone
+    // without a label or row); *shown: whether the table has its row.
+    QString fixtureName(qlonglong devUID, bool *shown) const;
     // The close: background work stops, the work the user asked for (queued changes,
     // the stand-alone jobs, identify off) reaches the fixtures with the GUI thread
     // handling events, within the close wait; then the links end whatever is left at

@@ -164,6 +164,8 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
             &RDM_Configuration::emitUpdateEthPacket, Qt::QueuedConnection);
     connect(m_discovery, &RDM_Discovery_Thread::uidOnTwoLinks, m_configuration, &RDM_Configuration::onUidOnTwoLinks,
             Qt::QueuedConnection);
+    connect(m_discovery, &RDM_Discovery_Thread::cableSearchUnresolved, m_configuration,
+            &RDM_Configuration::onCableSearchUnresolved, Qt::QueuedConnection);
     connect(m_configuration, &RDM_Configuration::emitUpdateFixtureType, this, &RDM_Controller::emitUpdateFixtureType,
             Qt::DirectConnection);
     connect(m_configuration, &RDM_Configuration::removeFixture, this, &RDM_Controller::removeFixture,

@@ -15,6 +15,7 @@ QtObject {
     // an identify switch some fixtures did not take (maps: label, uid, subDevice, reason, nackReason)
     signal identifyNotTaken(bool on, int targets, var missed, bool stale)
     signal uidConflict(string text)
+    signal cableSearchTrouble(string text)
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])

@@ -208,6 +208,43 @@ private slots:
         qInfo() << "worst probes per fixture" << worstPerFixture;
     }
 
+    // Rigs of hundreds of fixtures, their answers colliding as each kind of line makes
+    // them collide: every fixture found once, no UID that only a collision named (a
+    // wired-OR of two answers may check), and the search ends well inside its limit.
+    void largeRigs_data()
+    {
+        QTest::addColumn<QList<qint64>>("uids");
+        QTest::addColumn<int>("model");
+        QList<qint64> run;
+        for (qint64 device = 1; device <= 400; ++device)
+            run << (0x545200000000LL | device);
+        const QList<qint64> mixed = SimRdmBus::scenarioUids(500, 4242);
+        const QList<int> models{int(SimRdm::CollisionModel::Garble), int(SimRdm::CollisionModel::WiredOr),
+                                int(SimRdm::CollisionModel::CableMarker)};
+        const char *names[] = {"garbled", "wired-OR", "cable marker"};
+        for (int m = 0; m < models.size(); ++m) {
+            QTest::addRow("400 consecutive, %s", names[m]) << run << models.at(m);
+            QTest::addRow("500 mixed, %s", names[m]) << mixed << models.at(m);
+        }
+    }
+
+    void largeRigs()
+    {
+        QFETCH(QList<qint64>, uids);
+        QFETCH(int, model);
+        CableDiscovery d(uids);
+        d.rig.bus.setCollisionModel(SimRdm::CollisionModel(model));
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy told(d.discovery.get(), &RDM_Discovery_Thread::cableSearchUnresolved);
+        d.cycle();
+        QCOMPARE(d.sortedFixtures(), sortedUids(uids));
+        QCOMPARE(int(added.size()), int(uids.size()));
+        QCOMPARE(d.discovery->lastGivenUp(), QList<qint64>{});
+        QCOMPARE(told.size(), 0);
+        QVERIFY2(d.discovery->lastSearchProbes() < RDM_DiscoveryTimings{}.maxProbesPerCycle,
+                 qPrintable(QString::number(d.discovery->lastSearchProbes())));
+    }
+
     void responseDecoding_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -244,6 +281,14 @@ private slots:
         QTest::newRow("checksum off by one") << offByOne << qint64(0) << max << 1;
         QByteArray garbled = SimRdm::collide({SimRdm::encodeDiscoveryResponse(uid), SimRdm::encodeDiscoveryResponse(uid + 1)});
         QTest::newRow("two answers garbled") << garbled << qint64(0) << max << 1;
+        // An answer the cable handed over cut short: something answered in the range,
+        // but what is missing must not be read as zero bytes (a UID of zeros with a
+        // checksum of zeros checks).
+        const QByteArray whole = SimRdm::encodeDiscoveryResponse(uid, 7);
+        QTest::newRow("cut after the separator") << whole.left(8) << qint64(0) << max << 1;
+        QTest::newRow("cut inside the UID") << whole.left(14) << qint64(0) << max << 1;
+        QTest::newRow("cut inside the checksum") << whole.left(22) << qint64(0) << max << 1;
+        QTest::newRow("cut before the last checksum byte") << whole.left(23) << qint64(0) << max << 1;
     }
 
     void responseDecoding()
@@ -321,6 +366,98 @@ private slots:
         d.rig.cable->failTransfers(0);
     }
 
+    // The cable pulled in the middle of a search (at a mute, or between probes): the
+    // search ends at once, the loss takes the cable's rows, and once the cable is back
+    // the next cycle finds every fixture again, each announced once.
+    void cablePulledMidSearch_data()
+    {
+        QTest::addColumn<int>("atMute");
+        QTest::addColumn<int>("point");
+        QTest::newRow("before the 5th mute reaches the line") << 5 << int(SimulatedCable::PullPoint::BeforeLine);
+        QTest::newRow("with the 9th mute's answer") << 9 << int(SimulatedCable::PullPoint::AfterFixture);
+    }
+
+    void cablePulledMidSearch()
+    {
+        QFETCH(int, atMute);
+        QFETCH(int, point);
+        const QList<qint64> uids = SimRdmBus::scenarioUids(20, 5);
+        CableDiscovery d(uids);
+        int mutes = 0;
+        d.rig.cable->pullAt(
+            [&mutes, atMute](const QByteArray &frame) {
+                return frame.size() > 22 && uint8_t(frame[20]) == RDM_Packet::DISCOVERY_COMMAND && uint8_t(frame[21]) == 0
+                       && uint8_t(frame[22]) == SimRdm::DISC_MUTE && ++mutes == atMute;
+            },
+            SimulatedCable::PullPoint(point));
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QThread *runner = QThread::create([&d] { d.cycle(); });
+        runner->start();
+        const bool ended = runner->wait(60000);
+        if (!ended) {
+            d.discovery->onUSBAbortOperations();
+            runner->wait();
+        }
+        delete runner;
+        QVERIFY2(ended, "the search did not end when the cable went");
+        QVERIFY(d.rig.cable->pulled());
+        QVERIFY(d.discovery->fixtureList().size() < uids.size());
+
+        d.discovery->onDeviceConnectionStateChanged(false, false);
+        QVERIFY(d.discovery->fixtureList().isEmpty());
+        d.rig.cable->setPresent(true);
+        QVERIFY(d.rig.start());
+        d.discovery->onDeviceConnectionStateChanged(true, false);
+        added.clear();
+        d.cycle();
+        QCOMPARE(d.sortedFixtures(), sortedUids(uids));
+        QCOMPARE(int(added.size()), int(uids.size()));
+        d.cycle();
+        QCOMPARE(int(added.size()), int(uids.size()));
+    }
+
+    // A fixture that leaves the line between its answer and its mute, and one that joins
+    // in the middle of the search: the one that left is not listed and not told of as a
+    // fixture that does not keep quiet; the one that joined is found by the next cycle at
+    // the latest; every other fixture is found once.
+    void fixturesLeaveAndJoinMidSearch()
+    {
+        const QList<qint64> uids = SimRdmBus::scenarioUids(20, 9);
+        const qint64 joining = 0x545200ABCDEFLL;
+        CableDiscovery d(uids);
+        int mutes = 0;
+        qint64 left = -1;
+        SimRdmBus &bus = d.rig.bus;
+        // Called for every request with reply before the line carries it; never pulls.
+        d.rig.cable->pullAt(
+            [&](const QByteArray &frame) {
+                // A mute may name a UID no fixture has (a collision decoded to it): the
+                // fixture that leaves is the one muted at the 5th mute of a fixture there.
+                if (left < 0 && frame.size() > 22 && uint8_t(frame[20]) == RDM_Packet::DISCOVERY_COMMAND
+                    && uint8_t(frame[21]) == 0 && uint8_t(frame[22]) == SimRdm::DISC_MUTE
+                    && uids.contains(uidAt(frame, 3)) && ++mutes == 5) {
+                    left = uidAt(frame, 3);
+                    bus.remove(left);
+                    bus.add(joining);
+                }
+                return false;
+            },
+            SimulatedCable::PullPoint::BeforeLine);
+        QSignalSpy told(d.discovery.get(), &RDM_Discovery_Thread::cableSearchUnresolved);
+        QSignalSpy added(d.discovery.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        d.cycle();
+        QVERIFY(uids.contains(left));
+        QVERIFY(!d.discovery->fixtureList().contains(left));
+        d.cycle();
+        QList<qint64> present = uids;
+        present.removeAll(left);
+        present.append(joining);
+        QCOMPARE(d.sortedFixtures(), sortedUids(present));
+        QCOMPARE(int(added.size()), int(present.size()));
+        QCOMPARE(told.size(), 0);
+        QVERIFY(d.discovery->lastGivenUp().isEmpty());
+    }
+
     // A stop in the middle of the check removes nothing.
     void abortedCheckKeepsFixtures()
     {
@@ -342,6 +479,10 @@ private slots:
         QTest::newRow("duplicate UID colliding") << QStringLiteral("duplicate");
         QTest::newRow("answers with a bad checksum") << QStringLiteral("checksum");
         QTest::newRow("answers branches outside its UID until muted") << QStringLiteral("anyrange");
+        QTest::newRow("answers cut after the separator") << QStringLiteral("short");
+        // It keeps quiet once told, but the cable never reads its answer to the mute.
+        QTest::newRow("answers its mute late") << QStringLiteral("latemute");
+        QTest::newRow("answers its mute with a bad checksum") << QStringLiteral("badmute");
     }
 
     void searchEndsUnderWatchdog()
@@ -360,13 +501,24 @@ private slots:
             faulty.addFault(SimFault{SimFault::BadChecksum, SimRdm::DISC_UNIQUE_BRANCH, 0, 0});
         } else if (fault == QLatin1String("anyrange")) {
             faulty.addFault(SimFault{SimFault::BranchAnyRange, 0, 0, 0});
+        } else if (fault == QLatin1String("latemute")) {
+            faulty.addFault(SimFault{SimFault::SlowReply, SimRdm::DISC_MUTE, 50, 0});
+        } else if (fault == QLatin1String("badmute")) {
+            faulty.addFault(SimFault{SimFault::BadChecksum, SimRdm::DISC_MUTE, 0, 0});
+        } else if (fault == QLatin1String("short")) {
+            faulty.addFault(SimFault{SimFault::ShortReply, SimRdm::DISC_UNIQUE_BRANCH, 8, 0});
         } else {
             faulty.setDiscoveryPreamble(7);
             d.rig.bus.add(bad).setDiscoveryPreamble(2);
         }
-        QThread *runner = QThread::create([&d] { d.cycle(); });
+        QSignalSpy told(d.discovery.get(), &RDM_Discovery_Thread::cableSearchUnresolved);
+        // Two cycles: what the first tells is not told again by the next.
+        QThread *runner = QThread::create([&d] {
+            d.cycle();
+            d.cycle();
+        });
         runner->start();
-        const bool ended = runner->wait(60000);
+        const bool ended = runner->wait(120000);
         if (!ended) {
             d.discovery->onUSBAbortOperations();
             runner->wait();
@@ -380,9 +532,16 @@ private slots:
             // It answers clean and takes its mute: a fixture like the others.
             QVERIFY(d.discovery->fixtureList().contains(bad));
             QVERIFY(!d.discovery->lastGivenUp().contains(bad));
+            QCOMPARE(told.size(), 0);
             return;
         }
-        QVERIFY(d.discovery->lastGivenUp().contains(bad));
+        // The user is told of it, once.
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(0).value<QList<qlonglong>>(), QList<qlonglong>{bad});
+        QCOMPARE(told.first().at(1).toBool(), false);
+        // Only the faulty fixture is given up: no UID a collision or a cut answer
+        // seemed to name.
+        QCOMPARE(d.discovery->lastGivenUp(), QList<qint64>{bad});
         if (fault != QLatin1String("unmuted"))
             QVERIFY(!d.discovery->fixtureList().contains(bad));
     }
@@ -411,10 +570,17 @@ private slots:
                 d.rig.bus.responder(i).addFault(SimFault{SimFault::BranchNoMute, 0, 0, 0});
         }
         const qint64 mark = TestLog::mark();
+        QSignalSpy told(d.discovery.get(), &RDM_Discovery_Thread::cableSearchUnresolved);
         d.cycle();
         d.cycle();
         const QByteArray log = TestLog::since(mark);
         QCOMPARE(int(log.count("fixtures on the cable may be missing from the list")), jammed ? 1 : 0);
+        // The user is told too, once.
+        QCOMPARE(told.size(), jammed ? 1 : 0);
+        if (jammed) {
+            QCOMPARE(told.first().at(0).value<QList<qlonglong>>(), QList<qlonglong>{});
+            QCOMPARE(told.first().at(1).toBool(), true);
+        }
         if (!jammed)
             return;
         // Once the line behaves, the next search is complete again and says so.

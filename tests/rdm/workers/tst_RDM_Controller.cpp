@@ -459,6 +459,43 @@ private slots:
                                 "Art-Net node 10.0.0.1, universe 4 is not shown, and nothing asked of the row reaches "
                                 "it. Give one of them another UID."));
     }
+
+    // The cable search could not take in fixtures that answer it: the user is told which,
+    // by the label and UID of a row the table shows, by the UID alone of one it does not,
+    // and that the search stopped short when it did.
+    void aCableSearchThatCannotTakeInFixturesIsToldToTheUser()
+    {
+        CallLog log;
+        FakeLink usb(QStringLiteral("usb"), &log);
+        FakeLink eth(QStringLiteral("eth"), &log);
+        auto settings = makeSettings();
+        RDM_Controller controller(&usb, &eth, settings.get(), fastControllerTimings());
+        RDM_Configuration *hub = controller.getRDMConfiguration();
+        constexpr qint64 kShown = 0x545200000001LL;
+        constexpr qint64 kUnshown = 0x545200000010LL;
+        hub->getParameterVM()->onNewFixtureParametersReceived(
+            RdmRecordBuilder(kShown).text(RDM_Table_Parameters::LABEL_ID, QStringLiteral("Front wash")));
+        QSignalSpy told(hub, &RDM_Configuration::cableSearchTrouble);
+        emit controller.getDiscoveryThread()->cableSearchUnresolved({kShown, kUnshown}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(told.first().at(0).toString(),
+                 QStringLiteral("These fixtures on the USB cable answer the search for fixtures, but the search "
+                                "cannot settle them: they do not keep quiet when told to, or their answer to it "
+                                "comes late or garbled:\n"
+                                "Front wash (0x545200000001): shown in the table.\n"
+                                "0x545200000010: not shown in the table, and nothing asked of the table reaches "
+                                "it.\n"
+                                "The search goes on around them. Such a fixture has a fault, or shares its UID "
+                                "with another fixture on the cable: take it off the line, or give one of them "
+                                "another UID.\n"
+                                "The search for fixtures on the USB cable stopped at its limit before it had "
+                                "looked through every UID: fixtures on the cable may be missing from the table."));
+        emit controller.getDiscoveryThread()->cableSearchUnresolved({}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
+        QCOMPARE(told.last().at(0).toString(),
+                 QStringLiteral("The search for fixtures on the USB cable stopped at its limit before it had "
+                                "looked through every UID: fixtures on the cable may be missing from the table."));
+    }
 };
 
 } // namespace tst_RDM_Controller

@@ -1,5 +1,6 @@
 #include "rdm/discovery/RDM_Discovery_Thread.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QHash>
@@ -492,7 +493,13 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
             break;
         }
     }
-    if (separator >= 0) {
+    // The separator, the 12 UID bytes and the 4 checksum bytes: an answer the cable cut
+    // short is something that answered in the range, not a UID. Read as it stands, the
+    // zeros behind it make a UID of zeros whose checksum of zeros checks.
+    if (separator >= 0 && separator + 16 >= length) {
+        LOG_INFO("Find Validate answer cut short : ", length, " bytes, separator at ", separator);
+        result = Collision;
+    } else if (separator >= 0) {
         const int s = separator;
         qint64 found = 0;
         QString encoded;
@@ -557,6 +564,10 @@ void RDM_Discovery_Thread::findUSBFixtures()
     QHash<qint64, int> strikes;
     QSet<qint64> givenUp;
     QSet<qint64> muted;
+    // UIDs whose mute was never answered readably: a collision's UID no fixture has, a
+    // fixture that left, or one that keeps quiet when told but whose answer comes late
+    // or garbled, and which the search then never finds again.
+    QSet<qint64> muteUnanswered;
 
     auto giveUp = [&](qint64 uid, const char *why) {
         LOG_INFO("Find given up on UID ", hex(uid), why);
@@ -645,25 +656,92 @@ void RDM_Discovery_Thread::findUSBFixtures()
             window.repeat();
         } else {
             LOG_INFO("Find mute Failed ", hex(uid), hex(window.middle()));
+            muteUnanswered.insert(uid);
             if (++strikes[uid] >= m_timings.giveUpAfter)
                 giveUp(uid, " : it does not acknowledge its mute");
             window.splitUpward(false);
         }
         emit emitDiscoveryStarted(false);
     }
-    m_lastProbes.store(probes);
+    bool stoppedShort = false;
     if (complete) {
         // Said once when searches start to stop short, and once when one is whole
         // again: a line that jams every cycle does not fill the log.
         const bool wasComplete = m_lastSearchComplete.exchange(*complete);
-        if (!*complete && wasComplete)
+        stoppedShort = !*complete && wasComplete;
+        if (stoppedShort)
             LOG_WARN("Cable discovery stopped at its probe limit of ", probes,
                      " probes: fixtures on the cable may be missing from the list");
         else if (*complete && !wasComplete)
             LOG_INFO("Cable discovery searched the whole UID space again");
     }
-    QMutexLocker locker(&m_lock);
-    m_givenUp = QList<qint64>(givenUp.cbegin(), givenUp.cend());
+
+    // A UID given up is one some answer named: that of a fixture that does not keep quiet,
+    // or one that a collision of several answers decoded to (its checksum may check),
+    // which no fixture takes the mute of either. Probed alone, with the other fixtures
+    // muted, only a fixture that has it answers. So is a UID whose mute went unanswered
+    // and that was not found after all, after an un-mute of its own: a fixture that
+    // keeps quiet without a readable answer is in no list otherwise. One told already
+    // is not probed again.
+    QList<qint64> candidates;
+    {
+        QMutexLocker locker(&m_lock);
+        for (qint64 uid : std::as_const(givenUp))
+            if (!m_toldUnresolved.contains(uid))
+                candidates.append(uid);
+        for (qint64 uid : std::as_const(muteUnanswered))
+            if (!givenUp.contains(uid) && !m_toldUnresolved.contains(uid) && !m_fixtures.contains(uid))
+                candidates.append(uid);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    // Each search starts where the last one's probes ended: UIDs a line's collisions keep
+    // naming every cycle do not take every probe from a fixture behind them.
+    if (!candidates.isEmpty())
+        std::rotate(candidates.begin(), candidates.begin() + qsizetype(m_confirmRotation % quint64(candidates.size())),
+                    candidates.end());
+    QList<qint64> confirmed;
+    QList<qlonglong> toTell;
+    int tried = 0;
+    for (qint64 uid : std::as_const(candidates)) {
+        if (tried >= kMaxConfirmationsPerSearch || m_searchError || !searchMayGoOn())
+            break;
+        ++tried;
+        if (!givenUp.contains(uid)) {
+            RDM_Packet unMute;
+            unMute.prepare(uid, RDM_Packet::DISCOVERY_COMMAND, RDM_Packet::swapPid(kDiscUnMute), 0, nullptr, 0);
+            if (m_links.usb())
+                m_links.usb()->send_And_Receive_RDM_Message(unMute);
+        }
+        ++probes;
+        qint64 answered = 0;
+        if (discUniqueBranch(uid, uid, answered) == NoResponse) {
+            if (!m_searchError)
+                LOG_INFO("Find given up UID silent alone, named by a collision : ", hex(uid));
+            continue;
+        }
+        toTell.append(uid);
+    }
+    m_confirmRotation += quint64(tried);
+    m_lastProbes.store(probes);
+    {
+        QMutexLocker locker(&m_lock);
+        for (qint64 uid : std::as_const(givenUp))
+            if (m_toldUnresolved.contains(uid))
+                confirmed.append(uid);
+        for (qint64 uid : std::as_const(muteUnanswered))
+            if (!givenUp.contains(uid) && m_toldUnresolved.contains(uid) && !m_fixtures.contains(uid))
+                confirmed.append(uid);
+        confirmed.append(QList<qint64>(toTell.cbegin(), toTell.cend()));
+        std::sort(confirmed.begin(), confirmed.end());
+        m_givenUp = confirmed;
+        for (qint64 uid : std::as_const(toTell))
+            m_toldUnresolved.insert(uid);
+    }
+    if (!toTell.isEmpty() || stoppedShort) {
+        LOG_WARN("Cable discovery could not take in ", toTell.size(), " fixtures that answer it",
+                 stoppedShort ? " and stopped at its probe limit" : "");
+        emit cableSearchUnresolved(toTell, stoppedShort);
+    }
 }
 
 void RDM_Discovery_Thread::tellTwoLinks(qint64 uid, const QString &otherLink)
@@ -1012,6 +1090,10 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
         // too: no cycle runs to find them silent while the link is down.
         if (!ethConnected)
             forgetAllNodesLocked();
+        // The fixtures the cable search could not take in are told of again once the
+        // cable is back (or the list refreshed).
+        if (!usbConnected)
+            m_toldUnresolved.clear();
         if (m_fixtures.isEmpty())
             return;
         for (qint64 uid : m_fixtures.toList()) {

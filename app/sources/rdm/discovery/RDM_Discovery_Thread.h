@@ -57,6 +57,11 @@ public:
     // cycles at the most: a node that lost its fixtures and lists nothing frees them.
     static constexpr int kSearchCycles = 12;
 
+    // UIDs given up in one cable search that are each probed alone before the user is
+    // told of them: a collision can decode to a UID no fixture has, which then never
+    // takes its mute either. More than this in one search are left to the next.
+    static constexpr int kMaxConfirmationsPerSearch = 16;
+
     // Results of discUniqueBranch and validateDiscoveryResponse.
     enum BranchResult { NoResponse = 0, Collision = 1, SingleFixture = 2 };
 
@@ -99,7 +104,8 @@ public:
     bool isDiscoveryEnabled() const { return m_discoveryEnabled.load(); }
     bool isCableAborted() const { return m_links.abortFlag(RDM_Links::Cable).load(); }
     bool isEthernetAborted() const { return m_links.abortFlag(RDM_Links::Ethernet).load(); }
-    // Probes of the last cable search, and the UIDs it gave up on.
+    // Probes of the last cable search, and the UIDs it gave up on (each confirmed by an
+    // answer to a probe of it alone).
     int lastSearchProbes() const { return m_lastProbes.load(); }
     QList<qint64> lastGivenUp() const;
     bool isCableTimerActive() const;
@@ -117,6 +123,14 @@ signals:
     // shown. Said once per UID while it stays known. Link texts: "the USB cable",
     // "Art-Net node 10.0.0.1, universe 4".
     void uidOnTwoLinks(qlonglong devUID, QString shownLink, QString otherLink);
+    // The cable search could not take in everything that answers it. `uids`: fixtures
+    // that answer the search but that it cannot settle (they do not keep quiet when told
+    // to, two fixtures share the UID, the cable cuts their answers short, or their answer
+    // to the mute comes late or garbled), each confirmed by an answer to a probe of it
+    // alone and said once until the cable is lost or the list refreshed; `stoppedShort`: the search stopped
+    // at its probe limit before it had looked through every UID, said when searches
+    // start to stop short.
+    void cableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
 
 public slots:
     void onStartedRDM();
@@ -213,6 +227,8 @@ private:
 
     // The search's own state (worker thread, or the caller of findUSBFixtures).
     bool m_searchError = false;
+    // Where the next search's confirmation probes start in its sorted list of candidates.
+    quint64 m_confirmRotation = 0;
     std::array<uint8_t, kResponseSize> m_response{};
 
     mutable QMutex m_lock;
@@ -253,4 +269,6 @@ private:
     QHash<qint64, int> m_excusedMisses;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
+    // The UIDs given up that the user was told of (cableSearchUnresolved).
+    QSet<qint64> m_toldUnresolved;
 };
