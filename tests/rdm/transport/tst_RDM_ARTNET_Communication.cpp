@@ -489,7 +489,11 @@ private slots:
         QTest::newRow("3 UIDs padded, count above 200") << with(padded, 27, 201 - 256) << from << 0;
         QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
         QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
-        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;
+        // A bind index the node never reported is a port not known here: its UIDs are not
+        // filed under the one port that is. A Port field alone names no port of a node that
+        // numbers its ports by bind index.
+        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 0;
+        QTest::newRow("Port of no reported port, BindIndex 0") << with(with(tod200, 13, 4), 20, 0) << from << 200;
         QTest::newRow("universe the node did not report") << with(tod200, 23, 7) << from << 0;
         QTest::newRow("Net the node did not report") << with(tod200, 21, 1) << from << 0;
         QTest::newRow("Sub-Net the node did not report") << with(tod200, 23, 0x13) << from << 0;
@@ -524,25 +528,35 @@ private slots:
     }
 
     // Where one node has several ports at the same port-address, BindIndex (0 and 1 both
-    // the root device) and Port (1-4) pick the table's port; a table naming none of
-    // them goes to the first.
+    // the root device) and Port (1-4) pick the table's port. A node that numbers no bind
+    // index (0 or 1 in its tables) has its table at the first port there; a table naming
+    // a bind index the node never reported is for a port not known here (its reply not
+    // in yet): none of its UIDs is filed under another port. A node with one port at the
+    // port-address is taken at its word the same way.
     void tableForOneOfPortsSharingAPortAddress_data()
     {
         QTest::addColumn<bool>("artNet3"); // the node's two ports share one reply
+        QTest::addColumn<int>("ports");    // ports at port-address 5 (bind indexes 1, 2)
         QTest::addColumn<int>("portField");
         QTest::addColumn<int>("bindIndex");
-        QTest::addColumn<int>("expectedBind");
+        QTest::addColumn<int>("expectedBind"); // -1: not filed
         QTest::addColumn<int>("expectedIndex");
-        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 0 << 0 << 1;
-        QTest::newRow("Art-Net 3, Port 1") << true << 1 << 0 << 0 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 2") << false << 1 << 2 << 2 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 1") << false << 1 << 1 << 1 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 1 << 0 << 1 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 1 << 7 << 1 << 0;
+        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 2 << 0 << 0 << 1;
+        QTest::newRow("Art-Net 3, Port 1") << true << 2 << 1 << 0 << 0 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2") << false << 2 << 1 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 1") << false << 2 << 1 << 1 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 2 << 1 << 0 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2 with Port 2") << false << 2 << 2 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 2 << 1 << 7 << -1 << 0;
+        QTest::newRow("one port, BindIndex 0") << false << 1 << 1 << 0 << 1 << 0;
+        QTest::newRow("one port, BindIndex 2 of no port") << false << 1 << 1 << 2 << -1 << 0;
+        QTest::newRow("Art-Net 3 node, BindIndex 1") << true << 1 << 1 << 1 << 0 << 0;
+        QTest::newRow("Art-Net 3 node, BindIndex 3 of no port") << true << 2 << 1 << 3 << -1 << 0;
     }
     void tableForOneOfPortsSharingAPortAddress()
     {
         QFETCH(bool, artNet3);
+        QFETCH(int, ports);
         QFETCH(int, portField);
         QFETCH(int, bindIndex);
         QFETCH(int, expectedBind);
@@ -552,20 +566,30 @@ private slots:
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
         node.artNet3 = artNet3;
         node.portsPerReply = artNet3 ? 2 : 1;
-        node.addPort(artNet3 ? 0 : 1, 0, 0, 5);
-        node.addPort(artNet3 ? 0 : 2, 0, 0, 5);
+        for (int i = 0; i < ports; ++i)
+            node.addPort(artNet3 ? 0 : uint8_t(1 + i), 0, 0, 5);
         if (artNet3) {
-            rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{node.port(0), node.port(1)}), "127.0.0.9");
+            QList<SimArtNetNode::Port> all;
+            for (int i = 0; i < ports; ++i)
+                all.append(node.port(i));
+            rig.transport->handleDatagram(node.pollReply(all), "127.0.0.9");
         } else {
-            rig.transport->handleDatagram(node.pollReply(node.port(0)), "127.0.0.9");
-            rig.transport->handleDatagram(node.pollReply(node.port(1)), "127.0.0.9");
+            for (int i = 0; i < ports; ++i)
+                rig.transport->handleDatagram(node.pollReply(node.port(i)), "127.0.0.9");
         }
-        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), 2);
+        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), ports);
         node.port(0).bus->add(0x545200000042LL);
         QByteArray tod = node.todData(node.port(0)).first();
         tod[13] = char(portField);
         tod[20] = char(bindIndex);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
         rig.transport->handleDatagram(tod, "127.0.0.9");
+        if (expectedBind < 0) {
+            QVERIFY(!rig.transport->uidToPort().contains(0x545200000042LL));
+            QCOMPARE(fixtures.count(), 0);
+            return;
+        }
+        QCOMPARE(fixtures.count(), 1);
         const ArtNetPortInfo port = rig.transport->uidToPort().value(0x545200000042LL);
         QCOMPARE(int(port.portAddress()), 5);
         QCOMPARE(int(port.bindIndex()), expectedBind == 0 ? 1 : expectedBind);

@@ -1256,21 +1256,30 @@ std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::tablePort(const QString 
 std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QMap<int, ArtNetPortInfo> &ports,
                                                               const ArtNetPackets::TodData &tod)
 {
-    const auto node = &ports;
     // The ports at the table's port-address (keys begin with it); where there are
-    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first.
+    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first the
+    // BindIndex names. A node that numbers no bind index fills 0 or 1 in its tables
+    // whatever its replies say: such a table is for the first port there. A table naming
+    // another bind index the node never reported at that port-address is for a port not
+    // known here (its reply lost, or still to come): none of the ports known is its port.
+    const uint8_t named = tod.bindIndex == 0 ? 1 : tod.bindIndex;
     const int first = int(tod.portAddress()) << 10;
-    std::optional<ArtNetPortInfo> found;
-    for (auto port = node->lowerBound(first); port != node->cend() && port.key() < first + (1 << 10); ++port) {
+    std::optional<ArtNetPortInfo> sameBind;
+    std::optional<ArtNetPortInfo> firstThere;
+    for (auto port = ports.lowerBound(first); port != ports.cend() && port.key() < first + (1 << 10); ++port) {
         const ArtNetPortInfo &candidate = port.value();
-        const bool bindMatches = candidate.bindIndex() == (tod.bindIndex == 0 ? 1 : tod.bindIndex);
+        const bool bindMatches = candidate.bindIndex() == named;
         const bool portMatches = tod.portField < 1 || tod.portField > 4 || candidate.index + 1 == tod.portField;
         if (bindMatches && portMatches)
             return candidate;
-        if (!found)
-            found = candidate;
+        if (bindMatches && !sameBind)
+            sameBind = candidate;
+        if (!firstThere)
+            firstThere = candidate;
     }
-    return found;
+    if (sameBind)
+        return sameBind;
+    return named == 1 ? firstThere : std::nullopt;
 }
 
 void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
