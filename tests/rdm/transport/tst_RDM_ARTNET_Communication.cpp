@@ -600,8 +600,10 @@ private slots:
     // Two nodes list the same UID (two fixtures sharing it, or one fixture wired to both):
     // the fixture stays with the node that listed it first, and its requests go there,
     // while that node still lists it, one cycle's lost table included. Only the node it
-    // is with announces it. Once that node has not listed it for a whole poll cycle, the
-    // other node's table takes it over (a moved fixture).
+    // is with announces it. Both listing it in one poll cycle is said once, naming the
+    // other node and its port-address. Once the first node has not listed it for a whole
+    // poll cycle, the other node's table takes it over; the row of the fixture first
+    // found is said gone first, since what the row was read from is not what is reached.
     void uidListedByTwoNodesStaysWithTheFirst()
     {
         SimArtNetRig rig;
@@ -610,11 +612,14 @@ private slots:
         const qint64 uid = 0x545200000042LL;
         SimArtNetNode first(QStringLiteral("127.0.0.33"), 1);
         SimArtNetNode second(QStringLiteral("127.0.0.34"), 1);
+        second.mac = first.mac + 1; // two nodes, each with a MAC address of its own
         first.addPort(1, 0, 0, 1).add(uid);
         second.addPort(1, 0, 0, 2).add(uid);
         for (SimArtNetNode *node : {&first, &second})
             transport.handleDatagram(node->pollReply(node->port(0)), node->address());
         QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy listedTwice(&transport, &RDM_ARTNET_Communication::emitUidListedTwice);
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
         const auto tables = [&transport](SimArtNetNode &node) {
             for (const QByteArray &block : node.todData(node.port(0)))
                 transport.handleDatagram(block, node.address());
@@ -638,13 +643,62 @@ private slots:
         QCOMPARE(fixtures.count(), 2);
         for (const QList<QVariant> &announced : std::as_const(fixtures))
             QCOMPARE(announced.at(0).toString(), first.address());
+        QCOMPARE(listedTwice.count(), 1);
+        QCOMPARE(listedTwice.first().at(0).toString(), second.address());
+        QCOMPARE(listedTwice.first().at(1).toLongLong(), uid);
+        QCOMPARE(listedTwice.first().at(2).value<ushort>(), ushort(2));
+        QCOMPARE(gone.count(), 0);
 
         QVERIFY(transport.sendArtPoll());
+        QSignalSpy order(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QObject::connect(&transport, &RDM_ARTNET_Communication::emitFixturesGone, &transport,
+                         [&order] { QCOMPARE(order.count(), 0); });
         tables(second); // the first node has not listed it for a whole cycle
         QCOMPARE(reachedAt(), QStringLiteral("127.0.0.34/2"));
         QCOMPARE(fixtures.count(), 3);
         QCOMPARE(fixtures.last().at(0).toString(), second.address());
         QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(gone.first().at(0).toString(), first.address());
+        QCOMPARE(gone.first().at(1).value<QList<qlonglong>>(), QList<qlonglong>{uid});
+        QCOMPARE(listedTwice.count(), 1);
+    }
+
+    // Two nodes list one UID in one poll cycle (two fixtures), and the node the row's
+    // fixture is reached through switches RDM off on its port: the other fixture is
+    // reached from now on, and the row read from the first goes rather than moving to it.
+    void uidListedTwiceWhosePortGoes()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        const qint64 uid = 0x545200000043LL;
+        SimArtNetNode first(QStringLiteral("127.0.0.37"), 1);
+        SimArtNetNode second(QStringLiteral("127.0.0.38"), 1);
+        second.mac = first.mac + 1;
+        first.addPort(1, 0, 0, 1).add(uid);
+        second.addPort(1, 0, 0, 2).add(uid);
+        for (SimArtNetNode *node : {&first, &second}) {
+            transport.handleDatagram(node->pollReply(node->port(0)), node->address());
+            for (const QByteArray &block : node->todData(node->port(0)))
+                transport.handleDatagram(block, node->address());
+        }
+        QCOMPARE(transport.uidToIp().value(uid), first.address());
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
+        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        first.port(0).rdmOff = true;
+        transport.handleDatagram(first.pollReply(first.port(0)), first.address());
+        QCOMPARE(transport.uidToIp().value(uid), second.address());
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(gone.first().at(0).toString(), first.address());
+        QCOMPARE(gone.first().at(1).value<QList<qlonglong>>(), QList<qlonglong>{uid});
+        QCOMPARE(fixtures.count(), 1);
+        QCOMPARE(fixtures.first().at(0).toString(), second.address());
+        // The first row's removal coming back leaves the fixture now reached alone.
+        transport.onRemovedFixtureFromList(uid);
+        QCOMPARE(transport.uidToIp().value(uid), second.address());
     }
 
     // A node answers from two addresses (two network ports, or a link-local address
@@ -665,6 +719,9 @@ private slots:
         second.becomeSecondInterfaceOf(first);
         const QList<qint64> uids = first.port(1).bus->uids();
         QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        // One node at two addresses lists its fixtures at both: no second fixture.
+        QSignalSpy listedTwice(&transport, &RDM_ARTNET_Communication::emitUidListedTwice);
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
         // "P1": the first address's poll replies, "T2": the second one's tables.
         const auto cycle = [&](const QStringList &answers) {
             if (!transport.sendArtPoll())
@@ -714,6 +771,8 @@ private slots:
             QVERIFY(reachedAt(second.address()));
         }
         QCOMPARE(moved.size(), 1);
+        QCOMPARE(listedTwice.size(), 0);
+        QCOMPARE(gone.size(), 0);
     }
 
     // A few seconds of garbled tables from a node's address leave no phantom UID.
@@ -1316,14 +1375,16 @@ private slots:
     {
         QTest::addColumn<int>("firstPortNow"); // the first port's universe now; -1: RDM off
         QTest::addColumn<int>("reachedAt");    // the universe the UID is reached at after
-        QTest::newRow("both ports still the node's") << 3 << 3;
-        QTest::newRow("the first port moved to another universe") << 5 << 4;
-        QTest::newRow("RDM switched off on the first port") << -1 << 4;
+        QTest::addColumn<bool>("listedTwice"); // both ports list it in one poll cycle
+        QTest::newRow("both ports still the node's") << 3 << 3 << true;
+        QTest::newRow("the first port moved to another universe") << 5 << 4 << false;
+        QTest::newRow("RDM switched off on the first port") << -1 << 4 << false;
     }
     void uidListedByTwoPortsOfOneNode()
     {
         QFETCH(int, firstPortNow);
         QFETCH(int, reachedAt);
+        QFETCH(bool, listedTwice);
         SimArtNetRig rig;
         QVERIFY(rig.start());
         const QString from = QStringLiteral("127.0.0.9");
@@ -1342,9 +1403,11 @@ private slots:
         QVERIFY(rig.transport->sendArtPoll());
         rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{now, second}), from);
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy twice(rig.transport.get(), &RDM_ARTNET_Communication::emitUidListedTwice);
         rig.transport->handleDatagram(node.todData(second).first(), from);
         if (firstPortNow == 3)
             rig.transport->handleDatagram(node.todData(first).first(), from);
+
         QCOMPARE(rig.transport->uidToPort().value(uid).address, uint8_t(reachedAt));
         QCOMPARE(rig.transport->uidToIp().value(uid), from);
         // Announced at most once, at the universe it is reached at.
@@ -1353,6 +1416,13 @@ private slots:
             QCOMPARE(fixture.at(2).value<ushort>(), ushort(reachedAt));
         if (reachedAt != 3)
             QCOMPARE(fixtures.count(), 1);
+        // Told once, naming the port it is not reached at, however often both list it.
+        rig.transport->handleDatagram(node.todData(second).first(), from);
+        QCOMPARE(twice.count(), listedTwice ? 1 : 0);
+        if (listedTwice) {
+            QCOMPARE(twice.first().at(0).toString(), from);
+            QCOMPARE(twice.first().at(2).value<ushort>(), ushort(4));
+        }
     }
 
     // A node with eight ports states its total port count in NumPorts (8) in each of its
