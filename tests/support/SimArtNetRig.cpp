@@ -94,6 +94,8 @@ void SimArtNetRig::connectDiscovery(RDM_ARTNET_Communication *transport, RDM_Dis
                      &RDM_Discovery_Thread::onFixturesGone, Qt::DirectConnection);
     QObject::connect(transport, &RDM_ARTNET_Communication::emitFixturesMoved, discovery,
                      &RDM_Discovery_Thread::onFixturesMoved, Qt::DirectConnection);
+    QObject::connect(transport, &RDM_ARTNET_Communication::emitUidListedTwice, discovery,
+                     &RDM_Discovery_Thread::onUidListedTwice, Qt::DirectConnection);
 }
 
 void SimArtNetRig::moveFixture(qint64 uid, SimArtNetNode &from, SimArtNetNode &to)

@@ -108,6 +108,8 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
                 &RDM_Discovery_Thread::onFixturesGone, Qt::DirectConnection);
         connect(artnet, &RDM_ARTNET_Communication::emitFixturesMoved, m_discovery,
                 &RDM_Discovery_Thread::onFixturesMoved, Qt::DirectConnection);
+        connect(artnet, &RDM_ARTNET_Communication::emitUidListedTwice, m_discovery,
+                &RDM_Discovery_Thread::onUidListedTwice, Qt::DirectConnection);
         connect(artnet, &RDM_ARTNET_Communication::emitAbort, m_discovery, &RDM_Discovery_Thread::onETH_Aborted,
                 Qt::DirectConnection);
         connect(artnet, &RDM_ARTNET_Communication::startETH_RDM_AfterIpRebind, m_discovery,

@@ -930,6 +930,90 @@ private slots:
         QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 0);
     }
 
+    // Two Art-Net nodes list one UID in the same poll cycle: two fixtures share it. The
+    // table keeps one row, reached through the node whose table came first; the user is
+    // told once, as for a UID on the cable and behind a node, naming both nodes and
+    // universes. Once the fixture of the row is gone (its node no longer lists it), the
+    // row is not handed to the other fixture with what was read from the first: it goes,
+    // and the other fixture comes as a row of its own, reached through its own node. A
+    // fixture moved from one node to the other is one fixture: nothing is told.
+    void artNetUidListedByTwoNodes_data()
+    {
+        QTest::addColumn<bool>("cloned");
+        QTest::newRow("two fixtures share the UID") << true;
+        QTest::newRow("one fixture moved between the nodes") << false;
+    }
+    void artNetUidListedByTwoNodes()
+    {
+        QFETCH(bool, cloned);
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(67, 0, 1);
+        SimArtNetNode &b = rig.addNode(68, 0, 3);
+        const qint64 uid = 0x545200000E01LL;
+        a.port(0).bus->add(uid);
+        if (cloned)
+            b.port(0).bus->add(uid);
+        QVERIFY(rig.start());
+        std::unique_ptr<RDM_Discovery_Thread> d = wiredDiscovery(rig);
+        QSignalSpy added(d.get(), &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(d.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy told(d.get(), &RDM_Discovery_Thread::uidOnTwoLinks);
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        // One poll cycle: both nodes' tables are in (or the other node's has come and gone).
+        const auto cycle = [&] {
+            const int tables = a.receivedCount(RDM_ARTNET_Communication::kOpTodRequest)
+                               + b.receivedCount(RDM_ARTNET_Communication::kOpTodRequest);
+            if (!transport->sendArtPoll())
+                return false;
+            QTest::qWait(300);
+            return QTest::qWaitFor(
+                [&] {
+                    return a.receivedCount(RDM_ARTNET_Communication::kOpTodRequest)
+                               + b.receivedCount(RDM_ARTNET_Communication::kOpTodRequest)
+                           >= tables + 2;
+                },
+                20000);
+        };
+        const QString atA = QStringLiteral("Art-Net node 127.0.0.67, universe 2");
+        const QString atB = QStringLiteral("Art-Net node 127.0.0.68, universe 4");
+        QVERIFY(cycle());
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, 20000);
+        if (!cloned) {
+            SimArtNetRig::moveFixture(uid, a, b);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(cycle());
+            QTRY_COMPARE_WITH_TIMEOUT(transport->uidToIp().value(uid), b.address(), 20000);
+            QTest::qWait(300);
+            QCOMPARE(told.size(), 0);
+            QCOMPARE(removed.size(), 0);
+            QCOMPARE(d->fixtureList(), QList<qint64>{uid});
+            return;
+        }
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(cycle());
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 20000);
+        const QString shownIp = transport->uidToIp().value(uid);
+        const bool shownAtA = shownIp == a.address();
+        QVERIFY(shownAtA || shownIp == b.address());
+        QCOMPARE(told.first().at(0).toLongLong(), uid);
+        QCOMPARE(told.first().at(1).toString(), shownAtA ? atA : atB);
+        QCOMPARE(told.first().at(2).toString(), shownAtA ? atB : atA);
+        QCOMPARE(added.first().at(2).value<ETH_Packet>().IP, shownIp);
+
+        // The fixture of the row is unplugged; the other one stays.
+        SimArtNetNode &shown = shownAtA ? a : b;
+        SimArtNetNode &other = shownAtA ? b : a;
+        shown.port(0).bus->remove(uid);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(cycle());
+        QTRY_COMPARE_WITH_TIMEOUT(transport->uidToIp().value(uid), other.address(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(added.size(), 2, 20000);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), uid);
+        QCOMPARE(added.last().at(2).value<ETH_Packet>().IP, other.address());
+        QCOMPARE(told.size(), 1);
+    }
+
     // A node restarts with its port moved and another name, or another node takes its
     // address over: the next poll cycle shows the fixture at its new port-address, with
     // the name and MAC address the node now answers with.
@@ -997,8 +1081,10 @@ private slots:
         QList<qint64> gone = leaving;
         QList<qint64> kept = staying;
         QString sharedAt = node.address();
-        // A second node lists one of the port's fixtures too; it stays with the node it
-        // was found on first.
+        // A second node lists one of the port's fixtures too, in the same poll cycle: two
+        // fixtures share the UID. It stays with the node it was found on first; once that
+        // port goes, the row read from that fixture goes and the other fixture comes as a
+        // row of its own, reached through the second node.
         SimArtNetNode *other = alsoListedElsewhere ? &rig.addNode(72, 0) : nullptr;
         const auto otherNodeSends = [&] {
             if (!other)
@@ -1038,7 +1124,7 @@ private slots:
         QList<qint64> removedUids;
         for (const QList<QVariant> &r : std::as_const(removed))
             removedUids.append(r.at(0).toLongLong());
-        QCOMPARE(sortedUids(removedUids), sortedUids(gone));
+        QCOMPARE(sortedUids(removedUids), sortedUids(alsoListedElsewhere ? gone + QList<qint64>{shared} : gone));
         QCOMPARE(sortedUids(d.fixtureList()), sortedUids(kept));
         for (qint64 uid : std::as_const(gone))
             QVERIFY(!transport->uidToIp().contains(uid));

@@ -489,7 +489,11 @@ private slots:
         QTest::newRow("3 UIDs padded, count above 200") << with(padded, 27, 201 - 256) << from << 0;
         QTest::newRow("Art-Net 3: BindIndex 0, Port 1") << with(with(tod200, 13, 1), 20, 0) << from << 200;
         QTest::newRow("Art-Net 4: BindIndex 1, Port 0") << with(with(tod200, 13, 0), 20, 1) << from << 200;
-        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 200;
+        // A bind index the node never reported is a port not known here: its UIDs are not
+        // filed under the one port that is. A Port field alone names no port of a node that
+        // numbers its ports by bind index.
+        QTest::newRow("BindIndex and Port of no reported port") << with(with(tod200, 13, 4), 20, 9) << from << 0;
+        QTest::newRow("Port of no reported port, BindIndex 0") << with(with(tod200, 13, 4), 20, 0) << from << 200;
         QTest::newRow("universe the node did not report") << with(tod200, 23, 7) << from << 0;
         QTest::newRow("Net the node did not report") << with(tod200, 21, 1) << from << 0;
         QTest::newRow("Sub-Net the node did not report") << with(tod200, 23, 0x13) << from << 0;
@@ -524,25 +528,35 @@ private slots:
     }
 
     // Where one node has several ports at the same port-address, BindIndex (0 and 1 both
-    // the root device) and Port (1-4) pick the table's port; a table naming none of
-    // them goes to the first.
+    // the root device) and Port (1-4) pick the table's port. A node that numbers no bind
+    // index (0 or 1 in its tables) has its table at the first port there; a table naming
+    // a bind index the node never reported is for a port not known here (its reply not
+    // in yet): none of its UIDs is filed under another port. A node with one port at the
+    // port-address is taken at its word the same way.
     void tableForOneOfPortsSharingAPortAddress_data()
     {
         QTest::addColumn<bool>("artNet3"); // the node's two ports share one reply
+        QTest::addColumn<int>("ports");    // ports at port-address 5 (bind indexes 1, 2)
         QTest::addColumn<int>("portField");
         QTest::addColumn<int>("bindIndex");
-        QTest::addColumn<int>("expectedBind");
+        QTest::addColumn<int>("expectedBind"); // -1: not filed
         QTest::addColumn<int>("expectedIndex");
-        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 0 << 0 << 1;
-        QTest::newRow("Art-Net 3, Port 1") << true << 1 << 0 << 0 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 2") << false << 1 << 2 << 2 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 1") << false << 1 << 1 << 1 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 1 << 0 << 1 << 0;
-        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 1 << 7 << 1 << 0;
+        QTest::newRow("Art-Net 3, Port 2") << true << 2 << 2 << 0 << 0 << 1;
+        QTest::newRow("Art-Net 3, Port 1") << true << 2 << 1 << 0 << 0 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2") << false << 2 << 1 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 1") << false << 2 << 1 << 1 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 0 is the root") << false << 2 << 1 << 0 << 1 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 2 with Port 2") << false << 2 << 2 << 2 << 2 << 0;
+        QTest::newRow("Art-Net 4, BindIndex 7 of no port") << false << 2 << 1 << 7 << -1 << 0;
+        QTest::newRow("one port, BindIndex 0") << false << 1 << 1 << 0 << 1 << 0;
+        QTest::newRow("one port, BindIndex 2 of no port") << false << 1 << 1 << 2 << -1 << 0;
+        QTest::newRow("Art-Net 3 node, BindIndex 1") << true << 1 << 1 << 1 << 0 << 0;
+        QTest::newRow("Art-Net 3 node, BindIndex 3 of no port") << true << 2 << 1 << 3 << -1 << 0;
     }
     void tableForOneOfPortsSharingAPortAddress()
     {
         QFETCH(bool, artNet3);
+        QFETCH(int, ports);
         QFETCH(int, portField);
         QFETCH(int, bindIndex);
         QFETCH(int, expectedBind);
@@ -552,20 +566,30 @@ private slots:
         SimArtNetNode node(QStringLiteral("127.0.0.9"), 1);
         node.artNet3 = artNet3;
         node.portsPerReply = artNet3 ? 2 : 1;
-        node.addPort(artNet3 ? 0 : 1, 0, 0, 5);
-        node.addPort(artNet3 ? 0 : 2, 0, 0, 5);
+        for (int i = 0; i < ports; ++i)
+            node.addPort(artNet3 ? 0 : uint8_t(1 + i), 0, 0, 5);
         if (artNet3) {
-            rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{node.port(0), node.port(1)}), "127.0.0.9");
+            QList<SimArtNetNode::Port> all;
+            for (int i = 0; i < ports; ++i)
+                all.append(node.port(i));
+            rig.transport->handleDatagram(node.pollReply(all), "127.0.0.9");
         } else {
-            rig.transport->handleDatagram(node.pollReply(node.port(0)), "127.0.0.9");
-            rig.transport->handleDatagram(node.pollReply(node.port(1)), "127.0.0.9");
+            for (int i = 0; i < ports; ++i)
+                rig.transport->handleDatagram(node.pollReply(node.port(i)), "127.0.0.9");
         }
-        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), 2);
+        QCOMPARE(rig.transport->nodePorts().value("127.0.0.9").size(), ports);
         node.port(0).bus->add(0x545200000042LL);
         QByteArray tod = node.todData(node.port(0)).first();
         tod[13] = char(portField);
         tod[20] = char(bindIndex);
+        QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
         rig.transport->handleDatagram(tod, "127.0.0.9");
+        if (expectedBind < 0) {
+            QVERIFY(!rig.transport->uidToPort().contains(0x545200000042LL));
+            QCOMPARE(fixtures.count(), 0);
+            return;
+        }
+        QCOMPARE(fixtures.count(), 1);
         const ArtNetPortInfo port = rig.transport->uidToPort().value(0x545200000042LL);
         QCOMPARE(int(port.portAddress()), 5);
         QCOMPARE(int(port.bindIndex()), expectedBind == 0 ? 1 : expectedBind);
@@ -576,8 +600,10 @@ private slots:
     // Two nodes list the same UID (two fixtures sharing it, or one fixture wired to both):
     // the fixture stays with the node that listed it first, and its requests go there,
     // while that node still lists it, one cycle's lost table included. Only the node it
-    // is with announces it. Once that node has not listed it for a whole poll cycle, the
-    // other node's table takes it over (a moved fixture).
+    // is with announces it. Both listing it in one poll cycle is said once, naming the
+    // other node and its port-address. Once the first node has not listed it for a whole
+    // poll cycle, the other node's table takes it over; the row of the fixture first
+    // found is said gone first, since what the row was read from is not what is reached.
     void uidListedByTwoNodesStaysWithTheFirst()
     {
         SimArtNetRig rig;
@@ -586,11 +612,14 @@ private slots:
         const qint64 uid = 0x545200000042LL;
         SimArtNetNode first(QStringLiteral("127.0.0.33"), 1);
         SimArtNetNode second(QStringLiteral("127.0.0.34"), 1);
+        second.mac = first.mac + 1; // two nodes, each with a MAC address of its own
         first.addPort(1, 0, 0, 1).add(uid);
         second.addPort(1, 0, 0, 2).add(uid);
         for (SimArtNetNode *node : {&first, &second})
             transport.handleDatagram(node->pollReply(node->port(0)), node->address());
         QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy listedTwice(&transport, &RDM_ARTNET_Communication::emitUidListedTwice);
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
         const auto tables = [&transport](SimArtNetNode &node) {
             for (const QByteArray &block : node.todData(node.port(0)))
                 transport.handleDatagram(block, node.address());
@@ -614,13 +643,62 @@ private slots:
         QCOMPARE(fixtures.count(), 2);
         for (const QList<QVariant> &announced : std::as_const(fixtures))
             QCOMPARE(announced.at(0).toString(), first.address());
+        QCOMPARE(listedTwice.count(), 1);
+        QCOMPARE(listedTwice.first().at(0).toString(), second.address());
+        QCOMPARE(listedTwice.first().at(1).toLongLong(), uid);
+        QCOMPARE(listedTwice.first().at(2).value<ushort>(), ushort(2));
+        QCOMPARE(gone.count(), 0);
 
         QVERIFY(transport.sendArtPoll());
+        QSignalSpy order(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QObject::connect(&transport, &RDM_ARTNET_Communication::emitFixturesGone, &transport,
+                         [&order] { QCOMPARE(order.count(), 0); });
         tables(second); // the first node has not listed it for a whole cycle
         QCOMPARE(reachedAt(), QStringLiteral("127.0.0.34/2"));
         QCOMPARE(fixtures.count(), 3);
         QCOMPARE(fixtures.last().at(0).toString(), second.address());
         QCOMPARE(fixtures.last().at(2).value<ushort>(), ushort(2));
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(gone.first().at(0).toString(), first.address());
+        QCOMPARE(gone.first().at(1).value<QList<qlonglong>>(), QList<qlonglong>{uid});
+        QCOMPARE(listedTwice.count(), 1);
+    }
+
+    // Two nodes list one UID in one poll cycle (two fixtures), and the node the row's
+    // fixture is reached through switches RDM off on its port: the other fixture is
+    // reached from now on, and the row read from the first goes rather than moving to it.
+    void uidListedTwiceWhosePortGoes()
+    {
+        SimArtNetRig rig;
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        const qint64 uid = 0x545200000043LL;
+        SimArtNetNode first(QStringLiteral("127.0.0.37"), 1);
+        SimArtNetNode second(QStringLiteral("127.0.0.38"), 1);
+        second.mac = first.mac + 1;
+        first.addPort(1, 0, 0, 1).add(uid);
+        second.addPort(1, 0, 0, 2).add(uid);
+        for (SimArtNetNode *node : {&first, &second}) {
+            transport.handleDatagram(node->pollReply(node->port(0)), node->address());
+            for (const QByteArray &block : node->todData(node->port(0)))
+                transport.handleDatagram(block, node->address());
+        }
+        QCOMPARE(transport.uidToIp().value(uid), first.address());
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
+        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        QSignalSpy fixtures(&transport, &RDM_ARTNET_Communication::emitNewFixture);
+        first.port(0).rdmOff = true;
+        transport.handleDatagram(first.pollReply(first.port(0)), first.address());
+        QCOMPARE(transport.uidToIp().value(uid), second.address());
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(gone.first().at(0).toString(), first.address());
+        QCOMPARE(gone.first().at(1).value<QList<qlonglong>>(), QList<qlonglong>{uid});
+        QCOMPARE(fixtures.count(), 1);
+        QCOMPARE(fixtures.first().at(0).toString(), second.address());
+        // The first row's removal coming back leaves the fixture now reached alone.
+        transport.onRemovedFixtureFromList(uid);
+        QCOMPARE(transport.uidToIp().value(uid), second.address());
     }
 
     // A node answers from two addresses (two network ports, or a link-local address
@@ -641,6 +719,9 @@ private slots:
         second.becomeSecondInterfaceOf(first);
         const QList<qint64> uids = first.port(1).bus->uids();
         QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        // One node at two addresses lists its fixtures at both: no second fixture.
+        QSignalSpy listedTwice(&transport, &RDM_ARTNET_Communication::emitUidListedTwice);
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
         // "P1": the first address's poll replies, "T2": the second one's tables.
         const auto cycle = [&](const QStringList &answers) {
             if (!transport.sendArtPoll())
@@ -690,6 +771,8 @@ private slots:
             QVERIFY(reachedAt(second.address()));
         }
         QCOMPARE(moved.size(), 1);
+        QCOMPARE(listedTwice.size(), 0);
+        QCOMPARE(gone.size(), 0);
     }
 
     // A few seconds of garbled tables from a node's address leave no phantom UID.
@@ -1292,14 +1375,16 @@ private slots:
     {
         QTest::addColumn<int>("firstPortNow"); // the first port's universe now; -1: RDM off
         QTest::addColumn<int>("reachedAt");    // the universe the UID is reached at after
-        QTest::newRow("both ports still the node's") << 3 << 3;
-        QTest::newRow("the first port moved to another universe") << 5 << 4;
-        QTest::newRow("RDM switched off on the first port") << -1 << 4;
+        QTest::addColumn<bool>("listedTwice"); // both ports list it in one poll cycle
+        QTest::newRow("both ports still the node's") << 3 << 3 << true;
+        QTest::newRow("the first port moved to another universe") << 5 << 4 << false;
+        QTest::newRow("RDM switched off on the first port") << -1 << 4 << false;
     }
     void uidListedByTwoPortsOfOneNode()
     {
         QFETCH(int, firstPortNow);
         QFETCH(int, reachedAt);
+        QFETCH(bool, listedTwice);
         SimArtNetRig rig;
         QVERIFY(rig.start());
         const QString from = QStringLiteral("127.0.0.9");
@@ -1318,9 +1403,11 @@ private slots:
         QVERIFY(rig.transport->sendArtPoll());
         rig.transport->handleDatagram(node.pollReply(QList<SimArtNetNode::Port>{now, second}), from);
         QSignalSpy fixtures(rig.transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy twice(rig.transport.get(), &RDM_ARTNET_Communication::emitUidListedTwice);
         rig.transport->handleDatagram(node.todData(second).first(), from);
         if (firstPortNow == 3)
             rig.transport->handleDatagram(node.todData(first).first(), from);
+
         QCOMPARE(rig.transport->uidToPort().value(uid).address, uint8_t(reachedAt));
         QCOMPARE(rig.transport->uidToIp().value(uid), from);
         // Announced at most once, at the universe it is reached at.
@@ -1329,6 +1416,13 @@ private slots:
             QCOMPARE(fixture.at(2).value<ushort>(), ushort(reachedAt));
         if (reachedAt != 3)
             QCOMPARE(fixtures.count(), 1);
+        // Told once, naming the port it is not reached at, however often both list it.
+        rig.transport->handleDatagram(node.todData(second).first(), from);
+        QCOMPARE(twice.count(), listedTwice ? 1 : 0);
+        if (listedTwice) {
+            QCOMPARE(twice.first().at(0).toString(), from);
+            QCOMPARE(twice.first().at(2).value<ushort>(), ushort(4));
+        }
     }
 
     // A node with eight ports states its total port count in NumPorts (8) in each of its

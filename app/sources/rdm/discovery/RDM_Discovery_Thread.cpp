@@ -961,6 +961,13 @@ void RDM_Discovery_Thread::onFixturesGone(QString ip, QList<qlonglong> uids)
         emit emitDiscoveryStarted(false);
 }
 
+void RDM_Discovery_Thread::onUidListedTwice(QString ip, qlonglong uid, ushort universe)
+{
+    if (m_links.abortFlag(RDM_Links::Ethernet).load())
+        return;
+    tellTwoLinks(uid, linkText(ETHERNET_ARTNET, ip, universe));
+}
+
 void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlonglong> uids)
 {
     using namespace RDM_Discovery_ThreadDetail;

@@ -154,6 +154,10 @@ public slots:
     // These fixtures are reached through the node at `to` now: those listed under `from`
     // move there with their rows (no removal), and their records are announced anew.
     void onFixturesMoved(QString from, QString to, QList<qlonglong> uids);
+    // Another node (or another port of the fixture's node) lists a known UID too, in the
+    // same poll cycle: a second fixture with it, at `universe` (the port-address) of the
+    // node at ip. Told as uidOnTwoLinks.
+    void onUidListedTwice(QString ip, qlonglong uid, ushort universe);
     void onETH_Aborted();
     void onDiscoThreadStarted();
     void onDiscoThreadStopped();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "rdm/transport/RDM_Hex.h"
 #include "rdm/transport/RDM_Links.h"
@@ -543,6 +544,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         // sender's MAC address: the same node at a new address (its lease renewed).
         QMap<QString, QList<qlonglong>> movedWithTheirNode;
         QStringList heldElsewhere;
+        // Listings of a UID beside the one it is reached through, both in this poll cycle
+        // (two fixtures share it), not told yet: (node, UID, port-address).
+        QList<std::tuple<QString, qlonglong, quint16>> listedTwice;
+        // Per node a UID is taken from, the UIDs whose row is another fixture's (told as
+        // listed twice): that row goes before the fixture now reached is announced.
+        QMap<QString, QList<qlonglong>> rowOfAnotherFixture;
         QString full; // the log line of a ceiling met, or of room made
         quint64 cycle = 0;
         {
@@ -562,6 +569,23 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                     return true;
                 const auto place = stated->constFind(portPlace(held));
                 return place == stated->cend() || place->portAddress == held.portAddress();
+            };
+            // A listing of `uid` at `ip`'s `port` beside the one it is reached through, in
+            // the cycle its own node listed it: told once per other listing. An address
+            // that gives the MAC address of the node it is reached through is that node
+            // seen twice (two interfaces, a lease renewed), not a second fixture.
+            const auto noteListedTwice = [this, &listedTwice](qint64 uid, const QString &ip,
+                                                             const ArtNetPortInfo &port) {
+                const QString holder = m_uidToIp.value(uid);
+                const quint64 mac = m_macOfNode.value(ip);
+                if (holder != ip && mac != 0 && m_macOfNode.value(holder) == mac)
+                    return;
+                const std::pair<QString, int> other{ip, port.key()};
+                const auto told = m_toldTwice.constFind(uid);
+                if (told != m_toldTwice.cend() && told.value() == other)
+                    return;
+                m_toldTwice.insert(uid, other);
+                listedTwice.append({ip, uid, port.portAddress()});
             };
             // Whether `uid`, reached through `ip`, may be this table's fixture at the sender
             // seen from another address: `ip` answered with the sender's MAC address, and
@@ -588,6 +612,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                     m_otherListings.insert(uid, {sender, *record, m_pollCycle});
                     if (sameNode)
                         m_pendingMoves[m_pollCycle].insert(uid);
+                    else if (m_uidListedInCycle.value(uid) == m_pollCycle)
+                        noteListedTwice(uid, sender, *record);
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + node.value());
                     continue;
                 }
@@ -596,6 +622,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 if (node != m_uidToIp.cend() && node.value() == sender
                     && m_uidListedInCycle.value(uid) + 1 >= m_pollCycle && heldByOtherPort(uid)) {
                     m_otherListings.insert(uid, {sender, *record, m_pollCycle});
+                    if (m_uidListedInCycle.value(uid) == m_pollCycle)
+                        noteListedTwice(uid, sender, *record);
                     heldElsewhere.append(RDM_ARTNET_CommunicationDetail::hex(uid) + QLatin1Char('@') + sender
                                          + QStringLiteral(" port-address ")
                                          + QString::number(m_uidToPort.value(uid).portAddress()));
@@ -622,9 +650,21 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 }
                 if (movedWithItsNode)
                     movedWithTheirNode[node.value()].append(uid);
+                const bool elsewhereBefore = node != m_uidToIp.cend()
+                                             && (node.value() != sender || m_uidToPort.value(uid).key() != record->key());
+                if (elsewhereBefore && m_toldTwice.remove(uid) && !movedWithItsNode) {
+                    rowOfAnotherFixture[node.value()].append(uid);
+                    m_rowsGoing.insert(uid, node.value());
+                }
                 fileUid(uid, sender, *record);
                 setUidCycle(uid, m_pollCycle);
                 taken.append(uid);
+                // Its own node lists it again: another listing in this cycle is a second
+                // fixture (the other table came first).
+                const auto other = m_otherListings.constFind(uid);
+                if (!elsewhereBefore && other != m_otherListings.cend() && other->cycle == m_pollCycle
+                    && !m_pendingMoves.value(m_pollCycle).contains(uid))
+                    noteListedTwice(uid, other->ip, other->port);
             }
         }
         if (!full.isEmpty())
@@ -633,8 +673,20 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             LOG_INFO(QStringLiteral("UIDs listed by ") + sender + QStringLiteral(" stay with the node that lists them too: ")
                      + heldElsewhere.join(QStringLiteral(", ")));
         announceMovesWithTheirNode(sender, movedWithTheirNode);
+        for (auto gone = rowOfAnotherFixture.cbegin(); gone != rowOfAnotherFixture.cend(); ++gone) {
+            LOG_INFO(QStringLiteral("UIDs listed twice are reached through ") + sender
+                     + QStringLiteral(" now, where the other fixture is: the row of the fixture at ") + gone.key()
+                     + QStringLiteral(" goes"));
+            emit emitFixturesGone(gone.key(), gone.value());
+        }
         for (qint64 uid : std::as_const(taken))
             emit emitNewFixture(sender, uid, record->portAddress());
+        for (const auto &[ip, uid, portAddress] : std::as_const(listedTwice)) {
+            LOG_WARN(QStringLiteral("UID %1 is listed by %2 at port-address %3 too, beside where it is reached")
+                         .arg(RDM_ARTNET_CommunicationDetail::hex(uid), ip)
+                         .arg(portAddress));
+            emit emitUidListedTwice(ip, uid, portAddress);
+        }
         noteTableBlock(sender, *record, *tod);
         // The node the pending fixtures are reached through has until the end of its
         // wait, or of the cycle, to answer.
@@ -1000,6 +1052,10 @@ void RDM_ARTNET_Communication::releasePortUids(const QString &ip,
             && !(other->ip == ip && portGone(other->port))
             && m_nodePorts.value(other->ip).contains(other->port.key())) {
             const OtherListing to = other.value();
+            if (m_toldTwice.remove(uid)) {
+                release.rowsGone.append(uid);
+                m_rowsGoing.insert(uid, ip);
+            }
             fileUid(uid, to.ip, to.port);
             setUidCycle(uid, m_pollCycle);
             release.moved[to.ip].append({uid, to.port.portAddress()});
@@ -1065,6 +1121,13 @@ void RDM_ARTNET_Communication::announceRelease(const QString &ip, const PortRele
                  release.gone.size());
         emit emitFixturesGone(ip, release.gone);
     }
+    if (!release.rowsGone.isEmpty()) {
+        LOG_INFO(QStringLiteral("Node ") + ip + QStringLiteral(" reports a port gone for RDM: UIDs listed twice are "
+                                                               "reached where the other fixture is, the rows go: "),
+                 release.rowsGone.size());
+        emit emitFixturesGone(ip, release.rowsGone);
+    }
+    const QSet<qlonglong> rowsGone(release.rowsGone.cbegin(), release.rowsGone.cend());
     for (auto to = release.moved.cbegin(); to != release.moved.cend(); ++to) {
         LOG_INFO(QStringLiteral("Node ") + ip + QStringLiteral(" reports a port gone for RDM: fixtures another port lists "
                                                                "too are reached through ")
@@ -1072,8 +1135,9 @@ void RDM_ARTNET_Communication::announceRelease(const QString &ip, const PortRele
                  to->size());
         QList<qlonglong> uids;
         for (const auto &[uid, portAddress] : *to)
-            uids.append(uid);
-        if (to.key() != ip)
+            if (!rowsGone.contains(uid))
+                uids.append(uid);
+        if (to.key() != ip && !uids.isEmpty())
             emit emitFixturesMoved(ip, to.key(), uids);
         for (const auto &[uid, portAddress] : *to)
             emit emitNewFixture(to.key(), uid, portAddress);
@@ -1092,6 +1156,8 @@ void RDM_ARTNET_Communication::forgetUid(qint64 uid)
         }
     }
     m_otherListings.remove(uid);
+    m_toldTwice.remove(uid);
+    m_rowsGoing.remove(uid);
     m_uidToIp.remove(uid);
     m_uidToPort.remove(uid);
     const auto listed = m_uidListedInCycle.constFind(uid);
@@ -1256,21 +1322,30 @@ std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::tablePort(const QString 
 std::optional<ArtNetPortInfo> RDM_ARTNET_Communication::portFor(const QMap<int, ArtNetPortInfo> &ports,
                                                               const ArtNetPackets::TodData &tod)
 {
-    const auto node = &ports;
     // The ports at the table's port-address (keys begin with it); where there are
-    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first.
+    // several, the one BindIndex (0 and 1 alike) and Port (1-4) name, else the first the
+    // BindIndex names. A node that numbers no bind index fills 0 or 1 in its tables
+    // whatever its replies say: such a table is for the first port there. A table naming
+    // another bind index the node never reported at that port-address is for a port not
+    // known here (its reply lost, or still to come): none of the ports known is its port.
+    const uint8_t named = tod.bindIndex == 0 ? 1 : tod.bindIndex;
     const int first = int(tod.portAddress()) << 10;
-    std::optional<ArtNetPortInfo> found;
-    for (auto port = node->lowerBound(first); port != node->cend() && port.key() < first + (1 << 10); ++port) {
+    std::optional<ArtNetPortInfo> sameBind;
+    std::optional<ArtNetPortInfo> firstThere;
+    for (auto port = ports.lowerBound(first); port != ports.cend() && port.key() < first + (1 << 10); ++port) {
         const ArtNetPortInfo &candidate = port.value();
-        const bool bindMatches = candidate.bindIndex() == (tod.bindIndex == 0 ? 1 : tod.bindIndex);
+        const bool bindMatches = candidate.bindIndex() == named;
         const bool portMatches = tod.portField < 1 || tod.portField > 4 || candidate.index + 1 == tod.portField;
         if (bindMatches && portMatches)
             return candidate;
-        if (!found)
-            found = candidate;
+        if (bindMatches && !sameBind)
+            sameBind = candidate;
+        if (!firstThere)
+            firstThere = candidate;
     }
-    return found;
+    if (sameBind)
+        return sameBind;
+    return named == 1 ? firstThere : std::nullopt;
 }
 
 void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
@@ -1278,6 +1353,15 @@ void RDM_ARTNET_Communication::onRemovedFixtureFromList(qlonglong devUID)
     LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(devUID));
     std::lock_guard lock(m_stateMutex);
     const auto ip = m_uidToIp.constFind(devUID);
+    const auto going = m_rowsGoing.constFind(devUID);
+    if (going != m_rowsGoing.cend()) {
+        const QString rowNode = going.value();
+        m_rowsGoing.erase(going);
+        // The row of the fixture that was at rowNode went; the other fixture with the
+        // UID, reached elsewhere now, stays (its own row follows).
+        if (ip != m_uidToIp.cend() && ip.value() != rowNode)
+            return;
+    }
     if (ip != m_uidToIp.cend()) {
         // The node's ports come back with its next ArtPollReply; a table it sends before
         // that for one of them is still taken (tablePort).

@@ -194,13 +194,21 @@ signals:
     void emitNewFixture(QString ip, qlonglong uid, ushort universe);
     // The node at `ip` reported the port these fixtures were reached through gone for
     // RDM (RDM switched off there, or no output there any more): nothing reaches them
-    // through it, and no other port lists them.
+    // through it, and no other port lists them. Or these UIDs were listed twice
+    // (emitUidListedTwice) and the fixture reached through `ip` is gone from its table:
+    // each is reached through the other listing now, another fixture, announced next
+    // with emitNewFixture.
     void emitFixturesGone(QString ip, QList<qlonglong> uids);
     // These fixtures are reached through the node at `to` from now on, not through
     // `from`: the node answers from a new address (same MAC address) and lists them
     // there, or their port went and another node lists them too. Followed by
     // emitNewFixture for each from `to`.
     void emitFixturesMoved(QString from, QString to, QList<qlonglong> uids);
+    // Another node than the one `uid` is reached through, or another port of that node,
+    // lists it in the same poll cycle as its own: two fixtures share the UID. `ip` and
+    // `universe` (the port-address) name where the other one is listed. Said when that
+    // other listing is new, not every cycle.
+    void emitUidListedTwice(QString ip, qlonglong uid, ushort universe);
     void emitAbort();
     void emitError(QString msg, int errorCode);
     void startETH_RDM_AfterIpRebind();
@@ -380,6 +388,14 @@ private:
         quint64 cycle = 0;
     };
     QHash<qint64, OtherListing> m_otherListings;
+    // Per UID listed twice in one poll cycle (emitUidListedTwice), the other listing last
+    // told (its node and port key): told again only when it changes. Its row is another
+    // fixture's once the other listing takes the UID over. Only UIDs held here.
+    QHash<qint64, std::pair<QString, int>> m_toldTwice;
+    // Per UID whose row was said gone (emitFixturesGone) because the other fixture with
+    // its UID is reached now, the node of the row's fixture: the row's removal coming back
+    // (onRemovedFixtureFromList) concerns that fixture, not the one now reached.
+    QHash<qint64, QString> m_rowsGoing;
     // Per poll cycle, the UIDs an address that gave the MAC address of the node they are
     // reached through listed at the same port while that node had not answered the
     // cycle's poll yet: each moves there (its m_otherListings entry) unless its node
@@ -461,6 +477,9 @@ private:
     struct PortRelease
     {
         QList<qlonglong> gone;
+        // UIDs listed twice (two fixtures) whose other listing is reached now: the row of
+        // the fixture reached until now goes, and the other fixture comes as a new one.
+        QList<qlonglong> rowsGone;
         // Per node that lists them too, the fixtures now reached through it, with their port-addresses.
         QMap<QString, QList<std::pair<qlonglong, quint16>>> moved;
     };
