@@ -1180,6 +1180,79 @@ private slots:
                  QStringList({"Dimmer", "Pan", "ColorSub_C"}));
     }
 
+    // Every DMX channel of the mode is at its own offset, with its own number and name,
+    // whatever functions it has: scenes send channel k to offset k + 1, so a channel left
+    // out or counted twice would put another channel's name and functions on that slot.
+    // A channel with no functions of its own is named by its logical channel.
+    void everyChannelAtItsOwnOffset_data()
+    {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QStringList>("numbers");   // the records', fine bytes included
+        QTest::addColumn<QStringList>("names");     // the records'
+        QTest::addColumn<QList<int>>("functions");  // per record
+        QTest::addColumn<QStringList>("viewNames");
+        const auto noFeature = [](const QString &offset, const QString &original) {
+            return QStringLiteral("<DMXChannel Offset=\"%1\" InitialFunction=\"Base_NF.NoFeature.NoFeature\" "
+                                  "Geometry=\"Base\"><LogicalChannel Attribute=\"NoFeature\"><ChannelFunction "
+                                  "Name=\"NoFeature\" Attribute=\"NoFeature\" OriginalAttribute=\"%2\" "
+                                  "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>")
+                .arg(offset, original);
+        };
+        const auto bare = [](const QString &offset) {
+            return QStringLiteral("<DMXChannel Offset=\"%1\" InitialFunction=\"Base_Fx.Effects.Effects\" "
+                                  "Geometry=\"Base\"><LogicalChannel Attribute=\"Effects\"/></DMXChannel>")
+                .arg(offset);
+        };
+        const auto shutter = [](const QString &offset) {
+            return channel(offset, "Base_Shutter.Shutter.Open", "Base",
+                           function("Open", "Shutter1", "0/1", set("Open", "0/1")));
+        };
+        QTest::newRow("no-feature channel between two")
+            << dimmer + noFeature("2", "") + shutter("3") << QStringList({"1", "2", "3"})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"}) << QList<int>({1, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"});
+        QTest::newRow("channel without functions after a no-feature one")
+            << dimmer + noFeature("2", "NoFeature") + bare("3") + shutter("4") << QStringList({"1", "2", "3", "4"})
+            << QStringList({"Dimmer", "NoFeature", "Effects", "Shutter1"}) << QList<int>({1, 0, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Effects", "Shutter1"});
+        QTest::newRow("last channel without functions")
+            << dimmer + bare("2") << QStringList({"1", "2"}) << QStringList({"Dimmer", "Effects"})
+            << QList<int>({1, 0}) << QStringList({"Dimmer", "Effects"});
+        QTest::newRow("16-bit no-feature channel first")
+            << noFeature("1,2", "") + channel("3", "Base_Dimmer.Dimmer.Dimmer 1", "Base",
+                                              function("Dimmer 1", "Dimmer", "0/1", set("Closed", "0/1")))
+            << QStringList({"1", "1", "3"}) << QStringList({"NoFeature", "NoFeature", "Dimmer"})
+            << QList<int>({0, 0, 1}) << QStringList({"NoFeature", "Dimmer"});
+        QTest::newRow("virtual channel after a no-feature one")
+            << dimmer + noFeature("2", "NoFeature") + bare("") + shutter("3") << QStringList({"1", "2", "3"})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"}) << QList<int>({1, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"});
+    }
+    void everyChannelAtItsOwnOffset()
+    {
+        QFETCH(QString, channels);
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, functions);
+        QFETCH(QStringList, viewNames);
+        const QString folder = folderWith(description(mode("Standard", channels)));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QStringList readNumbers;
+        QList<int> readFunctions;
+        for (const StandAlone_Channel &ch : reading.area.channels) {
+            readNumbers.append(ch.channelNumber);
+            readFunctions.append(int(ch.functions.size()));
+        }
+        QCOMPARE(readNumbers, numbers);
+        QCOMPARE(reading.area.channelNames, names);
+        QCOMPARE(readFunctions, functions);
+        QCOMPARE(reading.area.gdtfAvailable, quint8(1));
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNames.value("Standard"), viewNames);
+    }
+
     void oversizedOrMissingDescriptionNotRead()
     {
         GdtfLimits limits;

@@ -454,10 +454,11 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
 
     // The "Offset" of the channel being read, as written.
     QString offsetText;
+    // Every DMX channel of the mode takes its own place, functions or not: scenes send
+    // the channel at index k to offset k + 1, so a channel left out would have the next
+    // one copied into its place, and one counted under the number before it would
+    // leave its own place to such a copy.
     auto channelEnded = [&]() {
-        if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
-            && working.channelName != QLatin1String("No Function"))
-            return;
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
             refusals.refuse(refusedOffsets, offsetText);
@@ -470,7 +471,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 mode.fineChannels.insert(fine, qint32(number));
             }
         }
-        working.functions.clear();
+        working = StandAlone_Channel();
     };
 
     while (nextDmxChannel(reader)) {
@@ -486,16 +487,21 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             break;
         }
         const QString coarse = offsets.coarse.toString();
-        // A channel's fine byte is its own; one left over from the channel before
-        // would add a stray copy.
-        fine = -1;
         noFeatureStart = -1;
+        // A channel without an offset drives no DMX slot: it has no place in the mode.
         if (coarse.isEmpty()) {
             skipElement(reader);
-            channelEnded();
             continue;
         }
         const bool offsetsValid = offsets.valid;
+        // Nothing of the channel before carries over: a channel that names no function
+        // is still this channel, at its own offset, with its own fine byte.
+        working = StandAlone_Channel();
+        working.channelNumber = offsetsValid ? coarse : QString();
+        working.dmxChannelName = dmxChannelName;
+        working.initialFunctionName = initialFunctionName;
+        working.geometry = geometry;
+        fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
 
         bool recording = false;
         QString logicalAttribute;
@@ -510,18 +516,22 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 continue;
             if (isStart(reader, QLatin1String("LogicalChannel"))) {
                 logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+                // A channel whose functions name it no other way is named by its
+                // logical channel.
+                if (working.channelName.isEmpty())
+                    working.channelName = logicalAttribute;
             } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
                 if (!counted(1 + fillerSets))
                     break;
                 const QString name = attribute(reader, QLatin1String("Name"));
-                working.channelNumber = offsetsValid ? coarse : QString();
-                working.channelName = attribute(reader, QLatin1String("OriginalAttribute"));
+                const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
                 // Many files leave the original attribute empty; the logical channel's
-                // attribute then names the channel.
-                if (working.channelName.isEmpty() && !isNoFeature(name))
+                // attribute then names the channel. A no-feature function without one
+                // leaves the name as it is.
+                if (!original.isEmpty())
+                    working.channelName = original;
+                else if (!isNoFeature(name))
                     working.channelName = logicalAttribute;
-                working.initialFunctionName = initialFunctionName;
-                working.geometry = geometry;
                 if (isNoFeature(name)) {
                     const QString from = attribute(reader, QLatin1String("DMXFrom"));
                     if (noFeatureStart == -1 && isDmxValue(from, refusals))
@@ -576,8 +586,6 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 function.sets.append(set);
             } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
                 noFeatureStart = -1;
-                working.dmxChannelName = dmxChannelName;
-                fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
@@ -1055,6 +1063,9 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
                 named = true;
             }
         }
+        // A channel without functions is named by its logical channel.
+        if (!named)
+            original = logical;
         if (!offsets.valid) {
             refusals.refuse(refusedOffsets, shortenedText(offsetText) + QStringLiteral(" in mode ") + shortenedText(name));
             continue;
