@@ -618,6 +618,10 @@ private slots:
             QVERIFY2(told.first().contains(folder), qPrintable(told.first()));
             QVERIFY2(told.first().size() < 2000, qPrintable(told.first()));
         }
+        // The file is read, but not whole: the reading says what it left out, so that
+        // the page can tell the user, not only the log.
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.leftOut, QStringLiteral("%1 %2").arg(count).arg(kind));
     }
 
     // A channel laid out on geometry references takes a name per position, its own
@@ -750,6 +754,7 @@ private slots:
         const QString url = QUrl::fromLocalFile(folder + "/" + file).toString();
         const QString shown = file.endsWith(".png") ? reading.view.topImage : reading.view.bottomImage;
         QCOMPARE(shown, offered ? url : QString());
+        QCOMPARE(reading.leftOut, offered ? QString() : QStringLiteral("1 refused thumbnails"));
     }
 
     // A wheel slot's picture reaches the page (the GDTF page's wheels, the stand-alone

@@ -57,6 +57,7 @@ class TestGdtfLibrary : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir m_elsewhere;  // outside the library's folders
     void writeArchive(const QString &folder, const QString &name, const QByteArray &xml,
                       const QByteArray &extraName = {}, const QByteArray &extra = {})
     {
@@ -332,6 +333,72 @@ private slots:
         QVERIFY2(named.first().startsWith("Maker@Cloud@1.gdtf: "), qPrintable(named.first()));
         QVERIFY(!refused.isEmpty());
         QCOMPARE(library.fixtureList(), then == "replace" ? QStringList({"Bad", "Spot"}) : QStringList({"Spot"}));
+    }
+
+    // Whatever the user leaves in the folder under a ".gdtf" name is either listed or
+    // named with why it was not taken in: a folder of that name (one unpacked by hand,
+    // say), a link, a file that is no zip archive. A name in any script is listed as
+    // it is.
+    void everyEntryOfTheUserFolderIsListedOrNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");    // "archive", "folder", "link", "text"
+        QTest::addColumn<QString>("listed");  // the range it is listed under, or empty
+        QTest::addColumn<QString>("reason");  // what the page names it with, or empty
+        QTest::newRow("folder named like an archive") << "Maker@Dir@1.gdtf" << "folder" << "" << "not a file";
+        QTest::newRow("link to an archive") << "Maker@Link@1.gdtf" << "link" << "" << "not a file";
+        QTest::newRow("not a zip archive") << "Maker@Text@1.gdtf" << "text" << "" << "not a readable zip archive";
+        QTest::newRow("name in other scripts") << QString::fromUtf8("Maker@Lumière_Spot@1.gdtf") << "archive"
+                                               << QString::fromUtf8("Lumière") << "";
+        QTest::newRow("upper-case suffix") << "Maker@Upper@1.GDTF" << "archive" << "Upper" << "";
+    }
+    void everyEntryOfTheUserFolderIsListedOrNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, listed);
+        QFETCH(QString, reason);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"));
+        const QString path = user + "/" + name;
+        if (kind == "archive") {
+            writeArchive(user, "staging.zip", description("Named"));
+            QVERIFY(QFile::rename(user + "/staging.zip", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (kind == "link") {
+            writeArchive(m_elsewhere.path(), "target.gdtf", description("Linked"));
+            QVERIFY(QFile::link(m_elsewhere.filePath("target.gdtf"), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("a text file, not an archive") > 0);
+        }
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QStringList ranges{"Spot"};
+        if (!listed.isEmpty())
+            ranges.append(listed);
+        ranges.sort();
+        QCOMPARE(library.fixtureList(), ranges);
+        const QStringList named = library.refusedFiles();
+        if (reason.isEmpty()) {
+            QCOMPARE(named, QStringList());
+        } else {
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named.first().startsWith(name + ": ") && named.first().contains(reason),
+                     qPrintable(named.first()));
+        }
+        // Taken away, it is no longer named.
+        if (kind == "folder")
+            QVERIFY(QDir(path).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.refusedFiles(), QStringList());
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
     }
 
     // A reload says it has ended only once the library holds what it read, with the

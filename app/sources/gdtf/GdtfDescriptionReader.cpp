@@ -31,6 +31,7 @@ constexpr char refusedBreaks[] = "refused break offsets";
 constexpr char refusedPositions[] = "refused channel positions outside the universe";
 constexpr char refusedPictures[] = "refused wheel slot pictures";
 constexpr char refusedValues[] = "refused DMX values";
+constexpr char refusedThumbnails[] = "refused thumbnails";
 
 struct Wheel
 {
@@ -313,14 +314,14 @@ Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &cou
 
 // The file URL of a thumbnail of the folder, empty when it has none or it is refused.
 QString thumbnailUrl(const QString &folder, const QStringList &files, const QString &name, bool vector,
-                     const GdtfLimits &limits)
+                     const GdtfLimits &limits, GdtfRefusalLog &refusals)
 {
     if (!files.contains(name))
         return {};
     const QString path = folder + QLatin1Char('/') + name;
     const QString fault = pictureFault(path, vector, limits);
     if (!fault.isEmpty()) {
-        LOG_WARN("GDTF thumbnail refused, ", fault, ": ", LineText::escaped(path));
+        refusals.refuse(refusedThumbnails, path + QStringLiteral(" (") + fault + QLatin1Char(')'));
         return {};
     }
     return fileUrl(path);
@@ -1321,16 +1322,16 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         LOG_INFO("ExtractGDTF_View::File not exists ", LineText::escaped(folder));
         return result;
     }
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits);
-    result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits);
-
     QFile file(folder + QLatin1Char('/') + descriptionFile);
+    GdtfRefusalLog refusals(file.fileName());
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits, refusals);
+    result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits, refusals);
+
     if (!openDescription(file, limits, result.error, "XML File not exists "))
         return result;
 
     QXmlStreamReader reader(&file);
-    GdtfRefusalLog refusals(file.fileName());
     gdtfModelViewStruct &view = result.view;
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
@@ -1385,6 +1386,10 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         LOG_INFO("Error parsing XML in Extract View: ", LineText::escaped(reader.errorString()), " in ",
                  LineText::escaped(file.fileName()));
     }
+    // A reading that stopped is told by its error; one that went to the end says what
+    // it left out of the file on its way.
+    if (result.error.isEmpty())
+        result.leftOut = refusals.summary();
     return result;
 }
 

@@ -28,6 +28,8 @@ const QString kExportFailed = QStringLiteral("GDTF File Export Failed");
 const QString kDescription = QStringLiteral("/description.xml");
 // Why an archive whose name cannot name its folder (or its work files) is not taken in.
 const QString kUnusableName = QStringLiteral("not a usable file name");
+// Why an entry of an archive's name that is a folder, a link or a device is not taken in.
+const QString kNotAFile = QStringLiteral("not a file");
 
 void sortVersions(QStringList &versions)
 {
@@ -209,6 +211,24 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
         emit refusedFilesChanged();
 }
 
+void GdtfLibrary::setPartlyRead(const QString &name, const QString &leftOut)
+{
+    const bool changed = leftOut.isEmpty() ? m_partlyRead.remove(name) > 0 : m_partlyRead.value(name) != leftOut;
+    if (!leftOut.isEmpty())
+        m_partlyRead.insert(name, leftOut);
+    if (changed)
+        emit partlyReadFilesChanged();
+}
+
+QStringList GdtfLibrary::partlyReadFiles() const
+{
+    QStringList files;
+    for (auto it = m_partlyRead.cbegin(); it != m_partlyRead.cend(); ++it)
+        files.append(LineText::escaped(it.key()) + QStringLiteral(": ") + LineText::escaped(it.value()));
+    files.sort();
+    return files;
+}
+
 QStringList GdtfLibrary::refusedFiles() const
 {
     // Each file is named on a line of its own on the page: a break or escape in its name,
@@ -245,6 +265,14 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     }
     const QStringList archives =
         QDir(path).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    // What else bears an archive's name (a folder unpacked by hand, a link) is not
+    // taken in, but named: the user put it there as a GDTF file.
+    const QStringList named = QDir(path).entryList({QStringLiteral("*.gdtf")},
+                                                   QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : named) {
+        if (!archives.contains(entry))
+            reading.notFiles.append(entry);
+    }
     const QString converted = convertedFolder();
     if (!QDir().mkpath(converted)) {
         LOG_INFO("Failed to create destination folder:", LineText::escaped(converted));
@@ -374,6 +402,10 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
         setRefused(m_unpackRefused, file, kUnusableName);
         named.insert(file);
     }
+    for (const QString &entry : reading.notFiles) {
+        setRefused(m_unpackRefused, entry, kNotAFile);
+        named.insert(entry);
+    }
     QSet<QString> &before = m_importRefused[reading.source];
     for (const QString &file : std::as_const(before))
         if (!named.contains(file))
@@ -440,6 +472,7 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
 void GdtfLibrary::doUnloadFile(const QString &stem)
 {
     setRefused(m_readRefused, stem, QString());
+    setPartlyRead(stem, QString());
     for (const QString &archive : m_unpackRefused.keys()) {
         if (GdtfArchive::folderName(archive) == stem)
             setRefused(m_unpackRefused, archive, QString());
@@ -536,11 +569,16 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     if (!view.error.isEmpty()) {
         LOG_WARN("GDTF file refused:", LineText::escaped(reading.name), LineText::escaped(view.error));
         setRefused(m_readRefused, reading.name, view.error);
+        setPartlyRead(reading.name, QString());
         unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
         m_viewMaps.drop(reading.name);
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
+    // Listed, but the page says what the reading left out of it.
+    if (!view.leftOut.isEmpty())
+        LOG_WARN("GDTF file partly read:", LineText::escaped(reading.name), LineText::escaped(view.leftOut));
+    setPartlyRead(reading.name, view.leftOut);
     const FolderNames names = namesOf(reading.name);
     RangeEntry &entry = m_library[names.range];
     insertName(entry.fixtureNames, names.fixtureName);
@@ -623,6 +661,10 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
     if (!m_readRefused.isEmpty()) {
         m_readRefused.clear();
         emit refusedFilesChanged();
+    }
+    if (!m_partlyRead.isEmpty()) {
+        m_partlyRead.clear();
+        emit partlyReadFilesChanged();
     }
     for (const FolderReading &reading : readings)
         applyReading(reading, false);
