@@ -1054,6 +1054,14 @@ private slots:
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);
         QTest::newRow("2000 modes") << description(mode("Standard", dimmer) + modes) << QStringLiteral("DMX modes")
                                     << QString() << 1 << QStringList({"Dimmer"});
+
+        // Every channel takes its place, functions or not, and a 16-bit one its fine
+        // byte's after the channels read: 100,000 bare channels on one 16-bit offset
+        // (5 MB) fill the universe and no more.
+        const QString bare16 = QStringLiteral("<DMXChannel Offset=\"1,2\" Geometry=\"Base\"/>");
+        QTest::newRow("100000 bare 16-bit channels on one offset")
+            << description(mode("Standard", bare16.repeated(100000))) << QString() << QString() << 512
+            << QStringList({""});
     }
     void boundedByTheFile()
     {
@@ -1072,7 +1080,8 @@ private slots:
                  qPrintable(reading.error));
         QCOMPARE(view.view.channelNames.value("Standard").mid(0, firstNames.size()), firstNames);
 
-        if (channels == 512) {
+        // Only the mode master rows hold a master.
+        if (channels == 512 && QByteArray(QTest::currentDataTag()).startsWith("512 channels")) {
             // The master is listed by every other channel once, not once per function.
             QStringList others;
             for (int c = 1; c < 512; ++c)

@@ -467,7 +467,12 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             while (mode.channels.size() < number)
                 mode.channels.append(working);
             mode.channels[number - 1] = working;
-            if (fine >= 0) {
+            // The fine byte's copy goes after the channels read so far; past the
+            // universe it would be no slot of the fixture. Capped there, channels that
+            // repeat a 16-bit offset cost no more than the universe holds, functions or not.
+            if (fine >= 0 && mode.channels.size() >= lastSlot) {
+                refusals.refuse(refusedPositions, QStringLiteral("fine byte of ") + offsetText);
+            } else if (fine >= 0) {
                 mode.channels.append(working);
                 mode.fineChannels.insert(fine, qint32(number));
             }
