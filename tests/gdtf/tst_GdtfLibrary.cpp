@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QThread>
@@ -704,6 +706,52 @@ private slots:
         record.gdtfLink.value.gdtfFolder = "/old";
         library.linkRecord(record, true);
         QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+    }
+
+    // Two descriptions of one fixture type: fixtures are linked to the version the page
+    // lists as the newest, whatever order the folders are read in (versions equal by
+    // value, as 1.10 and 1.010, are told apart by their text).
+    void theNewestVersionIsLinked_data()
+    {
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<QString>("linked");
+
+        QTest::newRow("1.9 and 1.10") << QStringList{"1.9", "1.10"} << "1.10";
+        QTest::newRow("9 and 10") << QStringList{"9", "10"} << "10";
+        QTest::newRow("equal versions, read last") << QStringList{"1.10", "1.010"} << "1.10";
+        QTest::newRow("non-numeric revision") << QStringList{"2.0rc", "10.0"} << "10.0";
+        QTest::newRow("revision letter after the number") << QStringList{"1.2", "1.2b"} << "1.2b";
+        QTest::newRow("one version") << QStringList{"3"} << "3";
+    }
+
+    void theNewestVersionIsLinked()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QString, linked);
+        const QString user = GdtfLibrary::userFolder();
+        for (const QString &version : versions)
+            writeArchive(user, "Maker@Spot@" + version + ".gdtf", description("Spot", rdm("0xA3")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        const QString expected = GdtfLibrary::convertedFolder() + "/Maker@Spot@" + linked;
+        QCOMPARE(library.library()["Spot"].versions["Spot"].last(), linked);
+        QCOMPARE(library.linkedFolder(0xA3), expected);
+        RDM_ConfigParameters record = fixtureOfModel(0xA3);
+        library.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+
+        // Each description's links read again one by one (as after a download), in
+        // either order: the newest stays linked.
+        QStringList folders = QDir(GdtfLibrary::convertedFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString &folder : std::as_const(folders))
+                library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/" + folder + "/description.xml");
+            QVERIFY(settled(library));
+            QCOMPARE(library.linkedFolder(0xA3), expected);
+            std::reverse(folders.begin(), folders.end());
+        }
     }
 
     void linkRecordWithoutRecopyKeepsALinkedFolder()

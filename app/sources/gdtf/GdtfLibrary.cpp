@@ -31,10 +31,31 @@ const QString kUnusableName = QStringLiteral("not a usable file name");
 // Why an entry of an archive's name that is a folder, a link or a device is not taken in.
 const QString kNotAFile = QStringLiteral("not a file");
 
+// The order of a fixture's versions, oldest first: the natural version order, and
+// versions equal in it (1.10 and 1.010) by their text, so that one of them is always the
+// newest, whatever order their folders were read in.
+bool olderVersion(const QString &a, const QString &b)
+{
+    const int order = VersionOrder::compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// The order of the folders that describe one device model: by the version their names
+// give, in the order the page lists versions, then by name. The last one is the newest.
+bool olderFolder(const QString &a, const QString &b)
+{
+    const QString aName = a.section(QLatin1Char('/'), -1);
+    const QString bName = b.section(QLatin1Char('/'), -1);
+    const QString aVersion = GdtfLibrary::namesOf(aName).version;
+    const QString bVersion = GdtfLibrary::namesOf(bName).version;
+    if (aVersion != bVersion)
+        return olderVersion(aVersion, bVersion);
+    return aName < bName;
+}
+
 void sortVersions(QStringList &versions)
 {
-    std::sort(versions.begin(), versions.end(),
-              [](const QString &a, const QString &b) { return VersionOrder::compare(a, b) < 0; });
+    std::sort(versions.begin(), versions.end(), olderVersion);
 }
 
 // Adds a name to a sorted list in its place, unless it is there already. A library
@@ -51,10 +72,7 @@ void insertVersion(QStringList &versions, const QString &version)
 {
     if (versions.contains(version))
         return;
-    const auto at = std::upper_bound(versions.begin(), versions.end(), version, [](const QString &a, const QString &b) {
-        return VersionOrder::compare(a, b) < 0;
-    });
-    versions.insert(at, version);
+    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, olderVersion), version);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -514,7 +532,6 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
 
 void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links)
 {
-    // Later entries, and later files, for the same device model win.
     for (const GdtfDescriptionReader::RdmLink &link : links)
         linkModel(link.deviceModel, folder);
 }
@@ -522,8 +539,8 @@ void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionR
 void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
 {
     QStringList &folders = m_links[deviceModel];
-    folders.removeAll(folder);
-    folders.append(folder);
+    if (!folders.contains(folder))
+        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, olderFolder), folder);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)

@@ -229,10 +229,12 @@ private:
     static QStringList convertedFolders();
 
     void applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links);
-    // Links a device model to a folder read now: it wins over the folders read before.
+    // Files a folder among those naming a device model; the model is linked to the
+    // newest of them (by the version in the folder's name, as the page orders versions),
+    // whatever order they were read in.
     void linkModel(quint16 deviceModel, const QString &folder);
     // The folders no longer name what they linked; a model they held goes back to the
-    // folder read before them that still names it. True when a model's link changed.
+    // newest folder left that still names it. True when a model's link changed.
     bool unlinkFolders(const QSet<QString> &folders);
     void applyReading(const FolderReading &reading, bool isSelected);
     // Files what the description of the converted folder name gave the view maps, in
@@ -255,9 +257,9 @@ private:
     QMutex m_unpackLock;
     GDTF_TableModel *m_table = nullptr;
 
-    // Device model -> every folder whose description names it, in reading order: the
-    // last one is the link. The others stand behind it, so that a removed or unreadable
-    // description leaves the model to the one that is still there.
+    // Device model -> every folder whose description names it, oldest version first:
+    // the last one is the link. The others stand behind it, so that a removed or
+    // unreadable description leaves the model to the one that is still there.
     QMap<quint16, QStringList> m_links;
     // Mode descriptions, thumbnails and mode labels by device model, by the converted
     // folder each came from: what a folder gave goes with it.
