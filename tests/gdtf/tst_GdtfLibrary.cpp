@@ -730,7 +730,7 @@ private slots:
         QFETCH(QString, linked);
         const QString user = GdtfLibrary::userFolder();
         for (const QString &version : versions)
-            writeArchive(user, "Maker@Spot@" + version + ".gdtf", description("Spot", rdm("0xA3")));
+            writeArchive(user, "Maker@Spot@" + version + ".gdtf", description("Spot", rdm("0xA3"), {}, "Mode " + version));
         GdtfLibrary library;
         library.unzipAndReparseGdtf(user);
         QVERIFY(settled(library));
@@ -741,6 +741,8 @@ private slots:
         RDM_ConfigParameters record = fixtureOfModel(0xA3);
         library.linkRecord(record, true);
         QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+        // The DMX information of the model's fixtures comes from that same description.
+        QCOMPARE(library.modeDescriptionMap().value(0xA3).keys(), QStringList{("Mode " + linked).toUpper()});
 
         // Each description's links read again one by one (as after a download), in
         // either order: the newest stays linked.
@@ -750,6 +752,10 @@ private slots:
                 library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/" + folder + "/description.xml");
             QVERIFY(settled(library));
             QCOMPARE(library.linkedFolder(0xA3), expected);
+            for (const QString &folder : std::as_const(folders))
+                library.handleGDTFView(folder);
+            QVERIFY(settled(library));
+            QCOMPARE(library.modeDescriptionMap().value(0xA3).keys(), QStringList{("Mode " + linked).toUpper()});
             std::reverse(folders.begin(), folders.end());
         }
     }

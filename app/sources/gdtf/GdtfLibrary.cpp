@@ -13,12 +13,12 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "utility/FileUrl.h"
 #include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfFolderOrder.h"
 #include "library/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/LineText.h"
 #include "utility/SafeFileCopy.h"
-#include "utility/VersionOrder.h"
 #include "utility/StoreIfChanged.h"
 
 namespace GdtfLibraryDetail {
@@ -31,31 +31,9 @@ const QString kUnusableName = QStringLiteral("not a usable file name");
 // Why an entry of an archive's name that is a folder, a link or a device is not taken in.
 const QString kNotAFile = QStringLiteral("not a file");
 
-// The order of a fixture's versions, oldest first: the natural version order, and
-// versions equal in it (1.10 and 1.010) by their text, so that one of them is always the
-// newest, whatever order their folders were read in.
-bool olderVersion(const QString &a, const QString &b)
-{
-    const int order = VersionOrder::compare(a, b);
-    return order != 0 ? order < 0 : a < b;
-}
-
-// The order of the folders that describe one device model: by the version their names
-// give, in the order the page lists versions, then by name. The last one is the newest.
-bool olderFolder(const QString &a, const QString &b)
-{
-    const QString aName = a.section(QLatin1Char('/'), -1);
-    const QString bName = b.section(QLatin1Char('/'), -1);
-    const QString aVersion = GdtfLibrary::namesOf(aName).version;
-    const QString bVersion = GdtfLibrary::namesOf(bName).version;
-    if (aVersion != bVersion)
-        return olderVersion(aVersion, bVersion);
-    return aName < bName;
-}
-
 void sortVersions(QStringList &versions)
 {
-    std::sort(versions.begin(), versions.end(), olderVersion);
+    std::sort(versions.begin(), versions.end(), GdtfFolderOrder::olderVersion);
 }
 
 // Adds a name to a sorted list in its place, unless it is there already. A library
@@ -72,7 +50,7 @@ void insertVersion(QStringList &versions, const QString &version)
 {
     if (versions.contains(version))
         return;
-    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, olderVersion), version);
+    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion), version);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -540,7 +518,7 @@ void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
 {
     QStringList &folders = m_links[deviceModel];
     if (!folders.contains(folder))
-        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, olderFolder), folder);
+        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, GdtfFolderOrder::olderFolder), folder);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
