@@ -684,7 +684,7 @@ private slots:
         QTest::newRow("other maker") << QStringList{rdm("0x00A3", "0x1234")} << quint16(0xA3) << -1;
         QTest::newRow("no FTRDM") << QStringList{QString()} << quint16(0xA3) << -1;
         QTest::newRow("other model") << QStringList{rdm("0x1F04")} << quint16(0xA3) << -1;
-        QTest::newRow("last read wins") << QStringList{rdm("0xA3"), rdm("0x00A3")} << quint16(0xA3) << 1;
+        QTest::newRow("equal versions: the later name wins") << QStringList{rdm("0xA3"), rdm("0x00A3")} << quint16(0xA3) << 1;
     }
 
     void links()
@@ -846,7 +846,7 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
-    // Two descriptions name one device model: the one read last is linked; when it is
+    // Two descriptions name one device model: the newest is linked; when it is
     // unloaded, the model's fixtures go to the other, which is still there, not to none.
     void anUnloadedDescriptionLeavesItsModelToTheOther()
     {
