@@ -469,7 +469,10 @@ Rectangle {
                     lbl_text: PR.const_GDTF_STATUS
                 }
                 // GDTF files the library could not unpack or read: named with the reason,
-                // since they are not listed.
+                // since they are not listed. After them the listed files whose reading
+                // left something out, named with what it was.
+                readonly property var refusedLines: page.selectTable ? page.selectTable.refusedGdtfFiles : []
+                readonly property var partlyReadLines: page.selectTable ? page.selectTable.partlyReadGdtfFiles : []
                 ListView {
                     id: refusedList
                     objectName: "gdtfRefusedList"
@@ -483,12 +486,14 @@ Rectangle {
                     anchors.bottomMargin: page.dpY(4)
                     clip: true
                     spacing: page.dpY(2)
-                    model: page.selectTable ? page.selectTable.refusedGdtfFiles : []
+                    model: statusBox.refusedLines.concat(statusBox.partlyReadLines)
                     delegate: Text {
                         required property var modelData
-                        objectName: "gdtfRefusedLine"
+                        required property int index
+                        readonly property bool refused: index < statusBox.refusedLines.length
+                        objectName: refused ? "gdtfRefusedLine" : "gdtfPartlyReadLine"
                         width: refusedList.width
-                        text: PR.const_GDTF_NOT_LOADED + modelData
+                        text: (refused ? PR.const_GDTF_NOT_LOADED : PR.const_GDTF_PARTLY_READ) + modelData
                         textFormat: Text.PlainText
                         wrapMode: Text.WrapAnywhere
                         color: ThemeHandler.text_color

@@ -618,6 +618,10 @@ private slots:
             QVERIFY2(told.first().contains(folder), qPrintable(told.first()));
             QVERIFY2(told.first().size() < 2000, qPrintable(told.first()));
         }
+        // The file is read, but not whole: the reading says what it left out, so that
+        // the page can tell the user, not only the log.
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.leftOut, QStringLiteral("%1 %2").arg(count).arg(kind));
     }
 
     // A channel laid out on geometry references takes a name per position, its own
@@ -750,6 +754,7 @@ private slots:
         const QString url = QUrl::fromLocalFile(folder + "/" + file).toString();
         const QString shown = file.endsWith(".png") ? reading.view.topImage : reading.view.bottomImage;
         QCOMPARE(shown, offered ? url : QString());
+        QCOMPARE(reading.leftOut, offered ? QString() : QStringLiteral("1 refused thumbnails"));
     }
 
     // A wheel slot's picture reaches the page (the GDTF page's wheels, the stand-alone
@@ -1049,6 +1054,14 @@ private slots:
             modes += mode(QStringLiteral("M%1").arg(m), dimmer);
         QTest::newRow("2000 modes") << description(mode("Standard", dimmer) + modes) << QStringLiteral("DMX modes")
                                     << QString() << 1 << QStringList({"Dimmer"});
+
+        // Every channel takes its place, functions or not, and a 16-bit one its fine
+        // byte's after the channels read: 100,000 bare channels on one 16-bit offset
+        // (5 MB) fill the universe and no more.
+        const QString bare16 = QStringLiteral("<DMXChannel Offset=\"1,2\" Geometry=\"Base\"/>");
+        QTest::newRow("100000 bare 16-bit channels on one offset")
+            << description(mode("Standard", bare16.repeated(100000))) << QString() << QString() << 512
+            << QStringList({""});
     }
     void boundedByTheFile()
     {
@@ -1067,7 +1080,8 @@ private slots:
                  qPrintable(reading.error));
         QCOMPARE(view.view.channelNames.value("Standard").mid(0, firstNames.size()), firstNames);
 
-        if (channels == 512) {
+        // Only the mode master rows hold a master.
+        if (channels == 512 && QByteArray(QTest::currentDataTag()).startsWith("512 channels")) {
             // The master is listed by every other channel once, not once per function.
             QStringList others;
             for (int c = 1; c < 512; ++c)
@@ -1178,6 +1192,79 @@ private slots:
         QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Dimmer", "Pan", "ColorSub_C"}));
         QCOMPARE(Reader::readDmxMode(folder, 1, {"Standard"}).area.channelNames,
                  QStringList({"Dimmer", "Pan", "ColorSub_C"}));
+    }
+
+    // Every DMX channel of the mode is at its own offset, with its own number and name,
+    // whatever functions it has: scenes send channel k to offset k + 1, so a channel left
+    // out or counted twice would put another channel's name and functions on that slot.
+    // A channel with no functions of its own is named by its logical channel.
+    void everyChannelAtItsOwnOffset_data()
+    {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QStringList>("numbers");   // the records', fine bytes included
+        QTest::addColumn<QStringList>("names");     // the records'
+        QTest::addColumn<QList<int>>("functions");  // per record
+        QTest::addColumn<QStringList>("viewNames");
+        const auto noFeature = [](const QString &offset, const QString &original) {
+            return QStringLiteral("<DMXChannel Offset=\"%1\" InitialFunction=\"Base_NF.NoFeature.NoFeature\" "
+                                  "Geometry=\"Base\"><LogicalChannel Attribute=\"NoFeature\"><ChannelFunction "
+                                  "Name=\"NoFeature\" Attribute=\"NoFeature\" OriginalAttribute=\"%2\" "
+                                  "DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>")
+                .arg(offset, original);
+        };
+        const auto bare = [](const QString &offset) {
+            return QStringLiteral("<DMXChannel Offset=\"%1\" InitialFunction=\"Base_Fx.Effects.Effects\" "
+                                  "Geometry=\"Base\"><LogicalChannel Attribute=\"Effects\"/></DMXChannel>")
+                .arg(offset);
+        };
+        const auto shutter = [](const QString &offset) {
+            return channel(offset, "Base_Shutter.Shutter.Open", "Base",
+                           function("Open", "Shutter1", "0/1", set("Open", "0/1")));
+        };
+        QTest::newRow("no-feature channel between two")
+            << dimmer + noFeature("2", "") + shutter("3") << QStringList({"1", "2", "3"})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"}) << QList<int>({1, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"});
+        QTest::newRow("channel without functions after a no-feature one")
+            << dimmer + noFeature("2", "NoFeature") + bare("3") + shutter("4") << QStringList({"1", "2", "3", "4"})
+            << QStringList({"Dimmer", "NoFeature", "Effects", "Shutter1"}) << QList<int>({1, 0, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Effects", "Shutter1"});
+        QTest::newRow("last channel without functions")
+            << dimmer + bare("2") << QStringList({"1", "2"}) << QStringList({"Dimmer", "Effects"})
+            << QList<int>({1, 0}) << QStringList({"Dimmer", "Effects"});
+        QTest::newRow("16-bit no-feature channel first")
+            << noFeature("1,2", "") + channel("3", "Base_Dimmer.Dimmer.Dimmer 1", "Base",
+                                              function("Dimmer 1", "Dimmer", "0/1", set("Closed", "0/1")))
+            << QStringList({"1", "1", "3"}) << QStringList({"NoFeature", "NoFeature", "Dimmer"})
+            << QList<int>({0, 0, 1}) << QStringList({"NoFeature", "Dimmer"});
+        QTest::newRow("virtual channel after a no-feature one")
+            << dimmer + noFeature("2", "NoFeature") + bare("") + shutter("3") << QStringList({"1", "2", "3"})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"}) << QList<int>({1, 0, 1})
+            << QStringList({"Dimmer", "NoFeature", "Shutter1"});
+    }
+    void everyChannelAtItsOwnOffset()
+    {
+        QFETCH(QString, channels);
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, functions);
+        QFETCH(QStringList, viewNames);
+        const QString folder = folderWith(description(mode("Standard", channels)));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QStringList readNumbers;
+        QList<int> readFunctions;
+        for (const StandAlone_Channel &ch : reading.area.channels) {
+            readNumbers.append(ch.channelNumber);
+            readFunctions.append(int(ch.functions.size()));
+        }
+        QCOMPARE(readNumbers, numbers);
+        QCOMPARE(reading.area.channelNames, names);
+        QCOMPARE(readFunctions, functions);
+        QCOMPARE(reading.area.gdtfAvailable, quint8(1));
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNames.value("Standard"), viewNames);
     }
 
     void oversizedOrMissingDescriptionNotRead()

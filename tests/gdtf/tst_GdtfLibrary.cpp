@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QThread>
@@ -57,6 +59,7 @@ class TestGdtfLibrary : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir m_elsewhere;  // outside the library's folders
     void writeArchive(const QString &folder, const QString &name, const QByteArray &xml,
                       const QByteArray &extraName = {}, const QByteArray &extra = {})
     {
@@ -332,6 +335,72 @@ private slots:
         QVERIFY2(named.first().startsWith("Maker@Cloud@1.gdtf: "), qPrintable(named.first()));
         QVERIFY(!refused.isEmpty());
         QCOMPARE(library.fixtureList(), then == "replace" ? QStringList({"Bad", "Spot"}) : QStringList({"Spot"}));
+    }
+
+    // Whatever the user leaves in the folder under a ".gdtf" name is either listed or
+    // named with why it was not taken in: a folder of that name (one unpacked by hand,
+    // say), a link, a file that is no zip archive. A name in any script is listed as
+    // it is.
+    void everyEntryOfTheUserFolderIsListedOrNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");    // "archive", "folder", "link", "text"
+        QTest::addColumn<QString>("listed");  // the range it is listed under, or empty
+        QTest::addColumn<QString>("reason");  // what the page names it with, or empty
+        QTest::newRow("folder named like an archive") << "Maker@Dir@1.gdtf" << "folder" << "" << "not a file";
+        QTest::newRow("link to an archive") << "Maker@Link@1.gdtf" << "link" << "" << "not a file";
+        QTest::newRow("not a zip archive") << "Maker@Text@1.gdtf" << "text" << "" << "not a readable zip archive";
+        QTest::newRow("name in other scripts") << QString::fromUtf8("Maker@Lumière_Spot@1.gdtf") << "archive"
+                                               << QString::fromUtf8("Lumière") << "";
+        QTest::newRow("upper-case suffix") << "Maker@Upper@1.GDTF" << "archive" << "Upper" << "";
+    }
+    void everyEntryOfTheUserFolderIsListedOrNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, listed);
+        QFETCH(QString, reason);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"));
+        const QString path = user + "/" + name;
+        if (kind == "archive") {
+            writeArchive(user, "staging.zip", description("Named"));
+            QVERIFY(QFile::rename(user + "/staging.zip", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (kind == "link") {
+            writeArchive(m_elsewhere.path(), "target.gdtf", description("Linked"));
+            QVERIFY(QFile::link(m_elsewhere.filePath("target.gdtf"), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("a text file, not an archive") > 0);
+        }
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QStringList ranges{"Spot"};
+        if (!listed.isEmpty())
+            ranges.append(listed);
+        ranges.sort();
+        QCOMPARE(library.fixtureList(), ranges);
+        const QStringList named = library.refusedFiles();
+        if (reason.isEmpty()) {
+            QCOMPARE(named, QStringList());
+        } else {
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named.first().startsWith(name + ": ") && named.first().contains(reason),
+                     qPrintable(named.first()));
+        }
+        // Taken away, it is no longer named.
+        if (kind == "folder")
+            QVERIFY(QDir(path).removeRecursively());
+        else
+            QVERIFY(QFile::remove(path));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.refusedFiles(), QStringList());
+        QCOMPARE(library.fixtureList(), QStringList({"Spot"}));
     }
 
     // A reload says it has ended only once the library holds what it read, with the
@@ -615,7 +684,7 @@ private slots:
         QTest::newRow("other maker") << QStringList{rdm("0x00A3", "0x1234")} << quint16(0xA3) << -1;
         QTest::newRow("no FTRDM") << QStringList{QString()} << quint16(0xA3) << -1;
         QTest::newRow("other model") << QStringList{rdm("0x1F04")} << quint16(0xA3) << -1;
-        QTest::newRow("last read wins") << QStringList{rdm("0xA3"), rdm("0x00A3")} << quint16(0xA3) << 1;
+        QTest::newRow("equal versions: the later name wins") << QStringList{rdm("0xA3"), rdm("0x00A3")} << quint16(0xA3) << 1;
     }
 
     void links()
@@ -637,6 +706,58 @@ private slots:
         record.gdtfLink.value.gdtfFolder = "/old";
         library.linkRecord(record, true);
         QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+    }
+
+    // Two descriptions of one fixture type: fixtures are linked to the version the page
+    // lists as the newest, whatever order the folders are read in (versions equal by
+    // value, as 1.10 and 1.010, are told apart by their text).
+    void theNewestVersionIsLinked_data()
+    {
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<QString>("linked");
+
+        QTest::newRow("1.9 and 1.10") << QStringList{"1.9", "1.10"} << "1.10";
+        QTest::newRow("9 and 10") << QStringList{"9", "10"} << "10";
+        QTest::newRow("equal versions, read last") << QStringList{"1.10", "1.010"} << "1.10";
+        QTest::newRow("non-numeric revision") << QStringList{"2.0rc", "10.0"} << "10.0";
+        QTest::newRow("revision letter after the number") << QStringList{"1.2", "1.2b"} << "1.2b";
+        QTest::newRow("one version") << QStringList{"3"} << "3";
+    }
+
+    void theNewestVersionIsLinked()
+    {
+        QFETCH(QStringList, versions);
+        QFETCH(QString, linked);
+        const QString user = GdtfLibrary::userFolder();
+        for (const QString &version : versions)
+            writeArchive(user, "Maker@Spot@" + version + ".gdtf", description("Spot", rdm("0xA3"), {}, "Mode " + version));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        const QString expected = GdtfLibrary::convertedFolder() + "/Maker@Spot@" + linked;
+        QCOMPARE(library.library()["Spot"].versions["Spot"].last(), linked);
+        QCOMPARE(library.linkedFolder(0xA3), expected);
+        RDM_ConfigParameters record = fixtureOfModel(0xA3);
+        library.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+        // The DMX information of the model's fixtures comes from that same description.
+        QCOMPARE(library.modeDescriptionMap().value(0xA3).keys(), QStringList{("Mode " + linked).toUpper()});
+
+        // Each description's links read again one by one (as after a download), in
+        // either order: the newest stays linked.
+        QStringList folders = QDir(GdtfLibrary::convertedFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QString &folder : std::as_const(folders))
+                library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/" + folder + "/description.xml");
+            QVERIFY(settled(library));
+            QCOMPARE(library.linkedFolder(0xA3), expected);
+            for (const QString &folder : std::as_const(folders))
+                library.handleGDTFView(folder);
+            QVERIFY(settled(library));
+            QCOMPARE(library.modeDescriptionMap().value(0xA3).keys(), QStringList{("Mode " + linked).toUpper()});
+            std::reverse(folders.begin(), folders.end());
+        }
     }
 
     void linkRecordWithoutRecopyKeepsALinkedFolder()
@@ -725,7 +846,7 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
-    // Two descriptions name one device model: the one read last is linked; when it is
+    // Two descriptions name one device model: the newest is linked; when it is
     // unloaded, the model's fixtures go to the other, which is still there, not to none.
     void anUnloadedDescriptionLeavesItsModelToTheOther()
     {

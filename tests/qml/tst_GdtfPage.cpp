@@ -274,6 +274,42 @@ private slots:
         QVERIFY(!list("rangeList").contains("Cut"));
     }
 
+    // A file read to its end but not whole (here a channel at an offset past the
+    // universe) is listed, and the STATUS box says what was left out of it; once the
+    // file is replaced by a whole one, the line goes.
+    void partlyReadFileNamedInTheStatus()
+    {
+        const auto linesNamed = [this](const char *name, const QString &part) {
+            QStringList found;
+            for (QQuickItem *line : itemsNamed(rootItem(), QLatin1String(name))) {
+                if (line->property("text").toString().contains(part))
+                    found << line->property("text").toString();
+            }
+            return found;
+        };
+        QByteArray offLimits = gdtfDescription("Part", "0xD7", false);
+        offLimits.replace("Offset=\"2\"", "Offset=\"600\"");
+        writeArchive("Maker@Part@1.gdtf", offLimits, false);
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_VERIFY(list("rangeList").contains("Part"));
+        QTRY_COMPARE(linesNamed("gdtfPartlyReadLine", "Maker@Part@1"),
+                     QStringList({"Partly read: Maker@Part@1: 1 refused DMX offsets"}));
+        QVERIFY(linesNamed("gdtfRefusedLine", "Maker@Part@1").isEmpty());
+
+        writeArchive("Maker@Part@1.gdtf", gdtfDescription("Part", "0xD7", false), false);
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_VERIFY(linesNamed("gdtfPartlyReadLine", "Maker@Part@1").isEmpty());
+        QVERIFY(list("rangeList").contains("Part"));
+
+        // The library as the cases after this one know it.
+        QVERIFY(QFile::remove(GdtfLibrary::userFolder() + "/Maker@Part@1.gdtf"));
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QTRY_VERIFY(!list("rangeList").contains("Part"));
+    }
+
     // Typing narrows the lists; leaving the page shows the whole library again.
     void searchAndLeavingThePage()
     {
@@ -469,6 +505,11 @@ private slots:
         // The fixture itself is read: only its picture is left out.
         for (QQuickItem *line : itemsNamed(rootItem(), "gdtfRefusedLine"))
             QVERIFY2(!line->property("text").toString().contains("Huge"), qPrintable(line->property("text").toString()));
+        // What was left out of it is told.
+        QStringList partly;
+        for (QQuickItem *line : itemsNamed(rootItem(), "gdtfPartlyReadLine"))
+            partly << line->property("text").toString();
+        QVERIFY2(partly.contains("Partly read: Maker@Huge@1: 1 refused wheel slot pictures"), qPrintable(partly.join('\n')));
     }
 };
 

@@ -31,6 +31,7 @@ constexpr char refusedBreaks[] = "refused break offsets";
 constexpr char refusedPositions[] = "refused channel positions outside the universe";
 constexpr char refusedPictures[] = "refused wheel slot pictures";
 constexpr char refusedValues[] = "refused DMX values";
+constexpr char refusedThumbnails[] = "refused thumbnails";
 
 struct Wheel
 {
@@ -313,14 +314,14 @@ Wheel readWheel(QXmlStreamReader &reader, const QString &folder, WheelCount &cou
 
 // The file URL of a thumbnail of the folder, empty when it has none or it is refused.
 QString thumbnailUrl(const QString &folder, const QStringList &files, const QString &name, bool vector,
-                     const GdtfLimits &limits)
+                     const GdtfLimits &limits, GdtfRefusalLog &refusals)
 {
     if (!files.contains(name))
         return {};
     const QString path = folder + QLatin1Char('/') + name;
     const QString fault = pictureFault(path, vector, limits);
     if (!fault.isEmpty()) {
-        LOG_WARN("GDTF thumbnail refused, ", fault, ": ", LineText::escaped(path));
+        refusals.refuse(refusedThumbnails, path + QStringLiteral(" (") + fault + QLatin1Char(')'));
         return {};
     }
     return fileUrl(path);
@@ -454,10 +455,11 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
 
     // The "Offset" of the channel being read, as written.
     QString offsetText;
+    // Every DMX channel of the mode takes its own place, functions or not: scenes send
+    // the channel at index k to offset k + 1, so a channel left out would have the next
+    // one copied into its place, and one counted under the number before it would
+    // leave its own place to such a copy.
     auto channelEnded = [&]() {
-        if (working.functions.isEmpty() && working.channelName != QLatin1String("NoFeature")
-            && working.channelName != QLatin1String("No Function"))
-            return;
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
             refusals.refuse(refusedOffsets, offsetText);
@@ -465,12 +467,17 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             while (mode.channels.size() < number)
                 mode.channels.append(working);
             mode.channels[number - 1] = working;
-            if (fine >= 0) {
+            // The fine byte's copy goes after the channels read so far; past the
+            // universe it would be no slot of the fixture. Capped there, channels that
+            // repeat a 16-bit offset cost no more than the universe holds, functions or not.
+            if (fine >= 0 && mode.channels.size() >= lastSlot) {
+                refusals.refuse(refusedPositions, QStringLiteral("fine byte of ") + offsetText);
+            } else if (fine >= 0) {
                 mode.channels.append(working);
                 mode.fineChannels.insert(fine, qint32(number));
             }
         }
-        working.functions.clear();
+        working = StandAlone_Channel();
     };
 
     while (nextDmxChannel(reader)) {
@@ -486,16 +493,21 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             break;
         }
         const QString coarse = offsets.coarse.toString();
-        // A channel's fine byte is its own; one left over from the channel before
-        // would add a stray copy.
-        fine = -1;
         noFeatureStart = -1;
+        // A channel without an offset drives no DMX slot: it has no place in the mode.
         if (coarse.isEmpty()) {
             skipElement(reader);
-            channelEnded();
             continue;
         }
         const bool offsetsValid = offsets.valid;
+        // Nothing of the channel before carries over: a channel that names no function
+        // is still this channel, at its own offset, with its own fine byte.
+        working = StandAlone_Channel();
+        working.channelNumber = offsetsValid ? coarse : QString();
+        working.dmxChannelName = dmxChannelName;
+        working.initialFunctionName = initialFunctionName;
+        working.geometry = geometry;
+        fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
 
         bool recording = false;
         QString logicalAttribute;
@@ -510,18 +522,22 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 continue;
             if (isStart(reader, QLatin1String("LogicalChannel"))) {
                 logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+                // A channel whose functions name it no other way is named by its
+                // logical channel.
+                if (working.channelName.isEmpty())
+                    working.channelName = logicalAttribute;
             } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
                 if (!counted(1 + fillerSets))
                     break;
                 const QString name = attribute(reader, QLatin1String("Name"));
-                working.channelNumber = offsetsValid ? coarse : QString();
-                working.channelName = attribute(reader, QLatin1String("OriginalAttribute"));
+                const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
                 // Many files leave the original attribute empty; the logical channel's
-                // attribute then names the channel.
-                if (working.channelName.isEmpty() && !isNoFeature(name))
+                // attribute then names the channel. A no-feature function without one
+                // leaves the name as it is.
+                if (!original.isEmpty())
+                    working.channelName = original;
+                else if (!isNoFeature(name))
                     working.channelName = logicalAttribute;
-                working.initialFunctionName = initialFunctionName;
-                working.geometry = geometry;
                 if (isNoFeature(name)) {
                     const QString from = attribute(reader, QLatin1String("DMXFrom"));
                     if (noFeatureStart == -1 && isDmxValue(from, refusals))
@@ -576,8 +592,6 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 function.sets.append(set);
             } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
                 noFeatureStart = -1;
-                working.dmxChannelName = dmxChannelName;
-                fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
@@ -1055,6 +1069,9 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
                 named = true;
             }
         }
+        // A channel without functions is named by its logical channel.
+        if (!named)
+            original = logical;
         if (!offsets.valid) {
             refusals.refuse(refusedOffsets, shortenedText(offsetText) + QStringLiteral(" in mode ") + shortenedText(name));
             continue;
@@ -1310,16 +1327,16 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         LOG_INFO("ExtractGDTF_View::File not exists ", LineText::escaped(folder));
         return result;
     }
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits);
-    result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits);
-
     QFile file(folder + QLatin1Char('/') + descriptionFile);
+    GdtfRefusalLog refusals(file.fileName());
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits, refusals);
+    result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits, refusals);
+
     if (!openDescription(file, limits, result.error, "XML File not exists "))
         return result;
 
     QXmlStreamReader reader(&file);
-    GdtfRefusalLog refusals(file.fileName());
     gdtfModelViewStruct &view = result.view;
     // The labels name the modes read up to the (last) FTRDM element.
     qsizetype modesAtRdm = 0;
@@ -1374,6 +1391,10 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         LOG_INFO("Error parsing XML in Extract View: ", LineText::escaped(reader.errorString()), " in ",
                  LineText::escaped(file.fileName()));
     }
+    // A reading that stopped is told by its error; one that went to the end says what
+    // it left out of the file on its way.
+    if (result.error.isEmpty())
+        result.leftOut = refusals.summary();
     return result;
 }
 

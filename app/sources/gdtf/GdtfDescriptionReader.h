@@ -66,6 +66,9 @@ public:
         // "%1: %2 %3ch" per mode, mode names sorted, as read up to the FTRDM element
         QStringList modeLabels;
         QString error;
+        // What a reading without error left out of the file, by kind with its count
+        // ("2 refused DMX offsets; 1 refused thumbnails"); empty when it read it whole.
+        QString leftOut;
         // Reference entries of the geometry maps read to lay the modes' channels out:
         // modes that share a geometry share what was read for it, so this stays within
         // the references the description declares, however many modes it has.

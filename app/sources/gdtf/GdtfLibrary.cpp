@@ -13,12 +13,12 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "utility/FileUrl.h"
 #include "gdtf/GdtfArchive.h"
+#include "gdtf/GdtfFolderOrder.h"
 #include "library/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/LineText.h"
 #include "utility/SafeFileCopy.h"
-#include "utility/VersionOrder.h"
 #include "utility/StoreIfChanged.h"
 
 namespace GdtfLibraryDetail {
@@ -28,11 +28,12 @@ const QString kExportFailed = QStringLiteral("GDTF File Export Failed");
 const QString kDescription = QStringLiteral("/description.xml");
 // Why an archive whose name cannot name its folder (or its work files) is not taken in.
 const QString kUnusableName = QStringLiteral("not a usable file name");
+// Why an entry of an archive's name that is a folder, a link or a device is not taken in.
+const QString kNotAFile = QStringLiteral("not a file");
 
 void sortVersions(QStringList &versions)
 {
-    std::sort(versions.begin(), versions.end(),
-              [](const QString &a, const QString &b) { return VersionOrder::compare(a, b) < 0; });
+    std::sort(versions.begin(), versions.end(), GdtfFolderOrder::olderVersion);
 }
 
 // Adds a name to a sorted list in its place, unless it is there already. A library
@@ -49,10 +50,7 @@ void insertVersion(QStringList &versions, const QString &version)
 {
     if (versions.contains(version))
         return;
-    const auto at = std::upper_bound(versions.begin(), versions.end(), version, [](const QString &a, const QString &b) {
-        return VersionOrder::compare(a, b) < 0;
-    });
-    versions.insert(at, version);
+    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion), version);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -209,6 +207,24 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
         emit refusedFilesChanged();
 }
 
+void GdtfLibrary::setPartlyRead(const QString &name, const QString &leftOut)
+{
+    const bool changed = leftOut.isEmpty() ? m_partlyRead.remove(name) > 0 : m_partlyRead.value(name) != leftOut;
+    if (!leftOut.isEmpty())
+        m_partlyRead.insert(name, leftOut);
+    if (changed)
+        emit partlyReadFilesChanged();
+}
+
+QStringList GdtfLibrary::partlyReadFiles() const
+{
+    QStringList files;
+    for (auto it = m_partlyRead.cbegin(); it != m_partlyRead.cend(); ++it)
+        files.append(LineText::escaped(it.key()) + QStringLiteral(": ") + LineText::escaped(it.value()));
+    files.sort();
+    return files;
+}
+
 QStringList GdtfLibrary::refusedFiles() const
 {
     // Each file is named on a line of its own on the page: a break or escape in its name,
@@ -245,6 +261,14 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     }
     const QStringList archives =
         QDir(path).entryList({QStringLiteral("*.gdtf")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    // What else bears an archive's name (a folder unpacked by hand, a link) is not
+    // taken in, but named: the user put it there as a GDTF file.
+    const QStringList named = QDir(path).entryList({QStringLiteral("*.gdtf")},
+                                                   QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : named) {
+        if (!archives.contains(entry))
+            reading.notFiles.append(entry);
+    }
     const QString converted = convertedFolder();
     if (!QDir().mkpath(converted)) {
         LOG_INFO("Failed to create destination folder:", LineText::escaped(converted));
@@ -374,6 +398,10 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
         setRefused(m_unpackRefused, file, kUnusableName);
         named.insert(file);
     }
+    for (const QString &entry : reading.notFiles) {
+        setRefused(m_unpackRefused, entry, kNotAFile);
+        named.insert(entry);
+    }
     QSet<QString> &before = m_importRefused[reading.source];
     for (const QString &file : std::as_const(before))
         if (!named.contains(file))
@@ -440,6 +468,7 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
 void GdtfLibrary::doUnloadFile(const QString &stem)
 {
     setRefused(m_readRefused, stem, QString());
+    setPartlyRead(stem, QString());
     for (const QString &archive : m_unpackRefused.keys()) {
         if (GdtfArchive::folderName(archive) == stem)
             setRefused(m_unpackRefused, archive, QString());
@@ -481,7 +510,6 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
 
 void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links)
 {
-    // Later entries, and later files, for the same device model win.
     for (const GdtfDescriptionReader::RdmLink &link : links)
         linkModel(link.deviceModel, folder);
 }
@@ -489,8 +517,8 @@ void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionR
 void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
 {
     QStringList &folders = m_links[deviceModel];
-    folders.removeAll(folder);
-    folders.append(folder);
+    if (!folders.contains(folder))
+        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, GdtfFolderOrder::olderFolder), folder);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
@@ -536,11 +564,16 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     if (!view.error.isEmpty()) {
         LOG_WARN("GDTF file refused:", LineText::escaped(reading.name), LineText::escaped(view.error));
         setRefused(m_readRefused, reading.name, view.error);
+        setPartlyRead(reading.name, QString());
         unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
         m_viewMaps.drop(reading.name);
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
+    // Listed, but the page says what the reading left out of it.
+    if (!view.leftOut.isEmpty())
+        LOG_WARN("GDTF file partly read:", LineText::escaped(reading.name), LineText::escaped(view.leftOut));
+    setPartlyRead(reading.name, view.leftOut);
     const FolderNames names = namesOf(reading.name);
     RangeEntry &entry = m_library[names.range];
     insertName(entry.fixtureNames, names.fixtureName);
@@ -623,6 +656,10 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
     if (!m_readRefused.isEmpty()) {
         m_readRefused.clear();
         emit refusedFilesChanged();
+    }
+    if (!m_partlyRead.isEmpty()) {
+        m_partlyRead.clear();
+        emit partlyReadFilesChanged();
     }
     for (const FolderReading &reading : readings)
         applyReading(reading, false);

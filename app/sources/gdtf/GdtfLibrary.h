@@ -61,6 +61,10 @@ class GdtfLibrary : public GdtfLibraryLink
     // both shown escaped (LineText) so that each stays on a line of its own.
     // Such a file is not listed.
     Q_PROPERTY(QStringList refusedFiles READ refusedFiles NOTIFY refusedFilesChanged)
+    // "<file>: <what was left out>" for every listed GDTF file whose description was
+    // read to its end but not whole (entries refused on the way), sorted and escaped
+    // as above.
+    Q_PROPERTY(QStringList partlyReadFiles READ partlyReadFiles NOTIFY partlyReadFilesChanged)
 public:
     // One product range: its fixtures, their versions and the files read.
     struct RangeEntry
@@ -145,6 +149,7 @@ public:
     QStringList fwTopImage() const { return m_fwTopImage; }
     GDTF_TableModel *dmxTableModel() const { return m_table; }
     QStringList refusedFiles() const;
+    QStringList partlyReadFiles() const;
 
     QStringList wheelsName() const;
     Q_INVOKABLE QStringList wheelSlotsName(int index) const;
@@ -186,6 +191,7 @@ signals:
     // The link map was rebuilt: the selection table relinks its rows (with isRecopy).
     void relinkRequested();
     void refusedFilesChanged();
+    void partlyReadFilesChanged();
 
 protected:
     void doReadGDTFLinkBuffer(const QString &descriptionPath) override;
@@ -209,6 +215,7 @@ private:
         QString source;       // the folder imported, as an absolute path
         QStringList archives;  // its ".gdtf" files
         QStringList unusable;  // of those, the ones whose name cannot name a folder
+        QStringList notFiles;  // entries of an archive's name that are no plain file
         QStringList refused;   // of those, the ones that could not be unpacked
     };
 
@@ -222,10 +229,12 @@ private:
     static QStringList convertedFolders();
 
     void applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links);
-    // Links a device model to a folder read now: it wins over the folders read before.
+    // Files a folder among those naming a device model; the model is linked to the
+    // newest of them (by the version in the folder's name, as the page orders versions),
+    // whatever order they were read in.
     void linkModel(quint16 deviceModel, const QString &folder);
     // The folders no longer name what they linked; a model they held goes back to the
-    // folder read before them that still names it. True when a model's link changed.
+    // newest folder left that still names it. True when a model's link changed.
     bool unlinkFolders(const QSet<QString> &folders);
     void applyReading(const FolderReading &reading, bool isSelected);
     // Files what the description of the converted folder name gave the view maps, in
@@ -239,6 +248,8 @@ private:
     // Files what could not be unpacked (archive name) or read (folder name), and why.
     // On the GUI thread; an unpack on another thread reports through a queued call.
     void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
+    // Files what a listed folder's reading left out (empty: nothing).
+    void setPartlyRead(const QString &name, const QString &leftOut);
 
     GdtfLimits m_limits;
     QThreadPool *m_worker = nullptr;
@@ -246,15 +257,16 @@ private:
     QMutex m_unpackLock;
     GDTF_TableModel *m_table = nullptr;
 
-    // Device model -> every folder whose description names it, in reading order: the
-    // last one is the link. The others stand behind it, so that a removed or unreadable
-    // description leaves the model to the one that is still there.
+    // Device model -> every folder whose description names it, oldest version first:
+    // the last one is the link. The others stand behind it, so that a removed or
+    // unreadable description leaves the model to the one that is still there.
     QMap<quint16, QStringList> m_links;
     // Mode descriptions, thumbnails and mode labels by device model, by the converted
     // folder each came from: what a folder gave goes with it.
     GdtfViewMaps m_viewMaps;
     QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
     QMap<QString, QString> m_readRefused;    // converted folder name -> reason
+    QMap<QString, QString> m_partlyRead;     // converted folder name -> what was left out
     // Per imported folder, its archives named in m_unpackRefused: named only as long as
     // the folder still holds them.
     QHash<QString, QSet<QString>> m_importRefused;

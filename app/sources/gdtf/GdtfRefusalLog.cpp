@@ -36,6 +36,14 @@ void GdtfRefusalLog::refuse(const char *kind, const QString &what)
         found->shown.append(shortenedText(what, shownCharacters));
 }
 
+QString GdtfRefusalLog::summary() const
+{
+    QStringList kinds;
+    for (const Kind &kind : m_kinds)
+        kinds.append(QStringLiteral("%1 %2").arg(kind.count).arg(QLatin1String(kind.name)));
+    return kinds.join(QStringLiteral("; "));
+}
+
 GdtfRefusalLog::Kind *GdtfRefusalLog::find(const char *kind)
 {
     for (Kind &entry : m_kinds) {

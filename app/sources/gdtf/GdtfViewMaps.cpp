@@ -20,17 +20,16 @@ void GdtfViewMaps::file(const QString &folder, const Entry &entry)
 {
     Filed filed;
     filed.entry = entry;
-    filed.lastRead = ++m_reads;
     const auto before = m_filed.constFind(folder);
     if (before != m_filed.constEnd()) {
         filed.firstRead = before->firstRead;
-        take(*before);
+        take(folder, *before);
     } else {
-        filed.firstRead = filed.lastRead;
+        filed.firstRead = ++m_reads;
     }
     m_filed.insert(folder, filed);
     if (entry.hasDescriptions) {
-        m_descriptionFolders[entry.deviceModel].insert(filed.lastRead, folder);
+        m_descriptionFolders[entry.deviceModel].insert(folder);
         refreshDescriptions(entry.deviceModel);
     }
     if (!entry.topImage.isEmpty())
@@ -46,15 +45,20 @@ bool GdtfViewMaps::drop(const QString &folder)
         return false;
     const Filed filed = *found;
     m_filed.erase(found);
-    take(filed);
+    take(folder, filed);
     return true;
 }
 
-void GdtfViewMaps::take(const Filed &filed)
+void GdtfViewMaps::take(const QString &folder, const Filed &filed)
 {
     const Entry &entry = filed.entry;
     if (entry.hasDescriptions) {
-        removePlace(m_descriptionFolders, entry.deviceModel, filed.lastRead);
+        const auto folders = m_descriptionFolders.find(entry.deviceModel);
+        if (folders != m_descriptionFolders.end()) {
+            folders->erase(folder);
+            if (folders->empty())
+                m_descriptionFolders.erase(folders);
+        }
         refreshDescriptions(entry.deviceModel);
     }
     removePlace(m_imagesByKey, entry.imageKey, filed.firstRead);
@@ -86,7 +90,7 @@ void GdtfViewMaps::refreshDescriptions(quint16 deviceModel)
     if (folders == m_descriptionFolders.constEnd())
         m_modeDescriptions.remove(deviceModel);
     else
-        m_modeDescriptions.insert(deviceModel, m_filed.value(folders->last()).entry.modeDescriptions);
+        m_modeDescriptions.insert(deviceModel, m_filed.value(*folders->rbegin()).entry.modeDescriptions);
 }
 
 void GdtfViewMaps::refreshLabel(const QString &key)

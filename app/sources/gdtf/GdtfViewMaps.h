@@ -6,13 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
+
+#include "gdtf/GdtfFolderOrder.h"
+
 // The maps the fixture table reads from the descriptions the library has read: mode
 // descriptions by device model, thumbnails by normalised device model and mode labels
 // by upper-cased device model text. Each entry remembers the folder it came from, so
 // that a description which goes (unloaded, unreadable, or read again with other
 // content) takes exactly its own entries along and another description of the same
-// model stands in: for mode descriptions the one read last, for mode labels the one
-// read first, and the thumbnails of all of them in the order they were first read.
+// model stands in: for mode descriptions the newest (the one the model's fixtures are
+// linked to, by the version order of `GdtfFolderOrder`), for mode labels the one read
+// first, and the thumbnails of all of them in the order they were first read.
 //
 // Filing or dropping a folder costs the logarithm of the folders per model, so a
 // library of many versions of one model is loaded and unloaded in time that follows
@@ -32,9 +37,9 @@ public:
         QPair<QString, QStringList> modeLabel;
     };
 
-    // Files what folder's description gives, in place of what it gave before; for the
-    // mode descriptions it is then the one read last, while among the thumbnails and
-    // mode labels a folder read again keeps the place of its first reading.
+    // Files what folder's description gives, in place of what it gave before; among the
+    // thumbnails and mode labels a folder read again keeps the place of its first
+    // reading.
     void file(const QString &folder, const Entry &entry);
     // Takes folder's entries out; true when it had any.
     bool drop(const QString &folder);
@@ -51,17 +56,20 @@ private:
     {
         Entry entry;
         qint64 firstRead = 0;
-        qint64 lastRead = 0;
     };
     // Takes a filed entry's places out of the maps.
-    void take(const Filed &filed);
+    void take(const QString &folder, const Filed &filed);
     void refreshDescriptions(quint16 deviceModel);
     void refreshLabel(const QString &key);
 
     qint64 m_reads = 0;
     QHash<QString, Filed> m_filed;  // folder -> what it gave
     // The folders per key by reading order.
-    QMap<quint16, QMap<qint64, QString>> m_descriptionFolders;  // by last reading
+    struct OlderFolder
+    {
+        bool operator()(const QString &a, const QString &b) const { return GdtfFolderOrder::olderFolder(a, b); }
+    };
+    QMap<quint16, std::set<QString, OlderFolder>> m_descriptionFolders;  // newest last
     QMap<QString, QMap<qint64, QString>> m_labelFolders;        // by first reading
     QMap<QString, QMap<qint64, QString>> m_imagesByKey;         // by first reading
 

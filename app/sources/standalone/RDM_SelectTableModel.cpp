@@ -139,6 +139,8 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
         return;
     connect(m_library, &GdtfLibrary::relinkRequested, this, &RDM_SelectTableModel::relinkGdtf);
     connect(m_library, &GdtfLibrary::refusedFilesChanged, this, &RDM_SelectTableModel::refusedGdtfFilesChanged);
+    connect(m_library, &GdtfLibrary::partlyReadFilesChanged, this,
+            &RDM_SelectTableModel::partlyReadGdtfFilesChanged);
     // Every other announcement of the library that the table declares too (the same
     // name and arguments: its files count, the viewer's lists, indexes and selection,
     // the sync status) reaches the pages through the table's signal.
@@ -157,6 +159,11 @@ void RDM_SelectTableModel::setGdtfLibrary(GdtfLibrary *library)
 QStringList RDM_SelectTableModel::refusedGdtfFiles() const
 {
     return m_library ? m_library->refusedFiles() : QStringList();
+}
+
+QStringList RDM_SelectTableModel::partlyReadGdtfFiles() const
+{
+    return m_library ? m_library->partlyReadFiles() : QStringList();
 }
 
 int RDM_SelectTableModel::gdtfFilesCount() const

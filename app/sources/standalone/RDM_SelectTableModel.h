@@ -75,6 +75,7 @@ class RDM_SelectTableModel : public ColumnWidthTableModel
     Q_PROPERTY(bool isLabelSelectedAll READ isLabelSelectedAll NOTIFY isLabelSelectedAllChanged)
     Q_PROPERTY(int gdtfFilesCount READ gdtfFilesCount NOTIFY gdtfFilesCountChanged)
     Q_PROPERTY(QStringList refusedGdtfFiles READ refusedGdtfFiles NOTIFY refusedGdtfFilesChanged)
+    Q_PROPERTY(QStringList partlyReadGdtfFiles READ partlyReadGdtfFiles NOTIFY partlyReadGdtfFilesChanged)
     Q_PROPERTY(QStringList fwTopImage READ fwTopImage NOTIFY fwTopImageChanged)
     // GDTF viewer
     Q_MOC_INCLUDE("gdtf/GDTF_TableModel.h")
@@ -176,6 +177,7 @@ public:
     // Of the GDTF library (0 and nothing without one).
     int gdtfFilesCount() const;
     QStringList refusedGdtfFiles() const;
+    QStringList partlyReadGdtfFiles() const;
     QStringList fwTopImage() const;
     Q_INVOKABLE void setFwImage(QString devid);
 
@@ -435,6 +437,7 @@ signals:
     void isLabelSelectedAllChanged();
     void gdtfFilesCountChanged();
     void refusedGdtfFilesChanged();
+    void partlyReadGdtfFilesChanged();
     void fwTopImageChanged();
     // GDTF viewer and library
     void gdtfDownloadSts(QString sts);

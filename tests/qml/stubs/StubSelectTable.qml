@@ -13,6 +13,7 @@ QtObject {
     property var seriesList: []
     property var versionList: []
     property var refusedGdtfFiles: []
+    property var partlyReadGdtfFiles: []
     property int fixtureIndex: 0
     property int seriesIndex: 0
     property int versionIndex: 0
