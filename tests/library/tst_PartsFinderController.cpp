@@ -1027,10 +1027,21 @@ private slots:
 
     // ---- relays ----------------------------------------------------------------------------
 
+    // A download that lands while the page searches shows in the search's result too:
+    // the component is no longer offered for download.
+    void fileSourceChangeIsRelayed_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("search in force") << QStringLiteral("p");
+    }
     void fileSourceChangeIsRelayed()
     {
+        QFETCH(QString, search);
         const QString key = enter("R", "P", "C", Enums::CLOUD);
         QCOMPARE(m_controller->pfFilesCount(), 1);
+        m_controller->searchEngine()->performSearchFilterOperation(search);
+        QCOMPARE(m_controller->searchEngine()->isSearchActive(), !search.isEmpty());
         QSignalSpy relayed(m_controller.get(), &PartsFinderController::pfFileSourceUpdated);
         QSignalSpy count(m_controller.get(), &PartsFinderController::pfFilesCountChanged);
         PfToken token = PfFileHandler::tokenFromEntry(key, entryOf(key));
