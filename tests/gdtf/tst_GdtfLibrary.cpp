@@ -670,6 +670,24 @@ private slots:
         QVERIFY(settled(library));
         QCOMPARE(status.size(), 0);
         QCOMPARE(library.gdtfFilesCount(), 0);
+
+        // A user folder deleted by another program leaves a loaded library as it was:
+        // its files, folders and links stay until an import finds the folder again.
+        writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList{"Spot"});
+        const QString linked = library.linkedFolder(0xA3);
+        QVERIFY(!linked.isEmpty());
+        QVERIFY(QDir(GdtfLibrary::userFolder()).removeRecursively());
+        status.clear();
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(library.fixtureList(), QStringList{"Spot"});
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        QCOMPARE(library.linkedFolder(0xA3), linked);
+        QVERIFY(QFileInfo(linked + "/description.xml").isFile());
     }
 
     void links_data()
