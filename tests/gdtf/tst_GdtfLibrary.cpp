@@ -670,6 +670,24 @@ private slots:
         QVERIFY(settled(library));
         QCOMPARE(status.size(), 0);
         QCOMPARE(library.gdtfFilesCount(), 0);
+
+        // A user folder deleted by another program leaves a loaded library as it was:
+        // its files, folders and links stay until an import finds the folder again.
+        writeArchive(GdtfLibrary::userFolder(), "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        QCOMPARE(library.fixtureList(), QStringList{"Spot"});
+        const QString linked = library.linkedFolder(0xA3);
+        QVERIFY(!linked.isEmpty());
+        QVERIFY(QDir(GdtfLibrary::userFolder()).removeRecursively());
+        status.clear();
+        library.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(library));
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(library.fixtureList(), QStringList{"Spot"});
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        QCOMPARE(library.linkedFolder(0xA3), linked);
+        QVERIFY(QFileInfo(linked + "/description.xml").isFile());
     }
 
     void links_data()
@@ -1104,6 +1122,47 @@ private slots:
         QVERIFY(!library.isFilterActive());
         QCOMPARE(library.fixtureList(), QStringList({"Beam", "Profile"}));
         QCOMPARE(library.seriesList(), QStringList({"Beam Spot", "Beam Wash"}));
+    }
+
+    // A file the cloud sync adds, or one it takes away, while the page searches keeps
+    // the user's choice, as it does without a search: the page goes on showing the
+    // fixture the user picked, not the first one found.
+    void aSearchKeepsItsChoiceWhileTheLibraryChanges_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("a file added") << false;
+        QTest::newRow("a file taken away") << true;
+    }
+    void aSearchKeepsItsChoiceWhileTheLibraryChanges()
+    {
+        QFETCH(bool, unload);
+        const QString user = GdtfLibrary::userFolder();
+        const QString share = GdtfLibrary::shareFolder();
+        writeArchive(user, "Maker@Spot_A@1.gdtf", description("Spot A"));
+        writeArchive(user, "Maker@Spot_B@1.gdtf", description("Spot B"));
+        writeArchive(share, "Maker@Wash@1.gdtf", description("Wash"));
+        GdtfLibrary library;
+        if (unload)
+            QVERIFY(library.unzipGDTF("Maker@Wash@1.gdtf", share));
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        library.performSearchFilterOperation("spot");
+        library.setCurrentIndex(0, 1, 0);
+        QCOMPARE(library.selectedFixture(), QString("Spot B"));
+
+        if (unload) {
+            library.unloadFile("Maker@Wash@1");
+        } else {
+            // As the cloud sync places a file it downloaded.
+            QVERIFY(library.unzipGDTF("Maker@Wash@1.gdtf", share));
+            library.handleGDTFView("Maker@Wash@1");
+        }
+        QVERIFY(settled(library));
+        QVERIFY(library.isFilterActive());
+        QCOMPARE(library.seriesList(), QStringList({"Spot A", "Spot B"}));
+        QCOMPARE(library.selectedFixture(), QString("Spot B"));
+        QCOMPARE(library.seriesIndex(), 1);
+        QCOMPARE(library.dmxTableModel()->rowCount(), 1);
     }
 
     void exportToAFileUrl()

@@ -999,6 +999,37 @@ private slots:
         QCOMPARE(readMe.takeLast(), (QList<QVariant>{QString(), false}));
     }
 
+    // A package the index lists but that is not on disk (removed by another program,
+    // or while the page showed it, its notes unpacked before left in its folder) has
+    // no release notes to show: the page says so, rather than showing none, or the
+    // notes of a package that is no longer there.
+    void releaseNotesOfAPackageNotOnDisk_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("local") << int(Enums::LOCAL) << false;
+        QTest::newRow("downloaded") << int(Enums::DOWNLOADED) << false;
+        QTest::newRow("local, notes unpacked before") << int(Enums::LOCAL) << true;
+    }
+    void releaseNotesOfAPackageNotOnDisk()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, shownBefore);
+        const auto fileSource = Enums::FileSource(source);
+        const QString key = enter("R", "P", "C", fileSource, {{"manual.pdf", "pdf"}}, {{"notes.txt", "old notes"}});
+        QVERIFY(!key.isEmpty());
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        if (shownBefore) {
+            m_controller->showReadMe("//R/P/C/" + key, fileSource);
+            QTRY_COMPARE(readMe.count(), 1);
+            QCOMPARE(readMe.takeLast().at(0).toString(), QString("old notes\n"));
+        }
+        QVERIFY(QFile::remove(enteredPackage("R", "P", "C", fileSource)));
+        m_controller->showReadMe("//R/P/C/" + key, fileSource);
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QCOMPARE(readMe.takeLast(), (QList<QVariant>{PartsFinderController::CloudReadMeText, false}));
+    }
+
     // ---- the administrators' product check -------------------------------------------------
 
     void deviceModelIdsOfTheSelectedProduct_data()
@@ -1027,10 +1058,21 @@ private slots:
 
     // ---- relays ----------------------------------------------------------------------------
 
+    // A download that lands while the page searches shows in the search's result too:
+    // the component is no longer offered for download.
+    void fileSourceChangeIsRelayed_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("no search") << QString();
+        QTest::newRow("search in force") << QStringLiteral("p");
+    }
     void fileSourceChangeIsRelayed()
     {
+        QFETCH(QString, search);
         const QString key = enter("R", "P", "C", Enums::CLOUD);
         QCOMPARE(m_controller->pfFilesCount(), 1);
+        m_controller->searchEngine()->performSearchFilterOperation(search);
+        QCOMPARE(m_controller->searchEngine()->isSearchActive(), !search.isEmpty());
         QSignalSpy relayed(m_controller.get(), &PartsFinderController::pfFileSourceUpdated);
         QSignalSpy count(m_controller.get(), &PartsFinderController::pfFilesCountChanged);
         PfToken token = PfFileHandler::tokenFromEntry(key, entryOf(key));

@@ -112,6 +112,12 @@ private slots:
             *row("empty text gives everything once") << kind << tree << "x" << ""
                                                      << "Alpha:Robe,Strobe Unit,Spot;Beta:Wash,Rover;Gamma:Pixel";
             *row("nothing matches") << kind << tree << "<none>" << "zzz" << "";
+            *row("pattern characters are plain text") << kind << "A:Spot*,Sp.t,Wash(2)" << "<none>" << "p*"
+                                                      << "";
+            *row("a dot is a dot") << kind << "A:Spot*,Sp.t,Wash(2)" << "<none>" << "p." << "A:Sp.t";
+            *row("a bracket is a bracket") << kind << "A:Spot*,Sp.t,Wash(2)" << "<none>" << "h(" << "A:Wash(2)";
+            *row("case of non-ASCII letters is ignored") << kind << "Ä:Öko Spot,Wash" << "<none>" << "öKO"
+                                                          << "Ä:Öko Spot";
         }
         QTest::newRow("fw same fixture in two equal series once") << "fw" << "A:Spot;A:Spot,Wash" << "<none>" << "s"
                                                                   << "A:Spot,Wash";
@@ -151,6 +157,43 @@ private slots:
         parts.setSourceList(rangeTree("R:Pan,Pin"));
         parts.performSearchFilterOperation("pi");
         QCOMPARE(render(parts.filteredList()), QStringLiteral("R:Pin"));
+    }
+
+    // A search in force stays in force over a new tree: what it shows is what the new
+    // tree holds (a package gone is no longer shown, one come is), not the result of
+    // the tree it was made over.
+    void aNewTreeIsSearchedByTheSearchInForce()
+    {
+        FirmwareSearchEngine firmware;
+        firmware.setSourceList(seriesTree("A:Spot,Wash"));
+        firmware.performSearchFilterOperation("sp");
+        firmware.setSourceList(seriesTree("A:Wash;B:Sparkle"));
+        QVERIFY(firmware.isSearchActive());
+        QCOMPARE(render(firmware.filteredList()), QStringLiteral("B:Sparkle"));
+        // and narrowing goes on from there
+        firmware.performSearchFilterOperation("spa");
+        QCOMPARE(render(firmware.filteredList()), QStringLiteral("B:Sparkle"));
+
+        FixtureSearchEngine fixtures;
+        fixtures.setSourceList(seriesTree("A:Spot"));
+        fixtures.performSearchFilterOperation("sp");
+        fixtures.setSourceList({});
+        QCOMPARE(render(fixtures.filteredList()), QString());
+
+        PartsFinderSearchEngine parts;
+        parts.setSourceList(rangeTree("R:Pan,Pin"));
+        parts.performSearchFilterOperation("p");
+        parts.performSearchFilterOperation("pi");
+        parts.setSourceList(rangeTree("R:Pan;S:Pinion"));
+        QCOMPARE(render(parts.filteredList()), QStringLiteral("S:Pinion"));
+        parts.performSearchFilterOperation("pin");
+        QCOMPARE(render(parts.filteredList()), QStringLiteral("S:Pinion"));
+
+        // No search in force: a new tree leaves the result empty.
+        PartsFinderSearchEngine idle;
+        idle.setSourceList(rangeTree("R:Pan"));
+        QVERIFY(!idle.isSearchActive());
+        QCOMPARE(render(idle.filteredList()), QString());
     }
 
     void versionsTravelWithTheirFixture()

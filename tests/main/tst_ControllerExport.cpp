@@ -687,6 +687,41 @@ private slots:
         }
     }
 
+    // A package the library lists but that is not on disk (removed by another program,
+    // or while the page showed it) is shown as one not stored here: no release notes,
+    // no device model and no export buttons from the descriptor its earlier unpacking
+    // left in its folder.
+    void aPackageGoneFromDiskIsShownAsNotStoredHere()
+    {
+        ParseXML creator;
+        const QString fw = writeFile(picked.filePath("gone.MU3"), "firmware image");
+        const QString bank = writeFile(picked.filePath("gone.bank"), "bank bytes");
+        const QString notes = writeFile(picked.filePath("gone.txt"), "notes of the gone package");
+        QCOMPARE(creator.createXMLAndCompressFile("S", "Gone", "1.0", fw, "1", "Tovrek", notes, bank, QString(),
+                                                  {"1a2d"}, "0x00fe", true, false),
+                 QStringLiteral("S_Gone_1.0.TovrekFirmware"));
+        const QString package = "/S/Gone/1.0/S_Gone_1.0.TovrekFirmware";
+        FWFixtureModel model;
+        controller->fixtureModelObjectReceived(&model);
+        showNotes(package, Enums::LOCAL);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(package, Enums::LOCAL);
+        QVERIFY(controller->property("downldUSBStickBtnAvailability").toBool());
+
+        QVERIFY(QFile::remove(root() + package));
+        QSignalSpy shown(controller, &Controller::setReadMe);
+        QSignalSpy devId(controller, &Controller::devIdChanged);
+        controller->showReadMe(package, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 60000);
+        QCOMPARE(shown.last(), (QList<QVariant>{"Download package from cloud to see release notes", false}));
+        QCOMPARE(devId.count(), 0);
+        QVERIFY(!controller->property("readMeLoading").toBool());
+        controller->readXmlFileAndSetFirmwareBtnAvailability(package, Enums::LOCAL);
+        QCOMPARE(controller->property("downldUSBStickBtnAvailability").toBool(), false);
+        QCOMPARE(controller->property("downldK7BtnAvailability").toBool(), false);
+        QCOMPARE(controller->property("bootModeSwtchAvailability").toBool(), false);
+        QDir(root() + "/S/Gone").removeRecursively();
+    }
+
     void stickAndK7Exports()
     {
         QTemporaryDir out;

@@ -457,10 +457,7 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
         },
         [this](const FolderReading &reading) {
             applyReading(reading, false);
-            if (m_filterActive)
-                performSearchFilterOperation(m_searchText);
-            else
-                setCurrentIndex(m_fixtureIndex, m_seriesIndex, m_versionIndex);
+            keepSelection();
             emit relinkRequested();
         });
 }
@@ -500,10 +497,7 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
         m_library.erase(range);
 
     setGdtfFilesCount(int(m_library.size()));
-    if (m_filterActive)
-        performSearchFilterOperation(m_searchText);
-    else
-        setCurrentIndex(m_fixtureIndex, m_seriesIndex, m_versionIndex);
+    keepSelection();
     if (unlinked)
         emit relinkRequested();
 }
@@ -799,10 +793,23 @@ void GdtfLibrary::performSearchFilterOperation(QString searchString)
         return;
     }
     m_filterActive = true;
+    filterLibrary();
+    setCurrentIndex(0, 0, 0);
+}
+
+void GdtfLibrary::keepSelection()
+{
+    if (m_filterActive)
+        filterLibrary();
+    setCurrentIndex(m_fixtureIndex, m_seriesIndex, m_versionIndex);
+}
+
+void GdtfLibrary::filterLibrary()
+{
     m_filtered.clear();
     for (auto range = m_library.cbegin(); range != m_library.cend(); ++range) {
         for (const QString &name : range->fixtureNames) {
-            if (!name.contains(searchString, Qt::CaseInsensitive))
+            if (!name.contains(m_searchText, Qt::CaseInsensitive))
                 continue;
             RangeEntry &found = m_filtered[range.key()];
             insertName(found.fixtureNames, name);
@@ -816,7 +823,6 @@ void GdtfLibrary::performSearchFilterOperation(QString searchString)
             }
         }
     }
-    setCurrentIndex(0, 0, 0);
 }
 
 void GdtfLibrary::exportGDTF(QString destinationPath)

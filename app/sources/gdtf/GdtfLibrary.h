@@ -242,6 +242,11 @@ private:
     void fileViewMaps(const QString &name, const GdtfDescriptionReader::ViewReading &view);
     void applyLibrary(const QList<FolderReading> &readings);
     const Library &source() const { return m_filterActive ? m_filtered : m_library; }
+    // Fills the filtered library from the library by the search text in force.
+    void filterLibrary();
+    // After a file came or went: the search in force is run again and the viewer keeps
+    // the positions chosen, with a search as without one.
+    void keepSelection();
     const gdtfModelViewStruct *selectedFile() const;
     bool indexesInside() const;
     void setSelectedImages(const QString &top, const QString &bottom);

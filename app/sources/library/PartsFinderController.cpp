@@ -495,12 +495,24 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
         watcher->deleteLater();
         if (request != m_readMeRequest)
             return;
+        if (readMe.missing) {
+            emit setReadMe(CloudReadMeText, false);
+            return;
+        }
         if (readMe.firstUnpack)
             emit refreshView();
         presentReadMe(readMe.text, readMe.markdown);
     });
     watcher->setFuture(QtConcurrent::run(&m_readMePool, [extract = m_extractReadMe, package] {
         ReadMe readMe;
+        // Listed but not on disk (removed by another program, or while it was shown):
+        // notes unpacked from it earlier are not its notes any more, and none at all
+        // would read as a package without notes.
+        if (!QFileInfo(package).isFile()) {
+            LOG_WARN("Release notes of a package that is not on disk:", LineText::escaped(package));
+            readMe.missing = true;
+            return readMe;
+        }
         const QString folder = QFileInfo(package).absolutePath();
         readMe.firstUnpack = QDir(folder).entryList(QDir::Files).size() == 1;
         for (const QString &note : extract(package, folder)) {

@@ -63,7 +63,8 @@ public:
 
     // Answers with setReadMe: at once for a cloud-only package or a picked notes file;
     // for a package in the library once it has been unpacked off the GUI thread (only
-    // the latest selection's answer is shown).
+    // the latest selection's answer is shown); a package listed in the library but not
+    // on disk is answered as a cloud-only one.
     Q_INVOKABLE void showReadMe(QString filePath, Enums::FileSource fileSource = Enums::NONE,
                                 bool isFileSelectedFromBrowser = false);
     // Unpacks a package into a folder and lists its notes files (absolute paths); runs
@@ -155,6 +156,7 @@ private:
         QString text;
         bool markdown = false;
         bool firstUnpack = false; // only the package lay in its folder
+        bool missing = false;     // the package is not on disk
     };
     void presentReadMe(const QString &text, bool markdown);
 

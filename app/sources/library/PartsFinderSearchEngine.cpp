@@ -13,6 +13,11 @@ const SearchRules<Range, PfProductEntry> Rules{
 
 PartsFinderSearchEngine::PartsFinderSearchEngine(QObject *parent) : QObject(parent) {}
 
+void PartsFinderSearchEngine::setSourceList(const QList<Range> &list)
+{
+    m_state.setSourceList(list, PartsFinderSearchEngineDetail::Rules);
+}
+
 void PartsFinderSearchEngine::performSearchFilterOperation(QString searchString)
 {
     m_state.search(searchString, PartsFinderSearchEngineDetail::Rules);

@@ -17,7 +17,8 @@ public:
 
     Q_INVOKABLE void performSearchFilterOperation(QString searchString);
     Q_INVOKABLE bool isSearchActive() const { return m_state.isSearchActive(); }
-    void setSourceList(const QList<Range> &list) { m_state.setSourceList(list); }
+    // A search in force is run again over the new tree.
+    void setSourceList(const QList<Range> &list);
     QList<Range> filteredList() const { return m_state.filteredList(); }
 
 private:

@@ -13,12 +13,19 @@ template <typename Group>
 class SearchState
 {
 public:
-    // A new tree also ends the narrowing: the next search starts from the full tree.
-    void setSourceList(const QList<Group> &list)
+    // A search in force is run again over the new tree: its result never lists what
+    // the tree no longer holds (a package deleted or gone from the cloud), nor misses
+    // what it gained, nor shows an entry as it was before (its file source). Narrowing
+    // goes on from that result.
+    template <typename Item>
+    void setSourceList(const QList<Group> &list, const SearchRules<Group, Item> &rules)
     {
         QMutexLocker locker(&m_lock);
         m_sourceList = list;
-        m_lastSearchText.clear();
+        if (m_searchActive)
+            m_filteredList = SearchFilter::filter(m_sourceList, m_lastSearchText, rules);
+        else
+            m_lastSearchText.clear();
     }
 
     template <typename Item>

@@ -22,6 +22,11 @@ SeriesSearchEngine::SeriesSearchEngine(const char *operationName, QObject *paren
 {
 }
 
+void SeriesSearchEngine::setSourceList(const QList<Series> &list)
+{
+    m_state.setSourceList(list, SeriesSearchEngineDetail::Rules);
+}
+
 void SeriesSearchEngine::performSearchFilterOperation(QString searchString)
 {
     const int count = m_state.search(searchString, SeriesSearchEngineDetail::Rules);

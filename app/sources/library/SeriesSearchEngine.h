@@ -16,7 +16,8 @@ class SeriesSearchEngine : public QObject
 public:
     Q_INVOKABLE void performSearchFilterOperation(QString searchString);
     Q_INVOKABLE bool isSearchActive() const { return m_state.isSearchActive(); }
-    void setSourceList(const QList<Series> &list) { m_state.setSourceList(list); }
+    // A search in force is run again over the new tree.
+    void setSourceList(const QList<Series> &list);
     QList<Series> filteredList() const { return m_state.filteredList(); }
 
 protected:

@@ -692,6 +692,12 @@ void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePat
         return;
     }
     const QString package = packageFile(filePath, fileSource);
+    if (!package.isEmpty() && !QFileInfo(package).isFile()) {
+        // The descriptor an earlier unpacking left offers nothing that can be exported.
+        LOG_INFO("Package not on disk: ", LineText::escaped(package));
+        setAvailability(false, false, false);
+        return;
+    }
     const QString descriptor = package.isEmpty() ? QString() : ControllerDetail::descriptorOf(package);
     auto read = [&descriptor](const char *tag, const char *attribute) {
         return ControllerDetail::descriptorAttribute(tag, attribute, descriptor);
@@ -1673,6 +1679,12 @@ Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extr
     ReadMe readMe;
     if (!notesFile.isEmpty()) {
         readMe.files = QStringList{notesFile};
+    } else if (!QFileInfo(package).isFile()) {
+        // Removed by another program, or while it was shown: what an earlier unpacking
+        // left in its folder is not its notes and details any more.
+        LOG_WARN("Release notes of a package that is not on disk: ", LineText::escaped(package));
+        readMe.missing = true;
+        return readMe;
     } else {
         const QString folder = QFileInfo(package).absolutePath();
         LOG_INFO("Source File: ", package);
@@ -1706,6 +1718,12 @@ Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extr
 void Controller::presentReadMe(const ReadMe &readMe)
 {
     m_readMeFiles = readMe.files;
+    if (readMe.missing) {
+        m_readMeText.clear();
+        setReadMeLoading(false);
+        emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
+        return;
+    }
     if (readMe.fromPackage) {
         if (readMe.firstUnpack)
             emit refreshView();

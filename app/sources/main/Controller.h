@@ -597,6 +597,7 @@ private:
         bool markdown = false;
         bool fromPackage = false; // the package was unpacked: the details below are its
         bool firstUnpack = false;
+        bool missing = false;     // the package is listed but not on disk
         QString deviceModelId;
         QString bootLoaderModelId;
     };
