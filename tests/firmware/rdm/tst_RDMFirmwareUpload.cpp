@@ -338,10 +338,13 @@ private slots:
         QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
                                                       << QList<int>{0, 1, 2};
         QTest::newRow("session forgotten") << 6 << true << secondNotUpdated << QList<int>{0, 2};
-        // The image does not fit the second fixture's memory: it refuses the session (a
-        // refusal the cable's line does not pass on), never says it is ready, and is
-        // named as not updated; the others take the image.
-        QTest::newRow("image larger than one fixture's memory") << 11 << true << secondNotUpdated << QList<int>{0, 2};
+        // The image does not fit the second fixture's memory: it refuses the session, is
+        // named as not updated with what it answered, and is not waited for as one
+        // getting ready; the others take the image.
+        QTest::newRow("image larger than one fixture's memory")
+            << 11 << true
+            << secondNotUpdated + QStringLiteral("\n0x7ff400000002: refused the session (data out of range, NACK reason 0x0006)")
+            << QList<int>{0, 2};
         QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
@@ -418,8 +421,13 @@ private slots:
                                : QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         QCOMPARE(u.log.count("Update Status"), 1);
         QCOMPARE(u.log.last("Update Status").msg, status);
-        if (row == 1 || row == 11)
+        if (row == 1)
             QCOMPARE(u.log.count("Not Responding"), 6);
+        if (row == 11) {
+            QCOMPARE(u.log.count("Not Responding"), 0);
+            QCOMPARE(u.log.last("Continue FW Upload").msg,
+                     QStringLiteral("Unable to start session for 1  fixture(s) .Update to  2 available fixture(s) ?"));
+        }
         if (row == 10) {
             QCOMPARE(u.log.count("Not Responding"), 18);
             QCOMPARE(u.log.count("Continue FW Upload"), 0);
