@@ -517,22 +517,31 @@ private slots:
     }
 
     // "FORCE FW RELOAD" then "TRIGGER" updates fixtures already at the version;
-    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader.
+    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader. A reload whose
+    // blocks one fixture refuses leaves it in its bootloader, still telling the
+    // version it had, which is the package's: it is not updated, and is named so.
     void triggers_data()
     {
         QTest::addColumn<bool>("force");
-        QTest::newRow("force reload") << true;
-        QTest::newRow("bootloader trigger") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("force reload") << true << false;
+        QTest::newRow("bootloader trigger") << false << false;
+        QTest::newRow("force reload, blocks refused by one") << true << true;
     }
     void triggers()
     {
         QFETCH(bool, force);
+        QFETCH(bool, refused);
         SimFirmwareTarget::Config config;
         if (force)
             config.version = kNewVersion;
         UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
         if (!force)
             u.rig.bus.responder(1).device(0).deviceModel = kBootModel;
+        if (refused) {
+            u.targets[1]->faults.nackBlock = 2;
+            u.targets[1]->faults.nackBlockTimes = 1000;
+        }
         u.makeController();
         u.autoAnswer();
         QObject::connect(u.controller.get(), &RDMController::sendDialogMessageToTovrekRDM, u.controller.get(),
@@ -550,6 +559,15 @@ private slots:
             QCOMPARE(u.log.last("Bootloader Discovered Fixtures").msg1,
                      QStringLiteral("3  Spot  found,  3  require(s) firmware update"));
         std::lock_guard lock(u.rig.bus.mutex());
+        if (refused) {
+            QVERIFY(u.targets[1]->inBootloader());
+            QCOMPARE(u.log.last("Update Status").msg,
+                     QStringLiteral("1  fixture(s) are not updated\n"
+                                    "Updated: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]\n"
+                                    "Failed: 1 fixture(s) [0x7ff400000002]\n"
+                                    "0x7ff400000002: left in its bootloader, it needs a new upload"));
+            return;
+        }
         for (int i = 0; i < 3; ++i) {
             // Broadcast blocks reach every fixture with an open session: only those started.
             const bool expected = force || i == 1;

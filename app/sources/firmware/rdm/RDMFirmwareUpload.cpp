@@ -466,8 +466,10 @@ bool RDMFirmwareUpload::getSoftware_Version(qlonglong uid, RDM_FirmwareParameter
         return false;
     version = v;
     // A fixture that answers with its bootloader's model runs no firmware until it
-    // is given a whole image: the outcome says so.
-    if (m_info && model != 0 && m_info->bootLoaderDeviceModelIDs.contains(model))
+    // is given a whole image: the outcome says so. A model the package names for its
+    // firmware as well tells nothing of the kind.
+    if (m_info && model != 0 && m_info->bootLoaderDeviceModelIDs.contains(model)
+        && !m_info->deviceModelIDs.contains(model))
         m_inBootloader.insert(uid);
     else
         m_inBootloader.remove(uid);
@@ -789,19 +791,21 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
             break;
         // Only a fixture that answers with the package's version is updated, even when
         // the package's version reads as all zeros. A silent one (say, one that did not
-        // come back from the installation) is not, nor is it known to have failed.
+        // come back from the installation) is not, nor is it known to have failed. One
+        // that answers from its bootloader runs no firmware, whatever version it tells
+        // (after a reload of the version it had, it still tells that one).
         FP::Version v{};
         if (!getSoftware_Version(u, v)) {
             setOutcome(u, FixtureOutcome::NoAnswer);
             ++silent;
-        } else if (FP::isVerified(v, info.version)) {
+        } else if (FP::isVerified(v, info.version) && !m_inBootloader.contains(u)) {
             info.devicesToUpdate.removeOne(u);
             setOutcome(u, FixtureOutcome::Updated);
             ++completed;
             ok = true;
         } else {
             LOG_INFO("Fixture ", RDM_Hex::hex(u), " reports version ", int(v[0]), ".", int(v[1]), ".", int(v[2]), ".",
-                     int(v[3]), " after its upload");
+                     int(v[3]), m_inBootloader.contains(u) ? " from its bootloader" : "", " after its upload");
             setOutcome(u, FixtureOutcome::Failed);
         }
         if (single)
