@@ -18,6 +18,8 @@ const QString Canceled = QStringLiteral("The operation was canceled.");
 QString Image;
 QString EmptyImage;
 QString EndRecordOnlyImage;
+// A download that arrived cut short: its records stop before the end record.
+QString TruncatedImage;
 
 bool writeImage(const QString &path, const QByteArray &text)
 {
@@ -94,6 +96,8 @@ private slots:
         QVERIFY(writeImage(Image, ":0400000001020304F2\n:00000001FF\n"));
         QVERIFY(writeImage(EmptyImage, ""));
         QVERIFY(writeImage(EndRecordOnlyImage, ":00000001FF\n"));
+        TruncatedImage = m_images.filePath("Cable_108.hex");
+        QVERIFY(writeImage(TruncatedImage, ":0400000001020304F2\n:0400040005"));
     }
 
     void successfulFlash()
@@ -149,6 +153,8 @@ private slots:
         QTest::newRow("empty image") << EmptyImage << "" << 0 << false << "Invalid Firmware File"
                                      << QStringList{"10"} << 0;
         QTest::newRow("end record only") << EndRecordOnlyImage << "" << 0 << false << "Invalid Firmware File"
+                                         << QStringList{"10"} << 0;
+        QTest::newRow("image cut short") << TruncatedImage << "" << 0 << false << "Invalid Firmware File"
                                          << QStringList{"10"} << 0;
         QTest::newRow("probe refused") << Image << "probe" << 1 << false << NoDevice << toProbe << 1;
         QTest::newRow("erase refused") << Image << "erase" << 1 << false << EraseFailed << toErase << 2;
@@ -209,6 +215,17 @@ private slots:
         QTest::newRow("empty data record") << QByteArray(":0000000000\n:00000001FF\n") << false;
         QTest::newRow("not a hex file") << QByteArray("firmware 1.05\n") << false;
         QTest::newRow("one long line") << QByteArray(100000, 'A') << false;
+        // A damaged or cut download is refused before the erase, not left to the tool
+        // to find once the cable is empty.
+        QTest::newRow("record checksum wrong") << QByteArray(":0400000001020304F3\n:00000001FF\n") << false;
+        QTest::newRow("end record checksum wrong") << QByteArray(":0400000001020304F2\n:00000001FE\n") << false;
+        QTest::newRow("no end record") << QByteArray(":0400000001020304F2\n") << false;
+        QTest::newRow("cut inside a record") << QByteArray(":0400000001020304F2\n:04000400050607") << false;
+        QTest::newRow("not a hex digit") << QByteArray(":04000000010G0304F2\n:00000001FF\n") << false;
+        QTest::newRow("record longer than its count") << QByteArray(":0400000001020304F2AA\n:00000001FF\n") << false;
+        QTest::newRow("a line that is no record") << QByteArray(":0400000001020304F2\nhello\n:00000001FF\n") << false;
+        QTest::newRow("blank lines between records") << QByteArray(":0400000001020304F2\n\n:00000001FF\n\n") << true;
+        QTest::newRow("two data records") << QByteArray(":020000040800F2\n:0400000001020304F2\n:00000001FF\n") << true;
     }
     void imagesWithoutFirmware()
     {

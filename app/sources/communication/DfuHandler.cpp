@@ -136,26 +136,63 @@ void DfuHandler::flashInternal(const QString &firmwareFile)
     emit notifyFinished();
 }
 
+int DfuHandler::recordType(const QByteArray &line, int *dataBytes)
+{
+    // ":" then pairs of hexadecimal digits: byte count, address (2), record type, the
+    // data, and a checksum that brings the sum of all of them to 0 modulo 256.
+    if (line.size() < 11 || line.at(0) != ':' || (line.size() - 1) % 2 != 0)
+        return -1;
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    const qsizetype bytes = (line.size() - 1) / 2;
+    int sum = 0;
+    int count = 0;
+    int type = 0;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const int high = digit(line.at(1 + 2 * i));
+        const int low = digit(line.at(2 + 2 * i));
+        if (high < 0 || low < 0)
+            return -1;
+        const int value = high << 4 | low;
+        if (i == 0)
+            count = value;
+        if (i == 3)
+            type = value;
+        sum += value;
+    }
+    if (bytes != count + 5 || (sum & 0xFF) != 0 || type > 5)
+        return -1;
+    if (dataBytes)
+        *dataBytes = count;
+    return type;
+}
+
 bool DfuHandler::holdsFirmwareData(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // A record line is at most 521 characters; longer lines are read in pieces, so a
-    // file with no line breaks costs no more memory than one record.
+    // file with no line breaks costs no more memory than one record (and its first
+    // piece is no record).
     constexpr qint64 kMaxRecordChars = 600;
+    bool data = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(kMaxRecordChars).trimmed();
-        // ":" byte count, address (4), record type, data, checksum.
-        if (line.size() < 11 || line.at(0) != ':')
+        if (line.isEmpty())
             continue;
-        bool countOk = false;
-        bool typeOk = false;
-        const int count = line.mid(1, 2).toInt(&countOk, 16);
-        const int type = line.mid(7, 2).toInt(&typeOk, 16);
-        if (countOk && typeOk && type == 0 && count > 0 && line.size() >= 11 + 2 * count)
-            return true;
+        int count = 0;
+        const int type = recordType(line, &count);
+        // A damaged record would be found by the tool only after the erase.
+        if (type < 0)
+            return false;
+        // What follows the end record is not part of the image.
+        if (type == 1)
+            return data;
+        data = data || (type == 0 && count > 0);
     }
+    // No end record: the file was cut short.
     return false;
 }
 

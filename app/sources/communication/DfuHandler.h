@@ -43,10 +43,14 @@ public:
     static QString defaultProgrammerPath();
 
     static QString alreadyRunningText();
-    // Whether the image holds firmware to write: an Intel HEX file with at least one
-    // data record. An empty file, or one of only its end record, would leave the cable
-    // erased and empty, so it is refused before the erase.
+    // Whether the image holds firmware to write: an Intel HEX file of whole records,
+    // each with its checksum right, at least one data record and its end record. An
+    // empty file, one of only its end record, and one damaged or cut short would leave
+    // the cable erased, so they are refused before the erase.
     static bool holdsFirmwareData(const QString &path);
+    // The type of one Intel HEX record line (its data byte count into dataBytes), or
+    // -1 when the line is no well-formed record with a right checksum.
+    static int recordType(const QByteArray &line, int *dataBytes = nullptr);
 
 signals:
     void notifyError(QString notifyError);

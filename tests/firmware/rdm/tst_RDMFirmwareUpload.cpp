@@ -338,10 +338,13 @@ private slots:
         QTest::newRow("old version once: retry pass") << 5 << true << "All the fixture(s) are updated succesfully"
                                                       << QList<int>{0, 1, 2};
         QTest::newRow("session forgotten") << 6 << true << secondNotUpdated << QList<int>{0, 2};
-        // The image does not fit the second fixture's memory: it refuses the session (a
-        // refusal the cable's line does not pass on), never says it is ready, and is
-        // named as not updated; the others take the image.
-        QTest::newRow("image larger than one fixture's memory") << 11 << true << secondNotUpdated << QList<int>{0, 2};
+        // The image does not fit the second fixture's memory: it refuses the session, is
+        // named as not updated with what it answered, and is not waited for as one
+        // getting ready; the others take the image.
+        QTest::newRow("image larger than one fixture's memory")
+            << 11 << true
+            << secondNotUpdated + QStringLiteral("\n0x7ff400000002: refused the session (data out of range, NACK reason 0x0006)")
+            << QList<int>{0, 2};
         QTest::newRow("block size 0") << 7 << false << untouched << QList<int>{};
         QTest::newRow("block size above the cable's frame") << 8 << false << untouched << QList<int>{};
         // A package whose version text reads as 0.0.0 (a text of another shape): the
@@ -418,8 +421,13 @@ private slots:
                                : QStringLiteral("Firmware Upload Failed due to communication issue with the device"));
         QCOMPARE(u.log.count("Update Status"), 1);
         QCOMPARE(u.log.last("Update Status").msg, status);
-        if (row == 1 || row == 11)
+        if (row == 1)
             QCOMPARE(u.log.count("Not Responding"), 6);
+        if (row == 11) {
+            QCOMPARE(u.log.count("Not Responding"), 0);
+            QCOMPARE(u.log.last("Continue FW Upload").msg,
+                     QStringLiteral("Unable to start session for 1  fixture(s) .Update to  2 available fixture(s) ?"));
+        }
         if (row == 10) {
             QCOMPARE(u.log.count("Not Responding"), 18);
             QCOMPARE(u.log.count("Continue FW Upload"), 0);
@@ -509,22 +517,31 @@ private slots:
     }
 
     // "FORCE FW RELOAD" then "TRIGGER" updates fixtures already at the version;
-    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader.
+    // "BOOTLOADER TRIGGER" only the fixtures found in their bootloader. A reload whose
+    // blocks one fixture refuses leaves it in its bootloader, still telling the
+    // version it had, which is the package's: it is not updated, and is named so.
     void triggers_data()
     {
         QTest::addColumn<bool>("force");
-        QTest::newRow("force reload") << true;
-        QTest::newRow("bootloader trigger") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("force reload") << true << false;
+        QTest::newRow("bootloader trigger") << false << false;
+        QTest::newRow("force reload, blocks refused by one") << true << true;
     }
     void triggers()
     {
         QFETCH(bool, force);
+        QFETCH(bool, refused);
         SimFirmwareTarget::Config config;
         if (force)
             config.version = kNewVersion;
         UploadRig u({0x7FF400000001LL, 0x7FF400000002LL, 0x7FF400000003LL}, config);
         if (!force)
             u.rig.bus.responder(1).device(0).deviceModel = kBootModel;
+        if (refused) {
+            u.targets[1]->faults.nackBlock = 2;
+            u.targets[1]->faults.nackBlockTimes = 1000;
+        }
         u.makeController();
         u.autoAnswer();
         QObject::connect(u.controller.get(), &RDMController::sendDialogMessageToTovrekRDM, u.controller.get(),
@@ -542,6 +559,15 @@ private slots:
             QCOMPARE(u.log.last("Bootloader Discovered Fixtures").msg1,
                      QStringLiteral("3  Spot  found,  3  require(s) firmware update"));
         std::lock_guard lock(u.rig.bus.mutex());
+        if (refused) {
+            QVERIFY(u.targets[1]->inBootloader());
+            QCOMPARE(u.log.last("Update Status").msg,
+                     QStringLiteral("1  fixture(s) are not updated\n"
+                                    "Updated: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]\n"
+                                    "Failed: 1 fixture(s) [0x7ff400000002]\n"
+                                    "0x7ff400000002: left in its bootloader, it needs a new upload"));
+            return;
+        }
         for (int i = 0; i < 3; ++i) {
             // Broadcast blocks reach every fixture with an open session: only those started.
             const bool expected = force || i == 1;

@@ -359,7 +359,16 @@ private slots:
                     << int(link) << QString::fromLatin1(r) << status << updated;
             };
             row("area information silent", QString(), {});
-            row("session start refused", secondNotUpdated, {0, 2});
+            // What the bootloader said is told with the fixture's outcome.
+            row("session start refused",
+                secondNotUpdated + QStringLiteral("\n0x7ff400000002: refused the session (data out of range, NACK reason 0x0006)"),
+                {0, 2});
+            // A block the fixture refuses each time leaves it in its bootloader, which
+            // it answers with when its version is read: it needs a new upload.
+            row("block refused throughout",
+                outcomeText(QStringLiteral("1  fixture(s) are not updated"), {kUids[1], kUids[2]}, {kUids[0]})
+                    + QStringLiteral("\n0x7ff400000001: left in its bootloader, it needs a new upload"),
+                {1, 2});
             row("unicast block refused", "All the fixture(s) are updated succesfully", {0, 1, 2});
             row("unicast block lost", "All the fixture(s) are updated succesfully", {0, 1, 2});
             row("hold and resume", "All the fixture(s) are updated succesfully", {0, 1, 2});
@@ -384,7 +393,10 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 u.rig.responder(i).addFault({SimFault::Silent, 0xA200, 0, 0});
         } else if (row == QLatin1String("session start refused")) {
-            u.rig.responder(1).addFault({SimFault::Nack, 0xA201, 0, 0});
+            u.rig.responder(1).addFault({SimFault::Nack, 0xA201, 6, 0});
+        } else if (row == QLatin1String("block refused throughout")) {
+            u.rig.targets[0]->faults.nackBlock = 2;
+            u.rig.targets[0]->faults.nackBlockTimes = 1000;
         } else if (row == QLatin1String("unicast block refused")) {
             // Block 2 is refused in the batch (the fixture stays in its bootloader)
             // and once more in the retry pass, where it is sent again.
@@ -444,13 +456,16 @@ private slots:
         QCOMPARE(updatedTargets(u), updated);
 
         if (row == QLatin1String("session start refused")) {
-            // The cable cannot tell a refused start; the fixture then never says ready.
-            if (u.rig.isArtNet())
-                QCOMPARE(u.log.last("Continue FW Upload").msg,
-                         QStringLiteral("Unable to start session for 1  fixture(s) .Update to  2 available fixture(s) ?"));
-            else
-                QCOMPARE(u.log.last("Continue FW Upload").msg,
-                         QStringLiteral("1 Fixture(s) not readyContinue with  2 available fixture(s) ?"));
+            // A refused start is told as such on both links, not as a fixture to wait for.
+            QCOMPARE(u.log.last("Continue FW Upload").msg,
+                     QStringLiteral("Unable to start session for 1  fixture(s) .Update to  2 available fixture(s) ?"));
+            QCOMPARE(u.log.count("Not Responding"), 0);
+        } else if (row == QLatin1String("block refused throughout")) {
+            QCOMPARE(u.log.messages("Retry Firmware Upload"), QStringList{"Retry  1  remaining fixture(s) ?"});
+            QCOMPARE(u.log.last("Verifying Firmware End").msg,
+                     QStringLiteral("Update to  2  fixture(s) completed, 1  fixture(s) failed"));
+            std::lock_guard lock(u.rig.mutexOf(0));
+            QVERIFY(u.rig.targets[0]->inBootloader());
         } else if (row == QLatin1String("never ready")) {
             QCOMPARE(u.log.count("Not Responding"), 6);
             QCOMPARE(u.log.last("Not Responding").msg, QStringLiteral("Fixture [0x7ff400000002] not ready for Fw update"));
@@ -548,8 +563,10 @@ private slots:
         QCOMPARE(u.log.messages("Retry Firmware Upload"),
                  (QStringList{"Retry  2  remaining fixture(s) ?", "Retry  1  remaining fixture(s) ?"}));
         QCOMPARE(u.log.last("Verifying Firmware End").msg, QStringLiteral("Update to 1 fixture completed"));
-        QCOMPARE(u.log.last("Update Status").msg,
-                 outcomeText(QStringLiteral("1  fixture(s) are not updated"), {order[1], order[2]}, {order[0]}));
+        QString outcome = outcomeText(QStringLiteral("1  fixture(s) are not updated"), {order[1], order[2]}, {order[0]});
+        if (when == QLatin1String("refuses its session"))
+            outcome += QStringLiteral("\n0x%1: refused the session (unknown PID, NACK reason 0x0000)").arg(order[0], 0, 16);
+        QCOMPARE(u.log.last("Update Status").msg, outcome);
         QCOMPARE(u.log.count("COMPLETED"), 1);
         QCOMPARE(u.info.devicesToUpdate, QList<qlonglong>{order[0]});
         const int last = int(kUids.indexOf(order[2]));

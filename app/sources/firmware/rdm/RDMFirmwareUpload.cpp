@@ -12,6 +12,7 @@
 #include "firmware/rdm/RDM_FirmwareQuery.h"
 #include "hub/RDM_Controller.h"
 #include "rdm/transport/RDM_Hex.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
 
 using FP = RDM_FirmwareParameters;
@@ -203,6 +204,19 @@ QString RDMFirmwareUpload::outcomeLines() const
             lines += QStringLiteral("\n") + group.second + QStringLiteral(": ") + QString::number(uids.size())
                      + QStringLiteral(" fixture(s) [") + uids.join(QStringLiteral(", ")) + QStringLiteral("]");
     }
+    // What is known of a fixture not updated beyond its outcome: the refusal its
+    // bootloader gave, and whether it was last seen sitting in its bootloader (it
+    // may look dead on stage until it gets a new upload).
+    for (const qlonglong uid : std::as_const(given)) {
+        if (outcomeOf(uid) == FixtureOutcome::Updated)
+            continue;
+        const QString who = QStringLiteral("\n0x") + RDM_Hex::hex(uid) + QStringLiteral(": ");
+        if (m_sessionRefusals.contains(uid))
+            lines += who + QStringLiteral("refused the session (") + RDM_NackReason::text(m_sessionRefusals.value(uid))
+                     + QStringLiteral(")");
+        if (m_inBootloader.contains(uid))
+            lines += who + QStringLiteral("left in its bootloader, it needs a new upload");
+    }
     return lines;
 }
 
@@ -262,16 +276,20 @@ bool RDMFirmwareUpload::transfer_Start_Sesssion(qlonglong uid, unsigned short mo
     for (int t = 0; t < m_timings.startSessionTries && !stopped(); ++t) {
         RDM_Packet frame = request;
         const int result = m_transport->send_And_Receive_RDM_Message(frame);
-        if (m_transport->getInterfaceType() != 2)
-            return true;
-        if (result != 0 || !FP::replyIs(frame, FP::MANUF_TRANSFER_START_SESSION))
-            continue;
-        if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+        const bool answered = result == 0 && FP::replyIs(frame, FP::MANUF_TRANSFER_START_SESSION);
+        // A refusal reads the same on every link: the fixture said no, and why. Only
+        // a silence is taken as started on the cable, whose exchange may not bring
+        // this answer back although the fixture acted.
+        if (answered && frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
             LOG_INFO("MANUF_TRANSFER_START_SESSION ack NACK ",
                      QByteArray(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl()).toHex());
+            m_sessionRefusals.insert(uid, RDM_NackReason::codeOf(frame));
             continue;
         }
-        return true;
+        if (answered || m_transport->getInterfaceType() != 2) {
+            m_sessionRefusals.remove(uid);
+            return true;
+        }
     }
     return false;
 }
@@ -447,6 +465,14 @@ bool RDMFirmwareUpload::getSoftware_Version(qlonglong uid, RDM_FirmwareParameter
     if (!FP::parseDeviceInfo(frame, model, v))
         return false;
     version = v;
+    // A fixture that answers with its bootloader's model runs no firmware until it
+    // is given a whole image: the outcome says so. A model the package names for its
+    // firmware as well tells nothing of the kind.
+    if (m_info && model != 0 && m_info->bootLoaderDeviceModelIDs.contains(model)
+        && !m_info->deviceModelIDs.contains(model))
+        m_inBootloader.insert(uid);
+    else
+        m_inBootloader.remove(uid);
     return true;
 }
 
@@ -465,6 +491,8 @@ void RDMFirmwareUpload::store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_
     m_dropped.clear();
     m_given = info.devicesToUpdate;
     m_outcomes.clear();
+    m_sessionRefusals.clear();
+    m_inBootloader.clear();
     for (const qlonglong uid : std::as_const(m_given))
         m_outcomes.insert(uid, FixtureOutcome::NotStarted);
     m_outcomeSent = false;
@@ -763,19 +791,21 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
             break;
         // Only a fixture that answers with the package's version is updated, even when
         // the package's version reads as all zeros. A silent one (say, one that did not
-        // come back from the installation) is not, nor is it known to have failed.
+        // come back from the installation) is not, nor is it known to have failed. One
+        // that answers from its bootloader runs no firmware, whatever version it tells
+        // (after a reload of the version it had, it still tells that one).
         FP::Version v{};
         if (!getSoftware_Version(u, v)) {
             setOutcome(u, FixtureOutcome::NoAnswer);
             ++silent;
-        } else if (FP::isVerified(v, info.version)) {
+        } else if (FP::isVerified(v, info.version) && !m_inBootloader.contains(u)) {
             info.devicesToUpdate.removeOne(u);
             setOutcome(u, FixtureOutcome::Updated);
             ++completed;
             ok = true;
         } else {
             LOG_INFO("Fixture ", RDM_Hex::hex(u), " reports version ", int(v[0]), ".", int(v[1]), ".", int(v[2]), ".",
-                     int(v[3]), " after its upload");
+                     int(v[3]), m_inBootloader.contains(u) ? " from its bootloader" : "", " after its upload");
             setOutcome(u, FixtureOutcome::Failed);
         }
         if (single)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -104,8 +105,9 @@ private:
     // An upload that ended before its outcome was sent: says, per fixture, what it
     // did (updated, failed, interrupted after its session started, not started).
     void reportUnfinished();
-    // One line per outcome that some fixture had, naming those fixtures, each line
-    // begun with a line break; empty when no fixture was given.
+    // One line per outcome that some fixture had, naming those fixtures, then a line
+    // per fixture not updated whose session was refused or that sits in its
+    // bootloader; each line begun with a line break; empty when no fixture was given.
     QString outcomeLines() const;
     void logOutcomes() const;
     enum class StopCause { None, User, LinkLost, DeviceIssue };
@@ -137,6 +139,10 @@ private:
     // The fixtures the upload was given, in order, and what it did to each.
     QList<qlonglong> m_given;
     QHash<qlonglong, FixtureOutcome> m_outcomes;
+    // Fixtures whose last session start was refused, with the NACK reason code.
+    QHash<qlonglong, quint16> m_sessionRefusals;
+    // Fixtures whose last version read answered with a bootloader model.
+    QSet<qlonglong> m_inBootloader;
     bool m_outcomeSent = false;
     StopCause m_stopCause = StopCause::None; // under m_mutex
 };
