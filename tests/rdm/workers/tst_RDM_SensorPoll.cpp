@@ -171,7 +171,9 @@ private slots:
                                         << QStringList{"5000kg", "0kg", "10000kg", "50"};
         QTest::newRow("no unit") << 0x00 << 0x00 << 0 << 10 << 4 << QStringList{"4", "0", "10", "40"};
         QTest::newRow("prefix without multiplier") << 0x01 << 0x0B << 0 << 100 << 50
-                                                   << QStringList{"0(deg)C", "Convert Error", "Convert Error", "100"};
+                                                   << QStringList{"Convert Error", "Convert Error", "Convert Error", ""};
+        QTest::newRow("unit without symbol") << 0x40 << 0x00 << 0 << 100 << 50
+                                             << QStringList{"50(unit 0x40)", "0(unit 0x40)", "100(unit 0x40)", "50"};
         QTest::newRow("empty range") << 0x01 << 0x00 << 50 << 50 << 50
                                      << QStringList{"50(deg)C", "50(deg)C", "50(deg)C", "100"};
     }
