@@ -541,6 +541,25 @@ var const_RDM_FIXTURE_ACTIONS = qsTr("FIXTURE ACTIONS")
 var const_RDM_ACTIONS_EMPTY = qsTr("Select fixtures in the table: the actions they all support appear here")
 var const_RDM_SENSORS_SELECT_ONE = qsTr("Select one fixture in the table to read its sensors")
 var const_RDM_SENSORS_SWITCH_ON = qsTr("Switch the sensors on to read the selected fixture's sensors")
+// How the reading of the fixture's sensors goes, by the table's sensorReadState.
+var const_RDM_SENSORS_READING = qsTr("Reading the fixture's sensors\u2026")
+var const_RDM_SENSORS_NONE = qsTr("This fixture has no sensors")
+var const_RDM_SENSORS_NO_READINGS = qsTr("The fixture gave no sensor readings")
+var const_RDM_SENSORS_UNREACHABLE = qsTr("The fixture can no longer be reached: its sensors are not read")
+var const_RDM_SENSORS_STOPPED = qsTr("Sensor reading stopped: the fixture does not answer, or polling paused. "
+                                     + "Switch the sensors off and on to read again")
+// The panel's line for a read state: `hasRows` whether sensors are shown.
+function rdmSensorReadingText(state, hasRows) {
+    if (state === "reading")
+        return const_RDM_SENSORS_READING
+    if (state === "unreachable")
+        return const_RDM_SENSORS_UNREACHABLE
+    if (state === "stopped")
+        return const_RDM_SENSORS_STOPPED
+    if (hasRows)
+        return ""
+    return state === "none" ? const_RDM_SENSORS_NONE : const_RDM_SENSORS_NO_READINGS
+}
 var const_RDM_CLEAR_FILTERS = qsTr("Clear Filters")
 var const_RDM_HIGHLIGHT = qsTr("Highlight Fixture")
 var const_RDM_HIGHLIGHT_ALL = qsTr("Highlight All Fixture")

@@ -229,6 +229,7 @@ Rectangle {
             setSensors(!sensorsOn)
     }
     onSensorStateChanged: if (!sensorState && sensorsOn) setSensors(false)
+    readonly property string sensorReadState: tableModel ? tableModel.sensorReadState : ""
     function sensorText(text) { return String(text).replace(/\(deg\)/g, "\u00B0") }
 
     // ------------------------------------------------------------ actions
@@ -664,6 +665,17 @@ Rectangle {
                 contentWidth: Math.max(width, contentItem.childrenRect.width)
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.tableModel ? page.tableModel.sensorNameList : []
+                // readings shown while the rest still come, or after reading ended
+                footer: Text {
+                    objectName: "rdmSensorsFooter"
+                    width: sensorList.width
+                    text: page.sensorsOn && sensorList.count > 0 ? PR.rdmSensorReadingText(page.sensorReadState, true) : ""
+                    visible: text !== ""
+                    wrapMode: Text.WordWrap
+                    color: ThemeHandler.text_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: 11
+                }
                 delegate: Row {
                     id: sensorRow
                     required property int index
@@ -706,8 +718,9 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: page.dpX(6)
-                visible: sensorList.count === 0 && !page.sensorsOn
-                text: page.sensorState ? PR.const_RDM_SENSORS_SWITCH_ON : PR.const_RDM_SENSORS_SELECT_ONE
+                visible: sensorList.count === 0
+                text: page.sensorsOn ? PR.rdmSensorReadingText(page.sensorReadState, false)
+                                     : page.sensorState ? PR.const_RDM_SENSORS_SWITCH_ON : PR.const_RDM_SENSORS_SELECT_ONE
                 wrapMode: Text.WordWrap
                 color: ThemeHandler.text_color
                 font.family: PR.const_FONT_FAMILY

@@ -637,6 +637,67 @@ private slots:
         QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
     }
 
+    // With the sensors on, the panel tells how the reading goes while it has no rows:
+    // still reading, none, or ended and why. It shows rows only for sensors read.
+    void sensorPanelTellsTheReading()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        vm()->parametersTableSelectionModel()->setCurrentIndex(proxy->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        QTRY_VERIFY(table()->sensorState());
+        call("sensorSwitchClicked");
+        QVERIFY(m_page->property("sensorsOn").toBool());
+        QQuickItem *empty = child("rdmSensorsEmpty");
+        QVERIFY(empty);
+        // The page's fixtures came without the poller: no link leads to them for it.
+        QTRY_COMPARE(empty->property("text").toString(),
+                     QStringLiteral("The fixture can no longer be reached: its sensors are not read"));
+        QVERIFY(empty->isVisible());
+
+        const qint64 uid = table()->sensorUid();
+        struct Case
+        {
+            SensorReadState state;
+            QString text;
+        };
+        const QList<Case> cases = {
+            {SensorReadState::Reading, QStringLiteral("Reading the fixture's sensors\u2026")},
+            {SensorReadState::NoSensors, QStringLiteral("This fixture has no sensors")},
+            {SensorReadState::Read, QStringLiteral("The fixture gave no sensor readings")},
+            {SensorReadState::Stopped,
+             QStringLiteral("Sensor reading stopped: the fixture does not answer, or polling paused. "
+                            "Switch the sensors off and on to read again")},
+        };
+        for (const Case &c : cases) {
+            Sensors told;
+            told.devUID = uid;
+            told.readState = c.state;
+            table()->onUpdatedFixtureDataReceived(told);
+            QTRY_COMPARE(empty->property("text").toString(), c.text);
+            QVERIFY(empty->isVisible());
+        }
+
+        // A sensor the fixture counts but did not define is no row.
+        Sensors read;
+        read.devUID = uid;
+        read.sensorCount = 3;
+        read.readState = SensorReadState::Read;
+        read.names = QStringList{"Sensor 1: TEMPERATURE - Head", "", "Sensor 2: TEMPERATURE - Base"};
+        read.values = QStringList{"30(deg)C", "", "40(deg)C"};
+        read.types = QStringList{"TEMPERATURE", "", "TEMPERATURE"};
+        read.normalStates = QStringList{"green", "", "green"};
+        read.minValues = read.maxValues = read.percentages = QStringList{"0", "", "0"};
+        table()->onUpdatedFixtureDataReceived(read);
+        QCOMPARE(table()->sensorNameList(), (QStringList{read.names.at(0), read.names.at(2)}));
+        QCOMPARE(table()->sensorValueList(), (QStringList{"30(deg)C", "40(deg)C"}));
+        QTRY_VERIFY(!empty->isVisible());
+
+        call("sensorSwitchClicked");
+        QVERIFY(!m_page->property("sensorsOn").toBool());
+        QCOMPARE(empty->property("text").toString(),
+                 QStringLiteral("Switch the sensors on to read the selected fixture's sensors"));
+        vm()->parametersTableSelectionModel()->clearSelection();
+    }
+
     // The export dialog starts in the documents folder (a proper file URL); a name
     // without suffix gets ".csv".
     void exportWritesTheCsv()

@@ -341,7 +341,9 @@ TestCase {
         verify(sensors.visible)
         compare(sensors.text, "Switch the sensors on to read the selected fixture's sensors")
         page.sensorSwitchClicked()
-        verify(!sensors.visible, "reading: the values come")
+        // reading: the panel says so until the values come
+        verify(sensors.visible)
+        compare(sensors.text, "Reading the fixture's sensors\u2026")
         table.sensorNameList = ["Sensor 1"]
         table.sensorValueList = ["20 (deg)C"]
         table.sensorTypeList = ["TEMPERATURE"]

@@ -9,6 +9,7 @@ ListModel {
     property var sensorValueList: []
     property var sensorTypeList: []
     property var sensorNormalStsList: []
+    property string sensorReadState: "reading"
     property var supportedActions: []
     property int supportedActionsCnt: supportedActions.length
     property string outdoorActions: ""

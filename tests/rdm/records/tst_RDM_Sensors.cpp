@@ -83,7 +83,10 @@ private slots:
         QTest::newRow("mass, no prefix") << 0x0B << 0x00 << "kg" << 1.0;
         QTest::newRow("mass, kilo") << 0x0B << 0x13 << "kg" << 1000.0;
         QTest::newRow("mass, milli") << 0x0B << 0x03 << "kg" << 0.001;
-        QTest::newRow("unknown unit") << 0x40 << 0x00 << "" << 1.0;
+        // A unit code without a symbol is named by its code: no unit would pass for a
+        // plain number.
+        QTest::newRow("unknown unit") << 0x40 << 0x00 << "(unit 0x40)" << 1.0;
+        QTest::newRow("maker's unit") << 0x80 << 0x00 << "(unit 0x80)" << 1.0;
         QTest::newRow("prefix without multiplier") << 0x01 << 0x0C << "(deg)C" << 0.0;
     }
     void units()
@@ -171,7 +174,7 @@ private slots:
         QTest::addColumn<QString>("typeText");
         QTest::newRow("maker's own") << 0x80 << "MANUFACTURER SPECFIC SENSOR - X" << "MANUFACTURER SPECFIC SENSOR";
         QTest::newRow("other") << 0x7F << "OTHER - X" << "OTHER";
-        QTest::newRow("undefined keeps the lists in step") << 0x40 << "X" << "";
+        QTest::newRow("undefined keeps the lists in step") << 0x40 << "UNDEFINED TYPE 0x40 - X" << "";
     }
     void definitionTextsOfOtherTypes()
     {
@@ -183,6 +186,40 @@ private slots:
         const auto texts = decode(definition(type, 0x00, 0x00, 0, 10, 0, 10, "X"), numbering, limits);
         QCOMPARE(*texts.name, name);
         QCOMPARE(*texts.typeText, typeText);
+    }
+
+    // Limits a fixture gives the wrong way round are taken in order: the value is
+    // judged and placed in the range it means, never called out of range for them.
+    void limitsOutOfOrder_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("percentage");
+        // Range 100..0, normal 60..10.
+        QTest::newRow("inside normal") << 30.0 << "green" << "30";
+        QTest::newRow("inside range") << 75.0 << "orange" << "75";
+        QTest::newRow("above range") << 120.0 << "red" << "100";
+        QTest::newRow("below range") << -5.0 << "red" << "0";
+    }
+    void limitsOutOfOrder()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, status);
+        QFETCH(QString, percentage);
+        const Conv::Limits limits{100, 0, 60, 10};
+        QCOMPARE(Conv::normalState(value, limits), status);
+        QCOMPARE(Conv::percentage(value, limits.rangeMin, limits.rangeMax), percentage);
+    }
+
+    // Without a multiplier (a prefix code without one) there is no value to show: the
+    // reading says so and is neither judged nor placed in the range.
+    void readingWithoutMultiplier()
+    {
+        const Conv::Limits limits{0, 100, 10, 60};
+        const auto r = Conv::reading(0.0, QStringLiteral("(deg)C"), 50, limits);
+        QCOMPARE(r.valueText, QString::fromLatin1(Conv::kConvertError));
+        QCOMPARE(r.normalState, QString());
+        QCOMPARE(r.percentage, QString());
     }
 
     void convertErrorKeepsRangeAndZeroesNormal()

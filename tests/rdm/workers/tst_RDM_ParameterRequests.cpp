@@ -454,6 +454,13 @@ private slots:
                           + bytes({0, 0, 4, 0, 3, 0, 0, 0, 0}) + bytes({0, 0, 2, 0, 4, 0, 0, 0, 0}))
             << "1:[2,1;3,2;4,3;2,4]";
         QTest::newRow("status pdl 8") << int(P::STATUS_MESSAGES) << QByteArray(8, '\0') << "1:[]";
+        // The message ID is 16 bits: a maker's own ID (0x8000 and up) is not taken for the
+        // standard message of its low byte. A part-message after whole ones is left out.
+        QTest::newRow("status maker's message id")
+            << int(P::STATUS_MESSAGES) << bytes({0, 0, 2, 0x80, 0x01, 0, 0, 0, 0}) << "1:[2,32769]";
+        QTest::newRow("status pdl 13")
+            << int(P::STATUS_MESSAGES) << QByteArray(bytes({0, 0, 4, 0x01, 0x02, 0, 0, 0, 0}) + bytes({0, 0, 2, 0}))
+            << "1:[4,258]";
         // Replies too short for their numbers give no value: the cell shows N/A.
         QTest::newRow("hours") << int(P::DEVICE_HOURS) << bytes({0, 0, 1, 0}) << "256";
         QTest::newRow("hours short") << int(P::DEVICE_HOURS) << bytes({0, 1}) << "0 N/A";

@@ -171,7 +171,9 @@ private slots:
                                         << QStringList{"5000kg", "0kg", "10000kg", "50"};
         QTest::newRow("no unit") << 0x00 << 0x00 << 0 << 10 << 4 << QStringList{"4", "0", "10", "40"};
         QTest::newRow("prefix without multiplier") << 0x01 << 0x0B << 0 << 100 << 50
-                                                   << QStringList{"0(deg)C", "Convert Error", "Convert Error", "100"};
+                                                   << QStringList{"Convert Error", "Convert Error", "Convert Error", ""};
+        QTest::newRow("unit without symbol") << 0x40 << 0x00 << 0 << 100 << 50
+                                             << QStringList{"50(unit 0x40)", "0(unit 0x40)", "100(unit 0x40)", "50"};
         QTest::newRow("empty range") << 0x01 << 0x00 << 50 << 50 << 50
                                      << QStringList{"50(deg)C", "50(deg)C", "50(deg)C", "100"};
     }
@@ -258,7 +260,140 @@ private slots:
         QTRY_VERIFY(m_usb->callsFor(kDeviceInfo).size() >= 3);
         QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 0);
         QCoreApplication::sendPostedEvents();
-        QVERIFY(m_recorder->sensors.isEmpty());
+        // Told once, so that the sensor view can say "no sensors" rather than wait.
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        const Sensors told = m_recorder->sensors.first();
+        QCOMPARE(told.readState, SensorReadState::NoSensors);
+        QCOMPARE(told.devUID, kUid);
+        QCOMPARE(told.sensorCount, quint8(0));
+        QVERIFY(told.names.isEmpty());
+        QVERIFY(m_poller->isSensorTimerActive());
+    }
+
+    // Reading that cannot go on ends, tells the view why and asks nothing more.
+    void readingEndsWithAToldState_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("state");
+        QTest::newRow("fixture never registered") << "unregistered" << int(SensorReadState::Unreachable);
+        QTest::newRow("fixture gone while reading") << "removed" << int(SensorReadState::Unreachable);
+        QTest::newRow("fixture stops answering") << "silent" << int(SensorReadState::Stopped);
+        QTest::newRow("page change pauses polling") << "paused" << int(SensorReadState::Stopped);
+    }
+    void readingEndsWithAToldState()
+    {
+        QFETCH(QString, cause);
+        QFETCH(int, state);
+        make(20);
+        m_specs = {SensorSpec{}};
+        m_values = {30};
+        if (cause != "unregistered")
+            fixtureWithSensors();
+        trigger(cause == "unregistered" ? kUid + 7 : kUid);
+        RDM_ParametersPoll *poller = m_poller.get();
+        if (cause == "removed") {
+            QTRY_VERIFY(m_usb->callsFor(kSensorValue).size() >= 2);
+            Recorder::onPollerThread(poller, [poller] { poller->onExistingFixtureDisconnected(kUid); });
+        } else if (cause == "silent") {
+            QTRY_VERIFY(m_usb->callsFor(kSensorValue).size() >= 2);
+            m_usb->respond(kUid, kSensorValue, [](const RDM_Packet &) { return Transport::failure(3); });
+        } else if (cause == "paused") {
+            poller->onUpdateCurrentPage(Main_PageNames::SYSTEM);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!poller->isSensorTimerActive(), 20000);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!m_recorder->sensors.isEmpty());
+        QCOMPARE(int(m_recorder->sensors.last().readState), state);
+        QCOMPARE(m_recorder->sensors.last().devUID, cause == "unregistered" ? kUid + 7 : kUid);
+        const int calls = m_usb->callCount();
+        QTest::qWait(100);
+        QCOMPARE(m_usb->callCount(), calls);
+    }
+
+    // The first read ends with the last sensor the fixture counts, answered or not.
+    void theEndOfTheFirstReadIsTold_data()
+    {
+        QTest::addColumn<int>("refused");  // the definition refused, -1 for none
+        QTest::addColumn<int>("records");
+        QTest::newRow("every sensor read") << -1 << 2;
+        QTest::newRow("the last one refused") << 1 << 2;
+    }
+    void theEndOfTheFirstReadIsTold()
+    {
+        QFETCH(int, refused);
+        QFETCH(int, records);
+        make(60000);
+        m_specs = {SensorSpec{}, SensorSpec{}};
+        m_values = {30, 40};
+        fixtureWithSensors();
+        const QList<SensorSpec> specs = m_specs;
+        m_usb->respond(kUid, kSensorDefinition, [=](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            return n == refused ? Transport::nack(0x0006) : Transport::ack(definition(n, specs.value(n)));
+        });
+        trigger();
+        QCOMPARE(m_recorder->sensors.size(), records);
+        QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Reading);
+        QCOMPARE(m_recorder->sensors.last().readState, SensorReadState::Read);
+    }
+
+    // What a fixture declares is checked before it is shown: the definition or value
+    // of another sensor is not taken for the one asked, and a fixture counting many
+    // sensors it does not define is asked their definitions once, not on every read.
+    void answersForAnotherSensorAreNotTaken_data()
+    {
+        QTest::addColumn<int>("wrongPid");
+        QTest::newRow("definition") << int(kSensorDefinition);
+        QTest::newRow("value") << int(kSensorValue);
+    }
+    void answersForAnotherSensorAreNotTaken()
+    {
+        QFETCH(int, wrongPid);
+        make(60000);
+        SensorSpec first;
+        first.description = "Head";
+        SensorSpec second;
+        second.description = "Base";
+        m_specs = {first, second};
+        m_values = {30, 40};
+        fixtureWithSensors();
+        const QList<SensorSpec> specs = m_specs;
+        const QList<qint16> values = m_values;
+        // Sensor 1 is always answered with sensor 0's data.
+        m_usb->respond(kUid, quint16(wrongPid), [=](const RDM_Packet &) {
+            return wrongPid == kSensorValue ? Transport::ack(value(0, values.value(0)))
+                                            : Transport::ack(definition(0, specs.value(0)));
+        });
+        trigger();
+        QVERIFY(!m_recorder->sensors.isEmpty());
+        const Sensors s = m_recorder->sensors.last();
+        QCOMPARE(s.names.value(0), QStringLiteral("Sensor 1: TEMPERATURE - Head"));
+        QCOMPARE(s.values.value(0), QStringLiteral("30(deg)C"));
+        QCOMPARE(s.names.value(1), QString());
+        QCOMPARE(s.values.value(1), QString());
+        QVERIFY(m_usb->callsFor(quint16(wrongPid)).size() <= 1 + m_poller->timings().maxForeignReplies);
+        QVERIFY(!m_poller->isPollPaused());
+    }
+
+    void refusedDefinitionsAreAskedOnce()
+    {
+        make(20);
+        m_specs = {SensorSpec{}, SensorSpec{}};
+        m_values = {30, 40};
+        fixtureWithSensors();
+        m_usb->script(kUid, kDeviceInfo, {Transport::ack(deviceInfo(255))});
+        const QList<SensorSpec> specs = m_specs;
+        m_usb->respond(kUid, kSensorDefinition, [=](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            return n < 2 ? Transport::ack(definition(n, specs.value(n))) : Transport::nack(0x0006);
+        });
+        trigger();
+        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 255);
+        QCOMPARE(m_usb->callsFor(kSensorValue).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_usb->callsFor(kSensorValue).size() >= 6, 20000);
+        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 255);
+        QCOMPARE(m_recorder->sensors.last().readState, SensorReadState::Read);
+        QCOMPARE(m_recorder->sensors.last().names.value(1), QStringLiteral("Sensor 2: TEMPERATURE - Head"));
     }
 
     void pausingStopsTheTimer()
@@ -343,7 +478,10 @@ private slots:
         QCOMPARE(m_usb->callsFor(kSensorValue).size(), valueCalls);
         QVERIFY(!m_poller->isPollPaused());
         if (read.isEmpty()) {
-            QVERIFY(m_recorder->sensors.isEmpty());
+            // Nothing read: only the end of the read is told.
+            QCOMPARE(m_recorder->sensors.size(), 1);
+            QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Read);
+            QVERIFY(m_recorder->sensors.first().values.join(QString()).isEmpty());
             return;
         }
         QVERIFY(!m_recorder->sensors.isEmpty());
@@ -360,7 +498,11 @@ private slots:
         make(60000);
         trigger(kUid + 7);
         QCOMPARE(m_usb->callCount(), 0);
-        QVERIFY(m_recorder->sensors.isEmpty());
+        // No readings, only the told end: no link leads to it.
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Unreachable);
+        QVERIFY(m_recorder->sensors.first().names.isEmpty());
+        QVERIFY(!m_poller->isSensorTimerActive());
     }
 
     void nineFailedTriesPauseSensorReading()
@@ -372,6 +514,8 @@ private slots:
         QCOMPARE(m_usb->callsFor(kDeviceInfo).size(), 10);
         QVERIFY(m_poller->isPollPaused());
         QVERIFY(!m_poller->isSensorTimerActive());
+        QCOMPARE(m_recorder->sensors.size(), 1);
+        QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Stopped);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "rdm/records/RDM_SensorConversion.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace RDM_SensorConversionDetail {
 
 qint16 int16At(const quint8 *data) { return qint16(quint16(data[0] << 8 | data[1])); }
@@ -29,20 +32,30 @@ QString RDM_SensorConversion::unitText(const RDM_SensorVocabulary &vocabulary, i
     if (unitCode == RDM_SensorVocabulary::kKilogramUnitCode)
         return QStringLiteral("kg");
     const QString symbol = vocabulary.rdmSensorUnitSymbolText(unitCode);
+    // A code without a symbol is named by its code: shown without a unit the number
+    // would pass for a plain count.
+    if (symbol.isEmpty())
+        return QStringLiteral("(unit 0x%1)")
+            .arg(QString::number(unitCode & 0xFF, 16).rightJustified(2, QLatin1Char('0')).toUpper());
     return symbol == QLatin1String("none") ? QString() : symbol;
 }
 
 QString RDM_SensorConversion::normalState(double value, const Limits &limits)
 {
-    if (limits.normalMin < value && value < limits.normalMax)
+    // Limits given the wrong way round are taken in order.
+    const auto [normalMin, normalMax] = std::minmax(limits.normalMin, limits.normalMax);
+    const auto [rangeMin, rangeMax] = std::minmax(limits.rangeMin, limits.rangeMax);
+    if (normalMin < value && value < normalMax)
         return QStringLiteral("green");
-    if (limits.rangeMin < value && value < limits.rangeMax)
+    if (rangeMin < value && value < rangeMax)
         return QStringLiteral("orange");
     return QStringLiteral("red");
 }
 
 QString RDM_SensorConversion::percentage(double value, double rangeMin, double rangeMax)
 {
+    if (rangeMin > rangeMax)
+        std::swap(rangeMin, rangeMax);
     double p = 0;
     if (rangeMax == rangeMin) {
         p = value < rangeMin ? 0.0 : 100.0;
@@ -93,9 +106,11 @@ RDM_SensorConversion::DefinitionTexts RDM_SensorConversion::decodeDefinition(con
         } else if (type == RDM_SensorVocabulary::kOtherTypeCode) {
             typeText = vocabulary.rdmSensorTypeText(RDM_SensorVocabulary::kOtherTypePosition);
             name = typeText + QStringLiteral(" - ");
+        } else {
+            // Undefined types get an empty type text (no icon), so the lists stay in
+            // step with the sensor numbers; the name says the type is not known.
+            name = QStringLiteral("UNDEFINED TYPE 0x%1 - ").arg(QString::number(type, 16).toUpper());
         }
-        // Undefined types get an empty type text, so the lists stay in step with the
-        // sensor numbers.
         for (int i = 13; i < pdl; ++i)
             name += QChar(data[i]);
         texts.name = name;
@@ -130,6 +145,11 @@ RDM_SensorConversion::Reading RDM_SensorConversion::reading(double multiplier, c
                                                            const Limits &limits)
 {
     Reading r;
+    // No multiplier (a prefix code without one): no value to show, judge or place.
+    if (multiplier == 0) {
+        r.valueText = QString::fromLatin1(kConvertError);
+        return r;
+    }
     const QString text = numberText(multiplier * rawValue);
     r.value = textNumber(text);
     r.valueText = text + unit;

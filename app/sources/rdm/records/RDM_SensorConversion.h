@@ -58,13 +58,13 @@ public:
 
     // 0 when the prefix code has no multiplier.
     static double multiplier(const RDM_SensorVocabulary &vocabulary, int prefixCode);
-    // The unit symbol; empty for "none" and for codes without a symbol. The mass unit
+    // The unit symbol; empty for "none", "(unit 0xNN)" for a code without a symbol. The mass unit
     // is the kilogram: the prefix scales the number through the multiplier, so the
     // symbol is "kg" whatever the prefix.
     static QString unitText(const RDM_SensorVocabulary &vocabulary, int unitCode, int prefixCode);
 
     // "green" strictly inside the normal limits, else "orange" strictly inside the
-    // range, else "red".
+    // range, else "red". Limits given the wrong way round are taken in order.
     static QString normalState(double value, const Limits &limits);
     // The value as a percentage of the range, clamped to 0..100. An empty range
     // (minimum equal to maximum) gives 0 below it and 100 at or above it.
@@ -74,6 +74,7 @@ public:
     // updates `numbering` and `limits`.
     static DefinitionTexts decodeDefinition(const RDM_SensorVocabulary &vocabulary, const quint8 *data, int pdl,
                                             Numbering &numbering, Limits &limits);
-    // The present value (signed 16-bit) scaled and judged against the limits.
+    // The present value (signed 16-bit) scaled and judged against the limits. Without a
+    // multiplier (0) the value text is "Convert Error", with no status and no percentage.
     static Reading reading(double multiplier, const QString &unit, qint16 rawValue, const Limits &limits);
 };

@@ -5,6 +5,16 @@
 
 #include "utility/CellFlags.h"
 
+// How far the reading of a fixture's sensors got, so that the sensor view can tell
+// "still reading" from "none" and from "reading ended".
+enum class SensorReadState : quint8 {
+    Reading,      // the count or some definitions are still to come
+    Read,         // every sensor the fixture counts was asked once
+    NoSensors,    // the fixture counts no sensors
+    Unreachable,  // no link leads to the fixture any more: reading ended
+    Stopped,      // the fixture stopped answering, or polling paused: reading ended
+};
+
 // The sensor texts of one fixture. The seven lists run in parallel: entry i of each
 // belongs to sensor i. Also the sensor cell of the fixture record, `flags` its flag byte.
 struct Sensors
@@ -19,6 +29,7 @@ struct Sensors
     QStringList names;
     QStringList values;
     CellFlags flags;
+    SensorReadState readState = SensorReadState::Reading;
 
     bool operator==(const Sensors &other) const = default;
 };

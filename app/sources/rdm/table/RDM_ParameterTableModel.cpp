@@ -845,9 +845,38 @@ void RDM_ParameterTableModel::clearSensorsData()
     showSensors(Sensors());
 }
 
-// Every list of the panel and its count, each announced.
-void RDM_ParameterTableModel::showSensors(const Sensors &shown)
+QString RDM_ParameterTableModel::sensorReadState() const
 {
+    switch (m_sensorPanel.readState) {
+    case SensorReadState::Reading: return QStringLiteral("reading");
+    case SensorReadState::Read: return QStringLiteral("read");
+    case SensorReadState::NoSensors: return QStringLiteral("none");
+    case SensorReadState::Unreachable: return QStringLiteral("unreachable");
+    case SensorReadState::Stopped: return QStringLiteral("stopped");
+    }
+    return QStringLiteral("reading");
+}
+
+// Every list of the panel, its count and read state, each announced. A row only for a
+// sensor read: one the fixture counts but did not define, or never answered, keeps an
+// empty place in the record's lists (they run by sensor number) and is no row here.
+void RDM_ParameterTableModel::showSensors(const Sensors &record)
+{
+    Sensors shown = record;
+    QList<int> read;
+    for (int i = 0; i < record.names.size(); ++i) {
+        if (!record.names.at(i).isEmpty())
+            read.append(i);
+    }
+    if (read.size() != record.names.size()) {
+        for (QStringList *list : {&shown.names, &shown.values, &shown.minValues, &shown.maxValues,
+                                  &shown.normalStates, &shown.types, &shown.percentages}) {
+            const QStringList all = *list;
+            list->clear();
+            for (int i : std::as_const(read))
+                list->append(all.value(i));
+        }
+    }
     using Self = RDM_ParameterTableModel;
     static const std::pair<QStringList Sensors::*, void (Self::*)()> kLists[] = {
         {&Sensors::values, &Self::sensorValueListChanged},
@@ -861,6 +890,7 @@ void RDM_ParameterTableModel::showSensors(const Sensors &shown)
     for (const auto &[list, changed] : kLists)
         store(m_sensorPanel.*list, shown.*list, changed);
     store(m_sensorPanel.sensorCount, shown.sensorCount, &Self::sensorCountChanged);
+    store(m_sensorPanel.readState, shown.readState, &Self::sensorReadStateChanged);
 }
 
 void RDM_ParameterTableModel::stopFixtureSensorData()

@@ -43,6 +43,9 @@ class RDM_ParameterTableModel : public TitledTableModel
     Q_PROPERTY(QStringList statusMsgList READ statusMsgList WRITE setStatusMsgList NOTIFY statusMsgListChanged)
     Q_PROPERTY(bool sensorState READ sensorState NOTIFY sensorStateChanged)
     Q_PROPERTY(quint8 sensorCount READ sensorCount WRITE setSensorCount NOTIFY sensorCountChanged)
+    // How far the reading of the shown fixture's sensors got: "reading", "read", "none"
+    // (the fixture counts no sensors), "unreachable" or "stopped" (reading ended).
+    Q_PROPERTY(QString sensorReadState READ sensorReadState NOTIFY sensorReadStateChanged)
     Q_PROPERTY(QStringList sensorNameList READ sensorNameList WRITE setSensorNameList NOTIFY sensorNameListChanged)
     Q_PROPERTY(QStringList sensorValueList READ sensorValueList NOTIFY sensorValueListChanged)
     Q_PROPERTY(QStringList sensorPercentList READ sensorPercentList WRITE setSensorPercentList NOTIFY sensorPercentListChanged)
@@ -150,6 +153,7 @@ public:
     bool sensorState() const { return m_sensorState; }
     // The sensor panel shows one fixture's readings.
     quint8 sensorCount() const { return m_sensorPanel.sensorCount; }
+    QString sensorReadState() const;
     QStringList sensorNameList() const { return m_sensorPanel.names; }
     QStringList sensorValueList() const { return m_sensorPanel.values; }
     QStringList sensorPercentList() const { return m_sensorPanel.percentages; }
@@ -260,6 +264,7 @@ signals:
     void sensorStateChanged();
     void stopFixtureSensorDataFecth();
     void sensorCountChanged();
+    void sensorReadStateChanged();
     void sensorNameListChanged();
     void sensorValueListChanged();
     void sensorPercentListChanged();

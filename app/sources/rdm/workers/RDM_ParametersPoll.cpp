@@ -582,14 +582,16 @@ void RDM_ParametersPoll::onFixtureSensorDataPollTimerTimeout()
     if (!m_sensorTimer)
         return;
     m_sensorTimer->stop();
-    m_sensors->read();
+    const bool goOn = m_sensors->read();
     if (!m_sensorTimer)
         return;
-    if (!m_pollPaused.load()) {
+    if (goOn && !m_pollPaused.load()) {
         m_sensorTimer->setInterval(m_timings.sensorIntervalMs);
         m_sensorTimer->start();
     } else {
-        // Reading ends until the next trigger.
+        // Reading ends until the next trigger; the sensor view is told why.
+        if (goOn)
+            m_sensors->paused();
         m_sensorTimer->deleteLater();
         m_sensorTimer = nullptr;
     }

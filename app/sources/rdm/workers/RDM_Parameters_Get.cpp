@@ -726,11 +726,13 @@ void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushor
         readOverflowParts(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, request, kAskAgain,
                           kMaxStatusMessageParts, data);
         status.hasMessages = data.isEmpty() ? 0 : 1;
+        if (data.size() % kStatusMessageSize != 0)
+            LOG_WARN(Q_FUNC_INFO, "status messages of", data.size(), "bytes: the part-message at the end is left out");
         const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
         for (qsizetype k = 0; k + kStatusMessageSize <= data.size(); k += kStatusMessageSize) {
             StatusEntry entry;
             entry.type = bytes[k + 2];
-            entry.messageId = bytes[k + 4];
+            entry.messageId = quint16(bytes[k + 3] << 8 | bytes[k + 4]);
             status.messages.append(entry);
         }
     } else {

@@ -44,8 +44,38 @@ void RDM_SensorPoll::trigger(qint64 devUID)
 {
     m_sensorDevUID = devUID;
     m_sensorData.sensorCount = 0;
+    m_sensorData.readState = SensorReadState::Reading;
     for (QStringList *list : SensorDetail::listsOf(m_sensorData))
         list->clear();
+    m_definitions.clear();
+    m_refusedDefinitions.clear();
+}
+
+void RDM_SensorPoll::tell(SensorReadState state)
+{
+    if (m_sensorData.readState == state)
+        return;
+    m_sensorData.readState = state;
+    m_sensorData.devUID = m_sensorDevUID;
+    emit m_poller.sendUpdatedsensorData(m_sensorData);
+}
+
+void RDM_SensorPoll::paused()
+{
+    // A fixture without sensors stays one: that outlasts the pause.
+    if (m_sensorData.readState != SensorReadState::NoSensors)
+        end(SensorReadState::Stopped);
+}
+
+bool RDM_SensorPoll::end(SensorReadState state)
+{
+    if (state == SensorReadState::Unreachable)
+        LOG_WARN(Q_FUNC_INFO, "no link leads to", SensorDetail::hex(m_sensorDevUID), "any more: sensor reading ended");
+    else
+        LOG_WARN(Q_FUNC_INFO, "sensor reading of", SensorDetail::hex(m_sensorDevUID),
+                    "ended: the fixture stopped answering or polling paused");
+    tell(state);
+    return false;
 }
 
 RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint8 sensorNumber)
@@ -60,7 +90,13 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
             exchange.outcome = Outcome::GaveUp;
             return exchange;
         }
-        if (result == RDM_Packet::ResultSuccess && exchange.reply.heldPid() == heldPid) {
+        // A definition or value of another sensor than the one asked belongs to another
+        // exchange: it is never taken for this sensor's.
+        const bool otherSensor = wirePid != RDM_Pid::DEVICE_INFO
+            && (exchange.reply.pdl() < 1 || exchange.reply.parameterData()[0] != sensorNumber)
+            && exchange.reply.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
+            && exchange.reply.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_TIMER;
+        if (result == RDM_Packet::ResultSuccess && exchange.reply.heldPid() == heldPid && !otherSensor) {
             // A refusal is the fixture's answer: asked again it would refuse again, and
             // counted as silence it would pause polling. A reply without data yet counts
             // as a failed try: its data are no reading.
@@ -88,46 +124,65 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
     return exchange;
 }
 
-void RDM_SensorPoll::read()
+bool RDM_SensorPoll::read()
 {
     const qint64 uid = m_sensorDevUID;
     if (m_sensorData.sensorCount == 0) {
         const Exchange info = request(RDM_Pid::DEVICE_INFO, 0, 0);
+        if (info.outcome == Outcome::GaveUp)
+            return end(SensorReadState::Unreachable);
         if (info.outcome == Outcome::Answered && info.reply.pdl() > 18)
             m_sensorData.sensorCount = info.reply.parameterData()[18];
         if (info.failures >= RDM_ParametersPoll::kPausingFailures) {
             m_poller.setPollPaused(true);
-            return;
+            return end(SensorReadState::Stopped);
         }
+        if (info.outcome == Outcome::Answered && m_sensorData.sensorCount == 0)
+            tell(SensorReadState::NoSensors);
     }
     const int count = m_sensorData.sensorCount;
     if (count == 0)
-        return;
+        return true;
 
     RDM_SensorConversion::Numbering numbering;
     RDM_SensorConversion::Limits limits;
     for (int s = 0; s < count; ++s) {
         if (m_poller.isInterfaceAbort(uid, 0) || m_poller.isStopping()) {
             m_poller.setPollPaused(true);
-            return;
+            return end(SensorReadState::Stopped);
         }
         for (QStringList *list : SensorDetail::listsOf(m_sensorData)) {
             while (list->size() <= s)
                 list->append(QString());
         }
+        // The first read ends with its last sensor: that sensor's record tells it.
+        const bool lastOfFirstRead = s == count - 1 && m_sensorData.readState == SensorReadState::Reading;
 
-        const Exchange definition = request(RDM_Pid::SENSOR_DEFINITION, 1, quint8(s));
-        if (definition.failures >= RDM_ParametersPoll::kPausingFailures) {
-            m_poller.setPollPaused(true);
-            return;
-        }
-        if (definition.outcome != Outcome::Answered)
+        if (m_refusedDefinitions.contains(s))
             continue;
-        const auto texts =
-            RDM_SensorConversion::decodeDefinition(m_sensorVocabulary, definition.reply.parameterData(),
-                                                   definition.reply.pdl(), numbering, limits);
+        if (!m_definitions.contains(s)) {
+            const Exchange definition = request(RDM_Pid::SENSOR_DEFINITION, 1, quint8(s));
+            if (definition.outcome == Outcome::GaveUp)
+                return end(SensorReadState::Unreachable);
+            if (definition.failures >= RDM_ParametersPoll::kPausingFailures) {
+                m_poller.setPollPaused(true);
+                return end(SensorReadState::Stopped);
+            }
+            if (definition.outcome == Outcome::Refused)
+                m_refusedDefinitions.insert(s);
+            if (definition.outcome != Outcome::Answered)
+                continue;
+            m_definitions.insert(
+                s, QByteArray(reinterpret_cast<const char *>(definition.reply.parameterData()), definition.reply.pdl()));
+        }
+        const QByteArray &definitionData = m_definitions[s];
+        const auto texts = RDM_SensorConversion::decodeDefinition(
+            m_sensorVocabulary, reinterpret_cast<const quint8 *>(definitionData.constData()),
+            int(definitionData.size()), numbering, limits);
 
         const Exchange value = request(RDM_Pid::SENSOR_VALUE, 1, quint8(s));
+        if (value.outcome == Outcome::GaveUp)
+            return end(SensorReadState::Unreachable);
         if (value.failures >= RDM_ParametersPoll::kPausingFailures)
             m_poller.setPollPaused(true);  // what was read is still published
         if (value.outcome != Outcome::Answered || value.reply.pdl() < 3)
@@ -151,8 +206,13 @@ void RDM_SensorPoll::read()
         }
         if (!changed)
             continue;
+        if (lastOfFirstRead)
+            m_sensorData.readState = SensorReadState::Read;
         m_sensorData.devUID = uid;
         LOG_INFO(Q_FUNC_INFO, "sensor", s, "of", SensorDetail::hex(uid), entry[0], entry[1], entry[4]);
         emit m_poller.sendUpdatedsensorData(m_sensorData);
     }
+    // The last sensor gave nothing to publish: the end of the first read is told alone.
+    tell(SensorReadState::Read);
+    return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+
 #include "rdm/records/RDM_SensorVocabulary.h"
 #include "rdm/records/Sensors.h"
 
@@ -16,8 +20,11 @@ public:
 
     // Watch another (or the same) fixture: count and texts start again.
     void trigger(qint64 devUID);
-    // One read of every sensor.
-    void read();
+    // One read of every sensor. False when reading has ended (no link leads to the
+    // fixture any more, or it stopped answering): the record then says why.
+    bool read();
+    // Polling paused after a read that would have gone on: reading ends, and is told so.
+    void paused();
 
     qint64 devUID() const { return m_sensorDevUID; }
     const Sensors &data() const { return m_sensorData; }
@@ -27,9 +34,18 @@ private:
     enum class Outcome { Answered, Refused, GaveUp, Failed };
     struct Exchange;
     Exchange request(quint16 wirePid, int pdl, quint8 sensorNumber);
+    // Sets the record's read state; publishes the record when that changed it.
+    void tell(SensorReadState state);
+    bool end(SensorReadState state);
 
     RDM_ParametersPoll &m_poller;
     RDM_SensorVocabulary m_sensorVocabulary;
     qint64 m_sensorDevUID = 0;
     Sensors m_sensorData;
+    // A definition does not change while the fixture runs: each is asked once per
+    // trigger (the reply kept whole, decoded anew on each read), and one the fixture
+    // refused is not asked again. A fixture counting more sensors than it defines thus
+    // costs its refusals once, not on every read.
+    QHash<int, QByteArray> m_definitions;
+    QSet<int> m_refusedDefinitions;
 };
