@@ -65,6 +65,26 @@ void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &par
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
 }
 
+void TemplateApplyReport::sentUnanswered(qint64 uid, int subDevice, const QString &parameter)
+{
+    Fixture &f = fixture(uid, subDevice);
+    TemplateApplyReportDetail::addOnce(f.unanswered, parameter);
+    TemplateApplyReportDetail::addOnce(f.sentUnanswered, parameter);
+}
+
+void TemplateApplyReport::heardLeaving(qint64 uid, int subDevice)
+{
+    for (Fixture &f : m_fixtures) {
+        if (f.uid != uid || (subDevice != 0 && f.subDevice != subDevice))
+            continue;
+        for (const QString &parameter : std::as_const(f.sentUnanswered)) {
+            f.unanswered.removeOne(parameter);
+            TemplateApplyReportDetail::addOnce(f.leftDuring, parameter);
+        }
+        f.sentUnanswered.clear();
+    }
+}
+
 void TemplateApplyReport::notConnected(qint64 uid, int subDevice, const QString &parameter)
 {
     Fixture &f = fixture(uid, subDevice);
@@ -114,6 +134,7 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     Fixture &f = fixture(uid, subDevice);
     f.refused.clear();
     f.unanswered.clear();
+    f.sentUnanswered.clear();
     f.notSent.clear();
     f.cancelled.clear();
     f.notAsAsked.clear();
@@ -274,7 +295,10 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, {}, {}});
+    Fixture added;
+    added.uid = uid;
+    added.subDevice = subDevice;
+    m_fixtures.append(added);
     return m_fixtures.last();
 }
 

@@ -35,6 +35,14 @@ public:
     // The template gave the fixtures nothing to take: no success, and failureText says so.
     void nothingToApply() { m_nothingToApply = true; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+    // `parameter` went out to the fixture and no answer came back: no answer, unless the
+    // program hears the fixture leave before the report is read (heardLeaving).
+    void sentUnanswered(qint64 uid, int subDevice, const QString &parameter);
+    // The program heard the fixture (sub-device 0: with all its sub-devices) leave the
+    // rig after some of its exchanges gave up: a leave is heard later than the fixture
+    // goes, so those entries are said to have been sent with their taking unknown, as
+    // left during them, rather than unanswered.
+    void heardLeaving(qint64 uid, int subDevice);
     // The fixture left the rig: before the run took it (no `parameter`: nothing was sent
     // to it), or during the run, before `parameter` was sent.
     void notConnected(qint64 uid, int subDevice, const QString &parameter = QString());
@@ -101,6 +109,7 @@ private:
         int subDevice = 0;
         QStringList refused;
         QStringList unanswered;
+        QStringList sentUnanswered;  // of `unanswered`: those that went out, for heardLeaving
         QStringList notSent;
         QStringList cancelled;
         QStringList notAsAsked;  // "DMX Start Address 497 (asked 510)"
