@@ -470,8 +470,9 @@ private slots:
         QCOMPARE(report.failedCount(), 2);
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
-        QCOMPARE(report.failureText(), QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID; "
-                                                      "0x7ff440000022: no answer to Fixture ID"));
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID (data out of range, NACK "
+                                "reason 0x0006); 0x7ff440000022: no answer to Fixture ID"));
         // One fixture's own text carries the fixture's reason.
         QCOMPARE(report.failureTextOf(kUids[0], 0),
                  QStringLiteral("0x7ff440000021: refused Fixture ID (data out of range, NACK reason 0x0006)"));
@@ -779,7 +780,8 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
         QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NoAnswer);
         QCOMPARE(report.failureText(),
-                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label; "
+                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label (data out of range, "
+                                "NACK reason 0x0006); "
                                 "0x7ff440000023: no answer to Factory Defaults, Fixture Label, IP Address"));
     }
 
@@ -1052,7 +1054,8 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NotConnected);
         QCOMPARE(report.outcomeOf(kUids[3], 0), TemplateApplyReport::Outcome::NotSent);
         QCOMPARE(report.failureText(),
-                 QStringLiteral("3 of 4 fixtures failed: 0x7ff440000021: refused Display Contrast, not sent Pan Invert; "
+                 QStringLiteral("3 of 4 fixtures failed: 0x7ff440000021: refused Display Contrast (data out of range, "
+                                "NACK reason 0x0006), not sent Pan Invert; "
                                 "0x7ff440000022: no answer to Display Level, not sent Pan Invert; "
                                 "0x7ff440000023: no longer connected, not sent Display Level, Fixture ID, Pan Invert; "
                                 "Cancelled: 1 of 4 fixtures not done: 0x7ff440000024: not sent Fixture ID, Pan Invert"));

@@ -199,13 +199,12 @@ int TemplateApplyReport::failedCount() const
                              }));
 }
 
-QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
+QString TemplateApplyReport::textOf(const Fixture &f)
 {
     QStringList refused = f.refused;
-    if (withReasons)
-        for (int i = 0; i < refused.size(); ++i)
-            if (!f.reasons.value(i).isEmpty())
-                refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
+    for (int i = 0; i < refused.size(); ++i)
+        if (!f.reasons.value(i).isEmpty())
+            refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
     QStringList what;
     if (f.gone) {
         what.append(QStringLiteral("no longer connected, nothing sent"));
@@ -250,7 +249,7 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
 QString TemplateApplyReport::failureTextOf(qint64 uid, int subDevice) const
 {
     const Fixture *f = find(uid, subDevice);
-    return f ? textOf(*f, true) : QString();
+    return f ? textOf(*f) : QString();
 }
 
 QString TemplateApplyReport::failureText() const
@@ -260,7 +259,9 @@ QString TemplateApplyReport::failureText() const
     QStringList failed;
     QStringList stopped;
     for (const Fixture &f : m_fixtures) {
-        const QString text = textOf(f, false);
+        // With the fixture's reasons: the technician reads why each refused, not only
+        // what.
+        const QString text = textOf(f);
         if (text.isEmpty())
             continue;
         if (!f.gone && f.leftBefore.isEmpty() && f.leftDuring.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()

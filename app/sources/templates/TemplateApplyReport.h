@@ -77,8 +77,9 @@ public:
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
     bool allApplied() const { return failedCount() == 0 && !m_nothingToApply; }
-    // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
-    // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
+    // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID (data out of range,
+    // NACK reason 0x0006); 0x7ff440000022: no answer to Fixture ID", each refusal with
+    // the reason the fixture gave where it gave one; a value held instead of the asked one reads "holds DMX Start
     // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
     // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
     // when every fixture applied everything. An entry the template overrode reads "not
@@ -122,7 +123,7 @@ private:
         QStringList leftDuring;  // left while these were sent: whether it took them is unknown
         QString refusedWhole;  // why nothing of the template was written; empty: it was
     };
-    static QString textOf(const Fixture &f, bool withReasons);
+    static QString textOf(const Fixture &f);
     Fixture &fixture(qint64 uid, int subDevice);
     const Fixture *find(qint64 uid, int subDevice) const;
 
