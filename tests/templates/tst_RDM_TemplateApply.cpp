@@ -1769,6 +1769,8 @@ private slots:
         QCOMPARE(int(m_rig->node->port(m_rig->node->portCount() - 1).portAddress()), cancel ? 0 : 4);
     }
 
+    // A template gone from the folder (deleted or renamed since it was chosen), one that
+    // cannot be read, or a run without fixtures: the run fails and its text says why.
     void missingTemplateOrNoFixturesFails()
     {
         startRig(Link::Cable, 1);
@@ -1777,12 +1779,27 @@ private slots:
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);
+        QCOMPARE(run->report().failureText(),
+                 QStringLiteral("Nothing applied: the template file Tovrek_Spot_None.json is not there (deleted or "
+                                "renamed?)"));
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Any.json"), {});
         auto empty = makeRun({}, file);
         RunRecorder rec2(*empty);
         empty->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec2.completions, 1, kWait);
         QVERIFY(!rec2.result);
+        QCOMPARE(empty->report().failureText(), QStringLiteral("Nothing applied: no fixture to apply it to"));
+        QFile cut(m_folder.path() + QStringLiteral("/Tovrek_Spot_Cut.json"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write("{\"Patch\": {\"Fixture ID\"");
+        cut.close();
+        auto damaged = makeRun({spot(USB_CABLE, kUids[0], 0)}, QStringLiteral("Tovrek_Spot_Cut.json"));
+        RunRecorder rec3(*damaged);
+        damaged->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec3.completions, 1, kWait);
+        QVERIFY(!rec3.result);
+        QCOMPARE(damaged->report().failureText(),
+                 QStringLiteral("Nothing applied: the template cannot be read (cut short, not JSON or too large)"));
     }
 };
 

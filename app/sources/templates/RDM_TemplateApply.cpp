@@ -336,6 +336,12 @@ void RDM_TemplateApply::applyTemplate()
     emit sendSettingsTemplateProgressMessage(RDM_TemplateApplyDetail::kPreparing, 0);
     if (m_folder.isEmpty() || !QFile::exists(path) || m_fixtures.isEmpty()) {
         LOG_INFO("Settings template not applied: ", path, m_fixtures.size());
+        // The file may have gone since the template was chosen (deleted or renamed in
+        // the list, or by another program): the user hears why nothing happened.
+        m_report.nothingApplied(m_fixtures.isEmpty()
+                                    ? QStringLiteral("no fixture to apply it to")
+                                    : QStringLiteral("the template file %1 is not there (deleted or renamed?)")
+                                          .arg(QFileInfo(m_templateFileName).fileName()));
         emit sendSettingsTemplateCompleted(false);
         return;
     }
@@ -351,6 +357,7 @@ void RDM_TemplateApply::applyTemplate()
     // A damaged template applies nothing, and that is no success.
     if (m_templateUnreadable) {
         LOG_WARN("Settings template cannot be read, nothing applied: ", path);
+        m_report.nothingApplied(QStringLiteral("the template cannot be read (cut short, not JSON or too large)"));
         emit sendSettingsTemplateCompleted(false);
         return;
     }

@@ -270,8 +270,8 @@ QString TemplateApplyReport::failureText() const
         else
             failed.append(text);
     }
-    if (m_nothingToApply && failed.isEmpty() && stopped.isEmpty())
-        return QStringLiteral("Nothing applied: the template holds no entry to send");
+    if (!m_nothingApplied.isEmpty() && failed.isEmpty() && stopped.isEmpty())
+        return QStringLiteral("Nothing applied: ") + m_nothingApplied;
     QStringList parts;
     if (!failed.isEmpty())
         parts.append(QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())

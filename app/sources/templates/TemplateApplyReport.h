@@ -33,7 +33,10 @@ public:
     QString notesText() const;
     static constexpr int kNamedLeftOut = 20;
     // The template gave the fixtures nothing to take: no success, and failureText says so.
-    void nothingToApply() { m_nothingToApply = true; }
+    void nothingToApply() { nothingApplied(QStringLiteral("the template holds no entry to send")); }
+    // The run applied nothing for `why` (the template file is gone or cannot be read, the
+    // run has no fixture): no success, and failureText says why.
+    void nothingApplied(const QString &why) { m_nothingApplied = why; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
     // `parameter` went out to the fixture and no answer came back: no answer, unless the
     // program hears the fixture leave before the report is read (heardLeaving).
@@ -76,7 +79,7 @@ public:
     Outcome outcomeOf(qint64 uid, int subDevice, const QString &parameter) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
-    bool allApplied() const { return failedCount() == 0 && !m_nothingToApply; }
+    bool allApplied() const { return failedCount() == 0 && m_nothingApplied.isEmpty(); }
     // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID (data out of range,
     // NACK reason 0x0006); 0x7ff440000022: no answer to Fixture ID", each refusal with
     // the reason the fixture gave where it gave one; a value held instead of the asked one reads "holds DMX Start
@@ -91,7 +94,7 @@ public:
     // template does not fit "0x7ff440000023: not written (<why>)". Each entry
     // the program would not send follows on a line of its own with why ("Fixture ID
     // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
-    // applied: the template holds no entry to send".
+    // applied: the template holds no entry to send" (or another why of nothingApplied).
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
@@ -132,5 +135,5 @@ private:
     QStringList m_leftOut;     // leftOut's reasons, each once, the first kNamedLeftOut
     QSet<QString> m_leftOutSeen;  // every reason given, to count each once
     int m_leftOutMore = 0;        // reasons beyond those named
-    bool m_nothingToApply = false;
+    QString m_nothingApplied;  // why the run applied nothing; empty: it did not say so
 };
