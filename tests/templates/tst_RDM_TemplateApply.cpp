@@ -470,8 +470,9 @@ private slots:
         QCOMPARE(report.failedCount(), 2);
         QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Refused);
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
-        QCOMPARE(report.failureText(), QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID; "
-                                                      "0x7ff440000022: no answer to Fixture ID"));
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("2 of 2 fixtures failed: 0x7ff440000021: refused Fixture ID (data out of range, NACK "
+                                "reason 0x0006); 0x7ff440000022: no answer to Fixture ID"));
         // One fixture's own text carries the fixture's reason.
         QCOMPARE(report.failureTextOf(kUids[0], 0),
                  QStringLiteral("0x7ff440000021: refused Fixture ID (data out of range, NACK reason 0x0006)"));
@@ -779,7 +780,8 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
         QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NoAnswer);
         QCOMPARE(report.failureText(),
-                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label; "
+                 QStringLiteral("2 of 3 fixtures failed: 0x7ff440000022: refused Fixture Label (data out of range, "
+                                "NACK reason 0x0006); "
                                 "0x7ff440000023: no answer to Factory Defaults, Fixture Label, IP Address"));
     }
 
@@ -1052,7 +1054,8 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[2], 0), TemplateApplyReport::Outcome::NotConnected);
         QCOMPARE(report.outcomeOf(kUids[3], 0), TemplateApplyReport::Outcome::NotSent);
         QCOMPARE(report.failureText(),
-                 QStringLiteral("3 of 4 fixtures failed: 0x7ff440000021: refused Display Contrast, not sent Pan Invert; "
+                 QStringLiteral("3 of 4 fixtures failed: 0x7ff440000021: refused Display Contrast (data out of range, "
+                                "NACK reason 0x0006), not sent Pan Invert; "
                                 "0x7ff440000022: no answer to Display Level, not sent Pan Invert; "
                                 "0x7ff440000023: no longer connected, not sent Display Level, Fixture ID, Pan Invert; "
                                 "Cancelled: 1 of 4 fixtures not done: 0x7ff440000024: not sent Fixture ID, Pan Invert"));
@@ -1112,6 +1115,81 @@ private slots:
         QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
     }
 
+    // A fixture whose leaving the program hears only after the exchange of an entry gave
+    // up (the request went out, nothing came back): as long as the run's report is still
+    // to be read, the entry is said to have been sent with its taking unknown, as when the
+    // leave is heard in the exchange, not "no answer". The leave comes while another
+    // fixture takes the next entry, or once the run has ended; with the universe, the
+    // other fixture behind the same silent node keeps its own "no answer".
+    void aLeaveHeardAfterTheExchangeGaveUp_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("universe");  // the silent entry: the universe (else Fixture ID)
+        QTest::addColumn<bool>("afterRun");  // heard once the run ended (else in the next entry)
+        QTest::addColumn<QString>("leftFailure");
+        QTest::addColumn<QString>("otherFailure");
+        const QString leftDuringId = QStringLiteral("0x7ff440000022: no longer connected, left during Fixture ID (sent, "
+                                                    "not known whether taken)");
+        QTest::newRow("cable, in the next entry")
+            << int(Link::Cable) << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert") << QString();
+        QTest::newRow("Art-Net, in the next entry")
+            << int(Link::ArtNet) << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert") << QString();
+        QTest::newRow("cable, after the run") << int(Link::Cable) << false << true << leftDuringId << QString();
+        QTest::newRow("Art-Net, after the run") << int(Link::ArtNet) << false << true << leftDuringId << QString();
+        QTest::newRow("universe, in the next entry")
+            << int(Link::ArtNet) << true << false
+            << QStringLiteral("0x7ff440000022: no longer connected, left during DMX Universe (sent, not known whether "
+                              "taken), not sent Pan Invert")
+            << QStringLiteral("0x7ff440000021: no answer to DMX Universe");
+    }
+    void aLeaveHeardAfterTheExchangeGaveUp()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, universe);
+        QFETCH(bool, afterRun);
+        QFETCH(QString, leftFailure);
+        QFETCH(QString, otherFailure);
+        const auto node = universe ? std::optional(SimArtNetNode::Personality::IgnoresAddress) : std::nullopt;
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2, 0, node);
+        QCOMPARE(fixtures.size(), 2);
+        const QString file = writeTemplate(
+            m_folder.path(), QStringLiteral("Tovrek_Spot_LateLeave.json"),
+            {{"Patch", universe ? "DMX Universe" : "Fixture ID", QStringLiteral("5")},
+             {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RDM_TemplateApply *applier = run.get();
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            if (!universe)
+                m_rig->find(kUids[1])->addFault(SimFault{SimFault::Silent, P::FIXTURE_ID, 0, 0});
+            if (!afterRun) {
+                // The second fixture is unplugged; the program hears of it while the first
+                // takes the next entry.
+                SimRdmResponder *first = m_rig->find(kUids[0]);
+                const SimRdmResponder::PidHandlers pan = first->handlersOf(P::PAN_INVERT);
+                SimLinkRig *rig = m_rig.get();
+                first->setHandlers(P::PAN_INVERT,
+                                   {pan.get, [pan, rig, applier](SimRdmResponder &s, const SimRdm::Request &q) {
+                                        std::lock_guard<std::recursive_mutex> inner(rig->mutex());
+                                        rig->find(kUids[1])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                        applier->fixtureLeft(kUids[1], 0);
+                                        return pan.set(s, q);
+                                    }});
+            }
+        }
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        if (afterRun)
+            run->fixtureLeft(kUids[1], 0);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NotConnected);
+        QCOMPARE(report.failureTextOf(kUids[1], 0), leftFailure);
+        QCOMPARE(report.failureTextOf(kUids[0], 0), otherFailure);
+        QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
+    }
+
     // A fixture that leaves while its node is to confirm its new universe: the wait for
     // the node ends (the node's answer wait here outlasts the test's), and the report says
     // the fixture left with the universe sent and its taking unknown, not "no answer".
@@ -1138,6 +1216,47 @@ private slots:
         QCOMPARE(report.failureTextOf(kUids[0], 0),
                  QStringLiteral("0x7ff440000021: no longer connected, left during DMX Universe (sent, not known "
                                 "whether taken), not sent Pan Invert"));
+    }
+
+    // Fixtures behind one node share the wait for the node to state their new universe:
+    // one of them leaving does not end the wait for the others, which take the universe
+    // once the node states it (the answer wait here outlasts the test's), each with an
+    // outcome of its own; the one that left is given nothing after it.
+    void oneLeavingKeepsTheUniverseWaitForTheOthers()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 3, 0, SimArtNetNode::Personality::IgnoresAddress, timings);
+        QCOMPARE(fixtures.size(), 3);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_UniShared.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 3, kWait);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[2])->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        run->fixtureLeft(kUids[2], 0);
+        // Time for a wait the leave ended to show: the run would go on to Pan Invert.
+        QTest::qWait(500);
+        QCOMPARE(rec.completions, 0);
+        // The node states the new port-address late (universe 5 is port-address 4).
+        SimArtNetNode::Port &port = m_rig->node->port(m_rig->node->portCount() - 1);
+        port.swOut = 4;
+        QVERIFY(m_rig->node->sendRaw(m_rig->node->pollReply(port), QStringLiteral("127.0.0.1")));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("1 of 3 fixtures failed: 0x7ff440000023: no longer connected, not sent Pan Invert"));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(report.outcomeOf(kUids[i], 0), TemplateApplyReport::Outcome::Applied);
+            QCOMPARE(simValue(kUids[i], 0, P::PAN_INVERT), QByteArray(1, 1));
+        }
     }
 
     // One fixture refusing to apply its new address is that fixture's failure: the
@@ -1650,6 +1769,8 @@ private slots:
         QCOMPARE(int(m_rig->node->port(m_rig->node->portCount() - 1).portAddress()), cancel ? 0 : 4);
     }
 
+    // A template gone from the folder (deleted or renamed since it was chosen), one that
+    // cannot be read, or a run without fixtures: the run fails and its text says why.
     void missingTemplateOrNoFixturesFails()
     {
         startRig(Link::Cable, 1);
@@ -1658,12 +1779,27 @@ private slots:
         run->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);
+        QCOMPARE(run->report().failureText(),
+                 QStringLiteral("Nothing applied: the template file Tovrek_Spot_None.json is not there (deleted or "
+                                "renamed?)"));
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Any.json"), {});
         auto empty = makeRun({}, file);
         RunRecorder rec2(*empty);
         empty->startThread();
         QTRY_COMPARE_WITH_TIMEOUT(rec2.completions, 1, kWait);
         QVERIFY(!rec2.result);
+        QCOMPARE(empty->report().failureText(), QStringLiteral("Nothing applied: no fixture to apply it to"));
+        QFile cut(m_folder.path() + QStringLiteral("/Tovrek_Spot_Cut.json"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write("{\"Patch\": {\"Fixture ID\"");
+        cut.close();
+        auto damaged = makeRun({spot(USB_CABLE, kUids[0], 0)}, QStringLiteral("Tovrek_Spot_Cut.json"));
+        RunRecorder rec3(*damaged);
+        damaged->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec3.completions, 1, kWait);
+        QVERIFY(!rec3.result);
+        QCOMPARE(damaged->report().failureText(),
+                 QStringLiteral("Nothing applied: the template cannot be read (cut short, not JSON or too large)"));
     }
 };
 

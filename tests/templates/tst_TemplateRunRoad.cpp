@@ -300,7 +300,8 @@ private slots:
     }
 
     // One fixture refuses an entry, one never answers it: the run fails, the page's text
-    // names both and how many failed, and the log holds each. What the fixtures took
+    // names both (the refusal with the fixture's reason) and how many failed, and the log
+    // holds each. What the fixtures took
     // reaches the RDM table as they took it (display level and contrast as percentages).
     void failuresByFixture_data() { road_data(); }
     void failuresByFixture()
@@ -326,8 +327,8 @@ private slots:
         QCOMPARE(done[0][0].toBool(), false);
         QCOMPARE(hub.settingsTemplateProgressMsg(),
                  QStringLiteral("Failed To Apply Settings Template To ") + kModel
-                     + QStringLiteral("\n2 of 3 fixtures failed: 0x7ff440000042: refused Fixture ID; "
-                                      "0x7ff440000043: no answer to Fixture ID"));
+                     + QStringLiteral("\n2 of 3 fixtures failed: 0x7ff440000042: refused Fixture ID (data out of "
+                                      "range, NACK reason 0x0006); 0x7ff440000043: no answer to Fixture ID"));
         const QString log = logText();
         QVERIFY(log.contains(QStringLiteral("0x7ff440000042 refused Fixture ID (data out of range, NACK reason 0x0006)")));
         QVERIFY(log.contains(QStringLiteral("0x7ff440000043 gave no answer to Fixture ID")));
@@ -694,7 +695,8 @@ private slots:
         };
         const QString applied = QStringLiteral("Successfully Applied Settings Template To ") + kModel;
         const QString refused = QStringLiteral("Failed To Apply Settings Template To ") + kModel
-                                + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000041: refused Lamp State");
+                                + QStringLiteral("\n1 of 3 fixtures failed: 0x7ff440000041: refused Lamp State (data "
+                                                 "out of range, NACK reason 0x0006)");
 
         plan(earlierRefused, 0);
         if (taker == kByTable) {

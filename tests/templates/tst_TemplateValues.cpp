@@ -137,6 +137,42 @@ private slots:
         QCOMPARE(value, expected);
     }
 
+    // A new DMX mode as the RDM page's setter and a template run report it (the mode
+    // alone, as sent) takes its footprint from the fixture's list of modes, as a read
+    // reports it with the footprint: the row never reads "0ch", which would also give the
+    // next run's auto-increment addresses one channel per fixture. A mode the list does
+    // not hold leaves the row's mode as it was.
+    void modeRecords_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("footprint");
+        QTest::newRow("mode alone") << QByteArray::fromHex("02") << true << "2: Extended 24ch" << 24;
+        QTest::newRow("mode with footprint") << QByteArray::fromHex("020018") << true << "2: Extended 24ch" << 24;
+        QTest::newRow("mode alone, not listed") << QByteArray::fromHex("03") << false << "1: Basic 12ch" << 12;
+    }
+    void modeRecords()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, changed);
+        QFETCH(QString, text);
+        QFETCH(int, footprint);
+        DetectedFixturesData row = tplValRow(77);
+        PersonalityInfo &modes = row.parameters.personality.value;
+        modes.footprints = {12, 24};
+        modes.current = 1;
+        modes.footprint = 12;
+        modes.modeText = modes.composeModeText();
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(row);
+        QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
+        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x00E0), data)}));
+        QCOMPARE(modified.count(), changed ? 1 : 0);
+        QCOMPARE(table.getCurrentValue(0, "DMX Mode"), QVariant(text));
+        QCOMPARE(int(table.rows().first().parameters.personality.value.footprint), footprint);
+    }
+
     void changesThatChangeNothing()
     {
         RDM_FixtureTemplateModel table(nullptr);

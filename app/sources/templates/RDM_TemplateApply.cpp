@@ -203,7 +203,7 @@ void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &para
                                               + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
 }
 
-void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter)
+void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut)
 {
     const bool waitCancelled = std::exchange(m_waitCancelled, false);
     if (leftRig(uid, subDevice)) {
@@ -219,7 +219,10 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
         cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
         return;
     }
-    m_report.noAnswer(uid, subDevice, parameter);
+    if (wentOut)
+        m_report.sentUnanswered(uid, subDevice, parameter);
+    else
+        m_report.noAnswer(uid, subDevice, parameter);
     LOG_WARN("Template entry not applied: ",
              TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" gave no answer to ") + parameter);
 }
@@ -242,6 +245,19 @@ void RDM_TemplateApply::fixtureLeft(qlonglong uid, ushort subDevice)
 {
     const QMutexLocker lock(&m_leftMutex);
     m_left[uid].insert(subDevice);
+}
+
+TemplateApplyReport RDM_TemplateApply::report() const
+{
+    // A leave is heard some time after the fixture went (the next search, a poll): an
+    // exchange that gave up first was most likely with a fixture already gone. Until the
+    // report is read it is still open to what the program has heard since.
+    TemplateApplyReport report = m_report;
+    const QMutexLocker lock(&m_leftMutex);
+    for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
+        for (int subDevice : it.value())
+            report.heardLeaving(it.key(), subDevice);
+    return report;
 }
 
 bool RDM_TemplateApply::leftRig(qint64 uid, int subDevice) const
@@ -320,6 +336,12 @@ void RDM_TemplateApply::applyTemplate()
     emit sendSettingsTemplateProgressMessage(RDM_TemplateApplyDetail::kPreparing, 0);
     if (m_folder.isEmpty() || !QFile::exists(path) || m_fixtures.isEmpty()) {
         LOG_INFO("Settings template not applied: ", path, m_fixtures.size());
+        // The file may have gone since the template was chosen (deleted or renamed in
+        // the list, or by another program): the user hears why nothing happened.
+        m_report.nothingApplied(m_fixtures.isEmpty()
+                                    ? QStringLiteral("no fixture to apply it to")
+                                    : QStringLiteral("the template file %1 is not there (deleted or renamed?)")
+                                          .arg(QFileInfo(m_templateFileName).fileName()));
         emit sendSettingsTemplateCompleted(false);
         return;
     }
@@ -335,6 +357,7 @@ void RDM_TemplateApply::applyTemplate()
     // A damaged template applies nothing, and that is no success.
     if (m_templateUnreadable) {
         LOG_WARN("Settings template cannot be read, nothing applied: ", path);
+        m_report.nothingApplied(QStringLiteral("the template cannot be read (cut short, not JSON or too large)"));
         emit sendSettingsTemplateCompleted(false);
         return;
     }
@@ -714,14 +737,15 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
             continue;
         if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && leftRig(f.uid, f.subDevice))
-            unansweredBy(f.uid, f.subDevice, m_parameterName);  // reported as left during it
+            unansweredBy(f.uid, f.subDevice, m_parameterName, true);  // reported as left during it
         else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
             cancelledBy(f.uid, f.subDevice, m_parameterName, QStringLiteral("its node"));
         else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
             refusedBy(f.uid, f.subDevice, m_parameterName,
                       QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
         else
-            unansweredBy(f.uid, f.subDevice, m_parameterName);
+            unansweredBy(f.uid, f.subDevice, m_parameterName,
+                         answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer);
     }
 }
 
@@ -821,7 +845,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             RDM_Communication *link = transportFor(type);
             if (!link) {
                 // Its link is gone: the fixture was never asked and keeps its value.
-                unansweredBy(uid, sub, parameterName(parameter));
+                unansweredBy(uid, sub, parameterName(parameter), false);
                 continue;
             }
             quint16 heldPid = parameter.pid;
@@ -851,7 +875,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             record.hasChanges = 0;
             if (!exchange(link, frame, uid, sub, RDM_Packet::SET_COMMAND, heldPid, data, RDM_TemplateApplyDetail::kSetTries)) {
                 // No valid answer: the fixture keeps its value and the run says so.
-                unansweredBy(uid, sub, parameterName(parameter));
+                unansweredBy(uid, sub, parameterName(parameter), true);
                 continue;
             }
             const bool nack = frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON;
@@ -894,7 +918,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                                               RDM_Pid::held(RDM_Pid::INTERFACE_APPLY_CONFIGURATION),
                                               RDM_TemplateApplyDetail::interfaceOne(), 1);
                 if (!applied)
-                    unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"));
+                    unansweredBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), true);
                 else if (apply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
                     refusedBy(uid, sub, parameterName(parameter) + QStringLiteral(" (apply configuration)"), QString());
                 // That fixture keeps its old address (or uses one nobody confirmed); the
@@ -920,7 +944,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                         if (answered)
                             refusedBy(uid, sub, move, QStringLiteral("no current address given"));
                         else
-                            unansweredBy(uid, sub, move);
+                            unansweredBy(uid, sub, move, false);  // the move never went out
                     }
                 }
             }
@@ -1005,7 +1029,8 @@ bool RDM_TemplateApply::unconfirmedByOverflow(const RDM_Packet &reply, qint64 ui
         return false;
     unansweredBy(uid, subDevice,
                  what + QStringLiteral(" (") + (step.isEmpty() ? QString() : step + QLatin1Char(' '))
-                     + QStringLiteral("answered ACK_OVERFLOW)"));
+                     + QStringLiteral("answered ACK_OVERFLOW)"),
+                 false);
     return true;
 }
 
@@ -1040,8 +1065,10 @@ bool RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connection
 {
     RDM_Communication *link = transportFor(connectionType);
     RDM_Packet frame;
-    if (!link)
-        return tookIt(false, frame, uid, subDevice, what);
+    if (!link) {
+        unansweredBy(uid, subDevice, what, false);
+        return false;
+    }
     const QByteArray data =
         RDM_TemplateApplyDetail::interfaceOne() + TemplateParameterEncoding::bytesOf({char(10), char(address[1]), char(address[2]), char(address[3]), char(address[4])});
     const quint16 heldPid = RDM_Pid::held(RDM_Pid::IPV4_STATIC_ADDRESS);
@@ -1067,7 +1094,7 @@ bool RDM_TemplateApply::setIPAddressInTenRange(Fixture_ConnectionType connection
 bool RDM_TemplateApply::tookIt(bool answered, const RDM_Packet &frame, qint64 uid, int subDevice, const QString &what)
 {
     if (!answered) {
-        unansweredBy(uid, subDevice, what);
+        unansweredBy(uid, subDevice, what, true);
         return false;
     }
     if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON)

@@ -79,7 +79,9 @@ public:
     QStringList refusals() const { return m_refusals; }
     // What the run did to each fixture. Written by the thread that applies; read once
     // the run has reported completion (or a write of the auto-increment page ended).
-    TemplateApplyReport report() const { return m_report; }
+    // A fixture the program has heard leave by the time it is read reads as left during
+    // the entries whose exchange gave up before the leave was heard.
+    TemplateApplyReport report() const;
     // Fixture `fixture` is written again by the auto-increment page: what it refused
     // or left unanswered before no longer counts (GUI thread, no write running).
     void forgetOutcome(int fixture);
@@ -167,8 +169,9 @@ private:
     void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
     // as cancelled before confirmed, and one sent to a fixture the program heard leave the
-    // rig meanwhile as left during it.
-    void unansweredBy(qint64 uid, int subDevice, const QString &parameter);
+    // rig meanwhile as left during it. `wentOut`: the request went out (one the program
+    // never sent, or one the fixture answered unusably, is not said to have left later).
+    void unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut);
     // A parameter that went out, but the run was cancelled before `confirmer` (the
     // fixture, its node) confirmed it.
     void cancelledBy(qint64 uid, int subDevice, const QString &parameter, const QString &confirmer);

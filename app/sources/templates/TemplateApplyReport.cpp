@@ -65,6 +65,26 @@ void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &par
     TemplateApplyReportDetail::addOnce(fixture(uid, subDevice).unanswered, parameter);
 }
 
+void TemplateApplyReport::sentUnanswered(qint64 uid, int subDevice, const QString &parameter)
+{
+    Fixture &f = fixture(uid, subDevice);
+    TemplateApplyReportDetail::addOnce(f.unanswered, parameter);
+    TemplateApplyReportDetail::addOnce(f.sentUnanswered, parameter);
+}
+
+void TemplateApplyReport::heardLeaving(qint64 uid, int subDevice)
+{
+    for (Fixture &f : m_fixtures) {
+        if (f.uid != uid || (subDevice != 0 && f.subDevice != subDevice))
+            continue;
+        for (const QString &parameter : std::as_const(f.sentUnanswered)) {
+            f.unanswered.removeOne(parameter);
+            TemplateApplyReportDetail::addOnce(f.leftDuring, parameter);
+        }
+        f.sentUnanswered.clear();
+    }
+}
+
 void TemplateApplyReport::notConnected(qint64 uid, int subDevice, const QString &parameter)
 {
     Fixture &f = fixture(uid, subDevice);
@@ -114,6 +134,7 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     Fixture &f = fixture(uid, subDevice);
     f.refused.clear();
     f.unanswered.clear();
+    f.sentUnanswered.clear();
     f.notSent.clear();
     f.cancelled.clear();
     f.notAsAsked.clear();
@@ -178,13 +199,12 @@ int TemplateApplyReport::failedCount() const
                              }));
 }
 
-QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
+QString TemplateApplyReport::textOf(const Fixture &f)
 {
     QStringList refused = f.refused;
-    if (withReasons)
-        for (int i = 0; i < refused.size(); ++i)
-            if (!f.reasons.value(i).isEmpty())
-                refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
+    for (int i = 0; i < refused.size(); ++i)
+        if (!f.reasons.value(i).isEmpty())
+            refused[i] += QStringLiteral(" (") + f.reasons[i] + QLatin1Char(')');
     QStringList what;
     if (f.gone) {
         what.append(QStringLiteral("no longer connected, nothing sent"));
@@ -229,7 +249,7 @@ QString TemplateApplyReport::textOf(const Fixture &f, bool withReasons)
 QString TemplateApplyReport::failureTextOf(qint64 uid, int subDevice) const
 {
     const Fixture *f = find(uid, subDevice);
-    return f ? textOf(*f, true) : QString();
+    return f ? textOf(*f) : QString();
 }
 
 QString TemplateApplyReport::failureText() const
@@ -239,7 +259,9 @@ QString TemplateApplyReport::failureText() const
     QStringList failed;
     QStringList stopped;
     for (const Fixture &f : m_fixtures) {
-        const QString text = textOf(f, false);
+        // With the fixture's reasons: the technician reads why each refused, not only
+        // what.
+        const QString text = textOf(f);
         if (text.isEmpty())
             continue;
         if (!f.gone && f.leftBefore.isEmpty() && f.leftDuring.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
@@ -248,8 +270,8 @@ QString TemplateApplyReport::failureText() const
         else
             failed.append(text);
     }
-    if (m_nothingToApply && failed.isEmpty() && stopped.isEmpty())
-        return QStringLiteral("Nothing applied: the template holds no entry to send");
+    if (!m_nothingApplied.isEmpty() && failed.isEmpty() && stopped.isEmpty())
+        return QStringLiteral("Nothing applied: ") + m_nothingApplied;
     QStringList parts;
     if (!failed.isEmpty())
         parts.append(QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
@@ -274,7 +296,10 @@ TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDe
     for (Fixture &f : m_fixtures)
         if (f.uid == uid && f.subDevice == subDevice)
             return f;
-    m_fixtures.append(Fixture{uid, subDevice, {}, {}, {}, {}, {}, {}, {}, {}, {}, false, {}, {}, {}});
+    Fixture added;
+    added.uid = uid;
+    added.subDevice = subDevice;
+    m_fixtures.append(added);
     return m_fixtures.last();
 }
 

@@ -33,8 +33,19 @@ public:
     QString notesText() const;
     static constexpr int kNamedLeftOut = 20;
     // The template gave the fixtures nothing to take: no success, and failureText says so.
-    void nothingToApply() { m_nothingToApply = true; }
+    void nothingToApply() { nothingApplied(QStringLiteral("the template holds no entry to send")); }
+    // The run applied nothing for `why` (the template file is gone or cannot be read, the
+    // run has no fixture): no success, and failureText says why.
+    void nothingApplied(const QString &why) { m_nothingApplied = why; }
     void noAnswer(qint64 uid, int subDevice, const QString &parameter);
+    // `parameter` went out to the fixture and no answer came back: no answer, unless the
+    // program hears the fixture leave before the report is read (heardLeaving).
+    void sentUnanswered(qint64 uid, int subDevice, const QString &parameter);
+    // The program heard the fixture (sub-device 0: with all its sub-devices) leave the
+    // rig after some of its exchanges gave up: a leave is heard later than the fixture
+    // goes, so those entries are said to have been sent with their taking unknown, as
+    // left during them, rather than unanswered.
+    void heardLeaving(qint64 uid, int subDevice);
     // The fixture left the rig: before the run took it (no `parameter`: nothing was sent
     // to it), or during the run, before `parameter` was sent.
     void notConnected(qint64 uid, int subDevice, const QString &parameter = QString());
@@ -68,9 +79,10 @@ public:
     Outcome outcomeOf(qint64 uid, int subDevice, const QString &parameter) const;
     int fixtureCount() const { return int(m_fixtures.size()); }
     int failedCount() const;
-    bool allApplied() const { return failedCount() == 0 && !m_nothingToApply; }
-    // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID; 0x7ff440000022: no
-    // answer to Fixture ID"; a value held instead of the asked one reads "holds DMX Start
+    bool allApplied() const { return failedCount() == 0 && m_nothingApplied.isEmpty(); }
+    // "2 of 3 fixtures failed: 0x7ff440000021: refused Fixture ID (data out of range,
+    // NACK reason 0x0006); 0x7ff440000022: no answer to Fixture ID", each refusal with
+    // the reason the fixture gave where it gave one; a value held instead of the asked one reads "holds DMX Start
     // Address 497 (asked 510)"; fixtures that only a cancel kept from entries follow as
     // "Cancelled: 1 of 3 fixtures not done: 0x7ff440000023: not sent Fixture ID"; empty
     // when every fixture applied everything. An entry the template overrode reads "not
@@ -82,7 +94,7 @@ public:
     // template does not fit "0x7ff440000023: not written (<why>)". Each entry
     // the program would not send follows on a line of its own with why ("Fixture ID
     // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
-    // applied: the template holds no entry to send".
+    // applied: the template holds no entry to send" (or another why of nothingApplied).
     QString failureText() const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
@@ -101,6 +113,7 @@ private:
         int subDevice = 0;
         QStringList refused;
         QStringList unanswered;
+        QStringList sentUnanswered;  // of `unanswered`: those that went out, for heardLeaving
         QStringList notSent;
         QStringList cancelled;
         QStringList notAsAsked;  // "DMX Start Address 497 (asked 510)"
@@ -113,7 +126,7 @@ private:
         QStringList leftDuring;  // left while these were sent: whether it took them is unknown
         QString refusedWhole;  // why nothing of the template was written; empty: it was
     };
-    static QString textOf(const Fixture &f, bool withReasons);
+    static QString textOf(const Fixture &f);
     Fixture &fixture(qint64 uid, int subDevice);
     const Fixture *find(qint64 uid, int subDevice) const;
 
@@ -122,5 +135,5 @@ private:
     QStringList m_leftOut;     // leftOut's reasons, each once, the first kNamedLeftOut
     QSet<QString> m_leftOutSeen;  // every reason given, to count each once
     int m_leftOutMore = 0;        // reasons beyond those named
-    bool m_nothingToApply = false;
+    QString m_nothingApplied;  // why the run applied nothing; empty: it did not say so
 };

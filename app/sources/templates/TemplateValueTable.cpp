@@ -1,5 +1,7 @@
 #include "templates/TemplateValueTable.h"
 
+#include <optional>
+
 #include "templates/TemplateParameterTable.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 
@@ -98,8 +100,20 @@ QString TemplateValueTable::apply(RDM_ConfigParameters &record, const SetRDMPara
         case Value::MinusOne: (record.*row.cell.byte).value = quint8(change.data[0] - 1); return name;
         case Value::Personality: {
             PersonalityInfo &p = record.personality.value;
-            p.current = change.data[0];
-            p.footprint = tvBe16(change, 1);
+            const quint8 current = change.data[0];
+            // A read reports the footprint beside the mode; the RDM page's setter and a
+            // template run report the mode alone, as sent: its footprint is the one the
+            // fixture lists for it. Without one the row keeps its mode rather than show
+            // (and hand the next run) a footprint of none.
+            std::optional<quint16> footprint;
+            if (change.length >= 3)
+                footprint = tvBe16(change, 1);
+            else if (change.length >= 1 && current >= 1 && current <= p.footprints.size())
+                footprint = p.footprints.at(current - 1);
+            if (!footprint)
+                return {};
+            p.current = current;
+            p.footprint = *footprint;
             if (p.current >= 1 && p.current <= p.descriptions.size())
                 p.modeText = QStringLiteral("%1: %2 %3ch")
                                  .arg(p.current)

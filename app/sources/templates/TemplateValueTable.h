@@ -19,7 +19,8 @@ public:
     static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
     // Writes one change record into `record`; the name of the parameter changed, or
     // empty when the record was refused, its PID is not in the table or it changed
-    // nothing it names (a DC output number outside 1..4).
+    // nothing it names (a DC output number outside 1..4, a DMX mode alone that the
+    // fixture's list of modes gives no footprint for).
     static QString apply(RDM_ConfigParameters &record, const SetRDMParameter &change);
     // Every name of the parameter table that has a value of the fixture, in table order.
     static QStringList names();
