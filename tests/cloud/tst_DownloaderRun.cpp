@@ -1329,13 +1329,16 @@ private slots:
             // A proxy's or portal's page in place of the blob.
             QTest::addRow("%s page of another server", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service" + named;
+            // A server that took the connection and closed it without an answer: the line
+            // was there, so it is not told as no connection.
             QTest::addRow("%s dropped", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
+                << target.second << int(BlobFaultProxy::Fault::Drop) << 0
+                << "Connection broke off during the download" + named;
             // An answer the service began for one package and the connection then broke
             // off is that package's failure; the others and later lists follow.
             const QString cut = package                  ? "Package transfer cut short: S_F_1.10.TovrekFirmware"
                 : target.first == QLatin1String("list") ? "Cloud list transfer cut short: FIRMWARE"
-                                                         : "Unable to connect";
+                                                         : "Connection broke off during the download";
             QTest::addRow("%s cut", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << cut;
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
