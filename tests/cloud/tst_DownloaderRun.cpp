@@ -1209,6 +1209,53 @@ private slots:
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
     }
 
+    // Latest only, the newest version of a model listed but its blob missing: that
+    // package is told missing and the run is not complete; the older version is not
+    // fetched in its place, and nothing the user had is removed. Once the blob is there,
+    // the next run brings it in.
+    void latestOnlyWithTheNewestBlobMissing()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        BlobFaultProxy::Rule missing{"GET", "S_F_1.10.TovrekFirmware"};
+        missing.status = 404;
+        missing.errorCode = "BlobNotFound";
+        proxy.addRule(missing);
+        setModes("Auto-Download Latest Only", "Manual Download Only");
+        const QString newest = dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware");
+        const QString older = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        {
+            auto worker = makeWorker(endpoint);
+            RunRecorder recorder(worker.get());
+            QVERIFY(waitRunEnd(recorder));
+            QVERIFY(!recorder.complete());
+            QCOMPARE(recorder.errors.value(0), "Package missing in the cloud: S_F_1.10.TovrekFirmware");
+            QVERIFY2(recorder.errors.value(1).startsWith("Synchronization Incomplete: Package missing in the cloud: "
+                                                         "S_F_1.10.TovrekFirmware\nFIRMWARE: 1/2 brought in; failed: "
+                                                         "S_F_1.10.TovrekFirmware\n"),
+                     qPrintable(recorder.errors.join(" / ")));
+            QCOMPARE(recorder.errors.size(), 2);
+        }
+        QVERIFY(!QFile::exists(newest));
+        QVERIFY(!QFile::exists(older));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+        proxy.clearRules();
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(newest), QByteArray("fw 1.10"));
+        QVERIFY(!QFile::exists(older));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+    }
+
     // One run per mode against the emulator: requests in order, files and indexes.
     void fullRun_data()
     {
