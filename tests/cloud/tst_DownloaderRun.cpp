@@ -986,18 +986,25 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("library");
         QTest::addColumn<QString>("unpacked");  // empty: the package file stays; else this file beside it
+        QTest::addColumn<bool>("linked"); // a symbolic link stands in the package's way, else the immutable mark
         QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
-                                  << int(LibraryPaths::Library::Firmware) << QString();
+                                  << int(LibraryPaths::Library::Firmware) << QString() << false;
         QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
-                                      << int(LibraryPaths::Library::Fixture) << QString();
+                                      << int(LibraryPaths::Library::Fixture) << QString() << false;
         QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
-                                      << int(LibraryPaths::Library::PartsFinder) << QString();
+                                      << int(LibraryPaths::Library::PartsFinder) << QString() << false;
         // The package's own folder goes with it; a file unpacked there that stays is
         // part of the package that stayed.
         QTest::newRow("firmware, unpacked file") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
-                                                 << int(LibraryPaths::Library::Firmware) << "fw.MU3";
+                                                 << int(LibraryPaths::Library::Firmware) << "fw.MU3" << false;
         QTest::newRow("parts finder, unpacked file") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
-                                                     << int(LibraryPaths::Library::PartsFinder) << "manual.pdf";
+                                                     << int(LibraryPaths::Library::PartsFinder) << "manual.pdf" << false;
+        // The package's folder is a link to another place (moved there by hand): the
+        // removal does not follow it, and the package stays where the link leads.
+        QTest::newRow("firmware, folder a link") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
+                                                 << int(LibraryPaths::Library::Firmware) << QString() << true;
+        QTest::newRow("fixture file, folder a link") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
+                                                     << int(LibraryPaths::Library::Fixture) << QString() << true;
     }
     void unremovablePackageIsReported()
     {
@@ -1006,8 +1013,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, library);
         QFETCH(QString, unpacked);
+        QFETCH(bool, linked);
         // Rights do not stop the owner of everything; the immutable mark does.
-        if (::geteuid() != 0)
+        if (!linked && ::geteuid() != 0)
             QSKIP("needs the immutable mark, which only root can set");
         // The merge marks a downloaded package whose blob left the cloud NONE; its file
         // still lies in the downloaded folder.
@@ -1017,13 +1025,23 @@ private slots:
         const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
         QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
         const QString folder = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path;
-        QVERIFY(FileLoader::writeBufToFile(folder + "/" + key, "package"));
+        QTemporaryDir elsewhere;
+        if (linked) {
+            QVERIFY(FileLoader::writeBufToFile(elsewhere.filePath(key), "package"));
+            QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        } else {
+            QVERIFY(FileLoader::writeBufToFile(folder + "/" + key, "package"));
+        }
         const QString file = unpacked.isEmpty() ? folder + "/" + key : folder + "/" + unpacked;
         if (!unpacked.isEmpty())
             QVERIFY(FileLoader::writeBufToFile(file, "unpacked"));
-        if (!TestEnvironment::setImmutable(file, true))
+        if (!linked && !TestEnvironment::setImmutable(file, true))
             QSKIP("the immutable mark is not available on this file system");
-        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
+        auto restore = qScopeGuard([&] {
+            if (!linked)
+                TestEnvironment::setImmutable(file, false);
+        });
         std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
         QVERIFY(marked);
         DownloaderPrivate &worker = *marked;
