@@ -127,6 +127,12 @@ private slots:
         credential.start(true);
         QVERIFY(QTest::qWaitFor([&] { return reparse.size() + error.size() > 0; }, 10000));
         QCOMPARE(storedKey(), QStringLiteral("from an earlier run"));
+        // Told as what it is (an administrator's cloud write without a stored string
+        // names it), never as a cancelled operation nobody cancelled.
+        QTRY_COMPARE_WITH_TIMEOUT(error.size(), 1, 10000);
+        const QString text = error.first().first().toString();
+        QVERIFY2(text.startsWith(QStringLiteral("The account document ")), qPrintable(text));
+        QCOMPARE(CloudCredential::lastFailure(), text);
     }
 
     // The settings file is owner-only from its creation on.

@@ -1343,7 +1343,7 @@ private slots:
             QTest::addRow("every package %s", how)
                 << QByteArray(".TovrekFirmware") << int(fault)
                 << QStringList{cut + b, cut + f,
-                               "Unable to connect: " + g
+                               "Connection broke off during the download: " + g
                                    + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
                                                   + NotReached)};
         }

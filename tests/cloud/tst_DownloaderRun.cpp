@@ -986,18 +986,25 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("library");
         QTest::addColumn<QString>("unpacked");  // empty: the package file stays; else this file beside it
+        QTest::addColumn<bool>("linked"); // a symbolic link stands in the package's way, else the immutable mark
         QTest::newRow("firmware") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
-                                  << int(LibraryPaths::Library::Firmware) << QString();
+                                  << int(LibraryPaths::Library::Firmware) << QString() << false;
         QTest::newRow("fixture file") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
-                                      << int(LibraryPaths::Library::Fixture) << QString();
+                                      << int(LibraryPaths::Library::Fixture) << QString() << false;
         QTest::newRow("parts finder") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
-                                      << int(LibraryPaths::Library::PartsFinder) << QString();
+                                      << int(LibraryPaths::Library::PartsFinder) << QString() << false;
         // The package's own folder goes with it; a file unpacked there that stays is
         // part of the package that stayed.
         QTest::newRow("firmware, unpacked file") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
-                                                 << int(LibraryPaths::Library::Firmware) << "fw.MU3";
+                                                 << int(LibraryPaths::Library::Firmware) << "fw.MU3" << false;
         QTest::newRow("parts finder, unpacked file") << "partsfinderfiles" << "R_P_C.TovrekPartsFinder" << "/R/P/C"
-                                                     << int(LibraryPaths::Library::PartsFinder) << "manual.pdf";
+                                                     << int(LibraryPaths::Library::PartsFinder) << "manual.pdf" << false;
+        // The package's folder is a link to another place (moved there by hand): the
+        // removal does not follow it, and the package stays where the link leads.
+        QTest::newRow("firmware, folder a link") << "firmwarefiles" << "S_F_1.0.TovrekFirmware" << "/S/F/1.0"
+                                                 << int(LibraryPaths::Library::Firmware) << QString() << true;
+        QTest::newRow("fixture file, folder a link") << "fixturefiles" << "F_1.0.TovrekFixture" << "/S/F"
+                                                     << int(LibraryPaths::Library::Fixture) << QString() << true;
     }
     void unremovablePackageIsReported()
     {
@@ -1006,8 +1013,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, library);
         QFETCH(QString, unpacked);
+        QFETCH(bool, linked);
         // Rights do not stop the owner of everything; the immutable mark does.
-        if (::geteuid() != 0)
+        if (!linked && ::geteuid() != 0)
             QSKIP("needs the immutable mark, which only root can set");
         // The merge marks a downloaded package whose blob left the cloud NONE; its file
         // still lies in the downloaded folder.
@@ -1017,13 +1025,23 @@ private slots:
         const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
         QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
         const QString folder = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path;
-        QVERIFY(FileLoader::writeBufToFile(folder + "/" + key, "package"));
+        QTemporaryDir elsewhere;
+        if (linked) {
+            QVERIFY(FileLoader::writeBufToFile(elsewhere.filePath(key), "package"));
+            QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        } else {
+            QVERIFY(FileLoader::writeBufToFile(folder + "/" + key, "package"));
+        }
         const QString file = unpacked.isEmpty() ? folder + "/" + key : folder + "/" + unpacked;
         if (!unpacked.isEmpty())
             QVERIFY(FileLoader::writeBufToFile(file, "unpacked"));
-        if (!TestEnvironment::setImmutable(file, true))
+        if (!linked && !TestEnvironment::setImmutable(file, true))
             QSKIP("the immutable mark is not available on this file system");
-        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(file, false); });
+        auto restore = qScopeGuard([&] {
+            if (!linked)
+                TestEnvironment::setImmutable(file, false);
+        });
         std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
         QVERIFY(marked);
         DownloaderPrivate &worker = *marked;
@@ -1209,6 +1227,53 @@ private slots:
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
     }
 
+    // Latest only, the newest version of a model listed but its blob missing: that
+    // package is told missing and the run is not complete; the older version is not
+    // fetched in its place, and nothing the user had is removed. Once the blob is there,
+    // the next run brings it in.
+    void latestOnlyWithTheNewestBlobMissing()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        BlobFaultProxy::Rule missing{"GET", "S_F_1.10.TovrekFirmware"};
+        missing.status = 404;
+        missing.errorCode = "BlobNotFound";
+        proxy.addRule(missing);
+        setModes("Auto-Download Latest Only", "Manual Download Only");
+        const QString newest = dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware");
+        const QString older = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        {
+            auto worker = makeWorker(endpoint);
+            RunRecorder recorder(worker.get());
+            QVERIFY(waitRunEnd(recorder));
+            QVERIFY(!recorder.complete());
+            QCOMPARE(recorder.errors.value(0), "Package missing in the cloud: S_F_1.10.TovrekFirmware");
+            QVERIFY2(recorder.errors.value(1).startsWith("Synchronization Incomplete: Package missing in the cloud: "
+                                                         "S_F_1.10.TovrekFirmware\nFIRMWARE: 1/2 brought in; failed: "
+                                                         "S_F_1.10.TovrekFirmware\n"),
+                     qPrintable(recorder.errors.join(" / ")));
+            QCOMPARE(recorder.errors.size(), 2);
+        }
+        QVERIFY(!QFile::exists(newest));
+        QVERIFY(!QFile::exists(older));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+        proxy.clearRules();
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(newest), QByteArray("fw 1.10"));
+        QVERIFY(!QFile::exists(older));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+    }
+
     // One run per mode against the emulator: requests in order, files and indexes.
     void fullRun_data()
     {
@@ -1329,13 +1394,16 @@ private slots:
             // A proxy's or portal's page in place of the blob.
             QTest::addRow("%s page of another server", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Answer) << 200 << "Cloud answer not from the storage service" + named;
+            // A server that took the connection and closed it without an answer: the line
+            // was there, so it is not told as no connection.
             QTest::addRow("%s dropped", qPrintable(target.first))
-                << target.second << int(BlobFaultProxy::Fault::Drop) << 0 << "Unable to connect" + named;
+                << target.second << int(BlobFaultProxy::Fault::Drop) << 0
+                << "Connection broke off during the download" + named;
             // An answer the service began for one package and the connection then broke
             // off is that package's failure; the others and later lists follow.
             const QString cut = package                  ? "Package transfer cut short: S_F_1.10.TovrekFirmware"
                 : target.first == QLatin1String("list") ? "Cloud list transfer cut short: FIRMWARE"
-                                                         : "Unable to connect";
+                                                         : "Connection broke off during the download";
             QTest::addRow("%s cut", qPrintable(target.first)) << target.second << int(BlobFaultProxy::Fault::CutAnswer) << 0 << cut;
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))

@@ -13,6 +13,7 @@
 #include "BlobFaultProxy.h"
 #include "TestLog.h"
 #include "main/Controller.h"
+#include "cloud/CloudCredential.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/FWcloudHandler.h"
 #include "utility/FileLoader.h"
@@ -544,11 +545,14 @@ private slots:
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("head");
         QTest::addColumn<bool>("changed"); // the page hears failedAfterChange before the error
-        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
-        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
-        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false;
+        QTest::addColumn<bool>("blobKept"); // the package blob is in the cloud afterwards
+        // The list not updated: the package blob just made is taken back out, as no
+        // reader would ever find it.
+        QTest::newRow("list GET") << QByteArray("GET") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false << false;
+        QTest::newRow("list PUT") << QByteArray("PUT") << "list" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false << false;
+        QTest::newRow("package PUT") << QByteArray("PUT") << "package" << int(Enums::LOCAL) << true << false << "Error In Uploading" << false << false;
         // Not fetched back: the package made here stays usable until a sync brings the copy.
-        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading" << true;
+        QTest::newRow("fetch-back") << QByteArray("GET") << "package" << int(Enums::LOCAL) << true << true << "Error In Uploading/Downloading" << true << true;
     }
     void partialFailures()
     {
@@ -559,6 +563,7 @@ private slots:
         QFETCH(bool, listed);
         QFETCH(QString, head);
         QFETCH(bool, changed);
+        QFETCH(bool, blobKept);
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         auto handler = handlerAt(through(proxy));
@@ -583,7 +588,119 @@ private slots:
         QCOMPARE(int(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource), localSource);
         QCOMPARE(QFile::exists(p.created()), createdKept);
         QCOMPARE(cloudFiles().contains(p.key()), listed);
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, blobKept ? 200 : 404);
+        if (target == "list")
+            QVERIFY2(log.events.last().endsWith("\nThe uploaded file was taken back out of the cloud."), qPrintable(log.events.last()));
         QVERIFY(QDir(LibraryPaths::dataFolder()).entryList({"FirmwareEntries*.json"}, QDir::Files).isEmpty());
+    }
+
+    // The list cannot be read after the package blob was written: what becomes of that
+    // blob, told as it happened. Only the blob as this upload wrote it is taken back out:
+    // one another administrator wrote since, or one this upload wrote over, stays.
+    void unlistedPackage_data()
+    {
+        QTest::addColumn<bool>("existed");     // a blob of the key was there before the upload
+        QTest::addColumn<bool>("otherWrites"); // another administrator writes it after us
+        QTest::addColumn<bool>("deleteFails");
+        QTest::addColumn<QByteArray>("blobAfter"); // empty: gone; "ours", "theirs"
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("taken back") << false << false << false << QByteArray() << "The uploaded file was taken back out of the cloud.";
+        QTest::newRow("removal refused") << false << false << true << QByteArray("ours")
+                                         << "The uploaded file stays in the cloud, listed nowhere; it could not be taken back out: "
+                                            "delete failed: ";
+        QTest::newRow("written meanwhile by another") << false << true << false << QByteArray("theirs")
+                                                      << "The uploaded file was meanwhile written anew in the cloud by "
+                                                         "someone else and was left as it is.";
+        QTest::newRow("written over") << true << false << false << QByteArray("ours")
+                                      << "The file in the cloud holds this upload, but the cloud list was not updated for it.";
+    }
+    void unlistedPackage()
+    {
+        QFETCH(bool, existed);
+        QFETCH(bool, otherWrites);
+        QFETCH(bool, deleteFails);
+        QFETCH(QByteArray, blobAfter);
+        QFETCH(QString, outcome);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        if (existed)
+            QVERIFY(m_emulator.putBlob(Container, p.blob(), "earlier"));
+        const QByteArray theirs = "another administrator's " + p.bytes();
+        proxy.addRule({"HEAD", ListBlob.toUtf8(), 1, BlobFaultProxy::Fault::Hold});
+        BlobFaultProxy::Rule refused{"GET", ListBlob.toUtf8()};
+        refused.status = 403;
+        refused.errorCode = "AuthorizationFailure";
+        proxy.addRule(refused);
+        if (deleteFails) {
+            BlobFaultProxy::Rule refusedDelete{"DELETE", QUrl::toPercentEncoding(p.key())};
+            refusedDelete.status = 403;
+            refusedDelete.errorCode = "AuthorizationFailure";
+            proxy.addRule(refusedDelete);
+        }
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        if (otherWrites)
+            QVERIFY(m_emulator.putBlob(Container, p.blob(), theirs));
+        proxy.release();
+        QVERIFY(log.waitFor("error"));
+        QVERIFY2(log.events.last().startsWith("error:Error In Uploading:"), qPrintable(log.events.join(" / ")));
+        QVERIFY2(log.events.last().contains("\n" + outcome), qPrintable(log.events.last()));
+        QVERIFY(!log.events.contains("failedAfterChange"));
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        int status = 0;
+        const QByteArray after = m_emulator.getBlob(Container, p.blob(), &status);
+        if (blobAfter.isEmpty())
+            QCOMPARE(status, 404);
+        else
+            QCOMPARE(after, blobAfter == "ours" ? p.bytes() : theirs);
+        QVERIFY(cloudFiles().isEmpty());
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+    }
+
+    // Another administrator writes a package of the same key while ours goes up (a new
+    // key, or one whose blob we replace): theirs is kept, ours is not written over it,
+    // the list does not name ours, and the page hears why.
+    void packageWrittenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("new key") << false;
+        QTest::newRow("replacing") << true;
+    }
+    void packageWrittenMeanwhile()
+    {
+        QFETCH(bool, existed);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        if (existed)
+            QVERIFY(m_emulator.putBlob(Container, p.blob(), "earlier"));
+        proxy.addRule({"PUT", QUrl::toPercentEncoding(p.key()), 1, BlobFaultProxy::Fault::Hold});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+        const QByteArray theirs = "another administrator's " + p.bytes();
+        QVERIFY(m_emulator.putBlob(Container, p.blob(), theirs));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:The package was changed in the cloud "
+                                                           "by someone else meanwhile; theirs is kept and this one was not "
+                                                           "uploaded. Please sync and try again"}));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), theirs);
+        QVERIFY(!cloudFiles().contains(p.key()));
+        QCOMPARE(handler->state(), CloudAdminHandler::IDLE);
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
     }
 
     // The package is uploaded, listed and fetched back, but the library cannot record
@@ -611,6 +728,32 @@ private slots:
         QCOMPARE(QFile::exists(p.created()), true);
     }
 
+    // No connection string is stored and the cloud account document could not be
+    // fetched: the upload the administrator asks for fails, and the page says why
+    // (the account document's failure), not only that no connection string is stored.
+    void uploadWithoutAccountTellsWhy()
+    {
+        BlobEmulator::storeConnectionString(QString());
+        auto restore = qScopeGuard([&] { BlobEmulator::storeConnectionString(m_emulator.connectionString()); });
+        // The emulator's library container holds no account document.
+        CloudCredential credential(m_emulator.endpoint(), CloudCredential::Timings{});
+        QSignalSpy credentialError(&credential, &CloudCredential::error);
+        credential.start(true);
+        QVERIFY(credentialError.wait(60000));
+        const QString why = credentialError.first().first().toString();
+        auto handler = handlerAt(m_emulator.endpoint());
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("error"));
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading:The cloud transfer failed: upload "
+                                                           "failed: no usable connection string is stored; the cloud "
+                                                           "account could not be fetched: " + why}));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+    }
+
     // A missing list stops the upload with the page told; nothing local is lost.
     void missingList()
     {
@@ -625,7 +768,12 @@ private slots:
         QVERIFY(log.waitFor("error"));
         manifest.firmwareEntriesName = ListBlob;
         CloudManifest::store(manifest);
-        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading/Downloading:Blob doesn't exists"}));
+        // The package blob no list names is taken back out, and the page hears so.
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "error:Error In Uploading/Downloading:Blob doesn't exists\n"
+                                                           "The uploaded file was taken back out of the cloud."}));
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
         QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
         QVERIFY(QFile::exists(p.created()));
     }
@@ -673,7 +821,11 @@ private slots:
             QVERIFY(after.contains(other));
         QCOMPARE(after.contains(p.key()), succeeds);
         if (!succeeds) {
-            QCOMPARE(log.events.last(), QStringLiteral("error:Error In Uploading:The cloud list kept changing during the update; please try again"));
+            QCOMPARE(log.events.last(), QStringLiteral("error:Error In Uploading:The cloud list kept changing during the update; please try again\n"
+                                                       "The uploaded file was taken back out of the cloud."));
+            int status = 0;
+            m_emulator.getBlob(Container, p.blob(), &status);
+            QCOMPARE(status, 404);
             QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
         }
     }

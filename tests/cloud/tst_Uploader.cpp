@@ -249,7 +249,10 @@ private slots:
         QTest::newRow("portal page, download") << "portal" << "download" << "error" << "download failed: " + foreign << true;
         QTest::newRow("portal page, upload") << "portal" << "upload" << "error" << "upload failed: " + foreign << true;
         QTest::newRow("portal page, delete") << "portal" << "delete" << "error" << "delete failed: " + foreign << true;
-        QTest::newRow("dropped connection") << "drop" << "download" << "error" << "download failed: Unable to connect" << true;
+        // The server took the connection and closed it without an answer: the line was
+        // there, so it is no failure to connect.
+        QTest::newRow("dropped connection") << "drop" << "download" << "error"
+                                            << "download failed: the connection broke off before the answer came" << true;
         // The line carried the upload's bytes and then broke off: no failure to connect.
         QTest::newRow("dropped connection, upload") << "drop" << "upload" << "error"
                                                     << "upload failed: the connection broke off during the upload" << true;

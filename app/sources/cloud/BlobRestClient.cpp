@@ -106,6 +106,10 @@ QString BlobAnswer::cause() const
     const bool proxyFailed = network >= QNetworkReply::ProxyConnectionRefusedError && network <= QNetworkReply::UnknownProxyError;
     if (status == 0 && sent > 0 && !proxyFailed)
         return QStringLiteral("the connection broke off during the upload");
+    // The server took the connection and closed it without an answer: the line was
+    // there. Through a proxy the close may be the proxy's, told as connectionFailure.
+    if (status == 0 && network == QNetworkReply::RemoteHostClosedError && !proxied)
+        return QStringLiteral("the connection broke off before the answer came");
     if (status == 0)
         return connectionFailure(network, proxied);
     if (foreign)

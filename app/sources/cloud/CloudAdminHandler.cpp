@@ -40,6 +40,10 @@ CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransfer
     connect(worker, &Uploader::blobDoesNotExist, this, &CloudAdminHandler::onBlobDoesNotExist);
     connect(worker, &Uploader::blobDeleteState, this, &CloudAdminHandler::onBlobDeleteState);
     connect(worker, &Uploader::conditionFailed, this, &CloudAdminHandler::onConditionFailed);
+    connect(worker, &Uploader::outcomeUnknown, this, [this](const QString &filePath) {
+        if (m_state == UPLOAD_INDEX && filePath == listBlobName())
+            m_listMayBeWritten = true;
+    });
     connect(worker, &Uploader::error, this, &CloudAdminHandler::onWorkerError);
     liveList().append(this);
 }
@@ -122,8 +126,12 @@ void CloudAdminHandler::startUpload(const QString &source, const QString &packag
     m_fetchTarget = fetchTarget;
     m_superseded = superseded;
     m_uploadFailures.clear();
+    m_packageEtag.clear();
+    m_packageWritten = false;
+    m_packageCreated = false;
+    m_listMayBeWritten = false;
     m_state = UPLOAD_PACKAGE;
-    m_uploader->uploadToCloudAsync(Container, source, packageBlob);
+    m_uploader->uploadOverCurrentAsync(Container, source, packageBlob);
 }
 
 void CloudAdminHandler::startDelete(const QString &packageBlob)
@@ -143,6 +151,10 @@ QString CloudAdminHandler::quoted(const QString &name) const
 
 void CloudAdminHandler::fail(const QString &head, const QString &msg)
 {
+    if (!m_deleting && m_packageWritten && (m_state == DOWNLOAD_INDEX || m_state == UPLOAD_INDEX)) {
+        failUnlisted(head, msg);
+        return;
+    }
     LOG_ERROR("Cloud operation stopped in state", int(m_state), ":", CloudText::escaped(msg));
     m_state = IDLE;
     m_lastModified.clear();
@@ -284,15 +296,19 @@ void CloudAdminHandler::finish()
     emit uploadFinished();
 }
 
-void CloudAdminHandler::onUploadDone(QString fileName, QString filePath)
+void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteArray etag, bool created)
 {
     LOG_INFO(Q_FUNC_INFO, int(m_state), CloudText::escaped(fileName), CloudText::escaped(filePath));
     switch (m_state) {
     case UPLOAD_PACKAGE:
+        m_packageWritten = true;
+        m_packageEtag = etag;
+        m_packageCreated = created;
         readList();
         break;
     case UPLOAD_INDEX:
         // The cloud list names the package from here on.
+        m_packageWritten = false;
         noteChanged();
         QFile::remove(m_entriesWorkPath);
         if (!QDir().mkpath(QFileInfo(m_fetchTarget).absolutePath())) {
@@ -409,6 +425,11 @@ void CloudAdminHandler::onBlobDoesNotExist(QString fileName)
 void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
 {
     LOG_INFO(Q_FUNC_INFO, state, CloudText::escaped(blobName));
+    if (m_state == REMOVE_UNLISTED_PACKAGE && blobName == m_packageBlob) {
+        // Deleted, or already gone.
+        endUnlisted(QStringLiteral("The uploaded file was taken back out of the cloud."));
+        return;
+    }
     if (m_state == DELETE_PACKAGE && blobName == m_packageBlob) {
         // Deleted, or already gone: either way the cloud no longer holds it.
         if (!listUpdatedForDelete()) {
@@ -426,6 +447,17 @@ void CloudAdminHandler::onBlobDeleteState(bool state, QString blobName)
 
 void CloudAdminHandler::onConditionFailed(QString filePath)
 {
+    if (m_state == UPLOAD_PACKAGE && filePath == m_packageBlob) {
+        LOG_WARN("The package blob was written by someone else since the upload began:", CloudText::escaped(filePath));
+        fail(AdminUploadHead, QStringLiteral("The package was changed in the cloud by someone else meanwhile; theirs "
+                                             "is kept and this one was not uploaded. Please sync and try again"));
+        return;
+    }
+    if (m_state == REMOVE_UNLISTED_PACKAGE && filePath == m_packageBlob) {
+        endUnlisted(QStringLiteral("The uploaded file was meanwhile written anew in the cloud by someone else and "
+                                   "was left as it is."));
+        return;
+    }
     if ((m_state != UPLOAD_INDEX && m_state != UPLOAD_INDEX_FOR_DELETE && m_state != UPLOAD_INDEX_FOR_RESTORE)
         || filePath != listBlobName())
         return;
@@ -442,6 +474,10 @@ void CloudAdminHandler::onWorkerError(QString err)
     LOG_ERROR(Q_FUNC_INFO, int(m_state), CloudText::escaped(err));
     switch (m_state) {
     case IDLE:
+        return;
+    case REMOVE_UNLISTED_PACKAGE:
+        endUnlisted(QStringLiteral("The uploaded file stays in the cloud, listed nowhere; it could not be taken back "
+                                   "out: ") + err);
         return;
     case DOWNLOAD_PACKAGE:
         failFetchBack(QStringLiteral("The uploaded file could not be fetched back: ") + err);
@@ -471,6 +507,44 @@ void CloudAdminHandler::onWorkerError(QString err)
         fail(head(), QStringLiteral("The cloud transfer failed: ") + err);
         return;
     }
+}
+
+void CloudAdminHandler::failUnlisted(const QString &head, const QString &msg)
+{
+    m_packageWritten = false;
+    if (std::exchange(m_listMayBeWritten, false)) {
+        // The list may name the package after all: its file must stay.
+        fail(head, msg + QStringLiteral("\nThe cloud list may name the package all the same; the uploaded file stays "
+                                        "in the cloud."));
+        return;
+    }
+    if (m_packageCreated && m_packageEtag.isEmpty()) {
+        // Without its ETag the delete could not be kept to what this upload wrote.
+        fail(head, msg + QStringLiteral("\nThe uploaded file stays in the cloud, listed nowhere."));
+        return;
+    }
+    if (!m_packageCreated) {
+        // Written over a blob that was there: an earlier list entry of the key may name
+        // it, and deleting it would leave that entry without its file.
+        LOG_WARN("The list was not updated; the package blob written over stays:", CloudText::escaped(m_packageBlob));
+        fail(head, msg + QStringLiteral("\nThe file in the cloud holds this upload, but the cloud list was not updated "
+                                        "for it."));
+        return;
+    }
+    // Only the blob as this upload wrote it goes: one another administrator wrote since
+    // is theirs.
+    LOG_WARN("The list was not updated; taking the package blob back out:", CloudText::escaped(m_packageBlob));
+    m_unlistedHead = head;
+    m_unlistedMsg = msg;
+    m_state = REMOVE_UNLISTED_PACKAGE;
+    BlobCondition condition;
+    condition.ifMatch = m_packageEtag;
+    m_uploader->deleteFromCloudAsync(Container, m_packageBlob, condition);
+}
+
+void CloudAdminHandler::endUnlisted(const QString &outcome)
+{
+    fail(std::exchange(m_unlistedHead, {}), std::exchange(m_unlistedMsg, {}) + QLatin1Char('\n') + outcome);
 }
 
 void CloudAdminHandler::failFetchBack(const QString &why)

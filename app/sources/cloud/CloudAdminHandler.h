@@ -20,14 +20,22 @@ class Uploader;
 
 // The chain every administrators' cloud handler runs, once for all three libraries:
 //
-//   upload: package file -> package blob; index list -> work copy (its ETag kept);
+//   upload: package file -> package blob, written only over the blob as it was when the
+//           upload began (If-None-Match: * when there was none, else If-Match its
+//           ETag): another administrator's package of the key written meanwhile is
+//           kept, and the page hears so; index list -> work copy (its ETag kept);
 //           edit; work copy -> index list blob with If-Match (If-None-Match: * when
 //           the library may create a missing list); package blob -> download folder;
 //           the library's entry becomes DOWNLOADED and only then the created file is
 //           removed (when the fetch fails, the created file and its LOCAL entry stay
 //           until a sync brings the cloud copy); blobs the upload superseded are
 //           deleted last. A local record or a superseded blob that fails ends the
-//           upload with error(head, what failed), never with uploadFinished.
+//           upload with error(head, what failed), never with uploadFinished. When the
+//           list cannot be read, edited or written after the package blob was, no reader
+//           would ever find that blob: a blob this upload made is deleted again, on the
+//           condition that it still holds what this upload wrote (If-Match), and the
+//           error tells whether it went; a blob it wrote over is not deleted (an earlier
+//           list entry may name it) and the error says it holds this upload.
 //   delete: index list -> work copy; edit; upload with If-Match; package blob deleted;
 //           the local copy handed to the library. When the blob cannot be deleted,
 //           what the edit took out of the list is put back (read, restore, upload
@@ -57,6 +65,8 @@ public:
         DELETE_PACKAGE = 8,
         DOWNLOAD_INDEX_FOR_RESTORE = 9,
         UPLOAD_INDEX_FOR_RESTORE = 10,
+        // The list did not come to name the uploaded package: its blob is taken back out.
+        REMOVE_UNLISTED_PACKAGE = 11,
     };
     Q_ENUM(State)
 
@@ -168,7 +178,7 @@ protected:
     QString m_entriesWorkPath;
 
 private:
-    void onUploadDone(QString fileName, QString filePath);
+    void onUploadDone(QString fileName, QString filePath, QByteArray etag, bool created);
     void onDownLoadDone(QString fileName, QString filePath, QByteArray etag);
     void onBlobDoesNotExist(QString fileName);
     void onBlobDeleteState(bool state, QString blobName);
@@ -185,6 +195,11 @@ private:
     // The uploaded package did not come back: the library keeps what it had, and the
     // page hears why and what the library could not do.
     void failFetchBack(const QString &why);
+    // The upload stops after its package blob was written but before the list named it:
+    // the blob is taken back out when this upload made it, then error(head, msg) with
+    // what became of it.
+    void failUnlisted(const QString &head, const QString &msg);
+    void endUnlisted(const QString &outcome);
     QString head() const;
     void finish();
 
@@ -194,6 +209,12 @@ private:
     int m_listTries = 0;
     QByteArray m_listEtag;
     QString m_packageBlob;
+    QByteArray m_packageEtag;    // what the upload's package blob held when written
+    bool m_packageWritten = false; // the upload wrote its package blob
+    bool m_packageCreated = false; // ... as a new blob, not over one that was there
+    bool m_listMayBeWritten = false; // the list write failed in a way that may have written it
+    QString m_unlistedHead;      // the failure a removal of an unlisted package reports
+    QString m_unlistedMsg;
     QString m_fetchTarget;
     QStringList m_superseded;
     QStringList m_supersededLeft; // not yet answered, in the order they were asked for

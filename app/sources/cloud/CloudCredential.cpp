@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
@@ -19,7 +20,31 @@ namespace CloudCredentialDetail {
 const char *const ScrambleMarker = "#TVK#";
 const char *const ScrambleReplacement = "=";
 const char *const CheckConnection = "Please check your internet connection and try again.";
+const char *const NoUsableKey = "The account document holds no usable connection string. Please contact customer care.";
+
+QMutex &failureLock()
+{
+    static QMutex lock; // leaf lock
+    return lock;
+}
+QString &failureText()
+{
+    static QString text;
+    return text;
+}
 } // namespace CloudCredentialDetail
+
+QString CloudCredential::lastFailure()
+{
+    QMutexLocker lock(&CloudCredentialDetail::failureLock());
+    return CloudCredentialDetail::failureText();
+}
+
+void CloudCredential::noteOutcome(const QString &failure)
+{
+    QMutexLocker lock(&CloudCredentialDetail::failureLock());
+    CloudCredentialDetail::failureText() = failure;
+}
 
 CloudCredential::CloudCredential(const CloudEndpoint &endpoint, Timings timings, QObject *parent)
     : QObject(parent),
@@ -97,8 +122,15 @@ void CloudCredential::onFinished()
     const QByteArray body = m_reply->bytesAvailable() <= MaxDocumentBytes ? m_reply->read(MaxDocumentBytes + 1) : QByteArray();
     const QString connectionString = status == 200 && body.size() <= MaxDocumentBytes ? decodeAccountKey(body) : QString();
     // An empty or unusable result never replaces the value of an earlier run.
-    if (isUsableConnectionString(connectionString))
+    if (isUsableConnectionString(connectionString)) {
         storeConnectionString(connectionString);
+        noteOutcome(QString());
+    } else {
+        const QString text = QString::fromLatin1(CloudCredentialDetail::NoUsableKey);
+        LOG_WARN("Cloud account document not used:", status, text);
+        noteOutcome(text);
+        emit error(text);
+    }
     disconnectSignals();
     emit reparse();
 }
@@ -158,6 +190,7 @@ void CloudCredential::onError(QNetworkReply::NetworkError errorCode)
     m_timer.stop();
     const QString text = errorText(errorCode);
     LOG_WARN("Cloud account document not fetched:", int(errorCode), text);
+    noteOutcome(text);
     emit error(text);
     disconnectSignals();
 }
@@ -176,6 +209,7 @@ void CloudCredential::onWaitOver()
     reply->deleteLater();
     const QString text = errorText(QNetworkReply::TimeoutError);
     LOG_WARN("Cloud account document not fetched: no answer within", m_timings.networkWatchdogMs, "ms");
+    noteOutcome(text);
     emit error(text);
 }
 

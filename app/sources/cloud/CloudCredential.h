@@ -20,7 +20,9 @@ class NetworkChecker;
 // a document of at most MaxDocumentBytes that yields a usable connection string
 // replaces the stored value; anything else leaves an earlier run's value in place.
 // A fetch with no answer within the wait is given up (its connection closed) and
-// reported; every failure is also logged, as no page shows this object's errors.
+// reported; every failure is also logged. The user meets a failure only where the
+// connection string is needed, in an administrator's cloud write without a usable one
+// stored: the last failure is kept for that error to name (lastFailure).
 class CloudCredential : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ public:
     static QString decodeAccountKey(const QByteArray &documentBody);
     // The user-visible text for a failed request.
     static QString errorText(QNetworkReply::NetworkError code);
+    // Why the last fetch of the account document in this process stored no connection
+    // string; empty when it stored one, or before any fetch ended. Any thread.
+    static QString lastFailure();
 
     // Follows the checker's reachability (a lost network is reported) and fetches
     // the document at once when the checker says the network is reachable.
@@ -65,6 +70,7 @@ public slots:
     void checkCredential(QString url);
 
 private:
+    static void noteOutcome(const QString &failure);
     // The document did not come within the wait: the request is given up and reported.
     void onWaitOver();
 

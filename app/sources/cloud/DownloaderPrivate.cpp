@@ -75,6 +75,9 @@ const QString MappingKey = QStringLiteral("parametermappingfile");
 // can tell a missing connection from a refused one, a broken cloud document from a
 // full or unwritable disk.
 const QString NoConnectionText = QStringLiteral("Unable to connect");
+// The connection was made and then broke off (the server closed it, without an answer or
+// in the middle of one): the line was there, so it is not told as no connection.
+const QString BrokeOffText = QStringLiteral("Connection broke off during the download");
 const QString AccessRefusedText = QStringLiteral("Cloud access refused");
 const QString ManifestMalformedText = QStringLiteral("Cloud manifest malformed");
 const QString ManifestMissingText = QStringLiteral("Cloud manifest missing");
@@ -1224,7 +1227,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             // every run.
             LOG_CRITICAL("Cloud answer cut short:", AccessToken::hidden(reply->url()));
             if (++m_unservedInRow >= UnservedInRow) {
-                endRunWithError(namingPackage(NoConnectionText));
+                endRunWithError(namingPackage(BrokeOffText));
                 return;
             }
             releaseReply();
@@ -1275,7 +1278,13 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                          + QLatin1String(Facts[library].status));
             return;
         }
-        QString text = BlobAnswer::connectionFailure(code, BlobAnswer::throughProxy(m_requestUrl));
+        const bool throughProxy = BlobAnswer::throughProxy(m_requestUrl);
+        QString text = BlobAnswer::connectionFailure(code, throughProxy);
+        // A connection the server closed, before its answer or inside one (the manifest's
+        // answer cut short), as against one that could not be made. Through a proxy the
+        // close may be the proxy's own refusal, which connectionFailure names.
+        const bool brokeOff = !throughProxy
+            && (code == QNetworkReply::RemoteHostClosedError || (status == 200 && fromBlobService(reply)));
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
@@ -1286,6 +1295,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             text = ForeignAnswerText;
         else if (fault == AnswerFault::Missing)
             text = phase == Phase::Manifest ? ManifestMissingText : ListMissingText + QLatin1String(Facts[library].status);
+        else if (brokeOff)
+            text = BrokeOffText;
         endRunWithError(code == QNetworkReply::OperationCanceledError ? text : namingPackage(text));
         return;
     }

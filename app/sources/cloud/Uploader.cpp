@@ -13,6 +13,7 @@
 #include "LogMacros.h"
 #include "cloud/BlobConnectionString.h"
 #include "cloud/BlobRetry.h"
+#include "cloud/CloudCredential.h"
 #include "cloud/CloudText.h"
 #include "utility/SaveFileCommit.h"
 
@@ -90,7 +91,13 @@ void Uploader::uploadToCloudAsync(QString containerName, QString fileTobeUploade
                                   BlobCondition condition)
 {
     LOG_FUNCTION();
-    emit uploadBlob(containerName, fileTobeUploaded, filePath, condition);
+    emit uploadBlob(containerName, fileTobeUploaded, filePath, condition, false);
+}
+
+void Uploader::uploadOverCurrentAsync(QString containerName, QString fileTobeUploaded, QString filePath)
+{
+    LOG_FUNCTION();
+    emit uploadBlob(containerName, fileTobeUploaded, filePath, BlobCondition{}, true);
 }
 
 void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal)
@@ -106,7 +113,12 @@ void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInC
 
 void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
 {
-    emit deleteBlob(containerName, filePath);
+    deleteFromCloudAsync(std::move(containerName), std::move(filePath), BlobCondition{});
+}
+
+void Uploader::deleteFromCloudAsync(QString containerName, QString filePath, BlobCondition condition)
+{
+    emit deleteBlob(containerName, filePath, condition);
 }
 
 void Uploader::setFreeSpaceQuery(FreeSpace::Query query)
@@ -125,14 +137,28 @@ BlobRestClient *Uploader::getBlobClient(QString containerName, QString cloudPath
         settings.endGroup();
     }
     onStarted();
-    return new BlobRestClient(m_manager, m_endpoint, BlobConnectionString::parse(connection), containerName,
-                              cloudPath, m_timings, this);
+    const BlobConnectionString parsed = BlobConnectionString::parse(connection);
+    m_connectionUsable = parsed.isValid();
+    return new BlobRestClient(m_manager, m_endpoint, parsed, containerName, cloudPath, m_timings, this);
+}
+
+QString Uploader::clientRefusal() const
+{
+    const QString reason = m_client->invalidReason();
+    // The connection string comes from the account document: without one, why that
+    // document gave none is what the administrator can act on.
+    const QString account = CloudCredential::lastFailure();
+    if (!m_connectionUsable && !account.isEmpty())
+        return reason + QStringLiteral("; the cloud account could not be fetched: ") + account;
+    return reason;
 }
 
 void Uploader::upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath,
-                                  BlobCondition condition)
+                                  BlobCondition condition, bool overCurrent)
 {
-    enqueue({Kind::Upload, containerName, fileTobeUploaded, filePath, condition});
+    Job job{Kind::Upload, containerName, fileTobeUploaded, filePath, condition};
+    job.overCurrent = overCurrent;
+    enqueue(std::move(job));
 }
 
 void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal,
@@ -141,9 +167,9 @@ void Uploader::download_to_stream(QString containerName, QString filePathInCloud
     enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}, maxBytes});
 }
 
-void Uploader::delete_blob_if_exists(QString containerName, QString filePath)
+void Uploader::delete_blob_if_exists(QString containerName, QString filePath, BlobCondition condition)
 {
-    enqueue({Kind::Delete, containerName, QString(), filePath, {}});
+    enqueue({Kind::Delete, containerName, QString(), filePath, condition});
 }
 
 void Uploader::enqueue(Job job)
@@ -175,13 +201,16 @@ void Uploader::startNext()
     case Kind::Delete: {
         qDebug() << Q_FUNC_INFO << m_job.container << CloudText::escaped(m_job.blob);
         if (!m_client->isValid()) {
-            fail(QStringLiteral("delete"), m_client->invalidReason(), m_client->invalidReason());
+            fail(QStringLiteral("delete"), clientRefusal(), clientRefusal());
             return;
         }
-        m_client->deleteBlob({}, [this](const BlobAnswer &answer) {
+        m_client->deleteBlob(m_job.condition, [this](const BlobAnswer &answer) {
             if (answer.succeeded()) {
                 emit blobDeleteState(true, m_job.blob);
                 qDebug() << "Delete successful.";
+            } else if (isConditional() && answer.isConditionFailed()) {
+                qDebug() << Q_FUNC_INFO << "Delete refused by its condition " << answer.describe();
+                emit conditionFailed(m_job.blob);
             } else if (answer.isBlobNotFound()) {
                 emit blobDeleteState(false, m_job.blob);
                 qWarning() << "Blob not found or not deleted.";
@@ -248,7 +277,7 @@ void Uploader::startUpload()
 {
     LOG_INFO(Q_FUNC_INFO, m_job.container, CloudText::escaped(m_job.local), CloudText::escaped(m_job.blob));
     if (!m_client->isValid()) {
-        failUpload(m_client->invalidReason());
+        failUpload(clientRefusal());
         return;
     }
     m_source = new QFile(m_job.local);
@@ -256,6 +285,27 @@ void Uploader::startUpload()
         failUpload(QStringLiteral("Failed to open file for reading"));
         return;
     }
+    if (!m_job.overCurrent) {
+        sendUpload();
+        return;
+    }
+    // The condition comes from the blob as it is now, so that a blob another writer
+    // makes or writes between this look and the write is never written over.
+    m_client->getProperties([this](const BlobAnswer &properties) {
+        if (properties.isBlobNotFound()) {
+            m_job.condition.ifNoneMatch = QByteArrayLiteral("*");
+        } else if (properties.succeeded() && !properties.etag.isEmpty()) {
+            m_job.condition.ifMatch = properties.etag;
+        } else {
+            fail(QStringLiteral("upload"), properties);
+            return;
+        }
+        sendUpload();
+    });
+}
+
+void Uploader::sendUpload()
+{
     qDebug() << "Uploading... " << now();
     if (m_source->size() <= m_limits.blockBytes) {
         const QByteArray content = m_source->readAll();
@@ -306,10 +356,11 @@ void Uploader::sendNextBlock()
 
 void Uploader::onCommitted(const BlobAnswer &answer)
 {
-    const bool conditional = !m_job.condition.ifMatch.isEmpty() || !m_job.condition.ifNoneMatch.isEmpty();
+    const bool conditional = isConditional();
+    const bool created = m_job.condition.ifNoneMatch == "*";
     if (answer.succeeded()) {
         qDebug() << "Upload finished " << now();
-        emit uploadComplete(m_job.local, m_job.blob, answer.etag);
+        emit uploadComplete(m_job.local, m_job.blob, answer.etag, created);
         finishJob();
     } else if (conditional && answer.isConditionFailed()) {
         qDebug() << Q_FUNC_INFO << "Upload refused by its condition " << answer.describe();
@@ -319,13 +370,15 @@ void Uploader::onCommitted(const BlobAnswer &answer)
         // Not sent again (its condition would fail on what it did): the blob's MD5 says
         // whether it now holds these bytes.
         LOG_WARN("An upload may have been carried out despite its answer; looking:", answer.describe());
-        m_client->getProperties([this, answer](const BlobAnswer &properties) {
+        m_client->getProperties([this, answer, created](const BlobAnswer &properties) {
             if (properties.succeeded() && !properties.contentMd5.isEmpty()
                 && QByteArray::fromBase64(properties.contentMd5) == m_sentMd5) {
-                emit uploadComplete(m_job.local, m_job.blob, properties.etag);
+                emit uploadComplete(m_job.local, m_job.blob, properties.etag, created);
                 finishJob();
                 return;
             }
+            if (!properties.succeeded())
+                emit outcomeUnknown(m_job.blob);
             fail(QStringLiteral("upload"), answer);
         });
     } else {
@@ -346,7 +399,7 @@ void Uploader::startDownload()
 {
     qDebug() << Q_FUNC_INFO << m_job.container << CloudText::escaped(m_job.blob) << CloudText::escaped(m_job.local);
     if (!m_client->isValid()) {
-        failDownload(m_client->invalidReason());
+        failDownload(clientRefusal());
         return;
     }
     m_job.readTries = 0;

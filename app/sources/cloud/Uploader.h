@@ -63,12 +63,20 @@ public:
     void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath);
     // With a condition: "If-Match" an ETag read earlier, or "If-None-Match: *".
     void uploadToCloudAsync(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    // Over the blob as it is when the upload starts, and nothing else: a blob not there
+    // is made only while none is made meanwhile (If-None-Match: *), one that is there is
+    // replaced only while it holds what it held then (If-Match its ETag). A blob another
+    // writer made or wrote anew in between gives conditionFailed, and is kept.
+    void uploadOverCurrentAsync(QString containerName, QString fileTobeUploaded, QString filePath);
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal);
     // With a bound: a blob that states more than maxBytes fails before its bytes are
     // asked for (a document the caller could not read anyway).
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
                                 qint64 maxBytes);
     void deleteFromCloudAsync(QString containerName, QString filePath);
+    // With a condition ("If-Match" an ETag): a blob that no longer meets it is kept, and
+    // conditionFailed tells so.
+    void deleteFromCloudAsync(QString containerName, QString filePath, BlobCondition condition);
 
     CloudEndpoint endpoint() const { return m_endpoint; }
     // How the room on a download's local disk is asked (the system's, unless a test
@@ -77,25 +85,31 @@ public:
     void setFreeSpaceQuery(FreeSpace::Query query);
 
 signals:
-    void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition,
+                    bool overCurrent);
     void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
-    void deleteBlob(QString containerName, QString filePath);
+    void deleteBlob(QString containerName, QString filePath, BlobCondition condition);
 
-    // etag: the blob's new ETag.
-    void uploadComplete(QString fileName, QString filePath, QByteArray etag);
+    // etag: the blob's new ETag; created: the upload made the blob (its condition was
+    // If-None-Match: *), so no earlier blob of that name was written over.
+    void uploadComplete(QString fileName, QString filePath, QByteArray etag, bool created);
     // etag: the ETag of the bytes written, for a later conditional upload.
     void downLoadComplete(QString fileName, QString filePath, QByteArray etag);
     void blobDoesNotExist(QString fileName);
     void blobDeleteState(bool state, QString blobname);
     void conditionFailed(QString filePath);
+    // Before the error of a conditional upload that may have been carried out although
+    // its answer failed, when the blob could not be looked at to tell.
+    void outcomeUnknown(QString filePath);
     void error(QString err);
 
 public slots:
     void onStarted();
-    void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition);
+    void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition,
+                            bool overCurrent);
     // maxBytes: -1 for no bound.
     void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
-    void delete_blob_if_exists(QString containerName, QString filePath);
+    void delete_blob_if_exists(QString containerName, QString filePath, BlobCondition condition);
     // A client for one blob over the stored connection string, owned by the worker.
     BlobRestClient *getBlobClient(QString containerName, QString cloudPath);
 
@@ -109,6 +123,7 @@ private:
         BlobCondition condition;
         qint64 maxBytes = -1; // a download's bound; -1: none
         int readTries = 0;    // a download's reads of the blob so far
+        bool overCurrent = false; // an upload's condition is taken from the blob as it is
     };
 
     void enqueue(Job job);
@@ -119,6 +134,9 @@ private:
     void shutDownOnThread();
 
     void startUpload();
+    // Sends the file's bytes under the job's condition.
+    void sendUpload();
+    bool isConditional() const { return !m_job.condition.ifMatch.isEmpty() || !m_job.condition.ifNoneMatch.isEmpty(); }
     void sendNextBlock();
     void onCommitted(const BlobAnswer &answer);
     // Ends the job with error("<operation> failed: <cause>"): the cause is what the
@@ -131,6 +149,9 @@ private:
     void readBlob();
     void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
+    // Why the job's client is unusable, with the account document's failure when the
+    // stored connection string is what is missing.
+    QString clientRefusal() const;
     // A failed answer after which the request may have been carried out all the same
     // (a delete, a conditional upload: neither is sent again).
     static bool mayHaveBeenCarriedOut(const BlobAnswer &answer);
@@ -147,6 +168,7 @@ private:
     bool m_busy = false;
     Job m_job{};
     QPointer<BlobRestClient> m_client;
+    bool m_connectionUsable = false; // the job's stored connection string
     QFile *m_source = nullptr;
     QSaveFile *m_target = nullptr;
     QList<QByteArray> m_blockIds;

@@ -76,6 +76,30 @@ void PackageFiles::deletePackage(const QString &root, const QString &entryPath, 
     }
 }
 
+namespace {
+// Whether, the names being sound, a symbolic link stands at one of the package's path
+// names below the root or at its file.
+bool linkInTheWay(const QString &root, const QString &entryPath, int nameCount, const QString &key)
+{
+    QStringList parts = nameCount == 0 ? QStringList() : LibraryPaths::entryNames(entryPath, nameCount);
+    if ((nameCount != 0 && parts.isEmpty()) || !LibraryPaths::isPlainName(key))
+        return false;
+    QString path = QFileInfo(root).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    parts.append(key);
+    for (const QString &part : std::as_const(parts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return true;
+        if (!info.exists())
+            return false;
+    }
+    return false;
+}
+} // namespace
+
 PackageFiles::Left PackageFiles::leftBehind(const QString &root, const QString &entryPath, int nameCount,
                                             const QString &key)
 {
@@ -83,7 +107,9 @@ PackageFiles::Left PackageFiles::leftBehind(const QString &root, const QString &
         return Left::Nothing;
     const QString filePath = LibraryPaths::resolve(root, entryPath, nameCount, key);
     if (filePath.isEmpty())
-        return Left::Nothing;  // refused: deletePackage touched nothing there either
+        // Refused: deletePackage touched nothing there either. Refused for a link in the
+        // way, the package is still there, behind it.
+        return linkInTheWay(root, entryPath, nameCount, key) ? Left::PackageFile : Left::Nothing;
     const QFileInfo file(filePath);
     if (file.exists() || file.isSymLink())
         return Left::PackageFile;

@@ -17,7 +17,9 @@ public:
 
     // What of a package that deletePackage (with removeFolder) was asked to take is
     // still on disk: its file, or other files in its entry folder. A delete that left
-    // either behind must not be told as done.
+    // either behind must not be told as done. A symbolic link in the package's way (its
+    // file or a folder of its path), which deletePackage never follows, leaves the
+    // package file there.
     enum class Left { Nothing, PackageFile, OtherFiles };
     static Left leftBehind(const QString &root, const QString &entryPath, int nameCount, const QString &key);
     // What the user is told of a delete that left left behind; empty for Nothing.
