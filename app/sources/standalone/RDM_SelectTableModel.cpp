@@ -1302,6 +1302,11 @@ QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
     return lockedCopy(m_editorLock, m_editorRows);
 }
 
+QMap<QPair<qlonglong, int>, int> RDM_SelectTableModel::listedFixtures() const
+{
+    return lockedCopy(m_editorLock, m_connectionTypes);
+}
+
 int RDM_SelectTableModel::selectionCount() const
 {
     return int(lockedCopy(m_editorLock, m_editorRows).size());
