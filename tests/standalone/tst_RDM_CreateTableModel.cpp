@@ -420,6 +420,26 @@ private slots:
         QVERIFY(failed.at(0).first().toString().startsWith("Scene(s) 1, 2, 3 could not be stored"));
     }
 
+    // Scenes with too many channels to capture: the advice to pick another DMX mode is
+    // given once, not once per scene of every fixture (the list of failures would fill
+    // with it), and each fixture names the scenes it did not store.
+    void captureOfTooManyChannelsToldOnce()
+    {
+        Rig rig;
+        rig.load({readyFixture(kA, 0, 3, 5), readyFixture(kB, 0, 3, 5)},
+                 {F::scenes(F::rawChannels(QList<int>(223, 1)), 3), F::scenes(F::rawChannels(QList<int>(223, 1)), 3)});
+        QSignalSpy failed(&rig.editor, &RDM_CreateTableModel::emitFailedMessage);
+        rig.editor.storeCapturePreset();
+        QStringList texts;
+        for (const QList<QVariant> &args : failed)
+            texts.append(args.first().toString());
+        QCOMPARE(texts.count(kTooMany), 1);
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts.first(), kTooMany);
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(texts.at(i).startsWith("Scene(s) 1, 2, 3 could not be stored in fixture"), qPrintable(texts.at(i)));
+    }
+
     // A fixture with fewer scenes than the first is not read past its list; without
     // fixtures nothing happens.
     void captureUnevenAndEmpty()

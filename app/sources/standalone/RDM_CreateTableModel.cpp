@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
@@ -997,6 +998,9 @@ void RDM_CreateTableModel::storeCapturePreset()
     const QList<StandAlone_Scenes> timing = store.value(uidKey(first.devUID.value)).value(first.subDevice).scenes;
     const int S = int(timing.size());
     const int R = int(rows.size());
+    // The advice to pick a mode with fewer channels once per capture: each fixture
+    // names the scenes it did not store itself.
+    bool tooManyTold = false;
     for (int e = 0; e < R; ++e) {
         const RDM_ConfigParameters &row = rows.at(e);
         const QString uid = uidKey(row.devUID.value);
@@ -1027,7 +1031,8 @@ void RDM_CreateTableModel::storeCapturePreset()
             const StandAlone_Scenes &times = timing.at(g).unread ? scenes.at(g) : timing.at(g);
             QByteArray block = presetBlock(g + 1, times, scenes.at(g).channels, isFine);
             if (block.isEmpty()) {
-                emit emitFailedMessage(kCreateTooManyChannels);
+                if (!std::exchange(tooManyTold, true))
+                    emit emitFailedMessage(kCreateTooManyChannels);
                 notStored.append(QString::number(g + 1));
                 continue;
             }
