@@ -388,11 +388,16 @@ private slots:
         QVERIFY(RDM_CreateTableModel::presetBlock(1, {}, F::rawChannels(QList<int>(223, 1)), {}).isEmpty());
         // Live output of a 223-channel scene says so and sends nothing.
         Rig rig;
-        rig.load({readyFixture(kA, 0, 1, 5)}, {F::scenes(F::rawChannels(QList<int>(223, 1)), 1)});
         QSignalSpy failed(&rig.editor, &RDM_CreateTableModel::emitFailedMessage);
+        rig.load({readyFixture(kA, 0, 1, 5)}, {F::scenes(F::rawChannels(QList<int>(223, 1)), 1)});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.editor.pendingLiveSends(), 0, 30000); // the load's own send
         rig.editor.sendValueThread(0);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), kTooMany);
+        // Each fader move sends again: the failures kept on screen get it once.
+        rig.editor.sendValueThread(0);
+        rig.editor.sendValueThread(0);
+        QCOMPARE(failed.size(), 1);
     }
 
     // Progress over two fixtures of three scenes; with nothing answering, every scene
