@@ -388,11 +388,16 @@ private slots:
         QVERIFY(RDM_CreateTableModel::presetBlock(1, {}, F::rawChannels(QList<int>(223, 1)), {}).isEmpty());
         // Live output of a 223-channel scene says so and sends nothing.
         Rig rig;
-        rig.load({readyFixture(kA, 0, 1, 5)}, {F::scenes(F::rawChannels(QList<int>(223, 1)), 1)});
         QSignalSpy failed(&rig.editor, &RDM_CreateTableModel::emitFailedMessage);
+        rig.load({readyFixture(kA, 0, 1, 5)}, {F::scenes(F::rawChannels(QList<int>(223, 1)), 1)});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.editor.pendingLiveSends(), 0, 30000); // the load's own send
         rig.editor.sendValueThread(0);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), kTooMany);
+        // Each fader move sends again: the failures kept on screen get it once.
+        rig.editor.sendValueThread(0);
+        rig.editor.sendValueThread(0);
+        QCOMPARE(failed.size(), 1);
     }
 
     // Progress over two fixtures of three scenes; with nothing answering, every scene
@@ -418,6 +423,26 @@ private slots:
         // Nothing answers here: each fixture names the scenes it did not store.
         QCOMPARE(failed.size(), 2);
         QVERIFY(failed.at(0).first().toString().startsWith("Scene(s) 1, 2, 3 could not be stored"));
+    }
+
+    // Scenes with too many channels to capture: the advice to pick another DMX mode is
+    // given once, not once per scene of every fixture (the list of failures would fill
+    // with it), and each fixture names the scenes it did not store.
+    void captureOfTooManyChannelsToldOnce()
+    {
+        Rig rig;
+        rig.load({readyFixture(kA, 0, 3, 5), readyFixture(kB, 0, 3, 5)},
+                 {F::scenes(F::rawChannels(QList<int>(223, 1)), 3), F::scenes(F::rawChannels(QList<int>(223, 1)), 3)});
+        QSignalSpy failed(&rig.editor, &RDM_CreateTableModel::emitFailedMessage);
+        rig.editor.storeCapturePreset();
+        QStringList texts;
+        for (const QList<QVariant> &args : failed)
+            texts.append(args.first().toString());
+        QCOMPARE(texts.count(kTooMany), 1);
+        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts.first(), kTooMany);
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(texts.at(i).startsWith("Scene(s) 1, 2, 3 could not be stored in fixture"), qPrintable(texts.at(i)));
     }
 
     // A fixture with fewer scenes than the first is not read past its list; without

@@ -274,8 +274,6 @@ private slots:
                                             << QList<int>{4, 5} << QString("Fixture ID");
         QTest::newRow("mode never answered") << showFixture("Phys", 1, 2) << QString() << QString("Mode")
                                              << QList<int>{6} << QString("Mode");
-        QTest::newRow("mode the show does not describe") << showFixture("Phys", 1, 3) << QString() << QString()
-                                                         << QList<int>{} << QString("Mode");
     }
 
     void steps()
@@ -315,6 +313,96 @@ private slots:
             m_load->resendColumn(resend);
             QTRY_COMPARE_WITH_TIMEOUT(m_loaded.size(), 1, 10000);
             QCOMPARE(m_messages.size(), 1);
+        }
+    }
+
+    // A show mode the fixture does not have is named at once in that fixture's outcome:
+    // nothing is sent to it, no confirmation is awaited, and automatic loading goes on
+    // with the next link. A mode the fixture has is sent though the show's own mode
+    // list (from another fixture of the model, or none) does not describe it.
+    void modeNotAmongTheFixturesModes_data()
+    {
+        QTest::addColumn<QStringList>("showModes"); // the show's mode descriptions
+        QTest::addColumn<int>("mode");              // the show's mode for the middle fixture
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("why");           // empty: the fixture loads
+        const QStringList three = {"1: Basic 12ch", "2: Extended 16ch", "3: Wide 20ch"};
+        const QStringList two = {"1: Basic 12ch", "2: Extended 16ch"};
+        const QString wide = QStringLiteral("the show's DMX mode 3: Wide 20ch is not one of its 2 DMX modes");
+        QTest::newRow("by hand, a mode above the fixture's") << three << 3 << false << wide;
+        QTest::newRow("automatic, a mode above the fixture's") << three << 3 << true << wide;
+        QTest::newRow("automatic, a mode neither describes")
+            << two << 3 << true << QStringLiteral("the show's DMX mode 3 is not one of its 2 DMX modes");
+        QTest::newRow("by hand, mode 0") << two << 0 << false
+                                         << QStringLiteral("the show's DMX mode 0 is not one of its 2 DMX modes");
+        QTest::newRow("a mode of the fixture the show does not describe")
+            << QStringList{"Unknown Fixture"} << 2 << true << QString();
+    }
+    void modeNotAmongTheFixturesModes()
+    {
+        QFETCH(QStringList, showModes);
+        QFETCH(int, mode);
+        QFETCH(bool, automatic);
+        QFETCH(QString, why);
+        const StandAlone_ShowTimings slow; // 10 s: a wait for the time-out fails the test
+        int refreshes = 0;
+        StandAlone_EditorSeam seam = m_editor->seam();
+        QList<QPair<int, int>> loaded;
+        seam.loadThread = [&loaded](int phys, int show, QString *) {
+            loaded.append({phys, show});
+            return true;
+        };
+        seam.loadShowTableRefresh = [&refreshes] { ++refreshes; };
+        delete m_load;
+        m_load = new RDM_LoadShow(m_select, seam, slow);
+        connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
+            if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+                return;
+            m_sent.append(p);
+            answer(p);
+        });
+        connect(m_load, &RDM_LoadShow::updateMsgToUI, m_load,
+                [this](QString cmd, QString message, int applied, int fixture, QString column) {
+                    m_messages.append({cmd, message, applied, fixture, column});
+                });
+        StandAlone_ShowFixture middle = showFixture("S1", 11, quint8(mode));
+        middle.modeDescriptions = showModes;
+        m_editor->setFixtures({physical(0, "S0", 10, 1), physical(1, "S1", 11, 1), physical(2, "S2", 12, 1)});
+        setShow({showFixture("S0", 10, 2), middle, showFixture("S2", 12, 2)});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        if (automatic) {
+            m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+            m_load->configureAutoLink();
+            QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 10000);
+            QCOMPARE(loaded.size(), why.isEmpty() ? 3 : 2);
+            QCOMPARE(doneFlags(), (QList<bool>{true, why.isEmpty(), true}));
+            QVERIFY(!m_load->automaticLoading());
+        } else {
+            m_load->setCurrentPhyFixture(1);
+            m_load->clickedOnCell(1);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            QVERIFY(loaded.isEmpty());
+            QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+            // The fixture stays lit for another row or IGNORE.
+            QCOMPARE(m_load->getLastRowIndex(), 1);
+        }
+        QVERIFY(!m_load->ackTimerActive());
+        QVERIFY(m_messages.isEmpty()); // no Re-Send
+        QList<qint64> modeSentTo;
+        for (const SetRDMParameter &p : std::as_const(m_sent)) {
+            if (columnOf(p.pid) == 6)
+                modeSentTo.append(p.deviceList.firstKey());
+        }
+        if (why.isEmpty()) {
+            QCOMPARE(failed.size(), 0);
+            QCOMPARE(modeSentTo.count(kUid + 1), 1);
+            QCOMPARE(m_editor->fixtures().at(1).personality.value.current, quint8(mode));
+        } else {
+            QCOMPARE(failed.size(), 1);
+            QCOMPARE(failed.first().at(0).toString(),
+                     QStringLiteral("The show could not be loaded into fixture(s) S1 (545200000011): %1.").arg(why));
+            QCOMPARE(modeSentTo.count(kUid + 1), 0);
+            QCOMPARE(m_editor->fixtures().at(1).showLoadState, quint8(0));
         }
     }
 
@@ -1128,9 +1216,67 @@ private slots:
         f.scenes.append(f.scenes.first());
         setShow({f});
         QSignalSpy refused(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
-        QVERIFY(!m_select->loadThread(0, 0));
-        QCOMPARE(refused.size(), 1);
-        QCOMPARE(refused.first().at(0).toString(), QStringLiteral("You've reached Maximum scene Limit"));
+        QString why;
+        QVERIFY(!m_select->loadThread(0, 0, &why));
+        QCOMPARE(why, QStringLiteral("the show has 2 scenes, the fixture holds 1"));
+        // Told in the loading's own report, with the fixture's name, not on its own.
+        QCOMPARE(refused.size(), 0);
+    }
+
+    // A show with more scenes than one fixture holds, loaded automatically: the run
+    // goes on with the next link under its progress dialog (a message of its own
+    // mid-run would close the dialog while fixtures still load), and the one report at
+    // its end names that fixture with its limit.
+    void sceneLimitToldOnceInTheReport()
+    {
+        StandAlone_EditorSeam seam = m_editor->seam();
+        seam.loadThread = [this](int phys, int show, QString *why) {
+            const bool loaded = m_select->loadThread(phys, show, why);
+            if (loaded)
+                m_loaded.append({phys, show});
+            return loaded;
+        };
+        seam.loadShowTableRefresh = [this] { ++m_refreshes; };
+        delete m_load;
+        m_load = new RDM_LoadShow(m_select, seam, quick());
+        connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
+            if (p.pid != RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+                answer(p);
+        });
+        QList<RDM_ConfigParameters> fixtures;
+        for (int i = 0; i < 2; ++i) {
+            RDM_ConfigParameters r = physical(i);
+            r.presetLimit = i == 0 ? 1 : 10;
+            GdtfLinkInfo &g = r.gdtfLink.value;
+            g.gdtfAvailable = 1;
+            for (int k = 0; k < 3; ++k)
+                g.channelNames.append(QStringLiteral("c%1").arg(k));
+            g.channels.resize(3);
+            fixtures.append(r);
+        }
+        m_editor->setFixtures(fixtures);
+        QList<StandAlone_ShowFixture> show;
+        for (int i = 0; i < 2; ++i) {
+            StandAlone_ShowFixture f = showFixture(QStringLiteral("S%1").arg(i), quint16(10 + i), 1);
+            f.scenes = {StandAlone_ShowScene{1, 1}, StandAlone_ShowScene{2, 2}};
+            f.channelCount = 3;
+            f.values = QByteArray(6, 9);
+            show.append(f);
+        }
+        setShow(show);
+        m_select->setShowLinkMap({{0, 0}, {1, 1}});
+        QStringList told;
+        connect(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage, m_load,
+                [this, &told](const QString &text) {
+                    // A message closes the loading's dialog: none before the last link ran.
+                    told.append(QStringLiteral("after %1 loaded: %2").arg(m_loaded.size()).arg(text));
+                });
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{1, 1}}));
+        QCOMPARE(doneFlags(), (QList<bool>{false, true}));
+        QCOMPARE(told, QStringList{QStringLiteral("after 1 loaded: The show could not be loaded into fixture(s) S0 "
+                                                  "(545200000010): the show has 2 scenes, the fixture holds 1.")});
     }
 
     // The hub going while a show loads: before the table goes, the user is told which

@@ -402,6 +402,32 @@ private slots:
         QVERIFY(QFile::remove(folder));
     }
 
+    // A folder holding the show's name in the shows folder: the save says so at once,
+    // rather than ask to overwrite a show that is not there and then blame the folder;
+    // the folder and what it holds stay.
+    void saveOverAFolderOfTheShowsName()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50, {"1", "2", "3"})});
+        m_timing->refreshScene();
+        const QString folder = DocumentsFolder::showsFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString inTheWay = folder + QStringLiteral("/Blocked.StandAloneShow");
+        QVERIFY(QDir().mkpath(inTheWay + QStringLiteral("/kept")));
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveThread(QStringLiteral("Blocked"));
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), -1);
+        QCOMPARE(m_timing->saveFailure(),
+                 QStringLiteral("The show could not be written to %1: a folder named Blocked.StandAloneShow is in "
+                                "the way of the file")
+                     .arg(QDir::toNativeSeparators(folder)));
+        // No overwrite waits for a confirmation.
+        QVERIFY(!m_timing->writeShowDataToFile(true));
+        QVERIFY(QFileInfo(inTheWay + QStringLiteral("/kept")).isDir());
+        QVERIFY(QDir(inTheWay).removeRecursively());
+    }
+
     void saveRefusals()
     {
         m_editor->setFixtures({fixture(kUidA, 1)});

@@ -58,6 +58,9 @@ class TestRDM_SetTimingRoad : public QObject
         // (Individual, Hold Last State), the editor's last.
         std::optional<SimLinkRig::Link> twinOn;
         std::unique_ptr<SimStandAloneModel> twin;
+        // False: the table lists the third fixture, but the user never took it into
+        // the editor.
+        bool twinInEditor = true;
 
         // The modes each fixture had before programming: cable (Full Output,
         // Individual), Art-Net (Hold Last State, Sync Host). With a sub-device programmed
@@ -97,6 +100,8 @@ class TestRDM_SetTimingRoad : public QObject
             }
             for (const RDM_ConfigParameters &r : std::as_const(rows))
                 table->onNewFixtureParametersReceived(r);
+            if (twinOn && !twinInEditor)
+                rows.removeLast();
             table->standAloneCommands()->saveFixtureStates(rows);
             StandAlone_SceneStore store;
             for (RDM_ConfigParameters &r : rows) {
@@ -111,6 +116,7 @@ class TestRDM_SetTimingRoad : public QObject
             RDM_SelectTableModel *t = table.get();
             seam.editorFixtures = [t] { return t->editorFixtures(); };
             seam.sceneStore = [t] { return t->sceneStore(); };
+            seam.listedFixtures = [t] { return t->listedFixtures(); };
             seam.withEditor = [t](const StandAlone_EditorSeam::EditorEdit &fn) { t->withEditor(fn); };
             seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
             seam.runLiveJob = [t](std::function<void()> job) { t->runLiveJob(std::move(job)); };
@@ -613,6 +619,49 @@ private slots:
         QCOMPARE(road.cable->state().playback, kScene1);
         QCOMPARE(playedSince(), QList<QByteArray>{kEnd});
         QCOMPARE(road.twin->state().playback, kEnd);
+    }
+
+    // A fixture of the maker that the table lists but the user never took into the
+    // editor, beside one of the show on its link: neither the preview's steps nor its
+    // stop reach it, so its output and what it plays stay its own. The show's fixtures
+    // preview as ever.
+    void fixtureNeverChosenHearsNoPreview_data()
+    {
+        QTest::addColumn<bool>("onArtNet");
+        QTest::newRow("cable") << false;
+        QTest::newRow("Art-Net") << true;
+    }
+    void fixtureNeverChosenHearsNoPreview()
+    {
+        QFETCH(bool, onArtNet);
+        Road road;
+        road.twinOn = onArtNet ? SimLinkRig::Link::ArtNet : SimLinkRig::Link::Cable;
+        road.twinInEditor = false;
+        QVERIFY(road.startPreview());
+        QCOMPARE(road.table->editorFixtures().size(), 2);
+        QCOMPARE(road.cable->state().playback, kScene1);
+        road.timing->previewScenes();
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene2);
+        QCOMPARE(road.cable->state().playback, kScene2);
+        road.timing->goToPreviousPreview();
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kScene1);
+        QCOMPARE(road.cable->state().playback, kScene1);
+        road.timing->stopAll();
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QTRY_COMPARE(road.net->state().playback, kEnd);
+        QCOMPARE(road.cable->state().playback, kEnd);
+        // Art-Net datagrams arrive a little later: a last settle for any to the twin.
+        QVERIFY(road.settle());
+        QList<SimStandAloneModel::Command> heard;
+        for (const SimStandAloneModel::Command &c : road.twin->state().log) {
+            if (c.commandClass == 0x30)
+                heard.append(c);
+        }
+        QCOMPARE(heard.size(), 0);
+        QVERIFY(!road.twin->state().manual);
     }
 
     // A fixture taken out of the editor while the preview's STOP gives the editor's

@@ -357,6 +357,50 @@ private slots:
         QCOMPARE(SF::write(dir.filePath(QStringLiteral("none/x.StandAloneShow")), "x", false), SF::Failed);
     }
 
+    // A show that cannot be written where asked says why in words that fit what is in
+    // the way, whatever the permissions (the tests run as root): the folder is missing,
+    // a file holds the folder's name, a folder holds the show's name. Nothing is asked
+    // to be overwritten that a show cannot replace, and what was there stays.
+    void writeFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("blocker"); // "file" or "folder" at `at`, or none
+        QTest::addColumn<QString>("at");      // relative to the temporary folder
+        QTest::addColumn<QString>("show");    // the show's path, relative
+        QTest::addColumn<QString>("why");
+        QTest::newRow("folder missing") << QString() << QString() << QString("none/x.StandAloneShow")
+                                        << QString("the folder does not exist");
+        QTest::newRow("a file where the folder should be")
+            << QString("file") << QString("none") << QString("none/x.StandAloneShow")
+            << QString("the folder does not exist");
+        QTest::newRow("a folder in the way of the show's name")
+            << QString("folder") << QString("x.StandAloneShow") << QString("x.StandAloneShow")
+            << QString("a folder named x.StandAloneShow is in the way of the file");
+    }
+    void writeFailureSaysWhy()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, at);
+        QFETCH(QString, show);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        if (blocker == QLatin1String("file")) {
+            QFile f(dir.filePath(at));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (blocker == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(at));
+        }
+        const QString path = dir.filePath(show);
+        for (bool overwrite : {false, true}) {
+            QString error;
+            QCOMPARE(SF::write(path, "x", overwrite, &error), SF::Failed);
+            QCOMPARE(error, why);
+        }
+        if (blocker == QLatin1String("folder"))
+            QVERIFY(QFileInfo(path).isDir());
+        else if (blocker == QLatin1String("file"))
+            QCOMPARE(readAll(dir.filePath(at)), QByteArray());
+    }
+
     // An imported file larger than any show is refused before it is read: a sparse file
     // one byte over the cap, whose start is a valid show.
     void oversizedFileIsRefused()

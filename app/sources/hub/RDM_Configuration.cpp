@@ -271,6 +271,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     RDM_SelectTableModel *const selectTable = m_selectTable;
     editor.editorFixtures = [selectTable] { return selectTable->editorFixtures(); };
     editor.sceneStore = [selectTable] { return selectTable->sceneStore(); };
+    editor.listedFixtures = [selectTable] { return selectTable->listedFixtures(); };
     editor.withEditor = [selectTable](const StandAlone_EditorSeam::EditorEdit &fn) { selectTable->withEditor(fn); };
     editor.runJob = [selectTable](std::function<void()> job) { selectTable->runJob(std::move(job)); };
     editor.runLiveJob = [selectTable](std::function<void()> job) { selectTable->runLiveJob(std::move(job)); };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
@@ -936,15 +937,11 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
         return;
     }
     QByteArray block = liveBlock(channels, isFine);
-    if (block.isEmpty()) {
-        emit emitFailedMessage(kCreateTooManyChannels);
-        return;
-    }
     // A fixture may answer ACK and keep showing what it showed (or take only some of
     // the values): what it shows is read back, and only values it gives back as sent
     // count as shown. One that cannot give them back is not taken as showing them.
-    LiveOutcome outcome = LiveOutcome::NotTaken;
-    if (m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev)) {
+    LiveOutcome outcome = block.isEmpty() ? LiveOutcome::TooManyChannels : LiveOutcome::NotTaken;
+    if (!block.isEmpty() && m_select->setManualMode(devUID, uchar(block.size()), reinterpret_cast<uchar *>(block.data()), subDev)) {
         const std::optional<QByteArray> shown = m_select->manualOutput(devUID, subDev);
         outcome = !shown                                                     ? LiveOutcome::Unconfirmed
                   : shown->left(1) == block.left(1) && shown->mid(1, block.size() - 1) == block.mid(1)
@@ -966,6 +963,10 @@ void RDM_CreateTableModel::sendLive(qlonglong devUID, ushort subDev)
         if (m_liveTold.value({devUID, subDev}, LiveOutcome::Shown) == outcome)
             return;
         m_liveTold.insert({devUID, subDev}, outcome);
+    }
+    if (outcome == LiveOutcome::TooManyChannels) {
+        emit emitFailedMessage(kCreateTooManyChannels);
+        return;
     }
     if (outcome == LiveOutcome::Unconfirmed) {
         LOG_WARN("Live values not read back from", QString::number(devUID, 16), subDev);
@@ -997,6 +998,9 @@ void RDM_CreateTableModel::storeCapturePreset()
     const QList<StandAlone_Scenes> timing = store.value(uidKey(first.devUID.value)).value(first.subDevice).scenes;
     const int S = int(timing.size());
     const int R = int(rows.size());
+    // The advice to pick a mode with fewer channels once per capture: each fixture
+    // names the scenes it did not store itself.
+    bool tooManyTold = false;
     for (int e = 0; e < R; ++e) {
         const RDM_ConfigParameters &row = rows.at(e);
         const QString uid = uidKey(row.devUID.value);
@@ -1027,7 +1031,8 @@ void RDM_CreateTableModel::storeCapturePreset()
             const StandAlone_Scenes &times = timing.at(g).unread ? scenes.at(g) : timing.at(g);
             QByteArray block = presetBlock(g + 1, times, scenes.at(g).channels, isFine);
             if (block.isEmpty()) {
-                emit emitFailedMessage(kCreateTooManyChannels);
+                if (!std::exchange(tooManyTold, true))
+                    emit emitFailedMessage(kCreateTooManyChannels);
                 notStored.append(QString::number(g + 1));
                 continue;
             }

@@ -251,7 +251,7 @@ private:
     std::atomic<bool> m_liveEnded{false};
     // Live output: what became of a send. Shown only when the fixture gave the values
     // back as sent.
-    enum class LiveOutcome { Shown, NotTaken, Unconfirmed };
+    enum class LiveOutcome { Shown, NotTaken, Unconfirmed, TooManyChannels };
     // Live output: fixtures named for not showing their values (and how), until they
     // show some.
     QHash<QPair<qlonglong, int>, LiveOutcome> m_liveTold;

@@ -6,6 +6,7 @@
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "standalone/StandAlone_ShowModelLookup.h"
 #include "standalone/StandAlone_Commands.h"
 #include "rdm/records/RDM_Pid.h"
 #include "utility/StoreIfChanged.h"
@@ -518,12 +519,31 @@ void RDM_LoadShow::modeStep()
         return;
     const StandAlone_ShowFixture &show = target->show;
     m_sentMode = show.mode;
-    // A mode the show does not describe is not sent; the step waits for its time-out.
-    std::optional<QByteArray> data;
-    if (show.mode <= show.modeDescriptions.size())
-        data = QByteArray(1, char(show.mode));
-    finishStep(target->current, target->current.personality.value.current == show.mode, 55,
-               "Bypassing Mode data and not sending to fixture(s)", Step::Mode, RDM_Pid::DMX_PERSONALITY, data);
+    const PersonalityInfo &modes = target->current.personality.value;
+    if (modes.current != show.mode) {
+        // The fixture's own mode list says whether it has the show's mode; without one,
+        // the show's list of the model's modes does (none when the model was not known,
+        // and the fixture's answer decides). A mode it lacks is never sent: no
+        // confirmation could come, and the user is told which mode at once.
+        const bool showKnowsModes = show.modeDescriptions != QStringList{StandAlone_ShowModelLookup::kUnknown};
+        const int known = modes.count > 0 ? modes.count : showKnowsModes ? int(show.modeDescriptions.size()) : -1;
+        if (known >= 0 && (show.mode < 1 || show.mode > known)) {
+            const QString name = show.mode >= 1 && show.mode <= show.modeDescriptions.size()
+                                     ? show.modeDescriptions.at(show.mode - 1)
+                                     : QString::number(show.mode);
+            m_pending = Step::None;
+            emit emitAckTimer(false);
+            notLoaded(target->current, modes.count > 0
+                                           ? QStringLiteral("the show's DMX mode %1 is not one of its %2 DMX modes")
+                                                 .arg(name)
+                                                 .arg(modes.count)
+                                           : QStringLiteral("the show's DMX mode %1 is not among its known DMX modes")
+                                                 .arg(name));
+            return;
+        }
+    }
+    finishStep(target->current, modes.current == show.mode, 55, "Bypassing Mode data and not sending to fixture(s)",
+               Step::Mode, RDM_Pid::DMX_PERSONALITY, QByteArray(1, char(show.mode)));
 }
 
 void RDM_LoadShow::loadStep()

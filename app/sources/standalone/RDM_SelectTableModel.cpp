@@ -1302,6 +1302,11 @@ QList<RDM_ConfigParameters> RDM_SelectTableModel::editorFixtures() const
     return lockedCopy(m_editorLock, m_editorRows);
 }
 
+QMap<QPair<qlonglong, int>, int> RDM_SelectTableModel::listedFixtures() const
+{
+    return lockedCopy(m_editorLock, m_connectionTypes);
+}
+
 int RDM_SelectTableModel::selectionCount() const
 {
     return int(lockedCopy(m_editorLock, m_editorRows).size());
@@ -1955,8 +1960,9 @@ bool RDM_SelectTableModel::loadThread(int phyRow, int showFixRow, QString *why)
     // A show longer than the fixture's preset memory would be cut short by the
     // fixture; it is refused here instead (a limit of 0 was never read).
     if (record.presetLimit > 0 && source.scenes.size() > record.presetLimit) {
+        // Told in the loading's report with the fixture's name: a message of its own here
+        // would close the loading's progress dialog while other fixtures still load.
         LOG_WARN("Show has more scenes than the fixture holds:", source.scenes.size(), record.presetLimit);
-        emit emitCreateEditFailedMessage(QStringLiteral("You've reached Maximum scene Limit"));
         if (why)
             *why = QStringLiteral("the show has %1 scenes, the fixture holds %2")
                        .arg(source.scenes.size())

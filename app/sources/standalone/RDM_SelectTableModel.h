@@ -249,6 +249,9 @@ public:
     // the one exchange in flight.
     QRecursiveMutex &editorMutex() const { return m_editorLock; }
     QList<RDM_ConfigParameters> editorFixtures() const;
+    // Every fixture and sub-device the table lists, taken into the editor or not, by
+    // (UID, sub-device), with its connection type; on any thread.
+    QMap<QPair<qlonglong, int>, int> listedFixtures() const;
     int selectionCount() const;
     // The editor list's position of (UID, sub-device), -1 when not there.
     int editorIndex(qlonglong devUID, ushort subDev) const;

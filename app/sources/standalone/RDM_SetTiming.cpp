@@ -704,23 +704,48 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
     // the next ones. A scene goes to each fixture of such a link on its own, so that
     // the one that left stays on its own output; the end reaches it by broadcast as it
     // should.
+    const qlonglong maker = broadcastUid & 0xFFFF00000000LL;
+    const auto sentTo = [&fixtures](qlonglong uid, int subDevice) {
+        return std::any_of(fixtures.cbegin(), fixtures.cend(), [uid, subDevice](const RDM_ConfigParameters &f) {
+            return f.devUID.value == uid && int(f.subDevice) == subDevice;
+        });
+    };
     QSet<int> heardByLeft;
     if (!end) {
-        const qlonglong maker = broadcastUid & 0xFFFF00000000LL;
         QMutexLocker lock(&m_lock);
         for (const RDM_ConfigParameters &r : m_previewStartedIn + m_previewLeft) {
-            const bool sent = std::any_of(fixtures.cbegin(), fixtures.cend(), [&r](const RDM_ConfigParameters &f) {
-                return f.devUID.value == r.devUID.value && f.subDevice == r.subDevice;
-            });
-            if (!sent && (r.devUID.value & 0xFFFF00000000LL) == maker)
+            if (!sentTo(r.devUID.value, r.subDevice) && (r.devUID.value & 0xFFFF00000000LL) == maker)
                 heardByLeft.insert(setTimingLinkOf(int(r.connectionType)));
         }
+    }
+    // A fixture of the maker that the user never took into the editor hears the
+    // broadcast too: a scene would play its own presets in it and the end would stop
+    // what it plays (its own stand-alone show). On its link each fixture of the show is
+    // sent to on its own; so is each on a link with a fixture of another maker, which
+    // the maker's broadcast does not reach.
+    QSet<int> oneByOne;
+    const QMap<QPair<qlonglong, int>, int> listed = m_editor.listed();
+    for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        const int link = setTimingLinkOf(it.key());
+        const ushort linkSub = subDevice.value(it.key());
+        const bool otherMaker = std::any_of(it.value().cbegin(), it.value().cend(), [maker](qlonglong uid) {
+            return (uid & 0xFFFF00000000LL) != maker;
+        });
+        bool unchosenHears = false;
+        for (auto l = listed.cbegin(); l != listed.cend() && !unchosenHears; ++l) {
+            const qlonglong uid = l.key().first;
+            const int sub = l.key().second;
+            unchosenHears = setTimingLinkOf(l.value()) == link && (uid & 0xFFFF00000000LL) == maker
+                            && (sub == 0 || linkSub == 0xFFFF) && !sentTo(uid, sub);
+        }
+        if (otherMaker || unchosenHears || heardByLeft.contains(link))
+            oneByOne.insert(it.key());
     }
     QByteArray bytes = data;
     QStringList notReached;
     bool someTaken = false;
     for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
-        if (heardByLeft.contains(setTimingLinkOf(it.key()))) {
+        if (oneByOne.contains(it.key())) {
             // Each fixture answers for itself: one that refuses or does not answer is
             // named, the others play.
             for (const RDM_ConfigParameters &r : fixtures) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QThreadPool>
 
@@ -35,10 +37,17 @@ struct StandAlone_EditorSeam
     std::function<bool(int editorRow, int showRow, QString *why)> loadThread;
     std::function<void(qlonglong devUID, ushort subDev)> removeEditorFixture;
     std::function<void()> loadShowTableRefresh;
+    // Every fixture the rig lists, in the editor or not, by (UID, sub-device) with its
+    // connection type: those a maker-wide broadcast would reach besides the show's.
+    std::function<QMap<QPair<qlonglong, int>, int>()> listedFixtures;
     // The stand-alone commands the preview broadcasts through; none: nothing is sent.
     StandAlone_Commands *commands = nullptr;
 
     QList<RDM_ConfigParameters> fixtures() const { return editorFixtures ? editorFixtures() : QList<RDM_ConfigParameters>(); }
+    QMap<QPair<qlonglong, int>, int> listed() const
+    {
+        return listedFixtures ? listedFixtures() : QMap<QPair<qlonglong, int>, int>();
+    }
     StandAlone_SceneStore store() const { return sceneStore ? sceneStore() : StandAlone_SceneStore(); }
     void edit(const EditorEdit &fn) const
     {

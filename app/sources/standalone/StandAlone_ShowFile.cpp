@@ -1,6 +1,7 @@
 #include "standalone/StandAlone_ShowFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -304,10 +305,21 @@ StandAlone_ShowFile::WriteResult StandAlone_ShowFile::write(const QString &path,
         showFileRefuse(error, QStringLiteral("Nothing to write"));
         return Failed;
     }
-    if (!overwrite && QFile::exists(path))
-        return Exists;
     // The reasons say what the technician can do about them; the system's own words
     // (often only "Unknown error" once a buffered write failed) follow in brackets.
+    const QFileInfo target(path);
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        showFileRefuse(error, QStringLiteral("the folder does not exist"));
+        return Failed;
+    }
+    // Only a file can be replaced by the show: a folder of its name is not offered for
+    // overwriting.
+    if (target.isDir()) {
+        showFileRefuse(error, QStringLiteral("a folder named %1 is in the way of the file").arg(target.fileName()));
+        return Failed;
+    }
+    if (!overwrite && target.exists())
+        return Exists;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         showFileRefuse(error, QStringLiteral("the folder cannot be written into (%1)").arg(file.errorString()));
