@@ -17,6 +17,7 @@ var const_RIGHTS_TEXT = qsTr("\u00A9 Tovrek. All rights reserved.")
 var const_ADMIN_LEVEL_LOW = "Low"
 var const_ADMIN_LEVEL_HIGH = "High"
 var const_CREDENTIAL_MISMATCH = qsTr("Credential Mismatch")
+var const_CREDENTIAL_CHECKING = qsTr("Checking the user name and password\u2026")
 
 // ---------------------------------------------------------------- settings keys and shortcuts
 var const_KEY_LAST_CLOUD_SYNC = "Data/LastCloudSync"
