@@ -17,6 +17,7 @@ var const_RIGHTS_TEXT = qsTr("\u00A9 Tovrek. All rights reserved.")
 var const_ADMIN_LEVEL_LOW = "Low"
 var const_ADMIN_LEVEL_HIGH = "High"
 var const_CREDENTIAL_MISMATCH = qsTr("Credential Mismatch")
+var const_CREDENTIAL_CHECKING = qsTr("Checking the user name and password\u2026")
 
 // ---------------------------------------------------------------- settings keys and shortcuts
 var const_KEY_LAST_CLOUD_SYNC = "Data/LastCloudSync"
@@ -628,6 +629,11 @@ var const_GDTF_CHANNEL = qsTr("CHANNEL")
 var const_GDTF_PARAMETER = qsTr("PARAMETER")
 var const_GDTF_WHEELS = qsTr("WHEELS")
 var const_GDTF_NO_WHEELS = qsTr("No Wheels found")
+var const_GDTF_NO_MODES = qsTr("Choose a GDTF file in the library: its DMX modes appear here")
+var const_GDTF_FILE_NO_MODES = qsTr("This GDTF file describes no DMX modes")
+var const_GDTF_NO_CHANNELS = qsTr("Choose a GDTF file in the library, then one of its DMX modes: the mode's channels appear here")
+var const_GDTF_CHOOSE_MODE = qsTr("Choose a DMX mode: its channels appear here")
+var const_GDTF_MODE_NO_CHANNELS = qsTr("This DMX mode has no channels")
 var const_GDTF_DLG_BUSY = "Downloading"
 var const_GDTF_MSG_BUSY = qsTr("Downloading GDTF")
 var const_GDTF_DLG_STATUS = "File Download Status"

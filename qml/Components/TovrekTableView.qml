@@ -24,13 +24,25 @@ Item {
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
 
     // Laid out again on the view's next polish: a model may report a change while the
-    // view is laying itself out, and an immediate layout is refused then. A new width
-    // provider makes the view schedule that layout itself (its header follows it).
+    // view is laying itself out (its cells may still be loading, as on a page built in
+    // the background), and an immediate layout is refused then. A new width provider
+    // makes the view schedule that layout itself (its header follows it), but it also
+    // releases and builds every cell anew: an editor open in a cell would close and
+    // reopen, losing what the user had typed or stepped to. While a cell holds the
+    // keyboard the cells are all drawn, and the layout follows on the next turn of the
+    // event loop instead, keeping them.
     function forceLayout() {
-        if (typeof columnWidthProvider === "function") // kept: a table without its own widths hands in none
-            table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
-        else
+        if (cellHasFocus() || typeof columnWidthProvider !== "function") // kept: a table without its own widths hands in none
             layoutTimer.restart()
+        else
+            table.columnWidthProvider = function(column) { return root.columnWidthProvider(column) }
+    }
+    function cellHasFocus() {
+        for (var item = table.Window.activeFocusItem; item; item = item.parent) {
+            if (item === table.contentItem)
+                return true
+        }
+        return false
     }
     Timer {
         id: layoutTimer

@@ -44,6 +44,9 @@ Item {
         }
         checking = true
         checkNumber++
+        // the derivation takes a moment: the user reads that the pair is being checked
+        message.text = PR.const_CREDENTIAL_CHECKING
+        message.visible = true
         utils.requestAdminCredentialCheck(userName.text, password.text, checkNumber)
     }
     // The granted level, or the mismatch line; a failed try keeps the typed texts.
@@ -72,6 +75,8 @@ Item {
     function close() {
         checking = false
         password.text = ""
+        message.visible = false
+        message.text = ""
         if (cfg)
             cfg.closePasswordPage()
     }
@@ -205,7 +210,7 @@ Item {
                 objectName: "adminMessage"
                 visible: false
                 text: ""
-                color: "red"
+                color: page.checking ? ThemeHandler.text_color : "red"
                 font.family: PR.const_FONT_FAMILY
                 font.pixelSize: Number(PR.const_FONT_SIZE_12) * page.scaleY
             }
@@ -222,6 +227,9 @@ Item {
                 width: page.dpX(PR.const_ADMIN_BUTTON_WIDTH)
                 height: page.dpY(PR.const_ADMIN_BUTTON_HEIGHT)
                 lbl_text: PR.const_ADMIN_OK
+                // not offered while a check runs: its answer comes first
+                enabled: !page.checking
+                opacity: enabled ? 1.0 : 0.5
                 onClickedList: page.accept()
             }
             TovrekButton {

@@ -1123,6 +1123,9 @@ Rectangle {
                         id: bootSwitch
                         objectName: "fwBootSwitch"
                         text: PR.const_FW_BOOT_MODE
+                        // the style's text colour is the light desktop's: on the themed page
+                        // the label reads in the theme's colour, as the texts beside it do
+                        palette.text: ThemeHandler.text_color
                         visible: page.controller !== null && page.controller.bootModeSwtchAvailability === true
                         enabled: !page.uploading
                         onToggled: page.bootSwitchToggled(checked)

@@ -37,6 +37,14 @@ Rectangle {
     readonly property var channelNames: dmxTable ? dmxTable.channelList : []
     readonly property var channelNumbers: dmxTable ? dmxTable.channelNumList : []
     readonly property bool exportEnabled: rangeList.length > 0
+    // Empty tables say what fills them: a file not yet chosen, a mode not yet chosen, or
+    // a chosen file or mode that has nothing to list.
+    readonly property bool fileChosen: selectTable !== null && shown(selectTable.selectedFixture) !== ""
+    readonly property int modeRows: modeTable.rows
+    readonly property int chosenMode: dmxTable ? dmxTable.selectedRow : -1
+    readonly property string modesEmptyText: fileChosen ? PR.const_GDTF_FILE_NO_MODES : PR.const_GDTF_NO_MODES
+    readonly property string channelsEmptyText: modeRows === 0 ? (fileChosen ? PR.const_GDTF_FILE_NO_MODES : PR.const_GDTF_NO_CHANNELS)
+                                                : chosenMode < 0 ? PR.const_GDTF_CHOOSE_MODE : PR.const_GDTF_MODE_NO_CHANNELS
 
     readonly property alias searchField: searchText
     readonly property alias statusDialog: messageDialog
@@ -332,6 +340,19 @@ Rectangle {
                     }
                 }
             }
+            Text {
+                objectName: "gdtfNoModes"
+                anchors.fill: modeTable
+                anchors.margins: page.dpX(8)
+                visible: page.modeRows === 0
+                text: page.modesEmptyText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: page.dpY(Number(PR.const_FONT_SIZE_14))
+            }
         }
 
         // The thumbnails of the chosen file.
@@ -584,6 +605,19 @@ Rectangle {
                         }
                     }
                 }
+            }
+            Text {
+                objectName: "gdtfNoChannels"
+                anchors.fill: channelView
+                anchors.margins: page.dpX(8)
+                visible: page.channelNames.length === 0
+                text: page.channelsEmptyText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: page.dpY(Number(PR.const_FONT_SIZE_14))
             }
         }
 

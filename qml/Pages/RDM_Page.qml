@@ -50,7 +50,6 @@ Rectangle {
 
     signal tabNameModified(string name)
     signal setTableFocus()
-    signal popupInfoStateChanged(bool enable)
     signal sensorButtonsClicked()
     // the filter rows of a group ask `checkSelection` again; -1: every group
     signal filterRecheck(int group)
@@ -380,11 +379,6 @@ Rectangle {
 
     // ------------------------------------------------------------ other reactions
     // The cable status reaches the connection settings through the frame, once.
-    onPopupInfoStateChanged: function(enable) {
-        leftColumn.enabled = !enable
-        if (cfg)
-            cfg.isFwUploading = enable
-    }
 
     // ------------------------------------------------------------ layout
     Item {

@@ -160,18 +160,33 @@ private slots:
     }
 
     // OK returns at once: the key derivation runs off the GUI thread, the page waits
-    // for its answer (a second OK meanwhile is ignored), then signs in.
+    // for its answer (a second OK meanwhile is ignored), then signs in. While it waits
+    // the user reads that the pair is being checked and OK is not offered; a mismatch
+    // then takes the place of that line, and OK comes back.
     void checkOffTheGuiThread()
     {
         type("Rank4Warden", "Harbour#Lantern");
         QSignalSpy answered(m_utils.get(), &Utils::adminCredentialsChecked);
         QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
         QVERIFY(m_page->property("checking").toBool());
+        QVERIFY(child("adminMessage")->property("visible").toBool());
+        QCOMPARE(text("adminMessage"), QStringLiteral("Checking the user name and password\u2026"));
+        QVERIFY(!child("adminOkButton")->property("enabled").toBool());
         QVERIFY(!controller()->authenticate());
         QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
         QVERIFY(answered.wait(60000));
         QCOMPARE(controller()->authenticateLevel(), QStringLiteral("High"));
         QVERIFY(!m_page->property("checking").toBool());
+        QVERIFY(child("adminOkButton")->property("enabled").toBool());
+
+        signedOut();
+        type("Rank4Warden", "wrong");
+        QVERIFY(QMetaObject::invokeMethod(m_page, "accept"));
+        QCOMPARE(text("adminMessage"), QStringLiteral("Checking the user name and password\u2026"));
+        QVERIFY(answered.wait(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(text("adminMessage"), QStringLiteral("Credential Mismatch"));
+        QVERIFY(child("adminOkButton")->property("enabled").toBool());
     }
 
     void leftDuringCheck_data()

@@ -151,6 +151,31 @@ TestCase {
     }
 
     // Highlight and Highlight All switch each other off; only the second reports.
+    // The rows keep one width whether the fixtures' values fill the pane or not: the
+    // scroll bar that comes with many values has its own place beside them and covers
+    // no value's end.
+    function test_rows_keep_their_width_with_a_scroll_bar() {
+        cfg.isModelVisible = true
+        source.modelList = ["Beam 1"]
+        var few = shownRow("filterValue2_Beam 1")
+        var header = find(pane, "filterGroup2")
+        var rowWidth = few.width
+        var headerWidth = header.width
+        var many = []
+        for (var i = 0; i < 80; ++i)
+            many.push("Beam " + (i + 1))
+        source.modelList = many
+        var row = shownRow("filterValue2_Beam 80")
+        var bar = find(pane, "filterScrollBar")
+        verify(bar)
+        tryVerify(function() { return bar.visible && bar.width > 0 }, 5000, "many values scroll")
+        compare(row.width, rowWidth)
+        compare(header.width, headerWidth)
+        var rowRight = row.mapToItem(pane, row.width, 0).x
+        verify(rowRight <= bar.mapToItem(pane, 0, 0).x, "the bar starts right of the rows: " + rowRight)
+        verify(bar.mapToItem(pane, bar.width, 0).x <= pane.width, "the bar stays inside the pane")
+    }
+
     function test_highlight_menu() {
         mouseClick(find(pane, "filterHighlight"))
         verify(cfg.isHighlight)

@@ -683,6 +683,11 @@ private slots:
         select("Boot", "Beam", "1.0");
         QQuickItem *bootSwitch = item("fwBootSwitch");
         QTRY_VERIFY(bootSwitch->isVisible());
+        // its label reads in the theme's text colour, as the texts beside it do (the
+        // style's own colour is the light desktop's, unreadable on the dark page)
+        auto *label = bootSwitch->property("contentItem").value<QQuickItem *>();
+        QVERIFY(label);
+        QCOMPARE(label->property("color").value<QColor>(), item("fwSelectedText")->property("color").value<QColor>());
         QVERIFY(FirmwarePageDriver::click(bootSwitch));
         QVERIFY(bootSwitch->property("checked").toBool());
         QStringList seen;

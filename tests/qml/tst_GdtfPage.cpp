@@ -104,6 +104,12 @@ class TestGdtfPage : public QObject
             qFatal("no %s on the page", name);
         return found;
     }
+    // the text of the one shown item of that name; empty when none or more are shown
+    QString shownText(const char *name)
+    {
+        const QList<QQuickItem *> shown = itemsNamed(rootItem(), QLatin1String(name));
+        return shown.size() == 1 ? shown.first()->property("text").toString() : QString();
+    }
     QQuickItem *rootItem() { return qobject_cast<QQuickWindow *>(m_host.get())->contentItem(); }
     QStringList list(const char *name)
     {
@@ -201,6 +207,9 @@ private slots:
         QVERIFY(child("gdtfNoWheels")->property("visible").toBool());
         QVERIFY(!child("gdtfTopImage")->property("visible").toBool());
         QCOMPARE(child("gdtfRangeText")->property("text").toString(), QString("Range : "));
+        QCOMPARE(shownText("gdtfNoModes"), QString("Choose a GDTF file in the library: its DMX modes appear here"));
+        QCOMPARE(shownText("gdtfNoChannels"),
+                 QString("Choose a GDTF file in the library, then one of its DMX modes: the mode's channels appear here"));
     }
 
     void libraryShownAndChosen()
@@ -225,11 +234,15 @@ private slots:
         QCOMPARE(list("channelNames"), QStringList({"Dimmer", "Gobo1"}));
         QCOMPARE(list("channelNumbers"), QStringList({"001", "002"}));
         QTRY_COMPARE(itemsNamed(rootItem(), "gdtfChannelList").size(), 1);
+        QTRY_VERIFY(itemsNamed(rootItem(), "gdtfNoModes").isEmpty());
+        QVERIFY(itemsNamed(rootItem(), "gdtfNoChannels").isEmpty());
 
-        // Clicking the selected mode deselects it, the channel list empties.
+        // Clicking the selected mode deselects it, the channel list empties and says why.
         QVERIFY(call("modePressed"));
         QVERIFY(QMetaObject::invokeMethod(m_page, "modeClicked", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0)));
         QVERIFY(list("channelNames").isEmpty());
+        QTRY_COMPARE(shownText("gdtfNoChannels"), QString("Choose a DMX mode: its channels appear here"));
+        QVERIFY(itemsNamed(rootItem(), "gdtfNoModes").isEmpty());
         QVERIFY(QMetaObject::invokeMethod(m_page, "modeClicked", Q_ARG(QVariant, 0), Q_ARG(QVariant, 1)));
         QCOMPARE(list("channelNames").size(), 2);
 

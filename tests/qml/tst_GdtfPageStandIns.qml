@@ -6,7 +6,7 @@ import "stubs"
 import "../../qml/Pages" as Pages
 import "../../qml/Views/Common" as Common
 
-// The GDTF page over a stand-in selection table: the empty library, the search box,
+// The GDTF page over a stand-in selection table: the empty library and its empty tables, the search box,
 // the export and its result, the colour squares of slots without an image.
 TestCase {
     id: testCase
@@ -68,6 +68,13 @@ TestCase {
         verify(!findIn(fx.page, "gdtfExportButton").enabled)
         verify(findIn(fx.page, "gdtfNoWheels").visible)
         compare(visibleNamed(fx.page, "gdtfSlot", []).length, 0)
+        // the mode and channel tables say what fills them instead of standing blank
+        var modes = visibleNamed(fx.page, "gdtfNoModes", [])
+        compare(modes.length, 1)
+        compare(modes[0].text, "Choose a GDTF file in the library: its DMX modes appear here")
+        var channels = visibleNamed(fx.page, "gdtfNoChannels", [])
+        compare(channels.length, 1)
+        compare(channels[0].text, "Choose a GDTF file in the library, then one of its DMX modes: the mode's channels appear here")
     }
 
     function test_search_and_leaving() {

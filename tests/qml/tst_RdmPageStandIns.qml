@@ -628,6 +628,44 @@ TestCase {
         compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 15, "10.0.0.5.25"]])
     }
 
+    // The table laid out again under an open editor (a dragged column border, a changed
+    // tab, a burst of fixture replies) keeps the editor and what the user did in it: the
+    // mask stepped to, the text typed.
+    function test_editor_kept_through_a_layout_data() {
+        return [
+            { tag: "mask", column: 15, shown: "255.255.255.0", editor: "rdmMaskEditor" },
+            { tag: "label", column: 3, shown: "Spot 1", editor: "rdmTextEditor" },
+        ]
+    }
+    function test_editor_kept_through_a_layout(data) {
+        StandInLog.record("ParameterTable.setIP", "10.0.0.5")
+        var editor = openEditor(data.column, data.shown, data.editor)
+        if (data.tag === "mask") {
+            keyClick(Qt.Key_Up)
+            compare(editor.displayText, "255.255.255.128")
+        } else {
+            editor.text = "Spot 2"
+        }
+        var cell = editor.parent
+        while (cell && cell.editing === undefined)
+            cell = cell.parent
+        verify(cell)
+        page.resizeColumn(0, 180)
+        tryCompare(cell, "width", 180)
+        wait(0)
+        verify(find(page.table, data.editor) === editor, "the same editor is open")
+        verify(editor.activeFocus)
+        if (data.tag === "mask") {
+            compare(editor.displayText, "255.255.255.128")
+            keyClick(Qt.Key_Return)
+            compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 15, "10.0.0.5.25"]])
+        } else {
+            compare(editor.text, "Spot 2")
+            editor.accepted()
+            compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 3, "Spot 2"]])
+        }
+    }
+
     // No editor on a value never read.
     function test_no_editor_on_na() {
         StandInLog.setAnswer("ParameterProxy.sourceColumn", 27)

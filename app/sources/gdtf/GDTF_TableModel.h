@@ -16,6 +16,8 @@ class GDTF_TableModel : public ColumnWidthTableModel
     Q_OBJECT
     Q_PROPERTY(QStringList channelList READ channelList NOTIFY channelListChanged)
     Q_PROPERTY(QStringList channelNumList READ channelNumList NOTIFY channelNumListChanged)
+    // the row of the chosen mode, -1 while none is; changes with the channel list
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY channelListChanged)
 public:
     enum Roles { ParameterValueRole = 1, SelectionRole = 2 };
     static constexpr quint8 kCreated = 0x01;

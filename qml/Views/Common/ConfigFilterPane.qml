@@ -211,10 +211,13 @@ Item {
         clip: true
         contentHeight: groupColumn.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: TovrekScrollbar {}
+        // The bar has a place of its own at the right, kept also while it is hidden: the
+        // rows keep one width whether the values fill the pane or not, and the bar that
+        // comes with many fixtures covers no value's end.
+        ScrollBar.vertical: TovrekScrollbar { id: valueBar; objectName: "filterScrollBar" }
         Column {
             id: groupColumn
-            width: flick.width
+            width: flick.width - valueBar.width
             Repeater {
                 model: 4
                 delegate: Column {

@@ -49,4 +49,10 @@ ListModel {
     function setIP(row, ip) { StandInLog.record("ParameterTable.setIP", ip) }
     function setSUBnet(row, ip) { StandInLog.record("ParameterTable.setSUBnet", ip) }
     function setEnablePanTiltSts(row, sts) {}
+    // column widths per tab, as the user dragged them
+    function getColumnWidth(tabName, column) { return StandInLog.answer("ParameterTable.width" + tabName + column, 110) }
+    function setColumnWidth(tabName, column, width) {
+        StandInLog.record("ParameterTable.setColumnWidth", [tabName, column, width])
+        StandInLog.setAnswer("ParameterTable.width" + tabName + column, width)
+    }
 }
