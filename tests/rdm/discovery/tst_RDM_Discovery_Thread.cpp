@@ -659,17 +659,20 @@ private slots:
         QTest::addColumn<int>("silentCycles");
         QTest::addColumn<bool>("newLease");
         QTest::addColumn<bool>("comesBack");
-        QTest::newRow("back after 8 cycles") << 8 << false << true;
-        QTest::newRow("back after 8 cycles at a new address") << 8 << true << true;
+        QTest::addColumn<bool>("removedMeanwhile"); // the user's refresh took them meanwhile
+        QTest::newRow("back after 8 cycles") << 8 << false << true << false;
+        QTest::newRow("back after 8 cycles at a new address") << 8 << true << true << false;
         QTest::newRow("back just within the grace")
-            << RDM_Discovery_Thread::kSilentNodeCycles << false << true;
-        QTest::newRow("never back") << RDM_Discovery_Thread::kSilentNodeCycles + 4 << false << false;
+            << RDM_Discovery_Thread::kSilentNodeCycles << false << true << false;
+        QTest::newRow("never back") << RDM_Discovery_Thread::kSilentNodeCycles + 4 << false << false << false;
+        QTest::newRow("back after its fixtures were removed") << 8 << false << true << true;
     }
     void nodeSilentThroughItsRestartKeepsItsFixtures()
     {
         QFETCH(int, silentCycles);
         QFETCH(bool, newLease);
         QFETCH(bool, comesBack);
+        QFETCH(bool, removedMeanwhile);
         auto settings = makeSettings();
         RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
         QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
@@ -712,6 +715,14 @@ private slots:
         }
         QCOMPARE(over.size(), 0);
         QCOMPARE(sortedUids(d.fixtureList()), sortedUids(uids + QList<qint64>{otherUid}));
+        if (removedMeanwhile) {
+            // Nothing stayed that the node's answer could be said to keep.
+            for (qint64 uid : uids)
+                d.removeFixture(uid);
+            answer(restarting, {});
+            QCOMPARE(over.size(), 0);
+            return;
+        }
         // Back: its own search runs two cycles, its table empty meanwhile.
         const QString back = newLease ? lease : restarting;
         for (int i = 0; i < 2; ++i) {

@@ -210,6 +210,9 @@ private:
             return std::nullopt;
         const QString name = told.value();
         m_toldSilent.erase(told);
+        // Its fixtures went meanwhile by another road (a refresh, a removal): none stayed.
+        if (!m_uidsPerIp.contains(ip))
+            return std::nullopt;
         return name;
     }
     // A fixture's node listed it again: its misses start over. Expects m_lock held.
