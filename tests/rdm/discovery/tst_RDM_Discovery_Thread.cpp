@@ -745,6 +745,45 @@ private slots:
         QCOMPARE(d.uidsPerIp().value(back), uids);
     }
 
+    // The same on the wire: a node that sends nothing back for eight poll cycles keeps its
+    // fixtures, reached through it as before once it answers again.
+    void silentNodeOnTheWireKeepsItsFixtures()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(76, 2);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
+        QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
+        const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
+        const auto cycle = [&](bool answers) {
+            d.checkETHFixtures();
+            const qsizetype before = listed.size();
+            if (!transport->sendArtPoll())
+                return false;
+            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
+        };
+        QVERIFY(cycle(true));
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(cycle(false));
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(notAnswering.size(), 1);
+        node.clearFaults();
+        QVERIFY(cycle(true));
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.first().at(2).toInt(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        for (qint64 uid : uids)
+            QCOMPARE(transport->uidToIp().value(uid), node.address());
+    }
+
     // A node that answers polls but lists no fixture, and one whose fixtures went with
     // it: a node unheard for three poll cycles leaves the node list in the cycle that
     // would remove its fixtures, one that answers stays, and one that comes back is
