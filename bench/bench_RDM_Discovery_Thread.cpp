@@ -106,7 +106,7 @@ static void BM_ArtNetAnnounceCycle(benchmark::State &state)
 BENCHMARK(BM_ArtNetAnnounceCycle)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // N fixtures leaving at once, by each road a removal takes: a node gone silent (its
-// fixtures miss four cycles), half of a node's table gone (2N listed, N listed on),
+// fixtures kept through the grace a restart gets, then removed), half of a node's table gone (2N listed, N listed on),
 // the Art-Net link re-bound, a refresh (which the unplugged cable and the lost link take
 // too), and the hub asking for each fixture's removal. The fixtures sit on 64 nodes, in
 // the order found. removal_us_per_uid must stay about flat as N grows: each removal
@@ -136,7 +136,8 @@ static void BM_DiscoveryRemovals(benchmark::State &state)
         announce(discovery, listed);
         // The cycles before the one that removes: the nodes list what stays.
         if (road == Road::NodeGone || road == Road::TableShrinks) {
-            for (int cycle = 0; cycle < 3; ++cycle) {
+            const int before = road == Road::NodeGone ? RDM_Discovery_Thread::kSilentNodeCycles : 3;
+            for (int cycle = 0; cycle < before; ++cycle) {
                 discovery.checkETHFixtures();
                 if (road == Road::TableShrinks)
                     announce(discovery, listed, 2);

@@ -572,6 +572,16 @@ Item {
         errorDialog.dialogBoxContentChange("cableSearch", PR.const_CABLE_SEARCH_HEADING, text, true)
         errorDialog.show()
     }
+    // An Art-Net node stopped answering (its fixtures are kept while it may be
+    // restarting), answers again, or stayed silent and its fixtures left the table. A
+    // report that comes while the last one is still open is added to it.
+    function onArtNetNodeSilence(text) {
+        if (errorDialog.visible && errorDialog.nickname === "nodeSilence")
+            text = errorDialog.messageText + "\n\n" + text
+        Log.warn("Art-Net node:", text)
+        errorDialog.dialogBoxContentChange("nodeSilence", PR.const_NODE_SILENT_HEADING, text, true)
+        errorDialog.show()
+    }
     function onSnapshotStatus(type, count, total) {
         cfg.m_syncFileType = type
         cfg.m_syncFilesCount = count
@@ -656,6 +666,7 @@ Item {
         function onIdentifyNotTaken(on, targets, missed) { appArea.onIdentifyNotTaken(on, targets, missed) }
         function onUidConflict(text) { appArea.onUidConflict(text) }
         function onCableSearchTrouble(text) { appArea.onCableSearchTrouble(text) }
+        function onArtNetNodeSilence(text) { appArea.onArtNetNodeSilence(text) }
     }
     Connections {
         target: appArea.selectTable

@@ -187,6 +187,23 @@ AppAreaCase {
         dialog.okButtonPressed()
         verify(!dialog.visible)
     }
+    // An Art-Net node stopped answering, then answers again: the user reads the hub's
+    // words under their own heading; the second report while the first is open is added.
+    function test_art_net_node_silence_is_shown() {
+        setUpFrame()
+        var dialog = area.errorDialog
+        verify(!dialog.visible)
+        var first = "Art-Net node 2.0.0.21 (Truss left) does not answer. Its 2 fixtures stay in the table for about 53 s more, in case it is restarting; what is asked of them meanwhile gets no answer."
+        var second = "Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures stayed in the table."
+        fx.configure.artNetNodeSilence(first)
+        tryVerify(function() { return dialog.visible }, 20000)
+        compare(dialog.headingText, "Art-Net node not answering")
+        compare(dialog.messageText, first)
+        fx.configure.artNetNodeSilence(second)
+        compare(dialog.messageText, first + "\n\n" + second)
+        dialog.okButtonPressed()
+        verify(!dialog.visible)
+    }
     // The main window closed while a firmware upload runs: the close is held and the
     // user reads what closing would cut short; Cancel keeps the window and the work,
     // Close ends both.

@@ -569,6 +569,37 @@ void RDM_Configuration::onUidOnTwoLinks(qlonglong devUID, QString shownLink, QSt
     emit uidConflict(text);
 }
 
+namespace RDM_ConfigurationDetail {
+QString nodeName(const QString &ip, const QString &longName)
+{
+    const QString name = longName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Art-Net node %1").arg(ip)
+                          : QStringLiteral("Art-Net node %1 (%2)").arg(ip, name);
+}
+} // namespace RDM_ConfigurationDetail
+
+void RDM_Configuration::onNodeNotAnswering(QString ip, QString longName, int fixtures, int keptMs)
+{
+    const QString text = QStringLiteral("%1 does not answer. Its %2 stay in the table for about %3 s more, in "
+                                        "case it is restarting; what is asked of them meanwhile gets no answer.")
+                             .arg(RDM_ConfigurationDetail::nodeName(ip, longName),
+                                  fixtures == 1 ? QStringLiteral("fixture") : QStringLiteral("%1 fixtures").arg(fixtures))
+                             .arg((keptMs + 999) / 1000);
+    LOG_WARN(text);
+    emit artNetNodeSilence(text);
+}
+
+void RDM_Configuration::onNodeSilenceOver(QString ip, QString longName, int removed)
+{
+    const QString node = RDM_ConfigurationDetail::nodeName(ip, longName);
+    const QString text =
+        removed > 0 ? QStringLiteral("%1 did not answer again: its %2 left the table.")
+                          .arg(node, removed == 1 ? QStringLiteral("fixture") : QStringLiteral("%1 fixtures").arg(removed))
+                    : QStringLiteral("%1 answers again; its fixtures stayed in the table.").arg(node);
+    LOG_WARN(text);
+    emit artNetNodeSilence(text);
+}
+
 void RDM_Configuration::reportIdentifyOffUnconfirmed()
 {
     if (!m_setter->isIdentifyEnabled())

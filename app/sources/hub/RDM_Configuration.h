@@ -206,6 +206,10 @@ signals:
     // each such fixture (its row's label and UID), says whether the table shows it and
     // what to do, and says when the search stopped before it had looked through every UID.
     void cableSearchTrouble(QString text);
+    // An Art-Net node answers no poll (its fixtures stay in the table while it may be
+    // restarting), answers again, or stayed silent and its fixtures left the table: the
+    // text names the node and says which.
+    void artNetNodeSilence(QString text);
 
 public slots:
     void onDiscoveryRefresh(bool state);
@@ -234,6 +238,10 @@ public slots:
     // RDM_Discovery_Thread::cableSearchUnresolved); the user is told through
     // cableSearchTrouble.
     void onCableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
+    // Discovery's word on a silent node (RDM_Discovery_Thread::nodeNotAnswering and
+    // nodeSilenceOver); the user is told through artNetNodeSilence.
+    void onNodeNotAnswering(QString ip, QString longName, int fixtures, int keptMs);
+    void onNodeSilenceOver(QString ip, QString longName, int removed);
 
 private:
     // A fixture as the user finds it: its row's label and its UID ("0x545200000001" alone

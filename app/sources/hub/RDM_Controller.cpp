@@ -168,6 +168,10 @@ RDM_Controller::RDM_Controller(RDM_Communication *usbComm, RDM_Communication *ar
             Qt::QueuedConnection);
     connect(m_discovery, &RDM_Discovery_Thread::cableSearchUnresolved, m_configuration,
             &RDM_Configuration::onCableSearchUnresolved, Qt::QueuedConnection);
+    connect(m_discovery, &RDM_Discovery_Thread::nodeNotAnswering, m_configuration,
+            &RDM_Configuration::onNodeNotAnswering, Qt::QueuedConnection);
+    connect(m_discovery, &RDM_Discovery_Thread::nodeSilenceOver, m_configuration,
+            &RDM_Configuration::onNodeSilenceOver, Qt::QueuedConnection);
     connect(m_configuration, &RDM_Configuration::emitUpdateFixtureType, this, &RDM_Controller::emitUpdateFixtureType,
             Qt::DirectConnection);
     connect(m_configuration, &RDM_Configuration::removeFixture, this, &RDM_Controller::removeFixture,

@@ -16,6 +16,7 @@ QtObject {
     signal identifyNotTaken(bool on, int targets, var missed, bool stale)
     signal uidConflict(string text)
     signal cableSearchTrouble(string text)
+    signal artNetNodeSilence(string text)
     function forceKillApp() { StandInLog.record("RDM_ConfigureObj.forceKillApp", true) }
     function filterRow(column, param, selection) {
         StandInLog.record("RDM_ConfigureObj.filterRow", [column, param, selection])

@@ -647,10 +647,148 @@ private slots:
         QVERIFY(!d.uidsPerIp().contains(QStringLiteral("10.0.0.1")));
     }
 
+    // A node whose fixtures are listed restarts (after a universe or firmware change):
+    // it answers no poll at all for many cycles, then answers again, with a new lease or
+    // at its old address, searching its line a few cycles more before its table lists
+    // them. Its fixtures keep their rows throughout (nothing removed, nothing added again),
+    // and the user hears once that it does not answer and once that it answers again.
+    // A node that stays silent past the grace loses its fixtures, and the user hears that.
+    // Another node that answers keeps its fixtures throughout.
+    void nodeSilentThroughItsRestartKeepsItsFixtures_data()
+    {
+        QTest::addColumn<int>("silentCycles");
+        QTest::addColumn<bool>("newLease");
+        QTest::addColumn<bool>("comesBack");
+        QTest::addColumn<bool>("removedMeanwhile"); // the user's refresh took them meanwhile
+        QTest::newRow("back after 8 cycles") << 8 << false << true << false;
+        QTest::newRow("back after 8 cycles at a new address") << 8 << true << true << false;
+        QTest::newRow("back just within the grace")
+            << RDM_Discovery_Thread::kSilentNodeCycles << false << true << false;
+        QTest::newRow("never back") << RDM_Discovery_Thread::kSilentNodeCycles + 4 << false << false << false;
+        QTest::newRow("back after its fixtures were removed") << 8 << false << true << true;
+    }
+    void nodeSilentThroughItsRestartKeepsItsFixtures()
+    {
+        QFETCH(int, silentCycles);
+        QFETCH(bool, newLease);
+        QFETCH(bool, comesBack);
+        QFETCH(bool, removedMeanwhile);
+        auto settings = makeSettings();
+        RDM_Discovery_Thread d(nullptr, nullptr, nullptr, {}, ConnectionLinkSettings::of(settings.get()));
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
+        QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
+        const QString restarting = QStringLiteral("10.0.0.21");
+        const QString lease = QStringLiteral("10.0.0.29");
+        const QString other = QStringLiteral("10.0.0.22");
+        const QList<qint64> uids{0x545200000021LL, 0x545200000022LL};
+        const qint64 otherUid = 0x545200000023LL;
+        const auto answer = [&](const QString &ip, const QList<qint64> &listed) {
+            d.onArtPollReply(ip, ip == other ? QStringLiteral("Other") : QStringLiteral("Truss left"), 0x21, 1, 0x2B0F);
+            for (qint64 uid : listed)
+                d.onNewDiscovered(ip, uid, 3);
+        };
+        answer(restarting, uids);
+        answer(other, {otherUid});
+        QCOMPARE(added.size(), 3);
+        int checks = 0;
+        for (; checks < silentCycles; ++checks) {
+            d.checkETHFixtures();
+            answer(other, {otherUid});
+            // The first check closes the cycle the node answered in.
+            const bool inGrace = checks < RDM_Discovery_Thread::kSilentNodeCycles;
+            QCOMPARE(removed.size(), inGrace ? 0 : 2);
+        }
+        QCOMPARE(notAnswering.size(), 1);
+        QCOMPARE(notAnswering.first().at(0).toString(), restarting);
+        QCOMPARE(notAnswering.first().at(1).toString(), QStringLiteral("Truss left"));
+        QCOMPARE(notAnswering.first().at(2).toInt(), 2);
+        QVERIFY(notAnswering.first().at(3).toInt() > 0);
+        if (!comesBack) {
+            QCOMPARE(sortedUids(d.fixtureList()), QList<qint64>{otherUid});
+            QCOMPARE(over.size(), 1);
+            QCOMPARE(over.first().at(0).toString(), restarting);
+            QCOMPARE(over.first().at(2).toInt(), 2);
+            QVERIFY(!d.nodeTable().contains(restarting));
+            return;
+        }
+        QCOMPARE(over.size(), 0);
+        QCOMPARE(sortedUids(d.fixtureList()), sortedUids(uids + QList<qint64>{otherUid}));
+        if (removedMeanwhile) {
+            // Nothing stayed that the node's answer could be said to keep.
+            for (qint64 uid : uids)
+                d.removeFixture(uid);
+            answer(restarting, {});
+            QCOMPARE(over.size(), 0);
+            return;
+        }
+        // Back: its own search runs two cycles, its table empty meanwhile.
+        const QString back = newLease ? lease : restarting;
+        for (int i = 0; i < 2; ++i) {
+            answer(back, {});
+            d.checkETHFixtures();
+            answer(other, {otherUid});
+        }
+        if (newLease)
+            d.onFixturesMoved(restarting, lease, {uids.first(), uids.last()});
+        answer(back, uids);
+        d.checkETHFixtures();
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(notAnswering.size(), 1);
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.first().at(0).toString(), restarting);
+        QCOMPARE(over.first().at(2).toInt(), 0);
+        for (qint64 uid : uids)
+            QCOMPARE(d.missCount(uid), 1);
+        QCOMPARE(d.uidsPerIp().value(back), uids);
+    }
+
+    // The same on the wire: a node that sends nothing back for eight poll cycles keeps its
+    // fixtures, reached through it as before once it answers again.
+    void silentNodeOnTheWireKeepsItsFixtures()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(76, 2);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
+        QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
+        const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
+        const auto cycle = [&](bool answers) {
+            d.checkETHFixtures();
+            const qsizetype before = listed.size();
+            if (!transport->sendArtPoll())
+                return false;
+            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
+        };
+        QVERIFY(cycle(true));
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(cycle(false));
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(notAnswering.size(), 1);
+        node.clearFaults();
+        QVERIFY(cycle(true));
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.first().at(2).toInt(), 0);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        for (qint64 uid : uids)
+            QCOMPARE(transport->uidToIp().value(uid), node.address());
+    }
+
     // A node that answers polls but lists no fixture, and one whose fixtures went with
     // it: a node unheard for three poll cycles leaves the node list in the cycle that
     // would remove its fixtures, one that answers stays, and one that comes back is
-    // listed again.
+    // listed again. A silent node whose fixtures are listed stays in it while they do
+    // (they are kept while it may be restarting), and leaves with them.
     void silentNodesLeaveTheNodeList()
     {
         auto settings = makeSettings();
@@ -674,6 +812,12 @@ private slots:
             QCOMPARE(listed(), (QStringList{empty, withFixture, answering}));
         }
         d.checkETHFixtures();
+        QCOMPARE(listed(), (QStringList{withFixture, answering}));
+        QCOMPARE(d.fixtureList(), QList<qint64>{uid});
+        for (int cycle = 5; cycle <= RDM_Discovery_Thread::kSilentNodeCycles + 1; ++cycle) {
+            d.checkETHFixtures();
+            d.onArtPollReply(answering, QStringLiteral("Answering"), 0x13, 1, 0x2B0F);
+        }
         QCOMPARE(listed(), QStringList{answering});
         QVERIFY(d.fixtureList().isEmpty());
         // The node is back: it is found again, with its name.

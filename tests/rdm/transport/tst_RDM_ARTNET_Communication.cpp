@@ -775,6 +775,66 @@ private slots:
         QCOMPARE(gone.size(), 0);
     }
 
+    // Two separate nodes left at one maker-default MAC address, with their own fixtures
+    // at the same port-address: each fixture stays reached through its own node, its
+    // requests sent there, whatever order the two answer in within a cycle, also while
+    // one of them restarts (silent for whole poll cycles, then a table before its poll
+    // reply). Neither node's fixtures move to the other, go, or are told as listed twice.
+    void nodesSharingAMacAddressKeepTheirOwnFixtures()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &first = rig.addNode(44, 2, 0, 0x5452, 0x440);
+        SimArtNetNode &second = rig.addNode(45, 2, 0, 0x5452, 0x450);
+        second.mac = first.mac;
+        for (SimArtNetNode *node : {&first, &second})
+            installEcho(*node->port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(4));
+        RDM_ARTNET_Communication &transport = *rig.transport;
+        QSignalSpy moved(&transport, &RDM_ARTNET_Communication::emitFixturesMoved);
+        QSignalSpy gone(&transport, &RDM_ARTNET_Communication::emitFixturesGone);
+        QSignalSpy listedTwice(&transport, &RDM_ARTNET_Communication::emitUidListedTwice);
+        const auto reachedRight = [&] {
+            for (SimArtNetNode *node : {&first, &second})
+                for (qint64 uid : node->port(0).bus->uids())
+                    if (transport.uidToIp().value(uid) != node->address())
+                        return false;
+            return true;
+        };
+        QVERIFY(reachedRight());
+        // "P1": the first node's poll reply, "T2": the second one's table.
+        const auto cycle = [&](const QStringList &answers) {
+            if (!transport.sendArtPoll())
+                return false;
+            for (const QString &answer : answers) {
+                SimArtNetNode &node = answer.at(1) == QLatin1Char('1') ? first : second;
+                if (answer.at(0) == QLatin1Char('P'))
+                    transport.handleDatagram(node.pollReply(node.port(0)), node.address());
+                else
+                    for (const QByteArray &block : node.todData(node.port(0)))
+                        transport.handleDatagram(block, node.address());
+            }
+            return true;
+        };
+        for (const QStringList &answers : {QStringList{"P1", "T1", "P2", "T2"}, QStringList{"T2", "P1", "T1", "P2"},
+                                           QStringList{"P2"}, QStringList{"P2", "T2"}, QStringList{"P2", "T2"},
+                                           QStringList{"T1", "P2", "T2", "P1"}, QStringList{"P1", "T1", "P2", "T2"}}) {
+            QVERIFY(cycle(answers));
+            QVERIFY2(reachedRight(), qPrintable(answers.join(QLatin1Char(' '))));
+        }
+        QTest::qWait(3 * SimArtNetRig::fastTimings().moveAnswerWaitMs);
+        QVERIFY(reachedRight());
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(gone.size(), 0);
+        QCOMPARE(listedTwice.size(), 0);
+        for (SimArtNetNode *node : {&first, &second})
+            for (qint64 uid : node->port(0).bus->uids()) {
+                RDM_Packet packet = echoRequest(uid);
+                QCOMPARE(exchange(transport, packet), 0);
+                QCOMPARE(packet.source(), uid);
+            }
+    }
+
     // A few seconds of garbled tables from a node's address leave no phantom UID.
     void garbledTablesAddNoUid()
     {
@@ -1506,6 +1566,12 @@ private slots:
         QTest::newRow("NumPorts 8, the node's total") << 8 << 3 << 0x08 << 239 << 4 << 3 << -1;
         QTest::newRow("NumPorts 255") << 255 << 3 << 0x08 << 239 << 4 << 3 << -1;
         QTest::newRow("NumPorts 8, reply ending before Status2") << 8 << 3 << 0x08 << 212 << 4 << 0 << -1;
+        // NumPorts is a 16-bit field of which only the low byte counts (the high byte is
+        // kept for later use, zero today): a high byte set is neither read as more ports
+        // than the low byte states nor taken as a broken reply.
+        QTest::newRow("NumPortsHi 1, NumPortsLo 2") << 0x0102 << 3 << 0x08 << 239 << 2 << 3 << -1;
+        QTest::newRow("NumPortsHi 0xFF, NumPortsLo 1") << 0xFF01 << 3 << 0x08 << 239 << 1 << 3 << -1;
+        QTest::newRow("NumPortsHi 1, NumPortsLo 0") << 0x0100 << 3 << 0x08 << 239 << 0 << 3 << -1;
     }
     void pollReplyPorts()
     {
@@ -1525,7 +1591,8 @@ private slots:
             for (int i = 0; i < 4; ++i)
                 reply[174 + i] = char(portTypes);
         reply[18] = char(byte18);
-        reply[173] = char(numPorts);
+        reply[172] = char(numPorts >> 8);
+        reply[173] = char(numPorts & 0xFF);
         reply[212] = char(status2);
         const std::optional<ArtNetPackets::PollReply> parsed = ArtNetPackets::pollReply(reply.left(replyBytes));
         QVERIFY(parsed);

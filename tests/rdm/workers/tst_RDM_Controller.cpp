@@ -460,6 +460,35 @@ private slots:
                                 "it. Give one of them another UID."));
     }
 
+    // An Art-Net node that answers no poll: the user is told which node (its address and
+    // name), how many of its fixtures stay in the table and for how long, and then that
+    // it answers again or that its fixtures left the table.
+    void anArtNetNodeThatDoesNotAnswerIsToldToTheUser()
+    {
+        CallLog log;
+        FakeLink usb(QStringLiteral("usb"), &log);
+        FakeLink eth(QStringLiteral("eth"), &log);
+        auto settings = makeSettings();
+        RDM_Controller controller(&usb, &eth, settings.get(), fastControllerTimings());
+        RDM_Configuration *hub = controller.getRDMConfiguration();
+        QSignalSpy told(hub, &RDM_Configuration::artNetNodeSilence);
+        RDM_Discovery_Thread *discovery = controller.getDiscoveryThread();
+        emit discovery->nodeNotAnswering(QStringLiteral("2.0.0.21"), QStringLiteral("Truss left"), 2, 52500);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(told.last().at(0).toString(),
+                 QStringLiteral("Art-Net node 2.0.0.21 (Truss left) does not answer. Its 2 fixtures stay in the "
+                                "table for about 53 s more, in case it is restarting; what is asked of them "
+                                "meanwhile gets no answer."));
+        emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.21"), QStringLiteral("Truss left"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
+        QCOMPARE(told.last().at(0).toString(),
+                 QStringLiteral("Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures stayed in the table."));
+        emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.22"), QString(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 30000);
+        QCOMPARE(told.last().at(0).toString(),
+                 QStringLiteral("Art-Net node 2.0.0.22 did not answer again: its fixture left the table."));
+    }
+
     // The cable search could not take in fixtures that answer it: the user is told which,
     // by the label and UID of a row the table shows, by the UID alone of one it does not,
     // and that the search stopped short when it did.

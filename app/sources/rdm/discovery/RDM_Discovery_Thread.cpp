@@ -72,6 +72,7 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
     m_twoLinkUids.remove(uid);
     m_missCounts.remove(uid);
     m_excusedMisses.remove(uid);
+    m_silentMisses.remove(uid);
     m_listedElsewhereAt.remove(uid);
     m_universes.remove(uid);
     m_oems.remove(uid);
@@ -126,6 +127,7 @@ void RDM_Discovery_Thread::forgetAllNodesLocked()
     m_nodesOfUid.clear();
     m_nodeHeard.clear();
     m_listedAt.clear();
+    m_toldSilent.clear();
 }
 
 void RDM_Discovery_Thread::listedAgainLocked(qint64 uid)
@@ -133,6 +135,7 @@ void RDM_Discovery_Thread::listedAgainLocked(qint64 uid)
     if (m_missCounts.contains(uid))
         m_missCounts[uid] = 0;
     m_excusedMisses.remove(uid);
+    m_silentMisses.remove(uid);
 }
 
 bool RDM_Discovery_Thread::missExcusedLocked(qint64 uid) const
@@ -154,15 +157,30 @@ bool RDM_Discovery_Thread::missExcusedLocked(qint64 uid) const
     return elsewhere == m_listedElsewhereAt.cend() || elsewhere.value() != closed;
 }
 
+bool RDM_Discovery_Thread::missSilentLocked(qint64 uid) const
+{
+    if (m_ethChecks == 0)
+        return false;
+    const quint64 closed = m_ethChecks - 1;
+    const auto ip = m_ipOfUid.constFind(uid);
+    if (ip == m_ipOfUid.cend())
+        return false;
+    const auto heard = m_nodeHeard.constFind(ip.value());
+    if (heard != m_nodeHeard.cend() && heard.value() >= closed)
+        return false;
+    const auto elsewhere = m_listedElsewhereAt.constFind(uid);
+    return elsewhere == m_listedElsewhereAt.cend() || elsewhere.value() != closed;
+}
+
 void RDM_Discovery_Thread::dropSilentNodes()
 {
     QStringList silent;
     QMutexLocker locker(&m_lock);
     // A node last heard from before check k has left the polls of kStaleCycles cycles
-    // unanswered at check k + kStaleCycles + 1, the check that also removes the
-    // fixtures it listed last.
+    // unanswered at check k + kStaleCycles + 1. One whose fixtures are still listed
+    // (kept while it may be restarting) stays until they go: its name is the user's.
     for (auto it = m_nodeHeard.cbegin(); it != m_nodeHeard.cend(); ++it)
-        if (m_ethChecks > it.value() + RDM_ARTNET_Communication::kStaleCycles)
+        if (m_ethChecks > it.value() + RDM_ARTNET_Communication::kStaleCycles && !m_uidsPerIp.contains(it.key()))
             silent.append(it.key());
     for (const QString &ip : std::as_const(silent)) {
         LOG_INFO("Node silent for ", RDM_ARTNET_Communication::kStaleCycles, " poll cycles left the node list ", ip);
@@ -811,18 +829,47 @@ void RDM_Discovery_Thread::checkETHFixtures()
 {
     int misses = 0;
     int excused = 0;
+    int silent = 0;
     bool remove = false;
+    QString ip;
+    // Per node: its name, the fixtures that went because it stayed silent, and whether it
+    // has just missed the polls the user is told of.
+    struct SilentNode
+    {
+        QString name;
+        int removed = 0;
+        bool tell = false;
+    };
+    QMap<QString, SilentNode> silentNodes;
     const auto countMiss = [&](qint64 uid, Fixture_ConnectionType type) {
         misses = 0;
         excused = 0;
+        silent = 0;
         remove = false;
         if (isEthernetConnection(type)) {
             misses = m_missCounts.value(uid);
             m_missCounts[uid] = misses + 1;
+            bool silentNow = false;
             if (missExcusedLocked(uid))
                 ++m_excusedMisses[uid];
+            else if ((silentNow = missSilentLocked(uid)))
+                ++m_silentMisses[uid];
             excused = m_excusedMisses.value(uid);
-            remove = misses - excused >= 3 || misses >= kSearchCycles;
+            silent = m_silentMisses.value(uid);
+            // The cycles its node was silent through count against the restart's grace
+            // alone; the others as before.
+            remove = misses - excused - silent >= 3 || misses - silent >= kSearchCycles || silent >= kSilentNodeCycles;
+            ip = m_ipOfUid.value(uid);
+            if (silentNow && silent >= kSilentTellCycles && !m_toldSilent.contains(ip)) {
+                SilentNode &node = silentNodes[ip];
+                node.name = m_nodes.value(ip).longName;
+                node.tell = true;
+            }
+            if (remove && silent >= kSilentNodeCycles) {
+                SilentNode &node = silentNodes[ip];
+                node.name = m_toldSilent.value(ip, m_nodes.value(ip).longName);
+                ++node.removed;
+            }
         }
     };
     // The cycles are counted while Art-Net discovery runs: a stop or a refresh makes no
@@ -833,11 +880,38 @@ void RDM_Discovery_Thread::checkETHFixtures()
         ++m_ethChecks;
     }
     checkFixtures(RDM_Links::Ethernet, countMiss, [&](qint64 uid, Fixture_ConnectionType) {
-        if (remove)
+        if (remove && silent >= kSilentNodeCycles)
+            LOG_INFO("Fixture removed, its node ", ip, " answered no poll for ", silent, " cycles ",
+                     RDM_Discovery_ThreadDetail::hex(uid));
+        else if (remove)
             LOG_INFO("Fixture removed No response ", RDM_Discovery_ThreadDetail::hex(uid), misses + 1,
-                     " cycles unlisted, while its node listed nothing: ", excused);
+                     " cycles unlisted, while its node listed nothing: ", excused, ", silent: ", silent);
         return remove;
     });
+    for (auto node = silentNodes.cbegin(); node != silentNodes.cend(); ++node) {
+        int kept = 0;
+        bool tell = false;
+        {
+            QMutexLocker locker(&m_lock);
+            kept = int(m_uidsPerIp.value(node.key()).size());
+            if (node->removed > 0) {
+                m_toldSilent.remove(node.key());
+            } else if (node->tell && kept > 0 && !m_toldSilent.contains(node.key())) {
+                m_toldSilent.insert(node.key(), node->name);
+                tell = true;
+            }
+        }
+        if (node->removed > 0) {
+            LOG_WARN("Art-Net node ", node.key(), " (", node->name, ") answered no poll for ", kSilentNodeCycles,
+                     " cycles: its fixtures left the list: ", node->removed);
+            emit nodeSilenceOver(node.key(), node->name, node->removed);
+        } else if (tell) {
+            const int keptMs = (kSilentNodeCycles - kSilentTellCycles) * m_timings.artnetCycleMs;
+            LOG_WARN("Art-Net node ", node.key(), " (", node->name, ") answers no poll: its fixtures stay listed ",
+                     keptMs, " ms more while it may be restarting: ", kept);
+            emit nodeNotAnswering(node.key(), node->name, kept, keptMs);
+        }
+    }
     if (counts)
         dropSilentNodes();
 }
@@ -850,6 +924,7 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
         LOG_INFO("ArtPollReply after the stop of Art-Net discovery ignored from ", ip);
         return;
     }
+    std::optional<QString> answersAgain;
     {
         // A node that restarted with another name, or another node that took the address
         // over, is shown as it now is: the root device's reply (bind index 0 or 1) and any
@@ -859,13 +934,17 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
         QMutexLocker locker(&m_lock);
         const bool known = m_nodes.contains(ip);
         ETH_Packet &record = m_nodes[ip];
-        heardLocked(ip);
+        answersAgain = heardLocked(ip);
         if (!known || portNum <= 1 || record.MAC != mac) {
             record.MAC = mac;
             record.OEM = qint16(oem);
             record.longName = longName;
             record.IP = ip;
         }
+    }
+    if (answersAgain) {
+        LOG_INFO("Art-Net node ", ip, " (", *answersAgain, ") answers polls again");
+        emit nodeSilenceOver(ip, *answersAgain, 0);
     }
     RDM_Packet frame;
     if (m_links.artNet())
@@ -886,6 +965,7 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
     ETH_Packet record;
     bool isNew = false;
     bool onTheCable = false;
+    std::optional<QString> answersAgain;
     {
         QMutexLocker locker(&m_lock);
         auto node = m_nodes.find(ip);
@@ -900,7 +980,7 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         else if (listedUnder != m_ipOfUid.cend())
             m_listedElsewhereAt.insert(uid, m_ethChecks);
         m_listedAt[ip].insert(universe, m_ethChecks);
-        heardLocked(ip);
+        answersAgain = heardLocked(ip);
         node->universe = quint16(universe + 1);
         if (m_nodeUids[ip].append(uid))
             m_nodesOfUid.insert(uid, ip);
@@ -908,6 +988,10 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         record.UIDs = {uid}; // the fixture announced, not a copy of the node's whole list
         isNew = !m_fixtures.contains(uid);
         onTheCable = !isNew && isCableConnection(m_types.value(uid, USB_CABLE));
+    }
+    if (answersAgain) {
+        LOG_INFO("Art-Net node ", ip, " (", *answersAgain, ") answers again");
+        emit nodeSilenceOver(ip, *answersAgain, 0);
     }
     if (onTheCable) {
         // A fixture with this UID is on the cable: the node lists another one. Nothing the
@@ -973,6 +1057,8 @@ void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlong
     using namespace RDM_Discovery_ThreadDetail;
     LOG_INFO(Q_FUNC_INFO, from, to, uids.size());
     QList<QPair<qint64, ETH_Packet>> announcements;
+    // The node told silent at `from` (restarted with a new lease) answers at `to`.
+    std::optional<QString> answersAgain;
     {
         QMutexLocker locker(&m_lock);
         auto node = m_nodes.find(to);
@@ -982,7 +1068,7 @@ void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlong
             fresh.UIDs.clear();
             node = m_nodes.insert(to, fresh);
         }
-        heardLocked(to);
+        answersAgain = heardLocked(to);
         const ETH_Packet toNode = *node;
         for (qlonglong uid : std::as_const(uids)) {
             const auto listedUnder = m_ipOfUid.find(uid);
@@ -1015,10 +1101,16 @@ void RDM_Discovery_Thread::onFixturesMoved(QString from, QString to, QList<qlong
             record.UIDs = {uid};
             announcements.append({uid, record});
         }
+        if (!m_uidsPerIp.contains(from) && m_toldSilent.contains(from))
+            answersAgain = m_toldSilent.take(from);
     }
     for (const auto &[uid, record] : std::as_const(announcements)) {
         LOG_INFO("Fixture moved with its node ", hex(uid), " from ", from, " to ", to);
         emit emitUpdateEthPacket(uid, record);
+    }
+    if (answersAgain) {
+        LOG_INFO("Art-Net node ", from, " (", *answersAgain, ") answers again at ", to);
+        emit nodeSilenceOver(from, *answersAgain, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "rdm/records/ETH_Packet.h"
 #include "rdm/transport/Fixture_ConnectionType.h"
@@ -56,6 +57,14 @@ public:
     // empty, missing or a TodNak meanwhile. Such cycles keep a fixture for kSearchCycles
     // cycles at the most: a node that lost its fixtures and lists nothing frees them.
     static constexpr int kSearchCycles = 12;
+    // A node that answers no poll at all restarts (after a universe or firmware change,
+    // a power cut): its fixtures stay in the list, their rows with whatever the user has
+    // under way, for kSilentNodeCycles poll cycles (a minute), which a node's restart
+    // fits in. Cycles in which a node that answers lists them elsewhere do not count. The
+    // user hears that the node does not answer once it has missed kSilentTellCycles polls
+    // (nodeNotAnswering), and again when it answers or its fixtures go (nodeSilenceOver).
+    static constexpr int kSilentNodeCycles = 24;
+    static constexpr int kSilentTellCycles = 3;
 
     // UIDs given up in one cable search that are each probed alone before the user is
     // told of them: a collision can decode to a UID no fixture has, which then never
@@ -131,6 +140,12 @@ signals:
     // at its probe limit before it had looked through every UID, said when searches
     // start to stop short.
     void cableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
+    // The node at `ip` (named `longName`) has answered no poll for kSilentTellCycles
+    // cycles: its `fixtures` stay listed for `keptMs` more while it may be restarting.
+    void nodeNotAnswering(QString ip, QString longName, int fixtures, int keptMs);
+    // The node told of by nodeNotAnswering answers again (`removed` 0, its fixtures kept),
+    // or it stayed silent for kSilentNodeCycles cycles and its `removed` fixtures went.
+    void nodeSilenceOver(QString ip, QString longName, int removed);
 
 public slots:
     void onStartedRDM();
@@ -184,14 +199,32 @@ private:
     void tellTwoLinks(qint64 uid, const QString &otherLink);
     // Drops every node record (not the fixtures); expects m_lock held.
     void forgetAllNodesLocked();
-    // Marks ip heard from in this Art-Net cycle; expects m_lock held.
-    void heardLocked(const QString &ip) { m_nodeHeard.insert(ip, m_ethChecks); }
+    // Marks ip heard from in this Art-Net cycle; expects m_lock held. The node's name when
+    // the user was told it did not answer: the caller, unlocked, tells it answers again
+    // (nodeSilenceOver).
+    std::optional<QString> heardLocked(const QString &ip)
+    {
+        m_nodeHeard.insert(ip, m_ethChecks);
+        const auto told = m_toldSilent.constFind(ip);
+        if (told == m_toldSilent.cend())
+            return std::nullopt;
+        const QString name = told.value();
+        m_toldSilent.erase(told);
+        // Its fixtures went meanwhile by another road (a refresh, a removal): none stayed.
+        if (!m_uidsPerIp.contains(ip))
+            return std::nullopt;
+        return name;
+    }
     // A fixture's node listed it again: its misses start over. Expects m_lock held.
     void listedAgainLocked(qint64 uid);
     // Whether the Art-Net cycle this check closes was one in which the fixture's node
     // answered but listed nothing at its port-address, and no other node listed it (its
     // node still searching). Expects m_lock held.
     bool missExcusedLocked(qint64 uid) const;
+    // Whether the Art-Net cycle this check closes was one in which the fixture's node
+    // answered nothing (no poll reply, no table) and no other node listed it: the node
+    // may be restarting. Expects m_lock held.
+    bool missSilentLocked(qint64 uid) const;
     // Drops the nodes unheard for the transport's stale count of poll cycles.
     void dropSilentNodes();
     bool typeTableEmpty() const;
@@ -271,6 +304,10 @@ private:
     QHash<QString, QHash<quint16, quint64>> m_listedAt;
     QHash<qint64, quint64> m_listedElsewhereAt;
     QHash<qint64, int> m_excusedMisses;
+    // Per fixture, how many of its misses its node was silent for (missSilentLocked); the
+    // silent nodes the user was told of (nodeNotAnswering), with their names.
+    QHash<qint64, int> m_silentMisses;
+    QHash<QString, QString> m_toldSilent;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
     // The UIDs given up that the user was told of (cableSearchUnresolved).

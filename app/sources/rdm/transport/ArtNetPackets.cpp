@@ -131,10 +131,12 @@ std::optional<ArtNetPackets::PollReply> ArtNetPackets::pollReply(const QByteArra
     const bool fifteenBit = (byteAt(datagram, kStatus2) & 0x08) != 0;
     const uint8_t net = fifteenBit ? byteAt(datagram, 18) : 0;
     const uint8_t subNet = byteAt(datagram, 19);
-    // A node with more ports than one reply holds may state its total in NumPorts (8,
-    // 16) while each reply, one per bind index, still describes at most the four its
-    // arrays hold: those four are read, never what lies behind the arrays.
-    const int ports = qMin(int(ArtNetPacketsDetail::bigEndianAt(datagram, 172, 2)), 4);
+    // NumPorts is 16 bits wide, but only its low byte counts: the high byte is kept for
+    // later use, zero today, and says nothing of the ports this reply describes. A node
+    // with more ports than one reply holds may state its total in the low byte (8, 16)
+    // while each reply, one per bind index, still describes at most the four its arrays
+    // hold: those four are read, never what lies behind the arrays.
+    const int ports = qMin(int(byteAt(datagram, 173)), 4);
     if (net > 0x7F)
         reply.fault = QStringLiteral("NetSwitch above 127");
     else if (subNet > 0x0F)
