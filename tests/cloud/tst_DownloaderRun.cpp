@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -1687,6 +1688,67 @@ private slots:
         emit worker->newCloudsync();
         QVERIFY(QTest::qWaitFor([&] { return recorder.complete(); }, 60000));
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.10/S_F_1.10.TovrekFirmware")), QByteArray("fw 1.10"));
+    }
+
+    // A stop the user gives while the worker is between two requests of a run (the
+    // manifest asked for next, the next list after a library's last package, the next
+    // package after one written) ends that run as cancelled: told once, the worker idle,
+    // no request after it, and each package either in place and recorded or neither.
+    // The stop is given from the worker's own thread at that moment, so it is waiting
+    // when the worker next looks for work.
+    void stopBetweenRequests_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<int>("fetched");
+        QTest::newRow("before the manifest") << "status:Checking for Updates... -1/-1" << 0;
+        QTest::newRow("after a library's last package") << "status:FIRMWARE 3/3" << 3;
+        QTest::newRow("after one package, before the next") << "request:S_F_1.9.TovrekFirmware" << 1;
+    }
+    void stopBetweenRequests()
+    {
+        QFETCH(QString, moment);
+        QFETCH(int, fetched);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(endpoint);
+        DownloaderPrivate *raw = worker.get();
+        std::atomic<bool> stopped{false};
+        const auto stopAt = [raw, &stopped](const QString &seen, const QString &wanted) {
+            if (seen == wanted && !stopped.exchange(true))
+                emit raw->stopCloudsync();
+        };
+        connect(raw, &DownloaderPrivate::cloudSyncStatus, raw, [stopAt, moment](QString msg, int count, int total) {
+            stopAt(QStringLiteral("status:%1 %2/%3").arg(msg).arg(count).arg(total), moment);
+        }, Qt::DirectConnection);
+        connect(raw, &DownloaderPrivate::downloadFile, raw, [stopAt, moment](QString url) {
+            stopAt(QStringLiteral("request:") + QUrl(url).fileName(), moment);
+        }, Qt::DirectConnection);
+        RunRecorder recorder(raw);
+        QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty() || recorder.complete(); }, 60000));
+        QVERIFY(stopped.load());
+        QVERIFY(!recorder.complete());
+        QCOMPARE(recorder.errors.size(), 1);
+        QVERIFY2(recorder.errors.first().startsWith("CANCELLED"), qPrintable(recorder.errors.first()));
+        QVERIFY(QTest::qWaitFor([&] { return !raw->isSyncInProgress(); }, 60000));
+        QCOMPARE(QDir(LibraryPaths::indexFolder()).entryList({"*.tmp"}, QDir::Files), QStringList());
+        const int made = recorder.requests.size();
+        QTest::qWait(500);
+        QCOMPARE(recorder.requests.size(), made);
+        QCOMPARE(recorder.errors.size(), 1);
+        int inPlace = 0;
+        for (const char *path : {"S/F/1.10/S_F_1.10", "S/F/1.9/S_F_1.9", "S/G/2.0/S_G_2.0"}) {
+            const QString file = dataPath("Tovrek_Firmwares/" + QString::fromLatin1(path) + ".TovrekFirmware");
+            const QString key = QFileInfo(file).fileName();
+            if (!QFile::exists(file))
+                continue;
+            ++inPlace;
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+        }
+        QCOMPARE(inPlace, fetched);
     }
 
     // Every answer of a run is read through a bounded buffer: a fast line into a slow
