@@ -136,8 +136,12 @@ class TestDownloaderRun : public QObject
     FakeReachability *m_reach = nullptr;
     std::unique_ptr<NetworkChecker> m_network;
     std::unique_ptr<RecordingGdtfLibrary> m_gdtf;
-    // The product's attempts with shorter waits.
-    DownloaderTimings m_timings{2000, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
+    // The product's attempts with shorter waits. A request that moves nothing for this
+    // long ends the run; it stays well above what a loaded machine takes to answer, so
+    // only the stalls the proxy makes on purpose reach it.
+    static constexpr int NoProgressMs = 10000;
+    DownloaderTimings m_timings{NoProgressMs, 3600000, 50, 2000, BlobRetry{4, 20, 200}};
+    static QString noAnswerWithin() { return QStringLiteral("No answer from the library server within %1 s: ").arg(NoProgressMs / 1000); }
     bool m_emulatorUp = false;
     QString m_whyNoEmulator;
 
@@ -1156,7 +1160,7 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("headline");
         QTest::newRow("network lost") << "network" << "Unable to connect: S_G_2.0.TovrekFirmware";
-        QTest::newRow("stalled") << "stall" << "No answer from the library server within 2 s: S_G_2.0.TovrekFirmware";
+        QTest::newRow("stalled") << "stall" << noAnswerWithin() + "S_G_2.0.TovrekFirmware";
         QTest::newRow("refused") << "refused" << "Cloud access refused: S_G_2.0.TovrekFirmware";
         QTest::newRow("stopped") << "stop" << "CANCELLED";
     }
@@ -1416,7 +1420,7 @@ private slots:
                                                          : "library manifest";
             QTest::addRow("%s stalled", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::Stall) << 0
-                << "No answer from the library server within 2 s: " + waitedFor;
+                << noAnswerWithin() + waitedFor;
         }
     }
     void faults()
@@ -2153,7 +2157,7 @@ private slots:
         m_timings.watchdogMs = 600000;
         auto worker = makeWorker(endpoint);
         worker->start();
-        m_timings.watchdogMs = 2000;
+        m_timings.watchdogMs = NoProgressMs;
         QPointer<QThread> thread = worker->workerThread();
         QVERIFY(QTest::qWaitFor([&] { return proxy.requests().join(' ').contains("S_F_1.10"); }, 60000));
         QElapsedTimer clock;

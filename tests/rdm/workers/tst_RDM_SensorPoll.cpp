@@ -387,9 +387,19 @@ private slots:
             const int n = request.parameterData()[0];
             return n < 2 ? Transport::ack(definition(n, specs.value(n))) : Transport::nack(0x0006);
         });
-        trigger();
-        QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 255);
-        QCOMPARE(m_usb->callsFor(kSensorValue).size(), 2);
+        // The first read's requests are counted on the poller's thread before it goes
+        // back to its event loop: the next read, 20 ms later, cannot have begun yet.
+        RDM_ParametersPoll *poller = m_poller.get();
+        Transport *usb = m_usb.get();
+        qsizetype definitions = 0;
+        qsizetype values = 0;
+        Recorder::onPollerThread(poller, [&] {
+            poller->onFixtureSensorDataFetchTriggered(kUid);
+            definitions = usb->callsFor(kSensorDefinition).size();
+            values = usb->callsFor(kSensorValue).size();
+        });
+        QCOMPARE(definitions, qsizetype(255));
+        QCOMPARE(values, qsizetype(2));
         QTRY_VERIFY_WITH_TIMEOUT(m_usb->callsFor(kSensorValue).size() >= 6, 20000);
         QCOMPARE(m_usb->callsFor(kSensorDefinition).size(), 255);
         QCOMPARE(m_recorder->sensors.last().readState, SensorReadState::Read);
