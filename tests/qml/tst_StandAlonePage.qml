@@ -698,6 +698,44 @@ TestCase {
         dialog.okButtonPressed()
         tryCompare(dialog, "visible", false)
     }
+    // Failures can come one right after another (a preview that did not stop, then a
+    // refused load); each stays readable until the user dismisses it, in the order
+    // they came, and a question already asked is not replaced by them.
+    function test_messages_in_quick_succession_are_each_told_data() {
+        return [
+            { tag: "two failures", askDelete: false, failures: ["Preview not stopped on: A", "Load refused"],
+              told: ["Preview not stopped on: A", "Load refused"] },
+            { tag: "three failures", askDelete: false, failures: ["first", "second", "third"],
+              told: ["first", "second", "third"] },
+            { tag: "failure while the delete question is open", askDelete: true, failures: ["Capture failed"],
+              told: [PR.const_SA_DELETE_SHOW_QUESTION, "Capture failed"] }
+        ]
+    }
+    function test_messages_in_quick_succession_are_each_told(data) {
+        setUpPage()
+        var dialog = page.selectView.messageDialog
+        if (data.askDelete) {
+            table.getLists = ["A"]
+            table.selectedShow = [true]
+            table.selectionShowCount = 1
+            click(item("deleteShowButton"))
+            tryCompare(dialog, "visible", true)
+        }
+        for (var f = 0; f < data.failures.length; ++f)
+            table.emitCreateEditFailedMessage(data.failures[f])
+        for (var i = 0; i < data.told.length; ++i) {
+            tryCompare(dialog, "visible", true)
+            compare(dialog.messageText, data.told[i], "message " + i + " is shown in its turn")
+            // the question is declined; a told failure is acknowledged
+            if (dialog.nickname === "DeleteShows")
+                dialog.cancelButtonPressed()
+            else
+                dialog.okButtonPressed()
+        }
+        tryCompare(dialog, "visible", false)
+        compare(StandInLog.count("selectTableModel.deleteSelectedShow"), 0, "a declined question deletes nothing")
+        tryCompare(cfg, "isFwUploading", false)
+    }
     function test_lost_selection_returns_to_the_selection_view_data() {
         return [
             { tag: "create", view: "create", calls: ["backClicked true"] },

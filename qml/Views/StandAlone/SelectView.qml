@@ -132,6 +132,11 @@ Item {
         messageBox.close()
         if (question === "DeleteShows" || question === "DeleteShowsRetry")
             deleteShows()
+        tellNextFailure()
+    }
+    function messageCancel() {
+        messageBox.close()
+        tellNextFailure()
     }
 
     // ------------------------------------------------------------ job messages
@@ -176,9 +181,21 @@ Item {
             progressBox.progressValue = percent
         }
     }
+    // Failures waiting for the message box: one that comes while the box is open
+    // (another failure, or a question) waits its turn instead of replacing what the
+    // user has not read yet.
+    property var waitingFailures: []
     function createEditFailed(text) {
         pendingJob = ""
         progressBox.close()
+        waitingFailures = waitingFailures.concat([text])
+        tellNextFailure()
+    }
+    function tellNextFailure() {
+        if (messageBox.visible || waitingFailures.length === 0)
+            return
+        var text = waitingFailures[0]
+        waitingFailures = waitingFailures.slice(1)
         messageBox.dialogBoxContentChange("CreateEditFailed", PR.const_SA_STATUS, text, true)
         messageBox.show()
     }
@@ -350,6 +367,6 @@ Item {
         objectName: "standAloneMessageDialog"
         parent: Overlay.overlay
         onOkButtonPressed: view.messageOk()
-        onCancelButtonPressed: close()
+        onCancelButtonPressed: view.messageCancel()
     }
 }
