@@ -160,6 +160,13 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_ParametersVM::onReceivedModifiedParameters, Qt::QueuedConnection);
     connect(m_poller, &RDM_ParametersPoll::onLatestVersionUpdated, m_parameterVM,
             &RDM_ParametersVM::onLatestVersionUpdated, Qt::QueuedConnection);
+    // A sensor read under way must not hold a switch-off or another choice back until it
+    // has asked every sensor: each is announced directly, before its queued slot (the
+    // connection order is the call order), and the read ends at its next exchange.
+    connect(m_parameterVM->parametersTableModel(), &RDM_ParameterTableModel::triggerFixtureSensorDataFetch, m_poller,
+            &RDM_ParametersPoll::announceSensorRequest, Qt::DirectConnection);
+    connect(m_parameterVM, &RDM_ParametersVM::stopFixtureSensorDataFecth, m_poller,
+            &RDM_ParametersPoll::announceSensorRequest, Qt::DirectConnection);
     connect(m_parameterVM->parametersTableModel(), &RDM_ParameterTableModel::triggerFixtureSensorDataFetch, m_poller,
             &RDM_ParametersPoll::onFixtureSensorDataFetchTriggered, Qt::UniqueConnection);
     connect(m_parameterVM, &RDM_ParametersVM::stopFixtureSensorDataFecth, m_poller,

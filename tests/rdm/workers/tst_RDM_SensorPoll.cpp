@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include <QSemaphore>
+
 #include <atomic>
+#include <memory>
 
 #include "PollerRecorder.h"
 #include "hub/RDM_MetaTypes.h"
@@ -81,20 +84,20 @@ private:
         m_poller->onUpdateCurrentPage(Main_PageNames::RDM);
     }
     // Scripts the sensors of m_specs / m_values and registers the fixture.
-    void fixtureWithSensors()
+    void fixtureWithSensors(qint64 uid = kUid)
     {
-        m_usb->script(kUid, kDeviceInfo, {Transport::ack(deviceInfo(int(m_specs.size())))});
+        m_usb->script(uid, kDeviceInfo, {Transport::ack(deviceInfo(int(m_specs.size())))});
         const QList<SensorSpec> specs = m_specs;
         const QList<qint16> values = m_values;
-        m_usb->respond(kUid, kSensorDefinition, [specs](const RDM_Packet &request) {
+        m_usb->respond(uid, kSensorDefinition, [specs](const RDM_Packet &request) {
             const int n = request.parameterData()[0];
             return Transport::ack(definition(n, specs.value(n)));
         });
-        m_usb->respond(kUid, kSensorValue, [values](const RDM_Packet &request) {
+        m_usb->respond(uid, kSensorValue, [values](const RDM_Packet &request) {
             const int n = request.parameterData()[0];
             return Transport::ack(value(n, values.value(n)));
         });
-        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, 0, USB_CABLE));
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(uid, 0, USB_CABLE));
     }
     void trigger(qint64 uid = kUid)
     {
@@ -439,6 +442,86 @@ private slots:
         const int calls = m_usb->callCount();
         QTest::qWait(100);
         QCOMPARE(m_usb->callCount(), calls);
+    }
+
+    // Switching the sensors off, or choosing another fixture, while the first read of a
+    // fixture with many sensors is under way (255 sensors: some 510 exchanges) ends that
+    // read within a few exchanges, tells it stopped, and lets the new choice be read:
+    // the page does not go on reading the old fixture for minutes.
+    void aSwitchOffOrNewChoiceEndsAReadUnderWay_data()
+    {
+        QTest::addColumn<bool>("chooseAnother");
+        QTest::newRow("switched off") << false;
+        QTest::newRow("another fixture chosen") << true;
+    }
+    void aSwitchOffOrNewChoiceEndsAReadUnderWay()
+    {
+        QFETCH(bool, chooseAnother);
+        constexpr qint64 kOther = kUid + 1;
+        make(60000);
+        m_specs = {SensorSpec{}, SensorSpec{}};
+        m_values = {30, 40};
+        fixtureWithSensors(kOther);
+        m_specs = QList<SensorSpec>(255, SensorSpec{});
+        m_values = QList<qint16>(255, 30);
+        fixtureWithSensors(kUid);
+        // The fixture holds its answer of sensor 3's value until the user has acted.
+        auto reached = std::make_shared<QSemaphore>();
+        auto proceed = std::make_shared<QSemaphore>();
+        m_usb->respond(kUid, kSensorValue, [reached, proceed](const RDM_Packet &request) {
+            const int n = request.parameterData()[0];
+            if (n == 3) {
+                reached->release();
+                proceed->tryAcquire(1, 20000);
+            }
+            return Transport::ack(value(n, 30));
+        });
+        RDM_ParametersPoll *poller = m_poller.get();
+        QMetaObject::invokeMethod(poller, [poller] { poller->onFixtureSensorDataFetchTriggered(kUid); },
+                                  Qt::QueuedConnection);
+        QVERIFY(reached->tryAcquire(1, 20000));
+
+        // The user acts while the poller's thread waits in that exchange, as the hub
+        // wires it: the announcement directly, the slot queued behind the read.
+        poller->announceSensorRequest();
+        if (chooseAnother)
+            QMetaObject::invokeMethod(poller, [poller] { poller->onFixtureSensorDataFetchTriggered(kOther); },
+                                      Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(poller, [poller] { poller->onFixtureSensorDataFetchStop(); },
+                                      Qt::QueuedConnection);
+        const int before = int(m_usb->calls().size());
+        proceed->release();
+
+        if (chooseAnother) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->sensors.isEmpty() && m_recorder->sensors.last().devUID == kOther
+                                         && m_recorder->sensors.last().readState == SensorReadState::Read,
+                                     20000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!poller->isSensorTimerActive(), 20000);
+        }
+        QCoreApplication::sendPostedEvents();
+        const QList<Transport::Call> calls = m_usb->calls();
+        int oldFixtureExchanges = 0;
+        for (int i = before; i < calls.size(); ++i)
+            oldFixtureExchanges += calls[i].uid() == kUid ? 1 : 0;
+        QVERIFY2(oldFixtureExchanges <= 3, qPrintable(QString::number(oldFixtureExchanges)));
+
+        // The old fixture's reading was told to have ended before anything of the new one.
+        int lastOfOld = -1;
+        for (int i = 0; i < m_recorder->sensors.size(); ++i) {
+            if (m_recorder->sensors[i].devUID == kUid)
+                lastOfOld = i;
+        }
+        QVERIFY(lastOfOld >= 0);
+        QCOMPARE(m_recorder->sensors[lastOfOld].readState, SensorReadState::Stopped);
+        for (int i = 0; i < lastOfOld; ++i)
+            QVERIFY(m_recorder->sensors[i].devUID == kUid);
+        if (!chooseAnother) {
+            const int after = m_usb->callCount();
+            QTest::qWait(100);
+            QCOMPARE(m_usb->callCount(), after);
+        }
     }
 
     // A refusal (NACK) is the fixture's answer, not silence: the refused sensor gives no

@@ -563,9 +563,24 @@ void RDM_ParametersPoll::onQueuedMessageTaken(qlonglong devUID, int subDevice, Q
 
 // ---------------------------------------------------------------- sensors
 
+void RDM_ParametersPoll::announceSensorRequest()
+{
+    m_sensorRequestsAnnounced.fetch_add(1);
+}
+
+void RDM_ParametersPoll::takeSensorRequest()
+{
+    // A slot queued without an announcement (a direct caller) takes none: the count
+    // never goes below zero, so reading is not held off for good.
+    int announced = m_sensorRequestsAnnounced.load();
+    while (announced > 0 && !m_sensorRequestsAnnounced.compare_exchange_weak(announced, announced - 1)) {
+    }
+}
+
 void RDM_ParametersPoll::onFixtureSensorDataFetchTriggered(qlonglong devUID)
 {
     LOG_INFO(Q_FUNC_INFO, PollDetail::hex(devUID));
+    takeSensorRequest();
     m_sensors->trigger(devUID);
     if (m_sensorTimer) {
         m_sensorTimer->stop();
@@ -600,6 +615,7 @@ void RDM_ParametersPoll::onFixtureSensorDataPollTimerTimeout()
 void RDM_ParametersPoll::onFixtureSensorDataFetchStop()
 {
     LOG_FUNCTION();
+    takeSensorRequest();
     if (!m_sensorTimer)
         return;
     m_sensorTimer->stop();

@@ -91,6 +91,13 @@ public:
     bool isStarted() const { return m_isStarted.load(); }
     bool isNewFixtureWindowOpen() const { return m_newFixtureWindow.load(); }
     bool isStopping() const { return m_stopping.load(); }
+    // Called directly from the thread that switches the sensors off or chooses another
+    // fixture, before the queued onFixtureSensorDataFetchStop / Triggered it goes with:
+    // a sensor read under way ends at its next exchange instead of holding the new
+    // request back until every sensor was asked.
+    void announceSensorRequest();
+    // A switch-off or choice announced whose slot has not run yet.
+    bool isSensorRequestAnnounced() const { return m_sensorRequestsAnnounced.load() > 0; }
     // What the destruction does first, without its wait: passes and slot-description
     // reads end at their next check, and none starts any more.
     void stop();
@@ -195,6 +202,10 @@ private:
     std::atomic<bool> m_usbFixturesPresent{false};
     std::atomic<bool> m_ethFixturesPresent{false};
     std::atomic<bool> m_stopping{false};
+    // Announced sensor requests whose queued slot has not run yet.
+    std::atomic<int> m_sensorRequestsAnnounced{0};
+    // The queued sensor slot that runs now takes its announcement back.
+    void takeSensorRequest();
     std::atomic<bool> m_passActive[2] = {false, false};
 
     std::mutex m_tasksLock;

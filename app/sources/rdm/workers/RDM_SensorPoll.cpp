@@ -119,9 +119,17 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
             ++exchange.failures;
         }
     } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
-             && !m_poller.isInterfaceAbort(m_sensorDevUID, 0));
+             && !m_poller.isInterfaceAbort(m_sensorDevUID, 0) && !m_poller.isSensorRequestAnnounced());
     exchange.outcome = Outcome::Failed;
     return exchange;
+}
+
+bool RDM_SensorPoll::superseded()
+{
+    LOG_INFO(Q_FUNC_INFO, "sensor reading of", SensorDetail::hex(m_sensorDevUID),
+             "ended: switched off or another fixture chosen");
+    tell(SensorReadState::Stopped);
+    return false;
 }
 
 bool RDM_SensorPoll::read()
@@ -131,6 +139,8 @@ bool RDM_SensorPoll::read()
         const Exchange info = request(RDM_Pid::DEVICE_INFO, 0, 0);
         if (info.outcome == Outcome::GaveUp)
             return end(SensorReadState::Unreachable);
+        if (m_poller.isSensorRequestAnnounced())
+            return superseded();
         if (info.outcome == Outcome::Answered && info.reply.pdl() > 18)
             m_sensorData.sensorCount = info.reply.parameterData()[18];
         if (info.failures >= RDM_ParametersPoll::kPausingFailures) {
@@ -151,6 +161,8 @@ bool RDM_SensorPoll::read()
             m_poller.setPollPaused(true);
             return end(SensorReadState::Stopped);
         }
+        if (m_poller.isSensorRequestAnnounced())
+            return superseded();
         for (QStringList *list : SensorDetail::listsOf(m_sensorData)) {
             while (list->size() <= s)
                 list->append(QString());
@@ -175,6 +187,8 @@ bool RDM_SensorPoll::read()
             m_definitions.insert(
                 s, QByteArray(reinterpret_cast<const char *>(definition.reply.parameterData()), definition.reply.pdl()));
         }
+        if (m_poller.isSensorRequestAnnounced())
+            return superseded();
         const QByteArray &definitionData = m_definitions[s];
         const auto texts = RDM_SensorConversion::decodeDefinition(
             m_sensorVocabulary, reinterpret_cast<const quint8 *>(definitionData.constData()),

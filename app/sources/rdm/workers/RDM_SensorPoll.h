@@ -37,6 +37,9 @@ private:
     // Sets the record's read state; publishes the record when that changed it.
     void tell(SensorReadState state);
     bool end(SensorReadState state);
+    // The user switched the sensors off or chose another fixture while this read was
+    // under way: it ends at once, told stopped, without pausing polling.
+    bool superseded();
 
     RDM_ParametersPoll &m_poller;
     RDM_SensorVocabulary m_sensorVocabulary;
