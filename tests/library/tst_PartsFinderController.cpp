@@ -1030,6 +1030,36 @@ private slots:
         QCOMPARE(readMe.takeLast(), (QList<QVariant>{PartsFinderController::CloudReadMeText, false}));
     }
 
+    // A package on disk that cannot be read says so where its notes go, rather than
+    // standing empty like a package without notes.
+    void releaseNotesOfAnUnreadablePackage_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("bytes"); // what the package file holds instead
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("local, not an archive") << int(Enums::LOCAL) << QByteArray("not a package")
+                                               << "it cannot be unpacked";
+        QTest::newRow("downloaded, empty") << int(Enums::DOWNLOADED) << QByteArray()
+                                           << "its description is missing or damaged";
+    }
+    void releaseNotesOfAnUnreadablePackage()
+    {
+        QFETCH(int, source);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const auto fileSource = Enums::FileSource(source);
+        const QString key = enter("R", "P", "C", fileSource, {{"manual.pdf", "pdf"}}, {{"notes.txt", "notes"}});
+        QVERIFY(!key.isEmpty());
+        writeFile(enteredPackage("R", "P", "C", fileSource), bytes);
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        const qint64 mark = TestLog::mark();
+        m_controller->showReadMe("//R/P/C/" + key, fileSource);
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QCOMPARE(readMe.takeLast(), (QList<QVariant>{ImportFileFromLocal::unreadableNotes(reason), false}));
+        QCOMPARE(ImportFileFromLocal::unreadableNotes(reason), "The package could not be read: " + reason);
+        QVERIFY(TestLog::since(mark).contains("Release notes of a package that cannot be read"));
+    }
+
     // ---- the administrators' product check -------------------------------------------------
 
     void deviceModelIdsOfTheSelectedProduct_data()

@@ -438,6 +438,53 @@ private slots:
         QVERIFY(notes.last().at(0).toString().startsWith("Error reading readmefile "));
     }
 
+    // A package on disk that cannot be read says so where its notes go, rather than
+    // standing empty like a package without notes, and offers nothing for export, even
+    // with the descriptor of an earlier unpacking beside it.
+    void releaseNotesOfAnUnreadablePackage_data()
+    {
+        QTest::addColumn<QString>("package");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the first package's bytes under this name
+        QTest::addColumn<bool>("staleDescriptor");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not an archive") << "/S/D/1.0/S_D_1.0.TovrekFirmware" << QByteArray("not a package") << true
+                                        << "it cannot be unpacked";
+        QTest::newRow("no descriptor of its name") << "/S/E/1.0/S_E_1.0.TovrekFirmware" << QByteArray() << false
+                                                   << "its description is missing or damaged";
+    }
+    void releaseNotesOfAnUnreadablePackage()
+    {
+        QFETCH(QString, package);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, staleDescriptor);
+        QFETCH(QString, reason);
+        TestLog::start();
+        showNotes(packageA, Enums::LOCAL);
+        writeFile(root() + package, bytes.isEmpty() ? read(root() + packageA) : bytes);
+        const QString descriptor = root() + package.chopped(QByteArrayView(".TovrekFirmware").size()) + ".xml";
+        QFile::remove(descriptor);
+        if (staleDescriptor)
+            QVERIFY(QFile::copy(root() + "/S/F/1.0/S_F_1.0.xml", descriptor));
+        QSignalSpy notes(controller, &Controller::setReadMe);
+        const qint64 mark = TestLog::mark();
+        controller->showReadMe(package, Enums::LOCAL);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.count(), 1, 60000);
+        QCOMPARE(notes.last(), (QList<QVariant>{"The package could not be read: " + reason, false}));
+        QVERIFY(TestLog::since(mark).contains("Release notes of a package that cannot be read"));
+        QVERIFY(!controller->property("readMeLoading").toBool());
+        const char *const buttons[] = {"downldUSBStickBtnAvailability", "downldK7BtnAvailability",
+                                       "bootModeSwtchAvailability"};
+        for (const char *button : buttons)
+            controller->setProperty(button, true);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(package, Enums::LOCAL);
+        for (const char *button : buttons)
+            QVERIFY2(!controller->property(button).toBool(), button);
+        // a readable package afterwards is offered again
+        showNotes(packageA, Enums::LOCAL);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(packageA, Enums::LOCAL);
+        QVERIFY(controller->property("downldUSBStickBtnAvailability").toBool());
+    }
+
     // A package may unpack to gigabytes: the page's release notes and export lists are
     // read on a worker. The window's event loop opens the gate; a read that held that
     // thread up would never see it open. The answer comes as a signal, complete.

@@ -196,16 +196,24 @@ void ImportFileFromLocal::takeBack(const QString &sourceFile, const QStringList 
     }
 }
 
-QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath, const QString &tag)
+QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QString &destPath, const QString &tag,
+                                         QString *refusal)
 {
+    if (refusal)
+        refusal->clear();
     // Held until a refusal has taken back what this unpacking made.
     const UnpackFolderLock turn(destPath);
     QStringList made;
     const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
-    if (descriptor.isEmpty())
+    if (descriptor.isEmpty()) {
+        if (refusal)
+            *refusal = QStringLiteral("it cannot be unpacked");
         return {};
+    }
     const std::optional<QStringList> files = m_reader.readFileList(descriptor, tag);
     if (!files) {
+        if (refusal)
+            *refusal = QStringLiteral("its description is missing or damaged");
         takeBack(sourceFile, made);
         return {};
     }
@@ -257,6 +265,11 @@ QStringList ImportFileFromLocal::extractK7FWFiles(const QString &sourceFile, con
 QStringList ImportFileFromLocal::extractReadMeFiles(const QString &sourceFile, const QString &destPath)
 {
     return extract(sourceFile, destPath, QStringLiteral("SupportFile"));
+}
+
+QStringList ImportFileFromLocal::readReadMeFiles(const QString &sourceFile, const QString &destPath, QString *refusal)
+{
+    return extract(sourceFile, destPath, QStringLiteral("SupportFile"), refusal);
 }
 
 bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QString &destPath)

@@ -57,6 +57,14 @@ public slots:
     QStringList extractBankFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractK7FWFiles(const QString &sourceFile, const QString &destPath);
     QStringList extractReadMeFiles(const QString &sourceFile, const QString &destPath);
+    // As extractReadMeFiles; `refusal` is set to why the package could not be read, and
+    // left empty when it was read (with or without notes).
+    QStringList readReadMeFiles(const QString &sourceFile, const QString &destPath, QString *refusal);
+    // What the release notes area shows for a package that could not be read.
+    static QString unreadableNotes(const QString &refusal)
+    {
+        return QStringLiteral("The package could not be read: ") + refusal;
+    }
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
     // As extractFiles, but none, rather than an empty list, when the package cannot be
     // unpacked or its descriptor is missing or refused: a package that cannot be read
@@ -97,7 +105,8 @@ private:
     // Unpacks the package and lists the files its descriptor names under tag; a
     // descriptor that is missing or refused lists none and takes back what the
     // unpacking made.
-    QStringList extract(const QString &sourceFile, const QString &destPath, const QString &tag);
+    QStringList extract(const QString &sourceFile, const QString &destPath, const QString &tag,
+                        QString *refusal = nullptr);
     // Removes the files and folders an unpacking made (folders after what is in them).
     static void takeBack(const QString &sourceFile, const QStringList &made);
 

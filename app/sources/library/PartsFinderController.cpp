@@ -101,12 +101,18 @@ PartsFinderController::~PartsFinderController()
 void PartsFinderController::setReadMeExtractor(ReadMeExtractor extractor)
 {
     // An importer of its own on the read-me thread: this object's is never used there.
-    if (!extractor)
-        extractor = [](const QString &package, const QString &folder) {
+    if (!extractor) {
+        m_extractReadMe = [](const QString &package, const QString &folder, QString *refusal) {
             ImportFileFromLocal importer;
-            return importer.extractReadMeFiles(package, folder);
+            return importer.readReadMeFiles(package, folder, refusal);
         };
-    m_extractReadMe = std::move(extractor);
+        return;
+    }
+    m_extractReadMe = [extractor = std::move(extractor)](const QString &package, const QString &folder,
+                                                         QString *refusal) {
+        refusal->clear();
+        return extractor(package, folder);
+    };
 }
 
 void PartsFinderController::setFolderChooser(std::unique_ptr<FolderChooser> chooser)
@@ -499,6 +505,10 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
             emit setReadMe(CloudReadMeText, false);
             return;
         }
+        if (!readMe.refusal.isEmpty()) {
+            emit setReadMe(ImportFileFromLocal::unreadableNotes(readMe.refusal), false);
+            return;
+        }
         if (readMe.firstUnpack)
             emit refreshView();
         presentReadMe(readMe.text, readMe.markdown);
@@ -515,7 +525,13 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
         }
         const QString folder = QFileInfo(package).absolutePath();
         readMe.firstUnpack = QDir(folder).entryList(QDir::Files).size() == 1;
-        for (const QString &note : extract(package, folder)) {
+        const QStringList notes = extract(package, folder, &readMe.refusal);
+        if (!readMe.refusal.isEmpty()) {
+            // Shown as a package without notes, a damaged one would not be told apart.
+            LOG_ERROR("Release notes of a package that cannot be read:", LineText::escaped(package), readMe.refusal);
+            return readMe;
+        }
+        for (const QString &note : notes) {
             readMe.text += readNote(note) + QLatin1Char('\n');
             readMe.markdown = readMe.markdown || note.endsWith(QLatin1String(".md"), Qt::CaseInsensitive);
         }

@@ -69,7 +69,8 @@ public:
                                 bool isFileSelectedFromBrowser = false);
     // Unpacks a package into a folder and lists its notes files (absolute paths); runs
     // on the read-me thread and shares nothing with this object. Tests hand in one that
-    // shows what a close does meanwhile; none restores the importer's own.
+    // shows what a close does meanwhile; none restores the importer's own. A package the
+    // importer's own cannot read is told in place of its notes.
     using ReadMeExtractor = std::function<QStringList(const QString &package, const QString &folder)>;
     void setReadMeExtractor(ReadMeExtractor extractor);
     // Waits (without the event loop) until no release notes are being unpacked: a
@@ -157,6 +158,7 @@ private:
         bool markdown = false;
         bool firstUnpack = false; // only the package lay in its folder
         bool missing = false;     // the package is not on disk
+        QString refusal;          // why the package on disk could not be read; empty when it was
     };
     void presentReadMe(const QString &text, bool markdown);
 
@@ -174,7 +176,9 @@ private:
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
     quint64 m_readMeRequest = 0;
     QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
-    ReadMeExtractor m_extractReadMe;
+    // The extraction as the read-me thread runs it: it also tells why a package could
+    // not be read (one handed in by a test tells nothing).
+    std::function<QStringList(const QString &package, const QString &folder, QString *refusal)> m_extractReadMe;
 
     // True (and importFailed) when an import runs: the pick is refused.
     bool refusedWhileImporting(const QString &path);

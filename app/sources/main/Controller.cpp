@@ -698,6 +698,11 @@ void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePat
         setAvailability(false, false, false);
         return;
     }
+    if (!package.isEmpty() && package == m_unreadablePackage) {
+        LOG_INFO("Package cannot be read: ", LineText::escaped(package));
+        setAvailability(false, false, false);
+        return;
+    }
     const QString descriptor = package.isEmpty() ? QString() : ControllerDetail::descriptorOf(package);
     auto read = [&descriptor](const char *tag, const char *attribute) {
         return ControllerDetail::descriptorAttribute(tag, attribute, descriptor);
@@ -1272,14 +1277,38 @@ QString Controller::packageFile(const QString &filePath, Enums::FileSource fileS
 
 QStringList Controller::extractPackageList(PackageList list, const QString &packagePath, const QString &folder)
 {
+    return readPackageList(list, packagePath, folder, nullptr);
+}
+
+QStringList Controller::readPackageList(PackageList list, const QString &packagePath, const QString &folder,
+                                        QString *refusal)
+{
+    if (refusal)
+        refusal->clear();
     ImportFileFromLocal importer;
     switch (list) {
     case PackageList::Firmware: return importer.extractFiles(packagePath, folder);
     case PackageList::Bank: return importer.extractBankFiles(packagePath, folder);
     case PackageList::K7: return importer.extractK7FWFiles(packagePath, folder);
-    case PackageList::ReadMe: return importer.extractReadMeFiles(packagePath, folder);
+    case PackageList::ReadMe: return importer.readReadMeFiles(packagePath, folder, refusal);
     }
     return {};
+}
+
+void Controller::setPackageListExtractor(PackageListExtractor extractor)
+{
+    using Plain = QStringList (*)(PackageList, const QString &, const QString &);
+    const Plain *plain = extractor.target<Plain>();
+    if (!extractor || (plain && *plain == &Controller::extractPackageList)) {
+        m_extractPackageList = &Controller::readPackageList;
+        return;
+    }
+    m_extractPackageList = [extractor = std::move(extractor)](PackageList list, const QString &packagePath,
+                                                              const QString &folder, QString *refusal) {
+        if (refusal)
+            refusal->clear();
+        return extractor(list, packagePath, folder);
+    };
 }
 
 void Controller::extractForExport(const QString &filePath, Enums::FileSource fileSource, PackageList list)
@@ -1313,7 +1342,7 @@ void Controller::extractForExport(const QString &filePath, Enums::FileSource fil
         &m_packageReadPool, [extract = m_extractPackageList, latest = m_exportListRequest, request, list, package] {
             if (latest->load() != request)
                 return QStringList();
-            return extract(list, package, QFileInfo(package).absolutePath());
+            return extract(list, package, QFileInfo(package).absolutePath(), nullptr);
         }));
 }
 
@@ -1672,7 +1701,7 @@ bool Controller::waitForExportTasks(int ms)
     return true;
 }
 
-Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extract, const QString &package,
+Controller::ReadMe Controller::readReleaseNotes(const RefusingPackageListExtractor &extract, const QString &package,
                                                 const QString &notesFile)
 {
     using namespace ControllerDetail;
@@ -1691,7 +1720,13 @@ Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extr
         LOG_INFO("Destination folder: ", folder);
         readMe.fromPackage = true;
         readMe.firstUnpack = QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 1;
-        readMe.files = extract(PackageList::ReadMe, package, folder);
+        readMe.files = extract(PackageList::ReadMe, package, folder, &readMe.refusal);
+        if (!readMe.refusal.isEmpty()) {
+            // Shown as a package without notes, a damaged one would not be told apart.
+            LOG_ERROR("Release notes of a package that cannot be read:", LineText::escaped(package), readMe.refusal);
+            readMe.files.clear();
+            return readMe;
+        }
         const QString descriptor = descriptorOf(package);
         readMe.deviceModelId = descriptorAttribute("FirmwareDetails", "DeviceModelID", descriptor);
         readMe.bootLoaderModelId = descriptorAttribute("FirmwareDetails", "BootLoaderDeviceModelID", descriptor);
@@ -1715,9 +1750,17 @@ Controller::ReadMe Controller::readReleaseNotes(const PackageListExtractor &extr
     return readMe;
 }
 
-void Controller::presentReadMe(const ReadMe &readMe)
+void Controller::presentReadMe(const ReadMe &readMe, const QString &package)
 {
     m_readMeFiles = readMe.files;
+    m_unreadablePackage = readMe.refusal.isEmpty() ? QString() : package;
+    if (!readMe.refusal.isEmpty()) {
+        m_readMeText.clear();
+        setReadMeLoading(false);
+        setAvailability(false, false, false);
+        emit setReadMe(ImportFileFromLocal::unreadableNotes(readMe.refusal), false);
+        return;
+    }
     if (readMe.missing) {
         m_readMeText.clear();
         setReadMeLoading(false);
@@ -1765,14 +1808,14 @@ void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSourc
         // A refused path: no package, no details, no notes.
         ReadMe none;
         none.fromPackage = true;
-        presentReadMe(none);
+        presentReadMe(none, package);
         return;
     }
     setReadMeLoading(true);
     // A notes file read as it is unpacks nothing.
     const QString folder = package.isEmpty() ? QString() : beginPackageRead(package);
     auto *watcher = new QFutureWatcher<ReadMe>(this);
-    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request, folder] {
+    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request, folder, package] {
         const ReadMe readMe = watcher->result();
         watcher->deleteLater();
         endPackageRead(folder);
@@ -1780,7 +1823,7 @@ void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSourc
             LOG_INFO("Release notes of an earlier selection dropped: ", readMe.files);
             return;
         }
-        presentReadMe(readMe);
+        presentReadMe(readMe, package);
     });
     watcher->setFuture(QtConcurrent::run(
         &m_packageReadPool, [extract = m_extractPackageList, latest = m_readMeRequest, request, package, notesFile] {

@@ -495,10 +495,15 @@ public:
     // as absolute paths; none when it cannot be unpacked. An importer of its own: it
     // shares nothing with the GUI thread's objects.
     static QStringList extractPackageList(PackageList list, const QString &packagePath, const QString &folder);
+    // As extractPackageList; `refusal`, when given, is set to why the package could not be
+    // read, and left empty when it was read (with or without files of that kind).
+    static QStringList readPackageList(PackageList list, const QString &packagePath, const QString &folder,
+                                       QString *refusal);
     using PackageListExtractor =
         std::function<QStringList(PackageList list, const QString &packagePath, const QString &folder)>;
-    // Tests: an extraction that shows what the GUI thread does meanwhile.
-    void setPackageListExtractor(PackageListExtractor extractor) { m_extractPackageList = std::move(extractor); }
+    // Tests: an extraction that shows what the GUI thread does meanwhile. One that tells
+    // no refusal reads every package as readable; extractPackageList restores the own.
+    void setPackageListExtractor(PackageListExtractor extractor);
     // A package may unpack to gigabytes: the export lists and the release notes of a
     // package are read on the page's package worker, one package at a time, and handed
     // back here. Only the latest request of each kind is answered: an answer overtaken
@@ -598,15 +603,21 @@ private:
         bool fromPackage = false; // the package was unpacked: the details below are its
         bool firstUnpack = false;
         bool missing = false;     // the package is listed but not on disk
+        QString refusal;          // why the package on disk could not be read; empty when it was
         QString deviceModelId;
         QString bootLoaderModelId;
     };
     // Runs on the package worker: shares nothing with the GUI thread's objects.
-    static ReadMe readReleaseNotes(const PackageListExtractor &extract, const QString &package,
+    using RefusingPackageListExtractor = std::function<QStringList(
+        PackageList list, const QString &packagePath, const QString &folder, QString *refusal)>;
+    static ReadMe readReleaseNotes(const RefusingPackageListExtractor &extract, const QString &package,
                                    const QString &notesFile);
-    void presentReadMe(const ReadMe &readMe);
+    void presentReadMe(const ReadMe &readMe, const QString &package);
     void setReadMeLoading(bool loading);
-    PackageListExtractor m_extractPackageList = &Controller::extractPackageList;
+    RefusingPackageListExtractor m_extractPackageList = &Controller::readPackageList;
+    // The package whose release notes last told it could not be read: nothing of it is
+    // offered for export, whatever an earlier unpacking left beside it.
+    QString m_unreadablePackage;
     // The numbers of the latest requests; the worker reads them too, to skip a read that
     // was overtaken before it began.
     std::shared_ptr<std::atomic<quint64>> m_readMeRequest = std::make_shared<std::atomic<quint64>>(0);
