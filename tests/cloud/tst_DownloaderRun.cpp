@@ -983,7 +983,9 @@ private slots:
 
     // A downloaded package that left the cloud and whose file stays on disk even after
     // the removal asked for it: the run names that package among its failures (it does
-    // not end as complete), the way a GDTF file that stays is named.
+    // not end as complete), the way a GDTF file that stays is named. Its entry stays in
+    // the index as it was, so the library still lists what is on disk and the next sync
+    // tries the removal again.
     void unremovablePackageIsReported_data()
     {
         QTest::addColumn<QString>("listKey");
@@ -1055,6 +1057,9 @@ private slots:
         QVERIFY(QFile::exists(file));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toString(), "Package file could not be removed: " + key);
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
     }
 
     // A GDTF entry that left the cloud but that its index cannot give up (the index

@@ -167,25 +167,21 @@ QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extrac
     return tokens;
 }
 
-// The packages of removed tokens whose file is still on disk after the removal: the
-// library no longer lists them, so the run must name them or they stay unseen.
+// Whether a removed entry's package is still on disk after its deletion: the entry
+// then stays listed, and the run names the package, or it would go unseen.
 template <class Token>
-QStringList packagesStillOnDisk(LibraryPaths::Library library, const QMap<QString, Token> &tokens)
+std::function<bool(const QString &, const Token &)> packageStillOnDisk(LibraryPaths::Library library)
 {
     // A firmware or parts-finder package has a folder of its own, which goes with it:
     // files unpacked there that stay are the package staying. Fixture-file versions
     // share their fixture's folder, so there only the package file counts.
     const bool ownFolder = library != LibraryPaths::Library::Fixture;
-    QStringList kept;
-    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
-        const Token &token = it.value();
+    return [library, ownFolder](const QString &key, const Token &token) {
         const QString root = LibraryPaths::rootFor(library, Enums::FileSource(token.fileSource));
         const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
-        const PackageFiles::Left left = PackageFiles::leftBehind(root, token.path, names, it.key());
-        if (left == PackageFiles::Left::PackageFile || (ownFolder && left == PackageFiles::Left::OtherFiles))
-            kept.append(it.key());
-    }
-    return kept;
+        const PackageFiles::Left left = PackageFiles::leftBehind(root, token.path, names, key);
+        return left == PackageFiles::Left::PackageFile || (ownFolder && left == PackageFiles::Left::OtherFiles);
+    };
 }
 
 int libraryOf(const QString &listKey)
@@ -2251,14 +2247,14 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     int result = LibraryHandler::Written;
     QStringList kept;
     switch (library) {
-    // A package whose file stays after its entry went is named: the start-up sweep
-    // of unlisted downloads retries it, and the run does not end as complete.
+    // A package whose file stays after the removal keeps its entry as it was (the
+    // library still lists what is on disk, and the next sync tries again) and is
+    // named: the run does not end as complete.
     case Firmware: {
         const auto tokens = tokensOfListed<FwToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this));
-        result = FwFilehandler::getInstance()->removeAll(tokens);
-        if (result != LibraryHandler::Failed)
-            kept = packagesStillOnDisk(pathLibrary(library), tokens);
+        result = FwFilehandler::getInstance()->removeAll(
+            tokens, packageStillOnDisk<FwToken>(pathLibrary(library)), &kept);
         break;
     }
     case Fixture: {
@@ -2266,17 +2262,15 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
             return isMappingKey(library, key) ? extractMemoryMappingInformation(key, text)
                                               : extractFixtureInformation(key, text);
         });
-        result = TfFilehandler::getInstance()->removeAll(tokens);
-        if (result != LibraryHandler::Failed)
-            kept = packagesStillOnDisk(pathLibrary(library), tokens);
+        result = TfFilehandler::getInstance()->removeAll(
+            tokens, packageStillOnDisk<FixToken>(pathLibrary(library)), &kept);
         break;
     }
     case PartsFinder: {
         const auto tokens = tokensOfListed<PfToken>(
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this));
-        result = PfFileHandler::getInstance()->removeAll(tokens);
-        if (result != LibraryHandler::Failed)
-            kept = packagesStillOnDisk(pathLibrary(library), tokens);
+        result = PfFileHandler::getInstance()->removeAll(
+            tokens, packageStillOnDisk<PfToken>(pathLibrary(library)), &kept);
         break;
     }
     case Gdtf: {
@@ -2333,7 +2327,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     }
     for (const QString &key : std::as_const(kept)) {
-        LOG_ERROR("Package file stays after its entry was removed:", CloudText::escaped(key));
+        LOG_ERROR("Package file stays, its entry is kept:", CloudText::escaped(key));
         reportFailure(PackageFileKeptText + key);
     }
     lib.toRemove.clear();

@@ -182,10 +182,11 @@ int FwFilehandler::removeFromEntry(const QString &key, const FwToken &token)
     return m_engine->remove(key, token, std::nullopt);
 }
 
-int FwFilehandler::removeAll(const QMap<QString, FwToken> &tokens)
+int FwFilehandler::removeAll(const QMap<QString, FwToken> &tokens,
+                         const std::function<bool(const QString &, const FwToken &)> &staysOnDisk, QStringList *kept)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->removeAll(tokens, std::nullopt);
+    return m_engine->removeAll(tokens, std::nullopt, staysOnDisk, kept);
 }
 
 // ---- tree -------------------------------------------------------------------------

@@ -67,7 +67,11 @@ public:
     // as it is. 0 failed (nothing written), 1 nothing to write, 3 written.
     int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused);
     // Removes every listed key the index holds (the cloud sync's vanished entries).
-    int removeAll(const QMap<QString, FwToken> &tokens);
+    // With staysOnDisk, an entry whose package it finds still there after the deletion
+    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    int removeAll(const QMap<QString, FwToken> &tokens,
+                  const std::function<bool(const QString &, const FwToken &)> &staysOnDisk = {},
+                  QStringList *kept = nullptr);
 
     // Tree operations; each leaves the latest-version map as a fresh parseJson would.
     void appendModel(const QString &key, const FwToken &token);

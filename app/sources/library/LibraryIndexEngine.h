@@ -244,12 +244,20 @@ public:
     }
 
     // Removes every listed key of tokens, each package from the folder of its token's
-    // source. 0 failed, 2 no entry list, 3 written.
-    int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time)
+    // source. 0 failed, 2 no entry list, 3 written. With staysOnDisk, an entry whose
+    // package it finds still there after the deletion (given the key and the token the
+    // deletion used) goes back into the index and the tree as it was, so that the
+    // library still lists what is on disk and a later removal tries again; its key is
+    // appended to kept. When that second write fails, 0 (the keys are still in kept).
+    int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time,
+                  const std::function<bool(const QString &, const Token &)> &staysOnDisk = {},
+                  QStringList *kept = nullptr)
     {
         if (tokens.isEmpty())
             return Written;
-        return edit(false, time, QString(), [&](QJsonObject &index) {
+        QList<std::pair<QString, Token>> gone;
+        QJsonObject before;  // the removed entries as they were stored
+        const auto removeListed = [&](QJsonObject &index) {
             Change change;
             QJsonObject list;
             if (!removalList(index, list, change))
@@ -260,11 +268,36 @@ public:
                 Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
                 stored.fileSource = it.value().fileSource;
                 change.removed.append(stored);
+                gone.append({it.key(), stored});
+                before.insert(it.key(), list.value(it.key()));
                 list.remove(it.key());
             }
             index.insert(facts().listKey, list);
             return change;
-        });
+        };
+        if (!staysOnDisk)
+            return edit(false, time, QString(), removeListed);
+        Announcement out;
+        int result = Failed;
+        {
+            QMutexLocker locker(&m_mutex);
+            QMutexLocker fileLock(&m_file.lock());
+            result = editLocked(false, time, QString(), removeListed, out);
+            if (result == Written) {
+                QJsonObject staying;
+                for (const auto &[key, token] : std::as_const(gone)) {
+                    if (staysOnDisk(key, token)) {
+                        staying.insert(key, before.value(key));
+                        if (kept)
+                            kept->append(key);
+                    }
+                }
+                if (!staying.isEmpty() && !restoreLocked(staying, time, out))
+                    result = Failed;
+            }
+        }
+        announce(out);
+        return result;
     }
 
     // An unreadable index reads as empty. The reload observer sees the new tree under
@@ -425,6 +458,14 @@ private:
     {
         QMutexLocker locker(&m_mutex);
         QMutexLocker fileLock(&m_file.lock());
+        return editLocked(seedMissing, time, newIndexTime, editIndex, out);
+    }
+
+    // editLocking's work, with m_mutex and the index lock held.
+    template <typename Edit>
+    int editLocked(bool seedMissing, const std::optional<QString> &time, const QString &newIndexTime,
+                   Edit &editIndex, Announcement &out)
+    {
         QJsonObject index;
         bool created = false;
         if (!m_file.loadForChange(index, seedMissing ? facts().listKey : QString(), created))
@@ -439,6 +480,38 @@ private:
             return Failed;
         applyLocked(change, index, created, out);
         return Written;
+    }
+
+    // Puts removed entries (key -> stored text) back into the index and the tree, with
+    // m_mutex and the index lock held. False (logged) when the index could not be
+    // written; it then stays without them.
+    bool restoreLocked(const QJsonObject &entries, const std::optional<QString> &time, Announcement &out)
+    {
+        QJsonObject index;
+        bool created = false;
+        if (!m_file.loadForChange(index, QString(), created)) {
+            LOG_ERROR("Entries whose package stays could not be put back into the index:", entries.size());
+            return false;
+        }
+        QJsonObject list = index.value(facts().listKey).toObject();
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+            list.insert(it.key(), it.value());
+        index.insert(facts().listKey, list);
+        LibraryIndexFile::stamp(index, time);
+        if (!m_file.write(index)) {
+            LOG_ERROR("Entries whose package stays could not be put back into the index:", entries.size());
+            return false;
+        }
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(it.key()));
+            const Token token = Token::fromEntry(it.key(), it.value().toString());
+            // As a reload would: an entry without a path of the library's form is not shown.
+            if (it.value().isString() && !LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty())
+                appendLocked(it.key(), token);
+        }
+        observeLocked();
+        out.tree = m_tree;
+        return true;
     }
 
     // A package the cloud brought is never listed as the user's own: an import or a

@@ -90,10 +90,11 @@ int PfFileHandler::removeFromEntries(const QString &key, const PfToken &token, c
     return m_engine->remove(key, token, lastModified);
 }
 
-int PfFileHandler::removeAll(const QMap<QString, PfToken> &tokens)
+int PfFileHandler::removeAll(const QMap<QString, PfToken> &tokens,
+                         const std::function<bool(const QString &, const PfToken &)> &staysOnDisk, QStringList *kept)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->removeAll(tokens, QString());
+    return m_engine->removeAll(tokens, QString(), staysOnDisk, kept);
 }
 
 void PfFileHandler::parseJsonAndExtractModel(const QJsonObject &root)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -41,7 +43,11 @@ public:
     // 0 failed, 2 nothing to remove, 3 written. LOCAL and NONE remove; other sources
     // mark the stored entry DELETED and delete its downloaded copy.
     int removeFromEntries(const QString &key, const PfToken &token, const QString &lastModified);
-    int removeAll(const QMap<QString, PfToken> &tokens);
+    // With staysOnDisk, an entry whose package it finds still there after the deletion
+    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    int removeAll(const QMap<QString, PfToken> &tokens,
+                  const std::function<bool(const QString &, const PfToken &)> &staysOnDisk = {},
+                  QStringList *kept = nullptr);
     // Adds or updates every token in one write of the index (the cloud sync's
     // registration of a run's packages). Tokens the index cannot hold are left out and
     // their keys appended to refused; a LOCAL token leaves a stored DOWNLOADED entry

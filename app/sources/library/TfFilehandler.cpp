@@ -364,10 +364,11 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
     });
 }
 
-int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens)
+int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens,
+                         const std::function<bool(const QString &, const FixToken &)> &staysOnDisk, QStringList *kept)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->removeAll(tokens, std::nullopt);
+    return m_engine->removeAll(tokens, std::nullopt, staysOnDisk, kept);
 }
 
 void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -29,7 +31,11 @@ public:
     static TfFilehandler *getInstance();
     explicit TfFilehandler(QObject *parent = nullptr);
 
-    int removeAll(const QMap<QString, FixToken> &tokens);
+    // With staysOnDisk, an entry whose package it finds still there after the deletion
+    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    int removeAll(const QMap<QString, FixToken> &tokens,
+                  const std::function<bool(const QString &, const FixToken &)> &staysOnDisk = {},
+                  QStringList *kept = nullptr);
     // Adds every token (fixture packages and mapping files alike, keyed as addToEntry
     // is) in one write of the index. Tokens the index cannot hold are left out and their
     // keys appended to refused. 0 failed (nothing written), 1 nothing changed, 3 written.
