@@ -698,6 +698,10 @@ Rectangle {
         if (title === "Bootloader Discovered Fixtures")
             bootloaderAltMessage = msg1
         var text = (msg === "" && reaction.fallback !== undefined) ? reaction.fallback : msg
+        // Reports come one right after the other (the issue that stopped the upload, then
+        // what each fixture got): one still shown stays above the next, read together.
+        if (reaction.buttons === "ok" && isReport(rdmDialogObject))
+            text = rdmDialogObject.messageText + "\n\n" + text
         fill(rdmDialogObject, reaction.nick, reaction.heading, text, reaction.buttons, reaction.busy, reaction.progress, prog)
         if (reaction.cancelText !== undefined)
             rdmDialogObject.cancelText = reaction.cancelText

@@ -597,6 +597,55 @@ private slots:
         QVERIFY(!uploading());
     }
 
+    // The worker's reports that come one right after the other (the issue that stopped
+    // the upload, then the outcome per fixture) are read together: a report still shown
+    // stays above the next one. A question, or a report the user has closed, does not.
+    void reportsFollowingEachOther_data()
+    {
+        QTest::addColumn<QStringList>("messages"); // title, msg, title, msg, ...
+        QTest::addColumn<bool>("closeFirst");      // the user closes the first report
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("issue, then the outcome")
+            << QStringList{"Communication Issue", "2 Fixture(s) not ready Please try again later", "Update Status",
+                           "Firmware upload stopped\nFailed: 2 fixture(s)"}
+            << false << "Update Status"
+            << "2 Fixture(s) not ready Please try again later\n\nFirmware upload stopped\nFailed: 2 fixture(s)";
+        QTest::newRow("verify result, link lost, the outcome")
+            << QStringList{"Verifying Firmware End", "Update to  2  fixture(s) completed", "Communication Issue",
+                           "Firmware Upload Failed due to connection issue", "Update Status",
+                           "Firmware upload stopped: connection lost\nUpdated: 2 fixture(s)"}
+            << false << "Update Status"
+            << "Update to  2  fixture(s) completed\n\nFirmware Upload Failed due to connection issue\n\n"
+               "Firmware upload stopped: connection lost\nUpdated: 2 fixture(s)";
+        QTest::newRow("the first report closed")
+            << QStringList{"Communication Issue", "lost", "Update Status", "stopped"} << true << "Update Status"
+            << "stopped";
+        QTest::newRow("a question replaced")
+            << QStringList{"Continue FW Upload", "Continue with  1  remaining fixture(s) ?", "Communication Issue",
+                           "lost"}
+            << false << "Communication Issue" << "lost";
+    }
+    void reportsFollowingEachOther()
+    {
+        QFETCH(QStringList, messages);
+        QFETCH(bool, closeFirst);
+        setUploading(true);
+        for (int i = 0; i + 1 < messages.size(); i += 2) {
+            rdm(messages[i], messages[i + 1]);
+            if (i == 0 && closeFirst)
+                call("rdmAnswered", {true});
+        }
+        QVERIFY(shown("rdmDialog"));
+        QTEST(nick("rdmDialog"), "nickname");
+        QTEST(prop("rdmDialog")->property("messageText").toString(), "message");
+        QVERIFY(prop("rdmDialog")->property("showOK").toBool());
+        sent();
+        call("rdmAnswered", {true});
+        QVERIFY(!shown("rdmDialog"));
+        QVERIFY(!uploading());
+    }
+
     // The cancel question over a wait: No brings back the wait it covered, with its own
     // text, as the worker sent it; Yes stops the upload.
     void cancelQuestionOverAWait_data()
