@@ -507,9 +507,10 @@ Rectangle {
             controller.setBootMode(0)
             var mode = modeDialogs[manufacturer()]
             if (mode === undefined) {
+                // nothing here updates that device type: the user is told, not only the log
                 Log.warn("No update road for the device type", manufacturer())
-                closeDialog(cableDialogObject)
                 setUploading(false)
+                fill(cableDialogObject, "Update Failed", "Update Failed", PR.const_FW_MSG_NO_UPDATE.arg(manufacturer()), "ok")
                 return
             }
             fill(cableDialogObject, mode[0], mode[1], mode[2], "okCancel")

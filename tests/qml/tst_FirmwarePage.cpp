@@ -844,7 +844,8 @@ private slots:
         QVERIFY(!uploading());
     }
 
-    // The mode dialog of each further device type; a type without a road ends the flow.
+    // The mode dialog of each further device type; a type without a road ends the flow
+    // and says so, instead of closing as if the cable were connected for nothing.
     void modeDialogPerFamily_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -859,7 +860,8 @@ private slots:
         QTest::newRow("DTS") << "Dts" << "Firmware Update" << reset;
         QTest::newRow("AbleLight") << "Able" << "Firmware Update" << reset;
         QTest::newRow("RARO") << "Raro" << "Firmware Update" << reset;
-        QTest::newRow("unknown type") << "Odd" << "" << "";
+        QTest::newRow("unknown type") << "Odd" << "" << "No update is available for the device type \"Mystery\" of "
+                                                        "this firmware";
     }
     void modeDialogPerFamily()
     {
@@ -869,8 +871,15 @@ private slots:
         call("startUpdate", {false});
         call("cableAccepted");
         if (heading.isEmpty()) {
-            QVERIFY(!shown("cableDialog"));
             QVERIFY(!uploading());
+            QVERIFY(shown("cableDialog"));
+            QCOMPARE(nick("cableDialog"), QStringLiteral("Update Failed"));
+            QCOMPARE(prop("cableDialog")->property("headingText").toString(), QStringLiteral("Update Failed"));
+            QTEST(prop("cableDialog")->property("messageText").toString(), "message");
+            QVERIFY(prop("cableDialog")->property("showOK").toBool());
+            QVERIFY(!prop("cableDialog")->property("showCancel").toBool());
+            call("cableAccepted");
+            QVERIFY(!shown("cableDialog"));
             return;
         }
         QObject *d = prop("cableDialog");
