@@ -207,8 +207,10 @@ Rectangle {
         "FirmwareUploading": { ok: [], cancel: ["ask:CancelFimrwareUpload", "send:" + PR.const_FW_CMD_HOLD] },
         // No goes back to the wait the question covered
         "CancelFimrwareUpload": { ok: abortSteps, cancel: ["send:" + PR.const_FW_CMD_RESUME, "restore"] },
-        "Retry Firmware Upload": { ok: ["close", "send:" + PR.const_FW_CMD_RETRY], cancel: abortSteps },
-        "Continue FW Upload": { ok: ["close", "send:" + PR.const_FW_CMD_CONTINUE], cancel: abortSteps },
+        // the worker goes on with the erase wait or the next fixture's reading, silent for
+        // long: the wait shows meanwhile, with its way out
+        "Retry Firmware Upload": { ok: ["send:" + PR.const_FW_CMD_RETRY, "preparing"], cancel: abortSteps },
+        "Continue FW Upload": { ok: ["send:" + PR.const_FW_CMD_CONTINUE, "preparing"], cancel: abortSteps },
         "Verify End": { ok: ["close", "send:" + PR.const_FW_CMD_RESUME], cancel: abortSteps },
         "No Need Firmware Update": { ok: abortSteps,
                                      cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "preparing", "send:" + PR.const_FW_CMD_TRIGGER] },

@@ -514,10 +514,15 @@ private slots:
                                                 << "CancelFimrwareUpload" << true;
         QTest::newRow("Preparing Cancel asks") << "Preparing Fixtures Begin" << false << QStringList()
                                                << "CancelFimrwareUpload" << true;
-        QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"} << "" << true;
+        // the worker goes on with the erase wait or the next fixture's reading before
+        // it says more: the wait shows, with its way out, not an empty status box
+        QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"}
+                                   << "Preparing Fixtures Begin" << true;
         QTest::newRow("Retry No") << "Retry Firmware Upload" << false << QStringList{Abort} << "" << false;
-        QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"} << "" << true;
-        QTest::newRow("Continue long Yes") << "Continue Firmware Upload" << true << QStringList{"Continue"} << "" << true;
+        QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"}
+                                      << "Preparing Fixtures Begin" << true;
+        QTest::newRow("Continue long Yes") << "Continue Firmware Upload" << true << QStringList{"Continue"}
+                                           << "Preparing Fixtures Begin" << true;
         QTest::newRow("Continue No") << "Continue FW Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Verify End OK") << "Verifying Firmware End" << true << QStringList{"RESUME"} << "" << true;
         QTest::newRow("No Need OK") << "No Need Firmware Update" << true << QStringList{Abort} << "" << false;
