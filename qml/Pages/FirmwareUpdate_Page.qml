@@ -48,6 +48,9 @@ Rectangle {
     // the switch off
     property string bootSwitchPackage: ""
     property bool isArtNetUpdate: false
+    // the device type of the package the last update was started for: its road's end
+    // may come after a cancel, when the lists are free and another package selected
+    property string updateType: ""
     // set from the moment the network road is started until its flow ends: a reset of
     // the dialogs in between must still stop the worker
     property bool rdmRoadActive: false
@@ -471,6 +474,7 @@ Rectangle {
             return
         closeAllDialogs()
         setUploading(true)
+        updateType = manufacturer()
         isArtNetUpdate = viaNetwork === true
         if (isArtNetUpdate)
             fill(cableDialogObject, "ArtNet-Connection", "", PR.const_FW_MSG_NET_CABLE, "okCancel")
@@ -623,7 +627,7 @@ Rectangle {
         if (rdmDialogObject.nickname === "ReadingPackage")
             closeDialog(rdmDialogObject)
         setUploading(false)
-        if (entry.onlyFor !== undefined && entry.onlyFor.indexOf(manufacturer()) < 0) {
+        if (entry.onlyFor !== undefined && entry.onlyFor.indexOf(updateType) < 0) {
             closeDialog(cableDialogObject)
             return
         }

@@ -375,6 +375,9 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, heading);
+        // an update of the selected Tovrek package asked for, its road under way
+        call("startUpdate", {false});
+        call("cableCancelled");
         setUploading(true);
         emit controller()->deviceStatus(status);
         QTEST(uploading(), "stillUploading");
@@ -391,9 +394,37 @@ private slots:
     void completionOfAnRdmPackageIsNotShownAsStatus()
     {
         call("seriesClicked", {1});
+        settle();
+        call("startUpdate", {false});
+        call("cableCancelled");
         setUploading(true);
         emit controller()->deviceStatus(4);
         QVERIFY(!uploading());
+        QVERIFY(!shown("cableDialog"));
+    }
+
+    // A cancel that came after the last data had gone is no cancel: the road reports
+    // the completion once it has ended. The user may have selected another package
+    // meanwhile (the lists are free again after the cancel): the completion is that
+    // of the package updated, and is shown.
+    void completionAfterTheCancelWithAnotherPackageSelected()
+    {
+        call("startUpdate", {false}); // Alpha / Beam, a Tovrek package
+        QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
+        call("showUploadingBusy");
+        call("cableCancelled");
+        QCOMPARE(nick("cableDialog"), QStringLiteral("cancelFirmware"));
+        call("cableAccepted");
+        QVERIFY(!uploading());
+        QVERIFY(!shown("cableDialog"));
+        call("seriesClicked", {1}); // Rho / Spot, an RDM package
+        settle();
+        emit controller()->deviceStatus(4);
+        QVERIFY(shown("cableDialog"));
+        QCOMPARE(prop("cableDialog")->property("headingText").toString(), QStringLiteral("Update Complete"));
+        QCOMPARE(prop("cableDialog")->property("messageText").toString(),
+                 QStringLiteral("Please wait till the Fixture resets"));
+        call("cableAccepted");
         QVERIFY(!shown("cableDialog"));
     }
 
