@@ -609,13 +609,15 @@ Rectangle {
              controller.firmwareUploadedPercent)
     }
     // A cancelled cable upload has ended: say how far its data got. A newer update that
-    // has the dialog meanwhile keeps it.
+    // has the cable dialog meanwhile keeps it: the end is told beside it, since that
+    // update may still be given up before it sends anything.
     function uploadCancelled(sent, total) {
         Log.info("Cable firmware upload cancelled:", sent, "of", total, "blocks sent")
+        var text = sent > 0 ? PR.const_FW_MSG_CANCELLED_SENT.arg(sent).arg(total) : PR.const_FW_MSG_CANCELLED_NO_DATA
         if (uploading)
-            return
-        fill(cableDialogObject, PR.const_FW_CANCELLED, PR.const_FW_CANCELLED,
-             sent > 0 ? PR.const_FW_MSG_CANCELLED_SENT.arg(sent).arg(total) : PR.const_FW_MSG_CANCELLED_NO_DATA, "ok")
+            notice(PR.const_FW_CANCELLED, PR.const_FW_CANCELLED, text)
+        else
+            fill(cableDialogObject, PR.const_FW_CANCELLED, PR.const_FW_CANCELLED, text, "ok")
     }
     function deviceStatus(status) {
         var entry = statusTable[status]

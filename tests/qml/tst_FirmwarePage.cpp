@@ -849,9 +849,19 @@ private slots:
         QCOMPARE(d->property("messageText").toString(),
                  QStringLiteral("The update was cancelled before any firmware data was sent."));
         call("cableAccepted");
-        // A newer update that has the dialog keeps it.
+        // A newer update that has the dialog keeps it; the cancelled one's end is told
+        // beside it all the same (cancelled at the connection question, the newer one
+        // leaves the fixture as the cancelled one did).
         call("startUpdate", {false});
         emit controller()->uploadCancelled(7, 30);
+        QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
+        QVERIFY(noticeShows(QStringLiteral("Update Cancelled")));
+        QCOMPARE(prop("noticeDialog")->property("messageText").toString(),
+                 QStringLiteral("The update was cancelled with at least 7 of 30 blocks sent.\n"
+                                "The fixture may be left without working firmware: update it again."));
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+        QVERIFY(shown("cableDialog"));
         QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
         call("cableCancelled");
         QVERIFY(!uploading());
