@@ -365,6 +365,7 @@ var const_FW_MSG_BOOT_SELECTED = qsTr("<b>Do not</b> switch fixtures to boot mod
 var const_FW_MSG_START = qsTr("Start Firmware Update ?")
 var const_FW_MSG_CANCEL_UPLOAD = qsTr("Do you want to cancel firmware upload ?")
 var const_FW_MSG_CONNECTION_FAILED = qsTr("Firmware Upload Failed due to connection issue")
+var const_FW_MSG_NO_UPDATE = qsTr("No update is available for the device type \"%1\" of this firmware")
 var const_FW_MSG_EXPORT_CHOICE = qsTr("Please select the file type to be exported")
 var const_FW_MSG_EXPORT_TFW_ONLY = qsTr("Exporting .TovrekFirmware file")
 var const_FW_MSG_REPLACE = qsTr("File Already Exists \n Do you want to replace?")

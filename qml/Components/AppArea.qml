@@ -183,8 +183,22 @@ Item {
         loader.file = file
         loader.setSource(qmlUrl(file), props)
     }
+    // The cable's own firmware being written must not be left half-way: its window
+    // stays until the write has ended and the user has read the outcome. Windows the
+    // frame opens on its own meanwhile (a software update notice from the cloud) wait
+    // for it to close, in the order they came.
+    property var waitingPopups: []
+    // an update was started in the cable's window now open
+    property bool cableUpdateStarted: false
+    function popupMustStay() { return popupLoader.file === PR.const_POPUP_CABLE && cableUpdateStarted }
     function openPopup(file, extra) {
+        if (popupMustStay()) {
+            Log.info("Popup waits for the cable firmware update:", file)
+            waitingPopups = waitingPopups.concat([{ file: file, extra: extra }])
+            return
+        }
         reportConnectionPopupClosed()
+        cableUpdateStarted = false
         cfg.dmxInfoVisible = false
         openPopupIn(popupLoader, file, extra)
     }
@@ -197,9 +211,15 @@ Item {
     }
     function closePopup() {
         reportConnectionPopupClosed()
+        cableUpdateStarted = false
         popupLoader.file = ""
         popupLoader.source = ""
         cfg.dmxInfoVisible = false
+        if (waitingPopups.length > 0) {
+            var next = waitingPopups[0]
+            waitingPopups = waitingPopups.slice(1)
+            openPopup(next.file, next.extra)
+        }
     }
     function closeSubPopup() {
         subPopupLoader.file = ""
@@ -811,7 +831,7 @@ Item {
                 source = ""
             }
         }
-        Keys.onEscapePressed: appArea.closePopup()
+        Keys.onEscapePressed: if (!appArea.popupMustStay()) appArea.closePopup()
     }
     Loader {
         id: subPopupLoader
@@ -839,6 +859,7 @@ Item {
         ignoreUnknownSignals: true // kept: each popup has its own signals
         function onClosePage() { appArea.closePopup() }
         function onClosed() { appArea.closePopup() }
+        function onUpdatingChanged() { appArea.cableUpdateStarted = true }
         function onForceCloudSyncBeforeExport(fwMode, pfMode, fixtureMode, gdtfMode) {
             appArea.cfg.m_cloudSynchingForExport = true
             appArea.openSubPopup(PR.const_POPUP_CLOUD_SYNC)

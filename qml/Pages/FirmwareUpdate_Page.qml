@@ -48,6 +48,9 @@ Rectangle {
     // the switch off
     property string bootSwitchPackage: ""
     property bool isArtNetUpdate: false
+    // the device type of the package the last update was started for: its road's end
+    // may come after a cancel, when the lists are free and another package selected
+    property string updateType: ""
     // set from the moment the network road is started until its flow ends: a reset of
     // the dialogs in between must still stop the worker
     property bool rdmRoadActive: false
@@ -207,8 +210,10 @@ Rectangle {
         "FirmwareUploading": { ok: [], cancel: ["ask:CancelFimrwareUpload", "send:" + PR.const_FW_CMD_HOLD] },
         // No goes back to the wait the question covered
         "CancelFimrwareUpload": { ok: abortSteps, cancel: ["send:" + PR.const_FW_CMD_RESUME, "restore"] },
-        "Retry Firmware Upload": { ok: ["close", "send:" + PR.const_FW_CMD_RETRY], cancel: abortSteps },
-        "Continue FW Upload": { ok: ["close", "send:" + PR.const_FW_CMD_CONTINUE], cancel: abortSteps },
+        // the worker goes on with the erase wait or the next fixture's reading, silent for
+        // long: the wait shows meanwhile, with its way out
+        "Retry Firmware Upload": { ok: ["send:" + PR.const_FW_CMD_RETRY, "preparing"], cancel: abortSteps },
+        "Continue FW Upload": { ok: ["send:" + PR.const_FW_CMD_CONTINUE, "preparing"], cancel: abortSteps },
         "Verify End": { ok: ["close", "send:" + PR.const_FW_CMD_RESUME], cancel: abortSteps },
         "No Need Firmware Update": { ok: abortSteps,
                                      cancel: ["send:" + PR.const_FW_CMD_FORCE_RELOAD, "preparing", "send:" + PR.const_FW_CMD_TRIGGER] },
@@ -469,6 +474,7 @@ Rectangle {
             return
         closeAllDialogs()
         setUploading(true)
+        updateType = manufacturer()
         isArtNetUpdate = viaNetwork === true
         if (isArtNetUpdate)
             fill(cableDialogObject, "ArtNet-Connection", "", PR.const_FW_MSG_NET_CABLE, "okCancel")
@@ -507,9 +513,10 @@ Rectangle {
             controller.setBootMode(0)
             var mode = modeDialogs[manufacturer()]
             if (mode === undefined) {
+                // nothing here updates that device type: the user is told, not only the log
                 Log.warn("No update road for the device type", manufacturer())
-                closeDialog(cableDialogObject)
                 setUploading(false)
+                fill(cableDialogObject, "Update Failed", "Update Failed", PR.const_FW_MSG_NO_UPDATE.arg(manufacturer()), "ok")
                 return
             }
             fill(cableDialogObject, mode[0], mode[1], mode[2], "okCancel")
@@ -602,13 +609,15 @@ Rectangle {
              controller.firmwareUploadedPercent)
     }
     // A cancelled cable upload has ended: say how far its data got. A newer update that
-    // has the dialog meanwhile keeps it.
+    // has the cable dialog meanwhile keeps it: the end is told beside it, since that
+    // update may still be given up before it sends anything.
     function uploadCancelled(sent, total) {
         Log.info("Cable firmware upload cancelled:", sent, "of", total, "blocks sent")
+        var text = sent > 0 ? PR.const_FW_MSG_CANCELLED_SENT.arg(sent).arg(total) : PR.const_FW_MSG_CANCELLED_NO_DATA
         if (uploading)
-            return
-        fill(cableDialogObject, PR.const_FW_CANCELLED, PR.const_FW_CANCELLED,
-             sent > 0 ? PR.const_FW_MSG_CANCELLED_SENT.arg(sent).arg(total) : PR.const_FW_MSG_CANCELLED_NO_DATA, "ok")
+            notice(PR.const_FW_CANCELLED, PR.const_FW_CANCELLED, text)
+        else
+            fill(cableDialogObject, PR.const_FW_CANCELLED, PR.const_FW_CANCELLED, text, "ok")
     }
     function deviceStatus(status) {
         var entry = statusTable[status]
@@ -620,7 +629,7 @@ Rectangle {
         if (rdmDialogObject.nickname === "ReadingPackage")
             closeDialog(rdmDialogObject)
         setUploading(false)
-        if (entry.onlyFor !== undefined && entry.onlyFor.indexOf(manufacturer()) < 0) {
+        if (entry.onlyFor !== undefined && entry.onlyFor.indexOf(updateType) < 0) {
             closeDialog(cableDialogObject)
             return
         }
@@ -698,6 +707,10 @@ Rectangle {
         if (title === "Bootloader Discovered Fixtures")
             bootloaderAltMessage = msg1
         var text = (msg === "" && reaction.fallback !== undefined) ? reaction.fallback : msg
+        // Reports come one right after the other (the issue that stopped the upload, then
+        // what each fixture got): one still shown stays above the next, read together.
+        if (reaction.buttons === "ok" && isReport(rdmDialogObject))
+            text = rdmDialogObject.messageText + "\n\n" + text
         fill(rdmDialogObject, reaction.nick, reaction.heading, text, reaction.buttons, reaction.busy, reaction.progress, prog)
         if (reaction.cancelText !== undefined)
             rdmDialogObject.cancelText = reaction.cancelText

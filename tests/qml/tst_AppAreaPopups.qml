@@ -184,6 +184,44 @@ AppAreaCase {
         findChild(popup.contentItem, "closeButton").clicked()
         tryCompare(area.popupLoaderItem, "file", "")
     }
+    // A window the frame opens on its own while the cable's firmware is being written
+    // (the cloud's software update notice) waits until the update has ended and the
+    // user has read its outcome: replaced, the cable window would go mid-write, with
+    // the footer's progress bar and the hold on the cable's presence poll left on for
+    // good and the outcome never shown.
+    function test_cable_update_is_not_replaced_data() {
+        return [
+            { tag: "update completed", failed: false },
+            { tag: "update failed", failed: true }
+        ]
+    }
+    function test_cable_update_is_not_replaced(data) {
+        setUpFrame()
+        cfg.mccAvailable()
+        var popup = area.popupLoaderItem.item
+        tryCompare(popup, "opened", true)
+        fx.controller.dfuStatus(10)
+        popup.startUpdate()
+        verify(popup.updating)
+        fx.sync.displaySoftwareUpdateDialog("", "2.3.0", "https://example.invalid/get")
+        compare(area.popupLoaderItem.file, PR.const_POPUP_CABLE)
+        compare(area.popupLoaderItem.item, popup)
+        verify(cfg.mcc_ProgressVisible)
+        if (data.failed)
+            fx.dfu.dfuError("Erase failed")
+        else
+            fx.dfu.updateCompleted()
+        verify(!popup.updating)
+        verify(!cfg.mcc_ProgressVisible)
+        compare(StandInLog.of("Controller"), ["holdDFUThread true", "holdDFUThread false"])
+        // the outcome is read first
+        compare(area.popupLoaderItem.item, popup)
+        compare(findChild(popup.contentItem, "resultText").text, data.failed ? "Erase failed" : popup.completedText)
+        findChild(popup.contentItem, "closeButton").clicked()
+        tryCompare(area.popupLoaderItem, "file", PR.const_POPUP_SOFTWARE_UPDATE)
+        compare(area.popupLoaderItem.status, Loader.Ready)
+        verify(area.popupLoaderItem.item.opened || area.popupLoaderItem.item.visible)
+    }
     function test_dmx_info_popup() {
         setUpFrame()
         cfg.navigatePage(ScreenIds.rdm)

@@ -600,6 +600,55 @@ TestCase {
         tryCompare(view.dialog, "visible", false)
     }
 
+    // An action that first stops what runs (SAVE stops the show, RUN SHOW the preview)
+    // gets the stop's failure just before its own answer: the failure stays above that
+    // answer, the answer's buttons still do what they did, and it all goes when the
+    // user closes the dialog.
+    function test_failureStaysAboveTheNextAnswer_data() {
+        return [
+            { tag: "show saved", send: function () { timing.saveShowResponse(1) },
+              nick: "Saved", head: "STATUS", text: PR.const_SA_SHOW_SAVED },
+            { tag: "show not saved", send: function () { timing.saveShowResponse(-1) },
+              nick: "Saved", head: "STATUS", text: PR.const_SA_SHOW_SAVE_ERROR },
+            { tag: "replace question, then saved", send: function () { timing.saveShowResponse(0) },
+              nick: "Overwrite", head: "STATUS", text: PR.const_SA_REPLACE_SHOW, replace: true },
+            { tag: "fixture ID not set", send: function () { timing.autoAssignResponse(0) },
+              nick: "FixtureId", head: "STATUS", text: PR.const_SA_ID_FAILED },
+            { tag: "limit reached", send: function () { editor.emitLimitMessage("Limit Reached", "Maximum") },
+              nick: "LimitReached", head: "Limit Reached", text: "Maximum" },
+            // the show's start stores the scenes first: the saving notice neither
+            // replaces nor drops the failure, nor does its end close it
+            { tag: "scenes stored for the show", send: function () {
+                  editor.emitSceneSavingMessage("Open", 0)
+                  editor.emitSceneSavingMessage(" ( 1 / 2 )", 50)
+                  editor.emitSceneSavingMessage(" Completed ", 0) },
+              nick: "Failed", head: "STATUS", text: "" }
+        ]
+    }
+    function test_failureStaysAboveTheNextAnswer(d) {
+        setUpView()
+        var failure = "The show could not be stopped in fixture(s) Spot 33 (7ff400000021)."
+        editor.emitFailedMessage(failure)
+        d.send()
+        wait(50)
+        verify(view.dialog.visible)
+        compare(view.dialog.nickname, d.nick)
+        compare(view.dialog.headingText, d.head)
+        compare(view.dialog.messageText, d.text === "" ? failure : failure + "\n\n" + d.text)
+        if (d.replace) {
+            verify(view.dialog.showCancel)
+            view.dialog.okButtonPressed()
+            compare(StandInLog.of("Timing.writeShowDataToFile"), [true])
+            compare(view.dialog.messageText, failure + "\n\n" + PR.const_SA_SHOW_SAVED)
+        }
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+        // read and closed: the next answer stands alone
+        timing.saveShowResponse(1)
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.messageText, PR.const_SA_SHOW_SAVED)
+    }
+
     // The saving bar shows how far the save has come: the editor counts in percent,
     // as the bar does.
     function test_savingProgressShowsThePercent() {

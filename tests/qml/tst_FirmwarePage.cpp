@@ -375,6 +375,9 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QString, heading);
+        // an update of the selected Tovrek package asked for, its road under way
+        call("startUpdate", {false});
+        call("cableCancelled");
         setUploading(true);
         emit controller()->deviceStatus(status);
         QTEST(uploading(), "stillUploading");
@@ -391,9 +394,37 @@ private slots:
     void completionOfAnRdmPackageIsNotShownAsStatus()
     {
         call("seriesClicked", {1});
+        settle();
+        call("startUpdate", {false});
+        call("cableCancelled");
         setUploading(true);
         emit controller()->deviceStatus(4);
         QVERIFY(!uploading());
+        QVERIFY(!shown("cableDialog"));
+    }
+
+    // A cancel that came after the last data had gone is no cancel: the road reports
+    // the completion once it has ended. The user may have selected another package
+    // meanwhile (the lists are free again after the cancel): the completion is that
+    // of the package updated, and is shown.
+    void completionAfterTheCancelWithAnotherPackageSelected()
+    {
+        call("startUpdate", {false}); // Alpha / Beam, a Tovrek package
+        QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
+        call("showUploadingBusy");
+        call("cableCancelled");
+        QCOMPARE(nick("cableDialog"), QStringLiteral("cancelFirmware"));
+        call("cableAccepted");
+        QVERIFY(!uploading());
+        QVERIFY(!shown("cableDialog"));
+        call("seriesClicked", {1}); // Rho / Spot, an RDM package
+        settle();
+        emit controller()->deviceStatus(4);
+        QVERIFY(shown("cableDialog"));
+        QCOMPARE(prop("cableDialog")->property("headingText").toString(), QStringLiteral("Update Complete"));
+        QCOMPARE(prop("cableDialog")->property("messageText").toString(),
+                 QStringLiteral("Please wait till the Fixture resets"));
+        call("cableAccepted");
         QVERIFY(!shown("cableDialog"));
     }
 
@@ -514,10 +545,15 @@ private slots:
                                                 << "CancelFimrwareUpload" << true;
         QTest::newRow("Preparing Cancel asks") << "Preparing Fixtures Begin" << false << QStringList()
                                                << "CancelFimrwareUpload" << true;
-        QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"} << "" << true;
+        // the worker goes on with the erase wait or the next fixture's reading before
+        // it says more: the wait shows, with its way out, not an empty status box
+        QTest::newRow("Retry Yes") << "Retry Firmware Upload" << true << QStringList{"Retry"}
+                                   << "Preparing Fixtures Begin" << true;
         QTest::newRow("Retry No") << "Retry Firmware Upload" << false << QStringList{Abort} << "" << false;
-        QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"} << "" << true;
-        QTest::newRow("Continue long Yes") << "Continue Firmware Upload" << true << QStringList{"Continue"} << "" << true;
+        QTest::newRow("Continue Yes") << "Continue FW Upload" << true << QStringList{"Continue"}
+                                      << "Preparing Fixtures Begin" << true;
+        QTest::newRow("Continue long Yes") << "Continue Firmware Upload" << true << QStringList{"Continue"}
+                                           << "Preparing Fixtures Begin" << true;
         QTest::newRow("Continue No") << "Continue FW Upload" << false << QStringList{Abort} << "" << false;
         QTest::newRow("Verify End OK") << "Verifying Firmware End" << true << QStringList{"RESUME"} << "" << true;
         QTest::newRow("No Need OK") << "No Need Firmware Update" << true << QStringList{Abort} << "" << false;
@@ -594,6 +630,55 @@ private slots:
         call("rdmAnswered", {true});
         call("rdmAnswered", {false});  // No to the bootloader trigger
         QCOMPARE(sent(), QStringList{Abort});
+        QVERIFY(!uploading());
+    }
+
+    // The worker's reports that come one right after the other (the issue that stopped
+    // the upload, then the outcome per fixture) are read together: a report still shown
+    // stays above the next one. A question, or a report the user has closed, does not.
+    void reportsFollowingEachOther_data()
+    {
+        QTest::addColumn<QStringList>("messages"); // title, msg, title, msg, ...
+        QTest::addColumn<bool>("closeFirst");      // the user closes the first report
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("issue, then the outcome")
+            << QStringList{"Communication Issue", "2 Fixture(s) not ready Please try again later", "Update Status",
+                           "Firmware upload stopped\nFailed: 2 fixture(s)"}
+            << false << "Update Status"
+            << "2 Fixture(s) not ready Please try again later\n\nFirmware upload stopped\nFailed: 2 fixture(s)";
+        QTest::newRow("verify result, link lost, the outcome")
+            << QStringList{"Verifying Firmware End", "Update to  2  fixture(s) completed", "Communication Issue",
+                           "Firmware Upload Failed due to connection issue", "Update Status",
+                           "Firmware upload stopped: connection lost\nUpdated: 2 fixture(s)"}
+            << false << "Update Status"
+            << "Update to  2  fixture(s) completed\n\nFirmware Upload Failed due to connection issue\n\n"
+               "Firmware upload stopped: connection lost\nUpdated: 2 fixture(s)";
+        QTest::newRow("the first report closed")
+            << QStringList{"Communication Issue", "lost", "Update Status", "stopped"} << true << "Update Status"
+            << "stopped";
+        QTest::newRow("a question replaced")
+            << QStringList{"Continue FW Upload", "Continue with  1  remaining fixture(s) ?", "Communication Issue",
+                           "lost"}
+            << false << "Communication Issue" << "lost";
+    }
+    void reportsFollowingEachOther()
+    {
+        QFETCH(QStringList, messages);
+        QFETCH(bool, closeFirst);
+        setUploading(true);
+        for (int i = 0; i + 1 < messages.size(); i += 2) {
+            rdm(messages[i], messages[i + 1]);
+            if (i == 0 && closeFirst)
+                call("rdmAnswered", {true});
+        }
+        QVERIFY(shown("rdmDialog"));
+        QTEST(nick("rdmDialog"), "nickname");
+        QTEST(prop("rdmDialog")->property("messageText").toString(), "message");
+        QVERIFY(prop("rdmDialog")->property("showOK").toBool());
+        sent();
+        call("rdmAnswered", {true});
+        QVERIFY(!shown("rdmDialog"));
         QVERIFY(!uploading());
     }
 
@@ -764,9 +849,19 @@ private slots:
         QCOMPARE(d->property("messageText").toString(),
                  QStringLiteral("The update was cancelled before any firmware data was sent."));
         call("cableAccepted");
-        // A newer update that has the dialog keeps it.
+        // A newer update that has the dialog keeps it; the cancelled one's end is told
+        // beside it all the same (cancelled at the connection question, the newer one
+        // leaves the fixture as the cancelled one did).
         call("startUpdate", {false});
         emit controller()->uploadCancelled(7, 30);
+        QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
+        QVERIFY(noticeShows(QStringLiteral("Update Cancelled")));
+        QCOMPARE(prop("noticeDialog")->property("messageText").toString(),
+                 QStringLiteral("The update was cancelled with at least 7 of 30 blocks sent.\n"
+                                "The fixture may be left without working firmware: update it again."));
+        call("noticeAnswered", {true});
+        QVERIFY(!shown("noticeDialog"));
+        QVERIFY(shown("cableDialog"));
         QCOMPARE(nick("cableDialog"), QStringLiteral("M-DMXConnection"));
         call("cableCancelled");
         QVERIFY(!uploading());
@@ -795,7 +890,8 @@ private slots:
         QVERIFY(!uploading());
     }
 
-    // The mode dialog of each further device type; a type without a road ends the flow.
+    // The mode dialog of each further device type; a type without a road ends the flow
+    // and says so, instead of closing as if the cable were connected for nothing.
     void modeDialogPerFamily_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -810,7 +906,8 @@ private slots:
         QTest::newRow("DTS") << "Dts" << "Firmware Update" << reset;
         QTest::newRow("AbleLight") << "Able" << "Firmware Update" << reset;
         QTest::newRow("RARO") << "Raro" << "Firmware Update" << reset;
-        QTest::newRow("unknown type") << "Odd" << "" << "";
+        QTest::newRow("unknown type") << "Odd" << "" << "No update is available for the device type \"Mystery\" of "
+                                                        "this firmware";
     }
     void modeDialogPerFamily()
     {
@@ -820,8 +917,15 @@ private slots:
         call("startUpdate", {false});
         call("cableAccepted");
         if (heading.isEmpty()) {
-            QVERIFY(!shown("cableDialog"));
             QVERIFY(!uploading());
+            QVERIFY(shown("cableDialog"));
+            QCOMPARE(nick("cableDialog"), QStringLiteral("Update Failed"));
+            QCOMPARE(prop("cableDialog")->property("headingText").toString(), QStringLiteral("Update Failed"));
+            QTEST(prop("cableDialog")->property("messageText").toString(), "message");
+            QVERIFY(prop("cableDialog")->property("showOK").toBool());
+            QVERIFY(!prop("cableDialog")->property("showCancel").toBool());
+            call("cableAccepted");
+            QVERIFY(!shown("cableDialog"));
             return;
         }
         QObject *d = prop("cableDialog");

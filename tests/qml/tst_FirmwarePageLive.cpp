@@ -604,6 +604,67 @@ private slots:
         }
     }
 
+    // Fixtures that never say they are ready for the data: each is shown as not
+    // responding while it is asked, with its way out. With one left the user is asked
+    // whether to go on with it, and the outcome names the one not updated; with none
+    // left the upload ends on the communication issue, and the outcome per fixture
+    // that follows it at once comes below it, not in its place.
+    void fixturesNotReady_data()
+    {
+        QTest::addColumn<bool>("oneReady");
+        QTest::newRow("one of two ready, continue with it") << true;
+        QTest::newRow("none ready") << false;
+    }
+    void fixturesNotReady()
+    {
+        QFETCH(bool, oneReady);
+        SimFirmwareLinkRig &rig = newRig(Link::Cable);
+        for (int i = 0; i < 2; ++i)
+            rig.add(0x7FF400000031LL + i, SimFirmwareTarget::Config(), 0x02010700);
+        // the first one is ready, or none is
+        for (int i = oneReady ? 1 : 0; i < 2; ++i)
+            rig.targets[size_t(i)]->faults.notReadyTimes = 1000000;
+        QVERIFY(rig.start());
+        useRig(rig);
+        select("Rho", "Spot", "2.1.7");
+
+        QObject *d = prop("rdmDialog");
+        DialogNicknames shown(d);
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"RDM Mode", "ok"}}, &seen));
+        QVERIFY(answer("rdmDialog", {{"DiscoveredFixtures", "ok"}, {"TriggerFWUpload", "yes"}}, &seen));
+        if (oneReady) {
+            QVERIFY(answer("rdmDialog", {{"Continue FW Upload", "yes"}, {"Verify End", "ok"}}, &seen));
+            QCOMPARE(seen.size(), 6);
+            QVERIFY2(seen[4].startsWith(QStringLiteral("Continue FW Upload: 1 Fixture(s) not ready")), qPrintable(seen[4]));
+            QCOMPARE(seen[5], QStringLiteral("Verify End: Update to  1  fixture(s) completed"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(d->property("visible").toBool()
+                                     && d->property("nickname").toString() == QStringLiteral("Update Status"),
+                                 60000);
+        QVERIFY(d->property("showOK").toBool());
+        QVERIFY(!d->property("showBusyIndicator").toBool());
+        QVERIFY2(shown.seen.contains(QStringLiteral("Not Responding")), qPrintable(shown.seen.join(", ")));
+        if (oneReady)
+            QCOMPARE(d->property("messageText").toString(),
+                     QStringLiteral("1  fixture(s) are not updated\nUpdated: 1 fixture(s) [0x7ff400000031]\n"
+                                    "Failed: 1 fixture(s) [0x7ff400000032]"));
+        else
+            QCOMPARE(d->property("messageText").toString(),
+                     QStringLiteral("2 Fixture(s) not ready Please try again later\n\n"
+                                    "Firmware upload stopped: communication issue with the device\n"
+                                    "Failed: 2 fixture(s) [0x7ff400000031, 0x7ff400000032]"));
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(!d->property("visible").toBool());
+        QVERIFY(!uploading());
+        QVERIFY(item("fwUpdateDmxButton")->isEnabled());
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard lock(rig.mutexOf(i));
+            QCOMPARE(rig.targets[size_t(i)]->uploadsCompleted, oneReady && i == 0 ? 1 : 0);
+        }
+    }
+
     // After "RDM Mode" the package is read before the upload worker says anything:
     // meanwhile the page shows its busy notice with a Cancel, not an empty status box
     // beside disabled buttons. A refusal found in the package replaces the notice; a

@@ -271,7 +271,7 @@ Item {
     }
     function refreshTimingRows() { timingRows = timing ? timing.rowCount() : 0 }
     function showMessage(nick, title, text, progress) {
-        statusDialog.dialogBoxContentChange(nick, title, text, true)
+        statusDialog.dialogBoxContentChange(nick, title, withFailures(text), true)
         statusDialog.showProgress = !!progress
         statusDialog.show()
     }
@@ -309,8 +309,14 @@ Item {
         globalConfig.popupDmxInfoUpdate(info.head, info.description, info.text)
     }
 
-    // Failures reported since the status dialog was last closed or a save began.
+    // Failures reported since the status dialog was last closed. The dialog is modal:
+    // while they show, nothing new is asked, and what comes is the rest of the action
+    // that failed (SAVE stops a running show first, RUN SHOW stops the preview and
+    // stores the scenes), which must not replace them before they were read.
     property var failureTexts: []
+    function withFailures(text) {
+        return failureTexts.length === 0 ? text : failureTexts.join("\n\n") + "\n\n" + text
+    }
     function showFailures(tail) {
         var text = failureTexts.join("\n\n")
         if (tail !== "")
@@ -320,7 +326,7 @@ Item {
         statusDialog.show()
     }
     function showLimit(title, text) {
-        statusDialog.dialogBoxContentChange("LimitReached", title, text, true)
+        statusDialog.dialogBoxContentChange("LimitReached", title, withFailures(text), true)
         statusDialog.show()
     }
 
@@ -387,12 +393,13 @@ Item {
         function onModelReset() { sceneView.refreshTimingRows() }
         function onSaveShowResponse(respCode) {
             if (respCode === 0)
-                statusDialog.dialogBoxContentChange("Overwrite", PR.const_SA_STATUS, PR.const_SA_REPLACE_SHOW,
-                                                               true, false, true)
+                statusDialog.dialogBoxContentChange("Overwrite", PR.const_SA_STATUS,
+                                                    sceneView.withFailures(PR.const_SA_REPLACE_SHOW), true, false, true)
             else
                 statusDialog.dialogBoxContentChange("Saved", PR.const_SA_STATUS,
-                                                               respCode === 1 ? PR.const_SA_SHOW_SAVED
-                                                                              : sceneView.saveFailedText(), true)
+                                                    sceneView.withFailures(respCode === 1 ? PR.const_SA_SHOW_SAVED
+                                                                                          : sceneView.saveFailedText()),
+                                                    true)
             statusDialog.showProgress = false
             statusDialog.show()
         }
@@ -433,14 +440,14 @@ Item {
             sceneView.showFailures("")
         }
         function onEmitSceneSavingMessage(text, perc) {
-            if (text === PR.const_SA_MSG_OPEN) {
-                sceneView.failureTexts = []
+            // a failure still shown stays, through the saving and its end
+            if (sceneView.failureTexts.length > 0) {
+                return
+            } else if (text === PR.const_SA_MSG_OPEN) {
                 statusDialog.dialogBoxContentChange("Saving", PR.const_SA_SAVING_HEAD, PR.const_SA_SAVING_TEXT, false)
                 statusDialog.showProgress = true
                 statusDialog.progressValue = 0
                 statusDialog.show()
-            } else if (sceneView.failureTexts.length > 0) {
-                return
             } else if (text === PR.const_SA_MSG_COMPLETED) {
                 statusDialog.showProgress = false
                 statusDialog.close()
