@@ -561,7 +561,7 @@ void RDM_SetTiming::saveThread(QString file)
                                   ? QString()
                                   : QStringLiteral("Not stored in the show:\n") + leftOut.join(QLatin1Char('\n'));
     if (fixtures.isEmpty() && !leftOut.isEmpty()) {
-        refuseSave(QStringLiteral("No fixture of the show can be stored. ") + notStored);
+        refuseSave(QStringLiteral("No fixture of the show can be stored:\n") + leftOut.join(QLatin1Char('\n')));
         return;
     }
     QString error;
