@@ -428,6 +428,57 @@ private slots:
         QVERIFY(QDir(inTheWay).removeRecursively());
     }
 
+    // A fixture whose channels are not known (no GDTF description, none read from it)
+    // cannot be stored with values. The show is saved with every other fixture's
+    // scenes, and the save names the fixture it left out and why; a show with only such
+    // fixtures holds nothing and is refused, saying why. The edit stays either way.
+    void saveLeavesOutAFixtureOfUnknownChannels()
+    {
+        RDM_ConfigParameters unknown = fixture(kUidB, 2);
+        unknown.gdtfLink.value = GdtfLinkInfo();
+        m_editor->setFixtures({fixture(kUidA, 1), unknown, fixture(kUidC, 3)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50, {"255", "513", "1"})});
+        m_editor->setScenes(kUidB, 0, {scene(100, 50)});
+        m_editor->setScenes(kUidC, 0, {scene(100, 50, {"9", "0", "0"})});
+        m_timing->refreshScene();
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveThread(QStringLiteral("Partly"));
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), 1);
+        const QString path = DocumentsFolder::showsFolderPath() + QStringLiteral("/Partly.StandAloneShow");
+        const StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(path);
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.fixtures.size(), 2);
+        QCOMPARE(read.fixtures.at(0).label, QStringLiteral("L1"));
+        QCOMPARE(read.fixtures.at(0).sceneValues(0), QByteArray::fromHex("ff 02 01"));
+        QCOMPARE(read.fixtures.at(1).label, QStringLiteral("L3"));
+        QCOMPARE(read.fixtures.at(1).sceneValues(0), QByteArray::fromHex("09 00 00"));
+        const QString notice = m_timing->saveNotice();
+        QVERIFY2(notice.contains(QLatin1String("L2")) && notice.contains(QLatin1String("not known")), qPrintable(notice));
+        QVERIFY2(!notice.contains(QLatin1String("L1")) && !notice.contains(QLatin1String("L3")), qPrintable(notice));
+
+        // Replaced after the question: the same fixture is named again.
+        m_timing->saveThread(QStringLiteral("Partly"));
+        QCOMPARE(response.at(1).at(0).toInt(), 0);
+        QVERIFY(m_timing->writeShowDataToFile(true));
+        QVERIFY2(m_timing->saveNotice().contains(QLatin1String("L2")), qPrintable(m_timing->saveNotice()));
+
+        // A whole save leaves no notice behind.
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_timing->saveThread(QStringLiteral("Whole"));
+        QCOMPARE(response.at(2).at(0).toInt(), 1);
+        QCOMPARE(m_timing->saveNotice(), QString());
+
+        // Nothing but such a fixture: nothing to store, refused and said why.
+        m_editor->setFixtures({unknown});
+        m_timing->saveThread(QStringLiteral("Nothing"));
+        QCOMPARE(response.at(3).at(0).toInt(), -1);
+        QVERIFY2(m_timing->saveFailure().contains(QLatin1String("L2")), qPrintable(m_timing->saveFailure()));
+        QVERIFY(!QFile::exists(DocumentsFolder::showsFolderPath() + QStringLiteral("/Nothing.StandAloneShow")));
+        QCOMPARE(m_editor->fixtures().size(), 1);
+        QCOMPARE(m_editor->store().value(QString::number(kUidB)).value(0).scenes.size(), 1);
+    }
+
     void saveRefusals()
     {
         m_editor->setFixtures({fixture(kUidA, 1)});

@@ -315,6 +315,74 @@ private slots:
         QCOMPARE(SimFixtureModels::getData(*m_rig->find(kUids[0]), 0, wirePid, getRequest).left(held.size()), held);
     }
 
+    // The template names its DMX Mode by number, as the modes of the fixtures it was made
+    // with. A fixture of the same model whose modes differ (other firmware) would take
+    // that number as another mode, with another footprint, or has no such mode: it is
+    // not sent the mode, and the run fails naming it with its own mode. A fixture whose
+    // mode of that number is the template's takes it.
+    void dmxModeOfOtherModesIsNotSent_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QStringList>("modes");  // of the second fixture: "footprint description"
+        QTest::addColumn<QString>("why");        // empty: it takes the mode
+        QTest::newRow("another mode under the number, cable")
+            << int(Link::Cable) << QStringList{"8 Basic", "12 Compact", "16 Standard", "24 Extended"}
+            << "its mode 3 is \"3: Standard 16ch\", the template's is \"3: Extended 24ch\"";
+        QTest::newRow("another mode under the number, Art-Net")
+            << int(Link::ArtNet) << QStringList{"8 Basic", "12 Compact", "16 Standard", "24 Extended"}
+            << "its mode 3 is \"3: Standard 16ch\", the template's is \"3: Extended 24ch\"";
+        QTest::newRow("fewer modes") << int(Link::Cable) << QStringList{"8 Basic", "16 Standard"}
+                                     << "it has no mode 3";
+        QTest::newRow("the same modes") << int(Link::Cable) << QStringList{"8 Basic", "16 Standard", "24 Extended"}
+                                        << QString();
+    }
+    void dmxModeOfOtherModesIsNotSent()
+    {
+        QFETCH(int, link);
+        QFETCH(QStringList, modes);
+        QFETCH(QString, why);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        QStringList templateModes;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            const SimSubDevice &first = m_rig->find(kUids[0])->device(0);
+            for (int i = 0; i < first.personalities.size(); ++i)
+                templateModes.append(QStringLiteral("%1: %2 %3ch")
+                                         .arg(i + 1)
+                                         .arg(first.personalities[i].description)
+                                         .arg(first.personalities[i].footprint));
+            QList<SimPersonality> other;
+            for (const QString &m : modes)
+                other.append(SimPersonality{quint16(m.section(QLatin1Char(' '), 0, 0).toUInt()),
+                                            m.section(QLatin1Char(' '), 1)});
+            m_rig->find(kUids[1])->device(0).personalities = other;
+            m_rig->find(kUids[1])->device(0).personality = 1;
+        }
+        QCOMPARE(templateModes.value(2), QStringLiteral("3: Extended 24ch"));
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Mode.json"),
+                                           {{"Patch", "DMX Mode", QStringLiteral("2")}});
+        RDM_TemplateApply run(m_rig->usb(), m_rig->artNet(), fixtures, templateModes, 16, m_folder.path(),
+                              QStringLiteral("Spot"), file);
+        RunRecorder rec(run);
+        run.startThread();
+        QVERIFY(QTest::qWaitFor([&rec] { return rec.completions > 0; }, kWait));
+        QCOMPARE(rec.completions, 1);
+        QCOMPARE(simDevice(kUids[0], 0).personality, quint8(3));
+        const TemplateApplyReport report = run.report();
+        QCOMPARE(report.outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
+        if (why.isEmpty()) {
+            QVERIFY(rec.result);
+            QCOMPARE(simDevice(kUids[1], 0).personality, quint8(3));
+            QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Applied);
+            return;
+        }
+        QVERIFY(!rec.result);
+        QCOMPARE(simDevice(kUids[1], 0).personality, quint8(1));  // never sent
+        QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::Refused);
+        const QString text = report.failureText();
+        QVERIFY2(text.contains(TemplateApplyReport::fixtureText(kUids[1], 0)) && text.contains(why), qPrintable(text));
+    }
+
     // A label longer than a fixture holds goes out cut to its first 32 bytes (never
     // inside a character): both fixtures take the cut label and hold it, but neither
     // holds what the template asks, so the run fails and names each with both texts.

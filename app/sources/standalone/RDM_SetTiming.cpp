@@ -405,9 +405,8 @@ void RDM_SetTiming::storeTiming()
 
 // ---- the show file ----------------------------------------------------------------
 
-QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QString *error) const
+QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QStringList *leftOut) const
 {
-    Q_UNUSED(error);
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     const StandAlone_SceneStore store = m_editor.store();
     QList<StandAlone_ShowFile::Fixture> out;
@@ -426,6 +425,22 @@ QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QString *error) 
         } else if (m_select) {
             f.channelCount = int(m_select->slotDescriptions(uid, r.subDevice).size());
             f.coarseChannels = m_select->fineSlots(uid, r.subDevice);
+        }
+        // A fixture whose channels are not known has no values the file could hold; one
+        // of more channels than a scene holds had none edited. The file keeps every other
+        // fixture's scenes, and the save names the one left out: refusing the whole show
+        // would cost the user every scene they made, with nothing they can do about it.
+        if (f.channelCount < 1 || f.channelCount > StandAlone_ShowFile::kMaxChannels) {
+            if (leftOut)
+                leftOut->append(QStringLiteral("%1: %2")
+                                    .arg(StandAlone_Commands::fixtureText(r),
+                                         f.channelCount < 1
+                                             ? QStringLiteral("its channels in its DMX mode are not known "
+                                                              "(no GDTF description, none read from the fixture)")
+                                             : QStringLiteral("its DMX mode has %1 channels, a show holds at most %2")
+                                                   .arg(f.channelCount)
+                                                   .arg(StandAlone_ShowFile::kMaxChannels)));
+            continue;
         }
         for (const StandAlone_Scenes &scene : store.value(uid).value(r.subDevice).scenes) {
             QStringList values;
@@ -499,6 +514,12 @@ QString RDM_SetTiming::saveFailure() const
     return m_saveFailure;
 }
 
+QString RDM_SetTiming::saveNotice() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_saveNotice;
+}
+
 void RDM_SetTiming::refuseSave(const QString &why)
 {
     LOG_WARN("Show not saved:", why);
@@ -526,6 +547,7 @@ void RDM_SetTiming::saveThread(QString file)
     {
         QMutexLocker lock(&m_lock);
         m_saveFailure.clear();
+        m_saveNotice.clear();
     }
     if (!LibraryPaths::isPlainName(file + kSetTimingShowSuffix) || file.trimmed().isEmpty()) {
         refuseSave(QStringLiteral("\"%1\" cannot be the name of a show file.").arg(file));
@@ -533,12 +555,23 @@ void RDM_SetTiming::saveThread(QString file)
     }
     if (checkAutoAssignFixtureID() == 0)
         return;
+    QStringList leftOut;
+    const QList<StandAlone_ShowFile::Fixture> fixtures = showFixtures(&leftOut);
+    const QString notStored = leftOut.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("Not stored in the show:\n") + leftOut.join(QLatin1Char('\n'));
+    if (fixtures.isEmpty() && !leftOut.isEmpty()) {
+        refuseSave(QStringLiteral("No fixture of the show can be stored:\n") + leftOut.join(QLatin1Char('\n')));
+        return;
+    }
     QString error;
-    const QByteArray image = StandAlone_ShowFile::build(file, timingCopy(), showFixtures(&error), &error);
+    const QByteArray image = StandAlone_ShowFile::build(file, timingCopy(), fixtures, &error);
     if (image.isEmpty()) {
         refuseSave(error);
         return;
     }
+    if (!notStored.isEmpty())
+        LOG_WARN("Show saved without some fixtures:", notStored);
     const QString folder = DocumentsFolder::showsFolder();
     if (folder.isEmpty()) {
         refuseSave(QStringLiteral("The shows folder %1 could not be made.")
@@ -550,6 +583,7 @@ void RDM_SetTiming::saveThread(QString file)
         QMutexLocker lock(&m_lock);
         m_pendingImage = image;
         m_pendingFile = path;
+        m_pendingNotice = notStored;
     }
     switch (StandAlone_ShowFile::write(path, image, false, &error)) {
     case StandAlone_ShowFile::Exists:
@@ -560,7 +594,9 @@ void RDM_SetTiming::saveThread(QString file)
         if (m_pendingFile == path) {
             m_pendingImage.clear();
             m_pendingFile.clear();
+            m_pendingNotice.clear();
         }
+        m_saveNotice = notStored;
         lock.unlock();
         emit saveShowResponse(1);
         return;
@@ -575,6 +611,7 @@ bool RDM_SetTiming::writeShowDataToFile(bool overwrite)
 {
     QMutexLocker lock(&m_lock);
     m_saveFailure.clear();
+    m_saveNotice.clear();
     if (m_pendingFile.isEmpty()) {
         m_saveFailure = QStringLiteral("There is no show waiting to be written.");
         return false;
@@ -587,6 +624,7 @@ bool RDM_SetTiming::writeShowDataToFile(bool overwrite)
     }
     m_pendingImage.clear();
     m_pendingFile.clear();
+    m_saveNotice = std::exchange(m_pendingNotice, QString());
     return true;
 }
 

@@ -137,6 +137,10 @@ public:
     // hold, a folder that cannot be written or is full), in the user's words; empty
     // after a save that worked. Set before the failure is answered.
     Q_INVOKABLE QString saveFailure() const;
+    // After a save that worked: the fixtures it left out of the file, each with why (its
+    // channels are not known, so the file cannot hold its scenes); empty when the file
+    // holds every fixture of the show. Set before the save is answered.
+    Q_INVOKABLE QString saveNotice() const;
 
 public slots:
     void setRetryTimer(bool flag, float time);
@@ -186,8 +190,10 @@ private:
     QList<RDM_ConfigParameters> previewedFixtures() const;
     // Adds or deletes a scene of the editor (stopping the preview first when asked).
     void changeScenes(bool isStopRequested, void (RDM_CreateTableModel::*change)());
-    // The writer's view of every editor fixture (C, values, 16-bit pairs).
-    QList<StandAlone_ShowFile::Fixture> showFixtures(QString *error) const;
+    // The writer's view of every editor fixture (C, values, 16-bit pairs) the file can
+    // hold; those it cannot (channels not known, or more than a scene holds) go into
+    // `leftOut`, each with why.
+    QList<StandAlone_ShowFile::Fixture> showFixtures(QStringList *leftOut) const;
     bool onOwnThread() const;
     void runJob(std::function<void()> job);
     // Live output (preview steps, stop, live values) on the live lane.
@@ -282,6 +288,8 @@ private:
     QByteArray m_pendingImage;
     QString m_pendingFile;
     QString m_saveFailure;  // guarded by m_lock
+    QString m_saveNotice;   // guarded by m_lock; beside the pending image until it is written
+    QString m_pendingNotice;
     // Keeps `why` for saveFailure(), logs it and answers the save with -1.
     void refuseSave(const QString &why);
 };

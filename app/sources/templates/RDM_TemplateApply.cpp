@@ -632,6 +632,10 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             universeAsked.append({f.uid, *value});
             continue;
         }
+        if (entry.name == QLatin1String("DMX Mode") && modeDiffers(i, entry)) {
+            anyKeptOut = true;
+            continue;
+        }
         parameter.addTarget(f.uid, f.subDevice, f.connectionType);
     }
     if (!universeAsked.isEmpty())
@@ -683,6 +687,48 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
     if (accepts && accepts->encoder == TemplateParameterTable::Encoder::ResetLimits)
         undoneByReset(parameter, index);
     return went;
+}
+
+bool RDM_TemplateApply::modeDiffers(int index, const ApplyParameter &entry)
+{
+    // The template holds the mode by its place in the mode list of the fixtures it was
+    // made with; the same number in a fixture with other modes is another mode, with
+    // another footprint, and would be reported as applied.
+    bool ok = false;
+    const int place = entry.readable ? entry.value.trimmed().toInt(&ok) : -1;
+    if (!ok || place < 0 || place >= m_modeList.size() || place > 254 || m_modeList.at(place).isEmpty())
+        return false;
+    const ApplyFixture &f = m_fixtures[index];
+    RDM_Communication *link = transportFor(f.connectionType);
+    if (!link)
+        return false;
+    const int mode = place + 1;
+    RDM_Packet frame;
+    if (!exchange(link, frame, f.uid, f.subDevice, RDM_Packet::GET_COMMAND,
+                  RDM_Pid::held(RDM_Pid::DMX_PERSONALITY_DESCRIPTION), QByteArray(1, char(mode)),
+                  RDM_TemplateApplyDetail::kSetTries))
+        return false;
+    QString why;
+    if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
+        if (RDM_NackReason::codeOf(frame) != RDM_Pid::NR_DATA_OUT_OF_RANGE)
+            return false;
+        why = QStringLiteral("it has no mode %1").arg(mode);
+    } else {
+        if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < 3 || frame.parameterData()[0] != mode)
+            return false;
+        const quint16 footprint = quint16(frame.parameterData()[1] << 8 | frame.parameterData()[2]);
+        const QString description = QString::fromLatin1(reinterpret_cast<const char *>(frame.parameterData() + 3),
+                                                        frame.pdl() - 3);
+        const QString its = QStringLiteral("%1: %2 %3ch").arg(mode).arg(description).arg(footprint);
+        if (its == m_modeList.at(place))
+            return false;
+        why = QStringLiteral("its mode %1 is \"%2\", the template's is \"%3\"").arg(mode).arg(its, m_modeList.at(place));
+    }
+    const QString text = QStringLiteral("DMX Mode not sent to %1: %2")
+                             .arg(TemplateApplyReport::fixtureText(f.uid, f.subDevice), why);
+    m_report.refusedBeforeSending(f.uid, f.subDevice, entry.name, text);
+    LOG_WARN("Template entry not sent: ", text);
+    return true;
 }
 
 void RDM_TemplateApply::undoneByReset(const SetRDMParameter &reset, int index)

@@ -189,6 +189,11 @@ private:
     // `entry` names the entry the fixture is not sent (a fixture that left during the
     // run may have taken the entries before it).
     bool keptOut(int index, const QString &entry);
+    // Whether fixture `index` is kept from the template's DMX Mode `entry` because its own
+    // mode of that number is not the template's (other firmware of the model), or it has
+    // no such mode; the report then names it with its mode. False when it is sent the
+    // mode (also when it does not describe its modes: what it holds then tells).
+    bool modeDiffers(int index, const ApplyParameter &entry);
     // Whether the program heard that the fixture left the rig during the run.
     bool leftRig(qint64 uid, int subDevice) const;
     // The name the report gives the parameter being sent.

@@ -190,6 +190,11 @@ Item {
         var why = timing.saveFailure()
         return why === "" ? PR.const_SA_SHOW_SAVE_ERROR : PR.const_SA_SHOW_SAVE_ERROR + "\n" + why
     }
+    // A save that worked names the fixtures the file could not hold, with why.
+    function savedText() {
+        var notice = timing.saveNotice()
+        return notice === "" ? PR.const_SA_SHOW_SAVED : PR.const_SA_SHOW_SAVED + "\n" + notice
+    }
     // The name may come from an imported file: all of it is checked, not only what
     // was typed, since it becomes the file's name.
     function saveClicked() {
@@ -397,7 +402,7 @@ Item {
                                                     sceneView.withFailures(PR.const_SA_REPLACE_SHOW), true, false, true)
             else
                 statusDialog.dialogBoxContentChange("Saved", PR.const_SA_STATUS,
-                                                    sceneView.withFailures(respCode === 1 ? PR.const_SA_SHOW_SAVED
+                                                    sceneView.withFailures(respCode === 1 ? sceneView.savedText()
                                                                                           : sceneView.saveFailedText()),
                                                     true)
             statusDialog.showProgress = false
@@ -421,7 +426,7 @@ Item {
             if (statusDialog.nickname === "Overwrite" && sceneView.timing) {
                 var written = sceneView.timing.writeShowDataToFile(true)
                 sceneView.showMessage("Saved", PR.const_SA_STATUS,
-                                      written ? PR.const_SA_SHOW_SAVED : sceneView.saveFailedText(), false)
+                                      written ? sceneView.savedText() : sceneView.saveFailedText(), false)
                 return
             }
             statusDialog.close()
