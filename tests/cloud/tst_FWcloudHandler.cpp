@@ -703,6 +703,48 @@ private slots:
         QVERIFY(QFile::exists(p.created()));
     }
 
+    // Another administrator writes the package's key after this upload wrote it and
+    // before it is fetched back (before the fetch looks at the blob, or between that
+    // look and its bytes): their package is never fetched or recorded as this upload's;
+    // the page hears so, and the package made here stays with its LOCAL entry.
+    void fetchedBackCopyWrittenMeanwhile_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("nth");
+        // The upload's own look at the blob is the first HEAD of its key.
+        QTest::newRow("before the look") << QByteArray("HEAD") << 2;
+        QTest::newRow("between look and bytes") << QByteArray("GET") << 1;
+    }
+    void fetchedBackCopyWrittenMeanwhile()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, nth);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        proxy.addRule({method, QUrl::toPercentEncoding(p.key()), nth, BlobFaultProxy::Fault::Hold});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        const QByteArray theirs = "another administrator's " + p.bytes();
+        QVERIFY(m_emulator.putBlob(Container, p.blob(), theirs));
+        proxy.release();
+        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange",
+                                          "error:Error In Uploading/Downloading:The file in the cloud was written anew "
+                                          "by someone else after this upload; theirs was not fetched back as this "
+                                          "upload's. The cloud list names this upload; please sync and check the "
+                                          "package"}));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), theirs);
+        QVERIFY(!QFile::exists(p.downloaded()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+    }
+
     // The package is uploaded, listed and fetched back, but the library cannot record
     // the fetched copy: the page hears that, naming the package, never "Uploaded"; the
     // package made here stays with its entry.
