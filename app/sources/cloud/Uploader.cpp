@@ -494,6 +494,12 @@ void Uploader::readBlob()
                 fail(QStringLiteral("download"), answer);
                 return;
             }
+            if (!m_job.condition.ifMatch.isEmpty() && answer.etag != m_job.condition.ifMatch) {
+                // Bytes that do not say they are the version asked for (a cache on the
+                // way that did not keep to the condition) are not taken as it.
+                reportOtherVersion();
+                return;
+            }
             if (answer.received != expected) {
                 failDownload(QStringLiteral("the blob arrived incomplete"));
                 return;

@@ -75,8 +75,8 @@ public:
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
                                 qint64 maxBytes);
     // Only the version of the blob whose ETag is etag (the one an upload wrote): a blob
-    // written anew since, before or while it is read, gives conditionFailed, and
-    // nothing of it is written here.
+    // written anew since, before or while it is read, or bytes whose answer does not
+    // carry that ETag, give conditionFailed, and nothing of them is written here.
     void downloadVersionAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
                               QByteArray etag);
     void deleteFromCloudAsync(QString containerName, QString filePath);
