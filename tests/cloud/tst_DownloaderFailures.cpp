@@ -1161,9 +1161,16 @@ private slots:
                                                + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_F_1.9.TovrekFirmware",
                                                                FixtureIn, GdtfIn, PartsFinderIn});
         QTest::newRow("damaged package") << int(Enums::LOCAL) << "damaged" << true << true << damaged;
+        // The user stops the sync while the package's bytes are arriving.
+        const QString cancelled = "CANCELLED"
+            + outcomeLines(QStringList{"FIRMWARE: 0/2 brought in; failed: S_F_1.9.TovrekFirmware; "
+                                       "not reached: S_G_2.0.TovrekFirmware"}
+                           + NotReached);
+        QTest::newRow("cancelled mid-package") << int(Enums::LOCAL) << "cancel" << true << true << cancelled;
         // The copy lies where the cloud copy lands: replaced by the landing alone.
         QTest::newRow("NONE, auto-download succeeds") << int(Enums::NONE) << "" << false << false << "";
         QTest::newRow("NONE, damaged package") << int(Enums::NONE) << "damaged" << true << true << damaged;
+        QTest::newRow("NONE, cancelled mid-package") << int(Enums::NONE) << "cancel" << true << true << cancelled;
     }
     void localPackageUntilCloudCopyIsIn()
     {
@@ -1205,8 +1212,24 @@ private slots:
             QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/" + fwKey, other));
             QVERIFY(m_emulator.setStatedMd5(Container, "Fixtures/Map.xml", other));
         }
+        if (cause == "cancel") {
+            BlobFaultProxy::Rule paced{"GET", QUrl::toPercentEncoding(fwKey), 0, BlobFaultProxy::Fault::Paced};
+            paced.paceBytes = 64;
+            paced.paceMs = 200;
+            proxy.addRule(paced);
+        }
         auto worker = makeWorker(endpoint);
+        QStringList progress;
+        connect(worker.get(), &DownloaderPrivate::downloadProgress, this, [&](QString text) { progress << text; });
         FailureRecorder recorder(worker.get());
+        if (cause == "cancel") {
+            // Some of the package is in, not all of it.
+            QVERIFY(QTest::qWaitFor([&] {
+                return !recorder.requests.isEmpty() && recorder.requests.last().endsWith(fwKey) && !progress.isEmpty()
+                    && progress.last().endsWith("/4.00 KB") && !progress.last().startsWith("0.00 ");
+            }, 60000));
+            emit worker->stopCloudsync();
+        }
         QVERIFY(recorder.waitEnd());
         QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
         if (error.isEmpty()) {

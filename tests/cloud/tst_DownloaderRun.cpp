@@ -23,6 +23,7 @@
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/GDTFToken.h"
 #include "cloud/latestVersionResolver.h"
+#include "library/FwFilehandler.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
@@ -253,7 +254,8 @@ private slots:
         // their rows would take most of this program's time.
         static const QStringList local{"parseBytes", "modes", "resolver", "diffTable", "merge", "decisions",
                                        "mergeRefusals", "manifest", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
-                                       "gdtfIndex", "removal", "unremovableGdtfFolder"};
+                                       "gdtfIndex", "removal", "unremovableGdtfFolder",
+                                       "keptEntryWhoseIndexCannotBeWritten"};
         if (m_emulatorUp && !local.contains(QLatin1String(QTest::currentTestFunction())))
             putCloud();
     }
@@ -1060,6 +1062,58 @@ private slots:
         QJsonObject root;
         QVERIFY(FileLoader::loadJsonObject(index, root));
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
+    }
+
+    // Two packages left the cloud: one goes, the other stays on disk (its folder a link
+    // the removal does not follow). The index cannot be written once the removal has
+    // looked at what stayed: the removal fails and names the package that stays, and
+    // the index still lists every entry as it was, so no package on disk goes unlisted
+    // and the next sync tries again.
+    void keptEntryWhoseIndexCannotBeWritten()
+    {
+        const QString listKey = QStringLiteral("firmwarefiles");
+        const QString staying = QStringLiteral("S_F_2.0.TovrekFirmware");
+        const QString going = QStringLiteral("S_F_3.0.TovrekFirmware");
+        const QJsonObject entries{{staying, fwEntry("/S/F/2.0", Enums::NONE)}, {going, fwEntry("/S/F/3.0", Enums::NONE)}};
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, entries}}));
+        const QString root = LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware);
+        QTemporaryDir elsewhere;
+        QVERIFY(FileLoader::writeBufToFile(elsewhere.filePath(staying), "package"));
+        QVERIFY(QDir().mkpath(root + "/S/F"));
+        QVERIFY(QFile::link(elsewhere.path(), root + "/S/F/2.0"));
+        QVERIFY(FileLoader::writeBufToFile(root + "/S/F/3.0/" + going, "package"));
+        QMap<QString, FwToken> tokens;
+        for (const QString &key : {staying, going}) {
+            FwToken token = FwFilehandler::tokenFromEntry(key, entries.value(key).toString());
+            token.fileSource = Enums::DOWNLOADED;
+            tokens.insert(key, token);
+        }
+        bool blocked = false;
+        auto restore = qScopeGuard([&] {
+            if (blocked && QDir().rmdir(index))
+                QFile::rename(index + ".kept", index);
+            QFile::remove(root + "/S/F/2.0");
+        });
+        // A folder where the index file belongs: it can be neither read nor written.
+        const auto staysOnDisk = [&](const QString &key, const FwToken &) {
+            if (!blocked)
+                blocked = QFile::rename(index, index + ".kept") && QDir().mkpath(index);
+            return QFileInfo::exists(elsewhere.filePath(key));
+        };
+        QStringList kept;
+        const int result = FwFilehandler::getInstance()->removeAll(tokens, staysOnDisk, &kept);
+        QVERIFY(blocked);
+        restore.dismiss();
+        QVERIFY(QDir().rmdir(index));
+        QVERIFY(QFile::rename(index + ".kept", index));
+        QFile::remove(root + "/S/F/2.0");
+        QCOMPARE(result, 0);
+        QCOMPARE(kept, QStringList{staying});
+        QJsonObject stored;
+        QVERIFY(FileLoader::loadJsonObject(index, stored));
+        QCOMPARE(stored.value(listKey).toObject(), entries);
+        QVERIFY(QFile::exists(elsewhere.filePath(staying)));
     }
 
     // A GDTF entry that left the cloud but that its index cannot give up (the index

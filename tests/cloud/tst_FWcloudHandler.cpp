@@ -703,6 +703,62 @@ private slots:
         QVERIFY(QFile::exists(p.created()));
     }
 
+    // Another administrator writes the package's key after this upload wrote it and
+    // before it is fetched back (before the fetch looks at the blob, or between that
+    // look and its bytes), or an answer on the way brings bytes of another version than
+    // the one asked for: that package is never fetched or recorded as this upload's;
+    // the page hears so, and the package made here stays with its LOCAL entry.
+    void fetchedBackCopyWrittenMeanwhile_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("nth");
+        QTest::addColumn<bool>("answered"); // the request is answered on the way with another version, else held
+        // The upload's own look at the blob is the first HEAD of its key.
+        QTest::newRow("before the look") << QByteArray("HEAD") << 2 << false;
+        QTest::newRow("between look and bytes") << QByteArray("GET") << 1 << false;
+        QTest::newRow("another version answered") << QByteArray("GET") << 1 << true;
+    }
+    void fetchedBackCopyWrittenMeanwhile()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, nth);
+        QFETCH(bool, answered);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({});
+        // As long as this upload's package, so that only its version tells it apart.
+        const QByteArray theirs = QByteArray(p.bytes().size(), 't');
+        if (answered) {
+            BlobFaultProxy::Rule other{method, QUrl::toPercentEncoding(p.key()), nth, BlobFaultProxy::Fault::Answer, 200, {}};
+            other.headers = "x-ms-request-id: 1\r\nETag: \"0x8DCOTHERVERSION\"\r\n";
+            other.body = theirs;
+            proxy.addRule(other);
+        } else {
+            proxy.addRule({method, QUrl::toPercentEncoding(p.key()), nth, BlobFaultProxy::Fault::Hold});
+        }
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        if (!answered) {
+            QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+            QVERIFY(m_emulator.putBlob(Container, p.blob(), theirs));
+            proxy.release();
+        }
+        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange",
+                                          "error:Error In Uploading/Downloading:The file in the cloud was written anew "
+                                          "by someone else after this upload; theirs was not fetched back as this "
+                                          "upload's. The cloud list names this upload; please sync and check the "
+                                          "package"}));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), answered ? p.bytes() : theirs);
+        QVERIFY(!QFile::exists(p.downloaded()));
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+    }
+
     // The package is uploaded, listed and fetched back, but the library cannot record
     // the fetched copy: the page hears that, naming the package, never "Uploaded"; the
     // package made here stays with its entry.

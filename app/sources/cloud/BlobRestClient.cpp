@@ -9,6 +9,7 @@
 #include <QNetworkProxyFactory>
 
 #include "LogMacros.h"
+#include "cloud/AbandonedReply.h"
 #include "cloud/BlobName.h"
 #include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
@@ -424,11 +425,5 @@ void BlobRestClient::abort()
     m_body.clear();
     m_done = nullptr;
     m_sink = nullptr;
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    AbandonedReply::abort(m_reply, this);
 }

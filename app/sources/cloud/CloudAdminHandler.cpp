@@ -315,8 +315,15 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteAr
             failFetchBack(QStringLiteral("The download folder cannot be made"));
             return;
         }
+        if (m_packageEtag.isEmpty()) {
+            // Without the ETag the write received, a copy fetched back could be anyone's.
+            failFetchBack(QStringLiteral("The uploaded file could not be fetched back: the cloud did not identify "
+                                         "what this upload wrote"));
+            return;
+        }
         m_state = DOWNLOAD_PACKAGE;
-        m_uploader->downloadFromCloudAsync(Container, m_packageBlob, m_fetchTarget);
+        // Only what this upload wrote: another administrator may write the key any time.
+        m_uploader->downloadVersionAsync(Container, m_packageBlob, m_fetchTarget, m_packageEtag);
         break;
     case UPLOAD_INDEX_FOR_DELETE:
         // The local copy goes only once the blob is gone (onBlobDeleteState).
@@ -451,6 +458,13 @@ void CloudAdminHandler::onConditionFailed(QString filePath)
         LOG_WARN("The package blob was written by someone else since the upload began:", CloudText::escaped(filePath));
         fail(AdminUploadHead, QStringLiteral("The package was changed in the cloud by someone else meanwhile; theirs "
                                              "is kept and this one was not uploaded. Please sync and try again"));
+        return;
+    }
+    if (m_state == DOWNLOAD_PACKAGE && filePath == m_packageBlob) {
+        LOG_WARN("The package blob was written by someone else after this upload:", CloudText::escaped(filePath));
+        failFetchBack(QStringLiteral("The file in the cloud was written anew by someone else after this upload; "
+                                     "theirs was not fetched back as this upload's. The cloud list names this "
+                                     "upload; please sync and check the package"));
         return;
     }
     if (m_state == REMOVE_UNLISTED_PACKAGE && filePath == m_packageBlob) {

@@ -25,7 +25,9 @@ class Uploader;
 //           ETag): another administrator's package of the key written meanwhile is
 //           kept, and the page hears so; index list -> work copy (its ETag kept);
 //           edit; work copy -> index list blob with If-Match (If-None-Match: * when
-//           the library may create a missing list); package blob -> download folder;
+//           the library may create a missing list); package blob -> download folder,
+//           only as this upload wrote it (its ETag: a package another administrator
+//           wrote over it meanwhile is not fetched, and the page hears so);
 //           the library's entry becomes DOWNLOADED and only then the created file is
 //           removed (when the fetch fails, the created file and its LOCAL entry stay
 //           until a sync brings the cloud copy); blobs the upload superseded are

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "LogMacros.h"
+#include "cloud/AbandonedReply.h"
 #include "communication/NetworkChecker.h"
 #include "cloud/BlobConnectionString.h"
 
@@ -199,14 +200,8 @@ void CloudCredential::onWaitOver()
 {
     if (!m_reply)
         return;
-    // Given up, not left open for the program's life. Only this object's connections go
-    // before the abort (it then reports nothing more here): the reply's own ones to the
-    // network layer carry the abort to the connection.
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    // Given up, not left open for the program's life; it then reports nothing more here.
+    AbandonedReply::abort(m_reply, this);
     const QString text = errorText(QNetworkReply::TimeoutError);
     LOG_WARN("Cloud account document not fetched: no answer within", m_timings.networkWatchdogMs, "ms");
     noteOutcome(text);

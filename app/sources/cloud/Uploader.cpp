@@ -108,7 +108,15 @@ void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInC
 void Uploader::downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
                                       qint64 maxBytes)
 {
-    emit downloadBlob(containerName, filePathInCloud, filePathInLocal, maxBytes);
+    emit downloadBlob(containerName, filePathInCloud, filePathInLocal, maxBytes, BlobCondition{});
+}
+
+void Uploader::downloadVersionAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                                    QByteArray etag)
+{
+    BlobCondition version;
+    version.ifMatch = etag;
+    emit downloadBlob(containerName, filePathInCloud, filePathInLocal, -1, version);
 }
 
 void Uploader::deleteFromCloudAsync(QString containerName, QString filePath)
@@ -162,9 +170,9 @@ void Uploader::upload_from_stream(QString containerName, QString fileTobeUploade
 }
 
 void Uploader::download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal,
-                                  qint64 maxBytes)
+                                  qint64 maxBytes, BlobCondition condition)
 {
-    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, {}, maxBytes});
+    enqueue({Kind::Download, containerName, filePathInLocal, filePathInCloud, condition, maxBytes});
 }
 
 void Uploader::delete_blob_if_exists(QString containerName, QString filePath, BlobCondition condition)
@@ -395,6 +403,14 @@ void Uploader::reportMissingBlob()
     finishJob();
 }
 
+void Uploader::reportOtherVersion()
+{
+    LOG_WARN("The blob holds another version than the one asked for; not fetched:", CloudText::escaped(m_job.blob));
+    // finishJob drops what was written of it.
+    emit conditionFailed(m_job.blob);
+    finishJob();
+}
+
 void Uploader::startDownload()
 {
     qDebug() << Q_FUNC_INFO << m_job.container << CloudText::escaped(m_job.blob) << CloudText::escaped(m_job.local);
@@ -416,6 +432,10 @@ void Uploader::readBlob()
         }
         if (!properties.succeeded()) {
             fail(QStringLiteral("download"), properties);
+            return;
+        }
+        if (!m_job.condition.ifMatch.isEmpty() && properties.etag != m_job.condition.ifMatch) {
+            reportOtherVersion();
             return;
         }
         if (properties.contentLength < 0) {
@@ -450,6 +470,12 @@ void Uploader::readBlob()
                 reportMissingBlob();
                 return;
             }
+            if (answer.status == 412 && !m_job.condition.ifMatch.isEmpty()) {
+                // It held the version asked for when its properties were read, and
+                // another since: that one is not the version asked for.
+                reportOtherVersion();
+                return;
+            }
             if (answer.status == 412) {
                 // Written anew since its properties were read (another administrator
                 // saving it): nothing of it was kept, and it is read again as it is now.
@@ -466,6 +492,12 @@ void Uploader::readBlob()
             }
             if (!answer.succeeded()) {
                 fail(QStringLiteral("download"), answer);
+                return;
+            }
+            if (!m_job.condition.ifMatch.isEmpty() && answer.etag != m_job.condition.ifMatch) {
+                // Bytes that do not say they are the version asked for (a cache on the
+                // way that did not keep to the condition) are not taken as it.
+                reportOtherVersion();
                 return;
             }
             if (answer.received != expected) {

@@ -40,7 +40,8 @@ class QThread;
 // error("<operation> failed: <cause>"), the cause in words the administrator can act on
 // ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
-// If-Match / If-None-Match condition gives conditionFailed instead. A download whose
+// If-Match / If-None-Match condition gives conditionFailed instead, and so does a download of
+// one version whose blob holds another. A download whose
 // blob is written anew between its properties and its bytes reads it again, at most
 // MaxReadTries times in all; the bytes written are always one version of it. A delete
 // that fails in a way that may have been carried out all the same (no answer, a
@@ -73,6 +74,11 @@ public:
     // asked for (a document the caller could not read anyway).
     void downloadFromCloudAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
                                 qint64 maxBytes);
+    // Only the version of the blob whose ETag is etag (the one an upload wrote): a blob
+    // written anew since, before or while it is read, or bytes whose answer does not
+    // carry that ETag, give conditionFailed, and nothing of them is written here.
+    void downloadVersionAsync(QString containerName, QString filePathInCloud, QString filePathInLocal,
+                              QByteArray etag);
     void deleteFromCloudAsync(QString containerName, QString filePath);
     // With a condition ("If-Match" an ETag): a blob that no longer meets it is kept, and
     // conditionFailed tells so.
@@ -87,7 +93,8 @@ public:
 signals:
     void uploadBlob(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition,
                     bool overCurrent);
-    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
+    void downloadBlob(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes,
+                      BlobCondition condition);
     void deleteBlob(QString containerName, QString filePath, BlobCondition condition);
 
     // etag: the blob's new ETag; created: the upload made the blob (its condition was
@@ -107,8 +114,9 @@ public slots:
     void onStarted();
     void upload_from_stream(QString containerName, QString fileTobeUploaded, QString filePath, BlobCondition condition,
                             bool overCurrent);
-    // maxBytes: -1 for no bound.
-    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes);
+    // maxBytes: -1 for no bound; condition.ifMatch: the one version to fetch, or empty.
+    void download_to_stream(QString containerName, QString filePathInCloud, QString filePathInLocal, qint64 maxBytes,
+                            BlobCondition condition);
     void delete_blob_if_exists(QString containerName, QString filePath, BlobCondition condition);
     // A client for one blob over the stored connection string, owned by the worker.
     BlobRestClient *getBlobClient(QString containerName, QString cloudPath);
@@ -149,6 +157,9 @@ private:
     void readBlob();
     void failDownload(const QString &reason) { fail(QStringLiteral("download"), reason, reason); }
     void reportMissingBlob();
+    // A download of one version found the blob holding another: conditionFailed,
+    // nothing of it written.
+    void reportOtherVersion();
     // Why the job's client is unusable, with the account document's failure when the
     // stored connection string is what is missing.
     QString clientRefusal() const;

@@ -244,11 +244,12 @@ public:
     }
 
     // Removes every listed key of tokens, each package from the folder of its token's
-    // source. 0 failed, 2 no entry list, 3 written. With staysOnDisk, an entry whose
-    // package it finds still there after the deletion (given the key and the token the
-    // deletion used) goes back into the index and the tree as it was, so that the
-    // library still lists what is on disk and a later removal tries again; its key is
-    // appended to kept. When that second write fails, 0 (the keys are still in kept).
+    // source. 0 failed, 2 no entry list, 3 written. With staysOnDisk, the packages go
+    // before the index is written, and an entry whose package it finds still there
+    // (given the key and the token the deletion used) stays in the index and the tree as
+    // it was, so that the library still lists what is on disk and a later removal tries
+    // again; its key is appended to kept. The index is written once: when that fails
+    // (0), it lists every entry it listed before, never fewer than the packages on disk.
     int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time,
                   const std::function<bool(const QString &, const Token &)> &staysOnDisk = {},
                   QStringList *kept = nullptr)
@@ -282,19 +283,35 @@ public:
         {
             QMutexLocker locker(&m_mutex);
             QMutexLocker fileLock(&m_file.lock());
-            result = editLocked(false, time, QString(), removeListed, out);
-            if (result == Written) {
-                QJsonObject staying;
-                for (const auto &[key, token] : std::as_const(gone)) {
-                    if (staysOnDisk(key, token)) {
-                        staying.insert(key, before.value(key));
-                        if (kept)
-                            kept->append(key);
-                    }
+            QJsonObject index;
+            bool created = false;
+            if (!m_file.loadForChange(index, QString(), created))
+                return Failed;
+            const Change change = removeListed(index);
+            if (change.result != Written)
+                return change.result;
+            deletePackages(change.removed, index);
+            QJsonObject list = index.value(facts().listKey).toObject();
+            QList<Token> removed;
+            for (const auto &[key, token] : std::as_const(gone)) {
+                if (!staysOnDisk(key, token)) {
+                    removed.append(token);
+                    continue;
                 }
-                if (!staying.isEmpty() && !restoreLocked(staying, time, out))
-                    result = Failed;
+                LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(key));
+                list.insert(key, before.value(key));
+                if (kept)
+                    kept->append(key);
             }
+            index.insert(facts().listKey, list);
+            LibraryIndexFile::stamp(index, time);
+            if (!m_file.write(index))
+                return Failed;
+            for (const Token &token : std::as_const(removed))
+                removeLocked(token);
+            observeLocked();
+            out.tree = m_tree;
+            result = Written;
         }
         announce(out);
         return result;
@@ -480,38 +497,6 @@ private:
             return Failed;
         applyLocked(change, index, created, out);
         return Written;
-    }
-
-    // Puts removed entries (key -> stored text) back into the index and the tree, with
-    // m_mutex and the index lock held. False (logged) when the index could not be
-    // written; it then stays without them.
-    bool restoreLocked(const QJsonObject &entries, const std::optional<QString> &time, Announcement &out)
-    {
-        QJsonObject index;
-        bool created = false;
-        if (!m_file.loadForChange(index, QString(), created)) {
-            LOG_ERROR("Entries whose package stays could not be put back into the index:", entries.size());
-            return false;
-        }
-        QJsonObject list = index.value(facts().listKey).toObject();
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-            list.insert(it.key(), it.value());
-        index.insert(facts().listKey, list);
-        LibraryIndexFile::stamp(index, time);
-        if (!m_file.write(index)) {
-            LOG_ERROR("Entries whose package stays could not be put back into the index:", entries.size());
-            return false;
-        }
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-            LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(it.key()));
-            const Token token = Token::fromEntry(it.key(), it.value().toString());
-            // As a reload would: an entry without a path of the library's form is not shown.
-            if (it.value().isString() && !LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty())
-                appendLocked(it.key(), token);
-        }
-        observeLocked();
-        out.tree = m_tree;
-        return true;
     }
 
     // A package the cloud brought is never listed as the user's own: an import or a
