@@ -25,6 +25,7 @@ struct Support
     int fanClean = -1;
     QStringList selfTests;  // empty: not supported
     quint8 selfTestState = 0;
+    QList<quint8> selfTestNumbers;  // the fixture's own; empty: from 0 in list order
 };
 
 RDM_ConfigParameters fixture(qint64 uid, const Support &s, quint16 subDevice = 0,
@@ -40,7 +41,7 @@ RDM_ConfigParameters fixture(qint64 uid, const Support &s, quint16 subDevice = 0
     if (s.fanClean >= 0)
         r.fanClean.setRead(quint8(s.fanClean));
     if (!s.selfTests.isEmpty())
-        r.selfTest.setRead(SelfTestInfo{s.selfTestState, s.selfTests});
+        r.selfTest.setRead(SelfTestInfo{s.selfTestState, s.selfTests, s.selfTestNumbers});
     return r;
 }
 
@@ -272,6 +273,48 @@ private slots:
         QCOMPARE(model.selfTestActions(), 4);
         model.prepareSelfTestList(7);
         QCOMPARE(model.selfTestList(), QStringList{});
+    }
+
+    // The page picks a self test by its place in the list; each chosen fixture is sent its
+    // own number for that test (numbered from 1, gaps allowed), and a place the fixture
+    // has no test at sends it nothing. The list shows the test the fixture last reported
+    // at its place, none for a number that is no listed test (0, "off").
+    void selfTestsGoByTheFixturesNumbers_data()
+    {
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QList<int>>("sent");  // to the first fixture, then the second
+        QTest::newRow("first test") << 0 << QList<int>{1, 1};
+        QTest::newRow("after the gap") << 2 << QList<int>{3, 5};
+        QTest::newRow("no such test") << 3 << QList<int>{};
+    }
+    void selfTestsGoByTheFixturesNumbers()
+    {
+        QFETCH(int, picked);
+        QFETCH(QList<int>, sent);
+        Model model;
+        Support a = everything();
+        a.selfTests = {QStringLiteral("Lamp"), QStringLiteral("Pan"), QStringLiteral("Tilt")};
+        a.selfTestNumbers = {1, 2, 3};
+        Support b = a;
+        b.selfTestNumbers = {1, 2, 5};
+        b.selfTestState = 5;
+        model.onNewFixtureParametersReceived(fixture(kUid, a));
+        model.onNewFixtureParametersReceived(fixture(kUid + 1, b));
+        model.setSupportedActions(0);
+        QCOMPARE(model.selfTestActions(), -1);  // nothing runs on the first
+        model.setSupportedActions(1);
+        QVERIFY(model.supportedActions().contains(A::FIXTURE_SELF_TEST_ID));
+        QCOMPARE(model.selfTestList(), a.selfTests);
+        QCOMPARE(model.selfTestActions(), 2);  // test 5 of the second
+        QSignalSpy requests(&model, &Model::setRDMParameter);
+        model.actionChanged(A::FIXTURE_SELF_TEST_ID, QVariant(picked));
+        QList<int> got;
+        for (const QList<QVariant> &args : requests) {
+            const auto r = args.first().value<SetRDMParameter>();
+            QCOMPARE(int(r.length), 1);
+            got.append(r.data[0]);
+        }
+        QCOMPARE(got, sent);
     }
 
     // The action panel shows the state each action control stands for; a fixture that

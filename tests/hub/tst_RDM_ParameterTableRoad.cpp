@@ -695,6 +695,53 @@ private slots:
         QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 1);
     }
 
+    // Fixtures number their self tests themselves, often from 1 and not always without
+    // gaps (0 means "off" to PERFORM_SELFTEST). Every test a fixture describes is offered,
+    // and picking one from the list starts that test: its own number is sent, to each
+    // chosen fixture the number it gave the test.
+    void selfTestsByTheFixturesNumbers_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("picked");     // the position in the list
+        QTest::addColumn<int>("secondSent"); // tests 1, 2, 3
+        QTest::addColumn<int>("thirdSent");  // tests 1, 2, 5
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s, first test", name) << int(link) << 0 << 1 << 1;
+            QTest::addRow("%s, test after the gap", name) << int(link) << 2 << 3 << 5;
+        }
+    }
+    void selfTestsByTheFixturesNumbers()
+    {
+        QFETCH(int, link);
+        QFETCH(int, picked);
+        QFETCH(int, secondSent);
+        QFETCH(int, thirdSent);
+        Road road{Link(link)};
+        const QStringList names{QStringLiteral("Lamp"), QStringLiteral("Pan motor"), QStringLiteral("Tilt motor")};
+        SimFixtureModels::makeNumberedSelfTests(*road.rig.find(kSecond), {{1, names[0]}, {2, names[1]}, {3, names[2]}});
+        SimFixtureModels::makeNumberedSelfTests(*road.rig.find(kThird), {{1, names[0]}, {2, names[1]}, {5, names[2]}});
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        road.select(C::LABEL_ID, {road.row(kSecond), road.row(kThird)});
+        QVERIFY(road.table->supportedActions().contains(C::FIXTURE_SELF_TEST_ID));
+        QCOMPARE(road.table->selfTestList(), names);
+        for (qint64 uid : {kSecond, kThird}) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(uid)->recordRequests();
+        }
+        road.table->actionChanged(C::FIXTURE_SELF_TEST_ID, QVariant(picked));
+        auto sent = [&](qint64 uid) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            QList<int> numbers;
+            for (const SimRdm::Request &q : road.rig.find(uid)->requests())
+                if (q.pid == P::PERFORM_SELFTEST && q.commandClass == SimRdm::SET_COMMAND && q.data.size() == 1)
+                    numbers.append(quint8(q.data[0]));
+            return numbers;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sent(kSecond), QList<int>{secondSent}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(sent(kThird), QList<int>{thirdSent}, kWait);
+    }
+
     // Reset Pan/Tilt Limits changes five values in the fixture that no edit asked for:
     // after it the limit cells show what the fixture then holds (read back), or, where a
     // value did not come back, that it is unknown; never the limits from before the

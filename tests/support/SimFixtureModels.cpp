@@ -634,6 +634,37 @@ void SimFixtureModels::makeSelfTestOverAtOnce(SimRdmResponder &r)
     r.setHandlers(RDM_Pid::PERFORM_SELFTEST, handlers);
 }
 
+void SimFixtureModels::makeNumberedSelfTests(SimRdmResponder &r, const QMap<int, QString> &tests)
+{
+    using Reply = SimRdmResponder::Reply;
+    r.setHandlers(RDM_Pid::SELF_TEST_DESCRIPTION,
+                  {[tests](SimRdmResponder &, const SimRdm::Request &q) {
+                       if (q.data.size() != 1)
+                           return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                       const auto it = tests.constFind(uint8_t(q.data[0]));
+                       if (it == tests.constEnd())
+                           return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                       return Reply::ack(q.data + it->toLatin1());
+                   },
+                   nullptr});
+    r.setHandlers(RDM_Pid::PERFORM_SELFTEST,
+                  {[](SimRdmResponder &s, const SimRdm::Request &q) {
+                       if (!q.data.isEmpty())
+                           return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                       const QByteArray running = s.device(q.subDevice).values.value(RDM_Pid::PERFORM_SELFTEST);
+                       return Reply::ack(QByteArray(1, char(!running.isEmpty() && running[0] != 0 ? 1 : 0)));
+                   },
+                   [tests](SimRdmResponder &s, const SimRdm::Request &q) {
+                       if (q.data.size() != 1)
+                           return Reply::nack(SimRdm::NR_FORMAT_ERROR);
+                       const int n = uint8_t(q.data[0]);
+                       if (n != 0 && n != 0xFF && !tests.contains(n))
+                           return Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                       s.device(q.subDevice).values.insert(RDM_Pid::PERFORM_SELFTEST, q.data);
+                       return Reply::ack();
+                   }});
+}
+
 void SimFixtureModels::makeIgnoring(SimRdmResponder &r, uint16_t pid)
 {
     SimRdmResponder::PidHandlers handlers = r.hasPid(pid) ? r.handlersOf(pid) : SimRdmResponder::PidHandlers();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -101,6 +102,12 @@ public:
     // PERFORM_SELFTEST answers ACK (or refuses as the model does), and a GET at once
     // reads that no test runs.
     static void makeSelfTestOverAtOnce(SimRdmResponder &r);
+    // A fixture that numbers its self tests itself, as real ones do (from 1, gaps
+    // allowed): SELF_TEST_DESCRIPTION describes exactly the numbers of `tests` and refuses
+    // any other with DATA_OUT_OF_RANGE; a SET of PERFORM_SELFTEST takes one of them, 0
+    // (off) or 0xFF (all) and refuses any other number the same way. A GET reads 1 while
+    // a test runs (until a stop), else 0.
+    static void makeNumberedSelfTests(SimRdmResponder &r, const QMap<int, QString> &tests);
     // A fixture that, once a configuration without a static address (0.0.0.0) is applied,
     // uses an address of its own (`own`: address and prefix length), as one that falls
     // back to its default or a link-local address does.

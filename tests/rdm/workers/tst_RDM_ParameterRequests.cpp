@@ -296,9 +296,11 @@ private slots:
                                   {kTen, 1, false, false, "0/0 []"}, {kOther, 1, false, false, "0/0 []"},
                                   {kNack, 1, false, true, "0/0 []"}, {kAbort, 1, false, false, "0/0 []"},
                                   {kUnknown, 0, false, false, "0/0 []"}});
-        add("getSelfTestDescriptions", {{kAnswer, 2, false, false, "Lamp test"}, {kNine, 11, false, false, "Lamp test"},
+        // Test numbers may have gaps: a number refused as out of range is passed over, and
+        // the list ends at the fixture's refusal of the PID for test 2.
+        add("getSelfTestDescriptions", {{kAnswer, 3, false, false, "Lamp test"}, {kNine, 12, false, false, "Lamp test"},
                                         {kTen, 10, true, false, ""}, {kOther, 1, true, false, ""},
-                                        {kNack, 1, false, true, ""}, {kAbort, 1, false, false, ""},
+                                        {kNack, 3, false, true, ""}, {kAbort, 1, false, false, ""},
                                         {kUnknown, 0, false, false, ""}});
         add("getSupportedParameters", {{kAnswer, 1, false, false, "true 8200,380"}, {kNine, 1, false, false, "false "},
                                        {kTen, 1, false, false, "false "}, {kOther, 1, false, false, "true "},
@@ -341,6 +343,53 @@ private slots:
             QCOMPARE(request.subDevice, quint16(0));
             QCOMPARE(request.commandClass, quint8(RDM_Packet::GET_COMMAND));
         }
+    }
+
+    // A fixture numbers its self tests itself, from 1 or from 0, gaps allowed; a number it
+    // has no test for it refuses as out of range. Every described test is found under its
+    // number; eight numbers in a row without a test end the search.
+    void selfTestsUnderTheFixturesNumbers_data()
+    {
+        QTest::addColumn<QList<int>>("described");
+        QTest::addColumn<QList<int>>("found");
+        QTest::addColumn<bool>("nack");
+        QTest::newRow("from 1") << QList<int>{1, 2, 3} << QList<int>{1, 2, 3} << false;
+        QTest::newRow("with a gap") << QList<int>{1, 2, 5} << QList<int>{1, 2, 5} << false;
+        QTest::newRow("from 0") << QList<int>{0, 1} << QList<int>{0, 1} << false;
+        QTest::newRow("beyond eight numbers without a test") << QList<int>{1, 10} << QList<int>{1} << false;
+        QTest::newRow("none") << QList<int>{} << QList<int>{} << true;
+    }
+    void selfTestsUnderTheFixturesNumbers()
+    {
+        QFETCH(QList<int>, described);
+        QFETCH(QList<int>, found);
+        QFETCH(bool, nack);
+        FakeRdmFixture fixture(kUid);
+        for (int n = 0; n < 0x100; ++n) {
+            if (described.contains(n))
+                fixture.setReply(0, P::SELF_TEST_DESCRIPTION, bytes({n}) + "Test " + QByteArray::number(n), bytes({n}));
+            else
+                fixture.setNack(0, P::SELF_TEST_DESCRIPTION, P::NR_DATA_OUT_OF_RANGE, bytes({n}));
+        }
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        QList<quint8> numbers;
+        const QStringList texts = reader.getSelfTestDescriptions(uid, 0, &numbers);
+        QStringList expectedTexts;
+        QList<quint8> expectedNumbers;
+        for (int n : found) {
+            expectedTexts << QStringLiteral("Test %1").arg(n);
+            expectedNumbers << quint8(n);
+        }
+        QCOMPARE(texts, expectedTexts);
+        QCOMPARE(numbers, expectedNumbers);
+        QCOMPARE(reader.nackReceived(), nack);
+        QVERIFY(!reader.noAnswer());
+        // the last number asked is eight past the last test found
+        const int last = found.isEmpty() ? -1 : found.last();
+        QCOMPARE(m_usb->exchangeCount(), last + 1 + 8);
     }
 
     void requestBytes_data()

@@ -817,6 +817,64 @@ private slots:
         QCOMPARE(int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND)) > getsBefore, readBack);
     }
 
+    // A fixture may run a self test until it is told to stop. A started test is followed:
+    // once the fixture reports no test running, a cell of that state says it is over; a
+    // test still running at the end of the following is reported so (not as done, not as
+    // running for ever), and the fixture is asked no more.
+    void aStartedSelfTestEndsWithAnOutcome_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("over after a while") << false;
+        QTest::newRow("never over") << true;
+    }
+    void aStartedSelfTestEndsWithAnOutcome()
+    {
+        QFETCH(bool, endless);
+        constexpr qint64 kUid = 0x7FF440000054LL;
+        const quint16 wirePid = RDM_Pid::PERFORM_SELFTEST;
+        SimLinkRig rig(SimLinkRig::Link::Cable, SimRig::fastTimings(), SimArtNetRig::fastTimings());
+        SimRdmResponder &fixture = rig.addFullFixture(kUid, 0, 1);
+        SimFixtureModels::makeNumberedSelfTests(fixture, {{1, QStringLiteral("Lamp")}});
+        QVERIFY(rig.start());
+        RDM_ParametersSet::Timings timings = quickTimings();
+        timings.selfTestPollMs = 20;
+        timings.selfTestFollowMs = endless ? 500 : 600000;
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&setter, &RDM_ParametersSet::sendModifiedFixture);
+        const SetRDMParameter request = cableRequest(wirePid, QByteArray(1, 1), kUid);
+        QMetaObject::invokeMethod(
+            &setter, [&setter, request] { setter.onSetParameterReceived(request); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 1, 60000);
+        const auto cellOf = [&](int n) {
+            return records.at(n).first().value<ModifiedFixture>().modifiedParameters.value(0).value(0);
+        };
+        QCOMPARE(cellOf(0).nack, 0);  // taken, running
+        const auto gets = [&] {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            return int(fixture.requestCount(wirePid, SimRdm::GET_COMMAND));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(gets() >= 3, 60000);  // followed
+        QCOMPARE(records.size(), 1);
+        if (!endless) {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            fixture.device(0).values.insert(wirePid, QByteArray(1, '\0'));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 2, 60000);
+        const SetRDMParameter end = cellOf(1);
+        QCOMPARE(end.pid, RDM_Packet::swapPid(wirePid));
+        if (endless) {
+            QCOMPARE(end.nack, RDM_ChangeConversion::kStillRunning);
+        } else {
+            QCOMPARE(end.nack, 0);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(end.data.data()), end.length), QByteArray(1, '\0'));
+        }
+        // The following ended with its outcome.
+        const int asked = gets();
+        QTest::qWait(200);
+        QCOMPARE(gets(), asked);
+        QCOMPARE(records.size(), 2);
+    }
+
     void acceptedDisplayLevelIsConverted()
     {
         SetRDMParameter request;

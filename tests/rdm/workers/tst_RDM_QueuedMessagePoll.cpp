@@ -311,6 +311,41 @@ private slots:
         QCOMPARE(m_usb->callsFor(kSlotDescription).size(), 12);
     }
 
+    // A fixture that floods its queue with one mode notice: the mode's footprint is read
+    // once a pass, not once a notice; a notice of another mode reads that one. Each notice
+    // still gives its cell, with the footprint.
+    void repeatedModeNoticesReadTheModeOnceAPass()
+    {
+        make(8);
+        registerFixture(0);
+        const QByteArray modeOne = QByteArray::fromHex("0103");
+        const QByteArray modeThree = QByteArray::fromHex("0303");
+        QList<Reply> flood;
+        for (int n = 0; n < 6; ++n)
+            flood.append(Transport::queued(kPersonality, modeOne, 5));
+        flood.append(Transport::queued(kPersonality, modeThree, 5));
+        flood.append(Transport::queued(kPersonality, modeThree, 5));
+        m_usb->script(kUid, kQueuedMessage, flood);
+        QList<Reply> descriptions;
+        for (int pass = 0; pass < 3; ++pass)
+            descriptions << Transport::ack(personalityDescription(1, 12)) << Transport::ack(personalityDescription(2, 50))
+                         << Transport::ack(personalityDescription(3, 7));
+        m_usb->script(kUid, kPersonalityDescription, descriptions);
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        const ModifiedFixture record = crossCheck();
+        QCOMPARE(m_usb->callsFor(kQueuedMessage).size(), 8);
+        QCOMPARE(m_usb->callsFor(kPersonalityDescription).size(), 6);
+        const QList<SetRDMParameter> cells = record.modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 8);
+        for (int n = 0; n < 8; ++n)
+            QCOMPARE(cellBytes(cells[n]), QByteArray::fromHex(n < 6 ? "01000C" : "030007"));
+
+        // The next pass reads the mode of its first notice again.
+        m_usb->script(kUid, kQueuedMessage, {Transport::queued(kPersonality, modeThree, 0)});
+        crossCheck();
+        QCOMPARE(m_usb->callsFor(kPersonalityDescription).size(), 9);
+    }
+
     // The same lines as the reader's: an empty description keeps its slot's number, and
     // so does a slot the fixture refuses to describe; each goes out as its own line.
     void slotLinesNumberEverySlotFromOne_data()

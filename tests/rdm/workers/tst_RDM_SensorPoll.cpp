@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 
 #include <atomic>
@@ -596,6 +597,37 @@ private slots:
         QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Unreachable);
         QVERIFY(m_recorder->sensors.first().names.isEmpty());
         QVERIFY(!m_poller->isSensorTimerActive());
+    }
+
+    // A sensor that needs time answers ACK_TIMER with the time it needs (here a second):
+    // it is asked again once that time passed, and its reading is published. Its answers
+    // are no silence: polling does not pause for them.
+    void aSensorAnsweringAckTimerIsAskedAgainAfterItsTime()
+    {
+        make(60000);
+        m_specs = {SensorSpec{}};
+        m_values = {42};
+        fixtureWithSensors();
+        auto firstAsk = std::make_shared<QElapsedTimer>();
+        m_usb->respond(kUid, kSensorValue, [firstAsk](const RDM_Packet &request) {
+            if (!firstAsk->isValid())
+                firstAsk->start();
+            if (firstAsk->elapsed() < 1000) {
+                Transport::Reply later = Transport::ackTimer();
+                later.data = QByteArray::fromHex("000A");  // tenths of a second
+                return later;
+            }
+            return Transport::ack(value(request.parameterData()[0], 42));
+        });
+        trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->sensors.isEmpty()
+                                     && m_recorder->sensors.last().readState != SensorReadState::Reading,
+                                 60000);
+        QVERIFY(!m_poller->isPollPaused());
+        QCOMPARE(m_recorder->sensors.last().readState, SensorReadState::Read);
+        QCOMPARE(m_recorder->sensors.last().values.value(0), QStringLiteral("42(deg)C"));
+        // asked again after the time it named, not at once
+        QVERIFY(m_usb->callsFor(kSensorValue).size() <= 3);
     }
 
     void nineFailedTriesPauseSensorReading()

@@ -81,6 +81,10 @@ public:
     // connection type.
     static constexpr qint32 kNotSent = 4;
     static SetRDMParameter notSent(quint16 heldPid);
+    // The nack of an action the fixture took and did not report over while the program
+    // followed it (a self test still running at the end of the following).
+    static constexpr qint32 kStillRunning = 5;
+    static SetRDMParameter stillRunning(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

@@ -772,6 +772,16 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
         request.length = spec->length;
         if (spec->length > 0)
             request.data[0] = spec->data == kPageValue ? value : quint8(spec->data);
+        if (action == A::FIXTURE_SELF_TEST_ID) {
+            // The page picks a test by its place in the list; the fixture knows it by
+            // its own number.
+            const int number = record.selfTest.value.numberAt(value);
+            if (number < 0) {
+                LOG_WARN(Q_FUNC_INFO, " no self test at ", value, " for ", hexWithPrefix(record.devUID.value, 12));
+                continue;
+            }
+            request.data[0] = quint8(number);
+        }
         request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
         if (action == A::FIXTURE_RESET_IP_ID)
             m_resetIpAsked.insert({record.devUID.value, record.subDevice});
@@ -811,7 +821,10 @@ QStringList RDM_ParameterTableModel::selfTestList() const
 
 int RDM_ParameterTableModel::selfTestActions() const
 {
-    return inRange(m_selfTestActionRow) ? m_rows.at(m_selfTestActionRow).selfTest.value.state : 0;
+    if (!inRange(m_selfTestActionRow))
+        return 0;
+    const SelfTestInfo &tests = m_rows.at(m_selfTestActionRow).selfTest.value;
+    return tests.indexOf(tests.state);
 }
 
 void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)

@@ -146,7 +146,11 @@ public:
     void setActionsFactoryDefaultSTS(bool on) { store(m_actionsFactoryDefaultSts, on, &Self::actionsFactoryDefaultSTSChanged); }
     void setOutdoorActions(const QString &text) { store(m_outdoorActions, text, &Self::outdoorActionsChanged); }
     void setFanCleanSTS(bool on) { store(m_fanCleanSts, on, &Self::fanCleanSTSChanged); }
+    // The self tests of the fixture the list follows, in its order; the page picks one by
+    // its place, and actionChanged sends each fixture its own number for it.
     QStringList selfTestList() const;
+    // The place in selfTestList of the test the fixture last acknowledged; -1 when that
+    // is none of the listed tests.
     int selfTestActions() const;
     QStringList statusMsgTypes() const { return m_statusMsgTypes; }
     QStringList statusMsgList() const { return m_statusMsgList; }

@@ -43,6 +43,8 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return QStringLiteral("Refused: ") + text(code);
     case 4:
         return QStringLiteral("Not sent: the fixture's link is not open");
+    case 5:
+        return QStringLiteral("Still running: the fixture has not reported it over in the time it was followed");
     default:
         return QStringLiteral("No answer");
     }

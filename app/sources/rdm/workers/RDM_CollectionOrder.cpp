@@ -255,7 +255,9 @@ Outcome selfTestStep(Context &c)
     if (!c.listed(RDM_Pid::PERFORM_SELFTEST) || !c.listed(RDM_Pid::SELF_TEST_DESCRIPTION))
         return Outcome::Continue;
     askInto(c, c.record.selfTest,
-            [&](qint64 &uid, auto &selfTest) { selfTest.descriptions = c.reader.getSelfTestDescriptions(uid, c.sub); });
+            [&](qint64 &uid, auto &selfTest) {
+                selfTest.descriptions = c.reader.getSelfTestDescriptions(uid, c.sub, &selfTest.numbers);
+            });
     return Outcome::Asked;
 }
 

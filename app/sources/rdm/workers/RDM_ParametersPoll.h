@@ -51,6 +51,9 @@ public:
     static constexpr int kMaxFailedTries = 10;
     // This many failed tries of one read pause polling.
     static constexpr int kPausingFailures = 9;
+    // ACK_TIMER answers one read waits through before it gives up (not counted as failed
+    // tries: the fixture answers).
+    static constexpr int kMaxAckTimers = 3;
 
     // Moves itself to its own thread, so it takes no parent; `parent` must be null.
     // `queuedAnswers` is what the program's workers took from each fixture's queue,

@@ -19,4 +19,7 @@ struct RDM_ParametersPollTimings
     // there, no longer where it was reached: the node at that address is looked for this
     // long (its network comes up there within seconds, some restart first).
     int movedNodeWaitMs = 20000;
+    // The longest wait for the time a fixture's ACK_TIMER names before a sensor is asked
+    // again.
+    int ackTimerCapMs = 3000;
 };

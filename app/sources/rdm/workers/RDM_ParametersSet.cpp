@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -221,6 +222,8 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                 cells += limits;
             }
             emitCells(uid, subDevice, cells);
+            if (RDM_Packet::swapPid(request.pid) == RDM_Pid::PERFORM_SELFTEST && request.length >= 1)
+                followSelfTest(uid, subDevice, connectionType, request.data[0]);
             return;
         }
         ++tries;
@@ -318,6 +321,58 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         },
         answerMayBeLost);
+}
+
+void RDM_ParametersSet::followSelfTest(qint64 uid, int subDevice, int connectionType, quint8 asked)
+{
+    m_selfTests.removeIf([&](const FollowedSelfTest &t) { return t.uid == uid && t.subDevice == subDevice; });
+    if (asked == 0)
+        return;
+    m_selfTests.append({uid, subDevice, connectionType, QDeadlineTimer(m_timings.selfTestFollowMs)});
+    if (m_selfTestCheckArmed)
+        return;
+    m_selfTestCheckArmed = true;
+    QTimer::singleShot(m_timings.selfTestPollMs, this, &RDM_ParametersSet::checkSelfTests);
+}
+
+void RDM_ParametersSet::checkSelfTests()
+{
+    m_selfTestCheckArmed = false;
+    const quint16 heldPid = RDM_Pid::held(RDM_Pid::PERFORM_SELFTEST);
+    const QList<FollowedSelfTest> followed = std::exchange(m_selfTests, {});
+    for (const FollowedSelfTest &test : followed) {
+        RDM_Communication *comm = m_links.transportFor(test.connectionType);
+        if (!comm || isAborted(linkOf(test.connectionType))) {
+            // RDM stopped (or the link went): what the test does is no longer watched,
+            // and nothing is said of it.
+            LOG_INFO(Q_FUNC_INFO, "link stopped, self test no longer followed", SetDetail::hex(test.uid),
+                     test.subDevice);
+            continue;
+        }
+        // Compared with a stop: the same when no test runs.
+        const RDM_SetReadBack::Result back =
+            RDM_SetReadBack::read(*comm, test.uid, test.subDevice, heldPid, QByteArray(1, '\0'), kReadBackTries);
+        if (back.kind == RDM_SetReadBack::Kind::Same) {
+            LOG_INFO(Q_FUNC_INFO, "self test over", SetDetail::hex(test.uid), test.subDevice);
+            SetRDMParameter over;
+            over.pid = heldPid;
+            over.length = 1;
+            emitCells(test.uid, test.subDevice, {over});
+            continue;
+        }
+        if (test.until.hasExpired()) {
+            LOG_WARN(Q_FUNC_INFO, "self test not reported over after", m_timings.selfTestFollowMs, "ms",
+                     SetDetail::hex(test.uid), test.subDevice,
+                     back.kind == RDM_SetReadBack::Kind::Differs ? QStringLiteral("still running") : back.why);
+            emitCells(test.uid, test.subDevice, {RDM_ChangeConversion::stillRunning(heldPid)});
+            continue;
+        }
+        m_selfTests.append(test);
+    }
+    if (m_selfTests.isEmpty() || m_selfTestCheckArmed)
+        return;
+    m_selfTestCheckArmed = true;
+    QTimer::singleShot(m_timings.selfTestPollMs, this, &RDM_ParametersSet::checkSelfTests);
 }
 
 void RDM_ParametersSet::emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid)
@@ -754,6 +809,7 @@ void RDM_ParametersSet::onExistingFixtureDisconnected(qlonglong devUID, ushort s
 {
     LOG_INFO("onExistingFixtureRemoved set removed", SetDetail::hex(devUID), subDev);
     removeFromSelection(devUID, subDev);
+    m_selfTests.removeIf([&](const FollowedSelfTest &t) { return t.uid == devUID && t.subDevice == subDev; });
     // A fixture that comes back may have been switched off: its queue starts anew. A
     // shared memory is its owner's to drop.
     if (subDev == 0 && m_ownsQueuedAnswers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -152,6 +153,21 @@ private:
     // has) nothing confirms it then, nor an action whose state does not show it done.
     Shown readBack(RDM_Communication &comm, qint64 uid, int subDevice, const SetRDMParameter &request, bool overflow,
                    bool idleBefore, SetRDMParameter &cell);
+    // A self test the fixture took: asked about every selfTestPollMs until the fixture
+    // reports no test running (a cell of that state goes out) or selfTestFollowMs passed
+    // (the cell says it still runs). A stop, or another start, ends the following of the
+    // one before. Setter's thread only, between requests: nothing waits for it.
+    struct FollowedSelfTest
+    {
+        qint64 uid = 0;
+        int subDevice = 0;
+        int connectionType = 0;
+        QDeadlineTimer until;
+    };
+    void followSelfTest(qint64 uid, int subDevice, int connectionType, quint8 asked);
+    void checkSelfTests();
+    QList<FollowedSelfTest> m_selfTests;
+    bool m_selfTestCheckArmed = false;
     void emitNotConfirmed(qint64 uid, int subDevice, quint16 heldPid);
     void emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply);
     // A SET that got no answer (or could not go out on an aborted link): the cell is

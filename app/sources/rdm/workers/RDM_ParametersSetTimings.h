@@ -13,4 +13,9 @@ struct RDM_ParametersSetTimings
     int movedNodeWaitMs = 20000;
     // The wait for the queued answer of a SET the fixture answered with ACK_TIMER.
     RDM_DeferredSetOutcome::Rules deferred;
+    // A self test a fixture started is followed: whether it still runs is asked this
+    // often, for this long. A fixture may run a test until it is told to stop; past the
+    // bound the page is told that it still runs, and the following ends.
+    int selfTestPollMs = 2000;
+    int selfTestFollowMs = 10 * 60 * 1000;
 };

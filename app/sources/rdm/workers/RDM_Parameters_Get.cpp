@@ -164,6 +164,7 @@ bool RDM_Parameters_Get::isInterfaceAbort(qlonglong devUID, ushort subDev)
 void RDM_Parameters_Get::logNack(const char *member, const RDM_Packet &reply, quint16 wirePid)
 {
     m_nackReceived = true;
+    m_lastNackReason = reply.nackReason();
     LOG_INFO(member, " NACK for PID", RDM_Parameters_GetNs::hex(wirePid), " reason",
              RDM_Parameters_GetNs::hex(reply.nackReason()), ": value not read");
 }
@@ -775,21 +776,40 @@ void RDM_Parameters_Get::getAlternateCurve(qint64 &devUID, quint8 &currentCurve,
         m_noAnswer = true;
 }
 
-QStringList RDM_Parameters_Get::getSelfTestDescriptions(qint64 &devUID, ushort subDev)
+QStringList RDM_Parameters_Get::getSelfTestDescriptions(qint64 &devUID, ushort subDev, QList<quint8> *numbers)
 {
     LOG_FUNCTION();
+    // A fixture has no way to list its test numbers: they are asked one by one. A number
+    // it has no test for is refused as out of range (or described as nothing); such gaps
+    // are passed over until this many in a row say the tests are over. 0xFF means "all
+    // tests" and is no test of its own.
+    constexpr int kGapAfterLastTest = 8;
+    constexpr int kLastTestNumber = 0xFE;
     QStringList texts;
+    QList<quint8> found;
     bool refused = false;
-    for (int n = 0; n <= 9; ++n) {
+    int gap = 0;
+    for (int n = 0; n <= kLastTestNumber && gap < kGapAfterLastTest; ++n) {
+        m_nackReceived = false;
         const QString text = getDataString(devUID, RDM_Pid::SELF_TEST_DESCRIPTION, subDev, quint8(n));
-        if (text.isEmpty() || text == QLatin1String("N/A") || text == QLatin1String("None")) {
-            refused = m_nackReceived;
-            break;
+        if (!text.isEmpty() && text != QLatin1String("N/A") && text != QLatin1String("None")) {
+            texts.append(text);
+            found.append(quint8(n));
+            gap = 0;
+            continue;
         }
-        texts.append(text);
+        const bool outOfRange = m_nackReceived && m_lastNackReason == RDM_Pid::NR_DATA_OUT_OF_RANGE;
+        const bool describedAsNothing = !m_nackReceived && !m_noAnswer && !text.isEmpty();
+        refused = refused || m_nackReceived;
+        // Silence, an answer for another parameter or any other refusal ends the list.
+        if (!outOfRange && !describedAsNothing)
+            break;
+        ++gap;
     }
-    // Only a refusal of the first test says the device has no descriptions at all.
+    // Only a fixture that described no test at all has no self tests.
     m_nackReceived = texts.isEmpty() && refused;
+    if (numbers)
+        *numbers = found;
     return texts;
 }
 

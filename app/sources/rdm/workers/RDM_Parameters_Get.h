@@ -130,7 +130,9 @@ public:
     void getStatusOfDevice(qint64 &devUID, Status &status, ushort subDev);
     void getAlternateCurve(qint64 &devUID, quint8 &currentCurve, quint8 &curveCount, QStringList &descriptions,
                            ushort subDev);
-    QStringList getSelfTestDescriptions(qint64 &devUID, ushort subDev);
+    // The fixture's self tests under its own numbers (often from 1, gaps allowed; 0 is
+    // "off" to PERFORM_SELFTEST): the descriptions, and in `numbers` the number of each.
+    QStringList getSelfTestDescriptions(qint64 &devUID, ushort subDev, QList<quint8> *numbers = nullptr);
     bool getSupportedParameters(qint64 devUID, QStringList &pidList, ushort subDev, bool probeOnly);
 
     bool noAnswer() const { return m_noAnswer; }
@@ -275,6 +277,7 @@ private:
     bool m_movedToThread = false;
     std::atomic<bool> m_noAnswer{false};
     std::atomic<bool> m_nackReceived{false};
+    quint16 m_lastNackReason = 0;  // of the last NACK logged
     RDM_Links m_links;
     const RDM_LatestFirmwareLookup m_latestFirmware;
     QTimer *m_recollectTimer = nullptr;

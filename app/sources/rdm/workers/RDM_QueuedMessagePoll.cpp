@@ -126,6 +126,7 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
     // (late, garbled, a datagram gone), asking for the next message would lose the change
     // for good. After a failed exchange the next request asks for the last message again.
     QueueState state = queueState(devUID, subDevice);
+    ModesRead modesRead;
     int failures = 0;
     int messages = 0;
     do {
@@ -181,7 +182,7 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         if (takenBefore)
             LOG_INFO(Q_FUNC_INFO, "the last queued message of", QueuedDetail::hex(devUID), subDevice, "was taken before");
         else
-            takeMessage(devUID, namedSubDevice(frame, namedType), frame, record);
+            takeMessage(devUID, namedSubDevice(frame, namedType), frame, record, &modesRead);
         if (frame.messageCount() == 0)
             break;
     } while (failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused() && !m_poller.isStopping()
@@ -248,7 +249,8 @@ bool RDM_QueuedMessagePoll::isIgnoredUniverse(const RDM_Packet &reply, std::opti
     return RDM_Packet::swapPid(reply.heldPid()) == RDM_Pid::ENDPOINT_TO_UNIVERSE && type && isEthernetConnection(*type);
 }
 
-void RDM_QueuedMessagePoll::takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record)
+void RDM_QueuedMessagePoll::takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record,
+                                        ModesRead *modesRead)
 {
     const auto type = m_poller.registeredConnectionType(devUID, namedSub);
     if (!type)
@@ -258,7 +260,7 @@ void RDM_QueuedMessagePoll::takeMessage(qint64 devUID, int namedSub, const RDM_P
     const quint16 wirePid = RDM_Packet::swapPid(reply.heldPid());
     if (wirePid == RDM_Pid::STATUS_MESSAGES || reply.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON)
         return;
-    handleMessage(devUID, namedSub, reply, record);
+    handleMessage(devUID, namedSub, reply, record, modesRead);
 }
 
 void RDM_QueuedMessagePoll::appendCell(ModifiedFixture &record, qint64 devUID, int subDevice,
@@ -270,7 +272,7 @@ void RDM_QueuedMessagePoll::appendCell(ModifiedFixture &record, qint64 devUID, i
 }
 
 void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply,
-                                          ModifiedFixture &record)
+                                          ModifiedFixture &record, ModesRead *modesRead)
 {
     const quint16 heldPid = reply.heldPid();
     const quint16 wirePid = RDM_Packet::swapPid(heldPid);
@@ -289,7 +291,14 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
     case RDM_Pid::DMX_PERSONALITY: {
         if (pdl < 2)
             return;
-        const quint16 footprint = readPersonalityFootprint(devUID, data[0], data[1], namedSub);
+        const quint64 mode = modeKey(namedSub, data[0], data[1]);
+        std::optional<quint16> known;
+        if (modesRead && modesRead->contains(mode))
+            known = modesRead->value(mode);
+        const quint16 footprint = readPersonalityFootprint(devUID, data[0], data[1], namedSub, known);
+        // Only a footprint read through stands for the next notice of the same mode.
+        if (modesRead && !known && !m_poller.isPollPaused() && !m_poller.isStopping())
+            modesRead->insert(mode, footprint);
         appendCell(record, devUID, namedSub, RDM_ChangeConversion::personalityCell(data[0], footprint));
         return;
     }
@@ -328,10 +337,11 @@ void RDM_QueuedMessagePoll::handleMessage(qint64 devUID, int namedSub, const RDM
 }
 
 quint16 RDM_QueuedMessagePoll::readPersonalityFootprint(qint64 devUID, quint8 currentPersonality,
-                                                        quint8 personalityCount, int subDevice)
+                                                        quint8 personalityCount, int subDevice,
+                                                        std::optional<quint16> known)
 {
-    quint16 footprint = 0;
-    for (int number = 1; number <= personalityCount; ++number) {
+    quint16 footprint = known.value_or(0);
+    for (int number = 1; !known && number <= personalityCount; ++number) {
         if (m_poller.isStopping())
             return footprint;
         const Exchange exchange =

@@ -33,9 +33,20 @@ public:
     // One queued message, taken from the fixture here or by another worker: a parameter it
     // reports becomes a cell in `record` (status messages, refusals and sub-devices not
     // registered are left out).
-    void takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
-    // The current personality's DMX footprint (0 when no description of it was read).
-    quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice);
+    // The footprints of the modes read in one pass, keyed by sub-device, mode and mode
+    // count (modeKey): a fixture may report the same mode many times in a row, and its
+    // footprint does not change meanwhile.
+    using ModesRead = QHash<quint64, quint16>;
+    static quint64 modeKey(int subDevice, quint8 mode, quint8 count)
+    {
+        return quint64(quint32(subDevice)) << 16 | quint64(mode) << 8 | count;
+    }
+    void takeMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record,
+                     ModesRead *modesRead = nullptr);
+    // The current personality's DMX footprint (0 when no description of it was read);
+    // `known` is a footprint already read for it, which is not asked again.
+    quint16 readPersonalityFootprint(qint64 devUID, quint8 currentPersonality, quint8 personalityCount, int subDevice,
+                                     std::optional<quint16> known = std::nullopt);
     // Emits the mode list texts line by line, closed by "**End**". A reading that ends
     // before its last slot sends the unfinished list and is done again by the fixture's
     // next pass (crossCheckPreviousAndCurrentParameters), the mode read back first.
@@ -81,7 +92,8 @@ private:
     bool unansweredOverArtNet(qint64 devUID, int subDevice) const;
     // A universe message of a fixture on Art-Net: left out.
     static bool isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type);
-    void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record);
+    void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record,
+                       ModesRead *modesRead = nullptr);
     void appendCell(ModifiedFixture &record, qint64 devUID, int subDevice, const SetRDMParameter &cell);
     // One read of the current address at the fixture's route (tries as request());
     // `failures` the failed tries, polling not paused by them.
