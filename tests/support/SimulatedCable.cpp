@@ -235,9 +235,12 @@ void SimulatedCable::setDataBlockStatus(int busyPolls, int lose, int aheadOnce)
 QByteArray SimulatedCable::vendorIn(uint16_t value)
 {
     QByteArray out;
+    bool padded = true;
     if (!m_scripted.empty()) {
         out = m_scripted.front();
         m_scripted.pop_front();
+        padded = !m_scriptedShort.front();
+        m_scriptedShort.pop_front();
         m_pending.erase(value);
         // From the sub-start code: the message length at 1, the transaction number at 14,
         // the checksum at message length - 1 and message length.
@@ -269,7 +272,8 @@ QByteArray SimulatedCable::vendorIn(uint16_t value)
         m_pending.erase(value);
     }
     out = out.left(kInSize);
-    out.append(QByteArray(kInSize - out.size(), 0));
+    if (padded)
+        out.append(QByteArray(kInSize - out.size(), 0));
     return out;
 }
 
@@ -576,6 +580,14 @@ void SimulatedCable::scriptReply(const QByteArray &inData)
 {
     std::lock_guard lock(m_lock);
     m_scripted.push_back(inData);
+    m_scriptedShort.push_back(false);
+}
+
+void SimulatedCable::scriptShortReply(const QByteArray &inData)
+{
+    std::lock_guard lock(m_lock);
+    m_scripted.push_back(inData);
+    m_scriptedShort.push_back(true);
 }
 
 void SimulatedCable::setLateAnswersKept(bool kept)

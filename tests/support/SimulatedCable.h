@@ -107,6 +107,8 @@ public:
     // transaction number of the last request with reply, its checksum moved by as much
     // (a wrong one stays as wrong).
     void scriptReply(const QByteArray &inData);
+    // The next IN read returns only these bytes: a transfer the cable ends short.
+    void scriptShortReply(const QByteArray &inData);
     // Answers that come later than this are a time-out for the cable.
     void setResponseWindowMs(int ms);
     // A late answer to a request with reply is a time-out for its own exchange but stays
@@ -204,6 +206,7 @@ private:
     int m_statusAhead = 0;
     int m_latencyUs = 0;
     std::deque<QByteArray> m_scripted;
+    std::deque<bool> m_scriptedShort; // in step with m_scripted: not padded to 255 bytes
     std::map<uint16_t, QByteArray> m_pending; // unread answer per request value
     int m_overUnread = 0;
     int m_breaks = 0;

@@ -203,6 +203,13 @@ private slots:
         QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0501")), 5));
         QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0400")), 5));
         QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("05")), 5)); // PDL 1
+        // Only an acknowledgement says ready: the two data bytes of a fixture that asks for
+        // 128 seconds more (ACK_TIMER 0x0500) or refuses the parameter (NACK UNKNOWN_PID)
+        // are no area number and state.
+        QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0500"),
+                                  RDM_Packet::RESPONSE_TYPE_ACK_TIMER), 5));
+        QVERIFY(!P::isReady(reply(P::MANUF_TRANSFER_READY_CHECK, QByteArray::fromHex("0000"),
+                                  RDM_Packet::RESPONSE_TYPE_NACK_REASON), 0));
         uint16_t model = 0;
         Version v{};
         const QByteArray info = QByteArray::fromHex("0100" "1234" "0101" "02010741" "0010" "0001" "0000" "00");

@@ -289,6 +289,13 @@ private slots:
         QTest::newRow("cut inside the UID") << whole.left(14) << qint64(0) << max << 1;
         QTest::newRow("cut inside the checksum") << whole.left(22) << qint64(0) << max << 1;
         QTest::newRow("cut before the last checksum byte") << whole.left(23) << qint64(0) << max << 1;
+        // Garbled answers whose 16-bit sum still checks: a byte that is not its value
+        // ORed with 0xAA (first of its pair) or 0x55 (second) is noise, and the UID it
+        // decodes to (7FF4:1234EE60, 7FB4:123456C0) no fixture's.
+        QTest::newRow("second byte of a pair without its 0x55 bits")
+            << QByteArray::fromHex("aaff7ffef5ba57be75feef627daa5dabd5") << qint64(0) << max << 1;
+        QTest::newRow("first byte of a pair without its 0xAA bits")
+            << QByteArray::fromHex("fefefefefefefeaaff7fb6f5ba57be75fe57fac5aa5dabd5") << qint64(0) << max << 1;
     }
 
     void responseDecoding()

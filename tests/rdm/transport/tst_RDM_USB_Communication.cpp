@@ -479,20 +479,31 @@ private slots:
     void broadcastStatus_data()
     {
         QTest::addColumn<QByteArray>("inData");
+        QTest::addColumn<bool>("cutShort");
         QTest::addColumn<int>("result");
         QTest::addColumn<uint>("lastPacket");
-        QTest::newRow("packet 300") << QByteArray("\x00\x00\x01\x2C\x99\x98", 6) << 3 << 300u;
-        QTest::newRow("busy") << QByteArray("\xFF\xFF\xFF\x10", 4) << 0 << 7u;
-        QTest::newRow("a frame") << replyData(0x0060, 0, {}) << 1 << 7u;
+        QTest::newRow("packet 300") << QByteArray("\x00\x00\x01\x2C\x99\x98", 6) << false << 3 << 300u;
+        QTest::newRow("busy") << QByteArray("\xFF\xFF\xFF\x10", 4) << false << 0 << 7u;
+        QTest::newRow("a frame") << replyData(0x0060, 0, {}) << false << 1 << 7u;
+        QTest::newRow("packet 300, the transfer just long enough")
+            << QByteArray("\x00\x00\x01\x2C", 4) << true << 3 << 300u;
+        // A transfer that ends before the four bytes of a packet number carries none: the
+        // rest of the cleared buffer is no number the cable sent.
+        QTest::newRow("three bytes") << QByteArray("\x00\x00\x01", 3) << true << -1 << 7u;
+        QTest::newRow("nothing") << QByteArray() << true << -1 << 7u;
     }
     void broadcastStatus()
     {
         QFETCH(QByteArray, inData);
+        QFETCH(bool, cutShort);
         QFETCH(int, result);
         QFETCH(uint, lastPacket);
         SimRig rig;
         QVERIFY(rig.start());
-        rig.cable->scriptReply(inData);
+        if (cutShort)
+            rig.cable->scriptShortReply(inData);
+        else
+            rig.cable->scriptReply(inData);
         RDM_Packet p;
         uint32_t last = 7;
         QCOMPARE(rig.rdm->recv_RDM_Brodcast_Response(p, last), result);

@@ -664,6 +664,72 @@ private slots:
         // Without a label there is no firmware text at all.
         fixture.setSilent(0, P::SOFTWARE_VERSION_LABEL);
         QCOMPARE(reader.getDataString(uid, P::DEVICE_INFO, 0), QString());
+        // A DEVICE_INFO cut short before its software version ID has no ID to show: the
+        // missing bytes would read as zeros.
+        fixture.setReply(0, P::SOFTWARE_VERSION_LABEL, QByteArray("Firmware 1.2.3"));
+        fixture.setReply(0, P::DEVICE_INFO, FakeRdmFixture::deviceInfo(1, 1, 258, 0, 0).left(8));
+        QCOMPARE(reader.getDataString(uid, P::DEVICE_INFO, 0), QString());
+        QVERIFY(reader.nackReceived());
+    }
+
+    // A reply carrying another parameter than the one asked is no value of it, however
+    // the reader would decode that other parameter when asked for it: a label is not a
+    // software version, a start address is not a display level. A fixture that answers
+    // SOFTWARE_VERSION_LABEL with its DEVICE_INFO must not have the reader ask for the
+    // label again and again.
+    void repliesOfAnotherParameterAreNotTaken_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("replied");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray info = FakeRdmFixture::deviceInfo(1, 1, 258, 0, 0);
+        QTest::newRow("label from a software label") << int(P::DEVICE_LABEL) << int(P::SOFTWARE_VERSION_LABEL)
+                                                     << QByteArray("Firmware 9.9");
+        QTest::newRow("model from a serial number") << int(P::DEVICE_MODEL_DESCRIPTION) << int(P::SERIAL_NUMBER)
+                                                    << QByteArray("SN1");
+        QTest::newRow("maker from device info") << int(P::MANUFACTURER_LABEL) << int(P::DEVICE_INFO) << info;
+        QTest::newRow("label from a self-test text") << int(P::DEVICE_LABEL) << int(P::SELF_TEST_DESCRIPTION)
+                                                     << QByteArray("\x01Lamp", 5);
+        QTest::newRow("firmware label from device info")
+            << int(P::SOFTWARE_VERSION_LABEL) << int(P::DEVICE_INFO) << info;
+        QTest::newRow("start address from a display level") << int(P::DMX_START_ADDRESS) << int(P::DISPLAY_LEVEL)
+                                                            << bytes({0x80});
+        QTest::newRow("contrast from a display level") << int(P::DISPLAY_CONTRAST) << int(P::DISPLAY_LEVEL)
+                                                       << bytes({0x80});
+        QTest::newRow("hours from a pan limit") << int(P::DEVICE_HOURS) << int(P::PAN_LIMIT_MIN) << bytes({0x7F, 0xFF});
+        QTest::newRow("tilt limit from a pan limit") << int(P::TILT_LIMIT_MIN) << int(P::PAN_LIMIT_MIN)
+                                                     << bytes({0x7F, 0xFF});
+    }
+    void repliesOfAnotherParameterAreNotTaken()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, replied);
+        QFETCH(QByteArray, reply);
+        FakeRdmFixture fixture(kUid);
+        fixture.setForeignReply(0, quint16(asked), quint16(replied), reply);
+        // Asked for the firmware label, as a DEVICE_INFO answer makes the reader do, the
+        // fixture gives its DEVICE_INFO again.
+        fixture.setForeignReply(0, P::SOFTWARE_VERSION_LABEL, P::DEVICE_INFO, FakeRdmFixture::deviceInfo(1, 1, 258, 0, 0));
+        if (asked == P::SOFTWARE_VERSION_LABEL)
+            fixture.setForeignReply(0, quint16(asked), quint16(replied), reply);
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        const quint16 pid = quint16(asked);
+        QString got;
+        if (pid == P::DMX_START_ADDRESS || pid == P::DISPLAY_CONTRAST)
+            got = QString::number(reader.getDataShort(uid, pid, 0));
+        else if (pid == P::DEVICE_HOURS || pid == P::TILT_LIMIT_MIN)
+            got = QString::number(reader.getDataInt(uid, pid, 0));
+        else
+            got = reader.getDataString(uid, pid, 0);
+        QCOMPARE(got, (pid == P::DMX_START_ADDRESS || pid == P::DISPLAY_CONTRAST || pid == P::DEVICE_HOURS
+                       || pid == P::TILT_LIMIT_MIN)
+                          ? QStringLiteral("0")
+                          : QString());
+        QVERIFY(reader.noAnswer());
+        QCOMPARE(m_usb->exchangeCount(), 1);
     }
 
     // Every slot has its line at its own place: one without a description, and one the

@@ -108,8 +108,10 @@ std::optional<RDM_FirmwareParameters::AreaInfo> RDM_FirmwareParameters::parseAre
 
 bool RDM_FirmwareParameters::isReady(const RDM_Packet &reply, uint8_t area)
 {
-    return replyIs(reply, MANUF_TRANSFER_READY_CHECK) && reply.pdl() >= 2 && reply.parameterData()[0] == area
-           && reply.parameterData()[1] == 0;
+    // Only an acknowledgement carries the area and its state: the two data bytes of an
+    // ACK_TIMER are the time still needed, those of a NACK its reason.
+    return replyIs(reply, MANUF_TRANSFER_READY_CHECK) && reply.responseType() == RDM_Packet::RESPONSE_TYPE_ACK
+           && reply.pdl() >= 2 && reply.parameterData()[0] == area && reply.parameterData()[1] == 0;
 }
 
 bool RDM_FirmwareParameters::parseDeviceInfo(const RDM_Packet &reply, uint16_t &model, Version &version)

@@ -20,6 +20,18 @@
 
 namespace RDM_Discovery_ThreadDetail {
 using RDM_Hex::hex;
+
+// A discovery answer sends each byte of the UID and of its checksum twice: ORed with
+// 0xAA, then with 0x55. A pair without those bits is noise or answers overlapping,
+// whose 16-bit sum may still check while the UID it decodes to is no fixture's.
+bool pairsEncoded(const uint8_t *pairs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if ((pairs[2 * i] & 0xAA) != 0xAA || (pairs[2 * i + 1] & 0x55) != 0x55)
+            return false;
+    }
+    return true;
+}
 } // namespace RDM_Discovery_ThreadDetail
 
 RDM_Discovery_Thread::RDM_Discovery_Thread(RDM_Communication *usbComm, RDM_Communication *artnetComm,
@@ -516,6 +528,9 @@ int RDM_Discovery_Thread::validateDiscoveryResponse(qint64 lower, qint64 upper, 
     // zeros behind it make a UID of zeros whose checksum of zeros checks.
     if (separator >= 0 && separator + 16 >= length) {
         LOG_INFO("Find Validate answer cut short : ", length, " bytes, separator at ", separator);
+        result = Collision;
+    } else if (separator >= 0 && !pairsEncoded(work + separator + 1, 8)) {
+        LOG_INFO("Find Validate answer not encoded as one fixture's : separator at ", separator);
         result = Collision;
     } else if (separator >= 0) {
         const int s = separator;

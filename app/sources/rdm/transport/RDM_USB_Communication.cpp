@@ -314,6 +314,11 @@ int RDM_USB_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32
     LOG_INFO(QStringLiteral("*************** Incorrect Check Sum m_pActual = %1*************").arg(transferred));
     if (isMarker(buffer, kBusyMarker))
         return 0;
+    if (transferred < 4) {
+        // Too short for a packet number: the rest of the cleared buffer is none the cable sent.
+        LOG_INFO(QStringLiteral("Broadcast status of %1 bytes: no packet number").arg(transferred));
+        return -1;
+    }
     lastPacketNumber = uint32_t(buffer[0]) << 24 | uint32_t(buffer[1]) << 16 | uint32_t(buffer[2]) << 8 | buffer[3];
     LOG_INFO(QStringLiteral("Last Successfully sent packet num = %1").arg(lastPacketNumber));
     return 3;

@@ -390,23 +390,26 @@ quint16 RDM_Parameters_Get::getDataShort(qint64 &devUID, quint16 pid, ushort sub
     return readValue<quint16>(member, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
         quint16 value = 0;
         const quint16 replyPid = frame.heldPid();
+        if (replyPid != RDM_Pid::held(pid)) {
+            // Another parameter's reply is no value of this one, whatever its own scaling.
+            logForeignReply(RDM_Pid::wire(replyPid), pid);
+            return value;
+        }
         const int raw = frame.parameterData()[0];
         // The same scaling as the change records, so a raw contrast below 19 reads 0
         // here too instead of wrapping to 65475 and up.
-        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(RDM_Pid::wire(replyPid));
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(pid);
         const auto conversion = entry ? entry->conversion : RDM_ParameterCatalog::Conversion::None;
         const bool scaled = conversion == RDM_ParameterCatalog::Conversion::DisplayLevel
                             || conversion == RDM_ParameterCatalog::Conversion::DisplayContrast;
         if (scaled && frame.pdl() >= 1) {
             value = quint16(RDM_ParameterCatalog::shownFromRaw(conversion, quint8(raw)));
-        } else if (!scaled && replyPid == RDM_Pid::held(pid) && frame.pdl() == 2) {
+        } else if (!scaled && frame.pdl() == 2) {
             value = RDM_Parameters_GetNs::be16(frame, 0);
-        } else if (scaled || replyPid == RDM_Pid::held(pid)) {
+        } else {
             // The parameter's reply, but not its two bytes: no value, which the cell
             // shows, rather than a fixture taken as unanswered and read again for ever.
             logShortReply(member, frame, pid);
-        } else {
-            logForeignReply(RDM_Pid::wire(replyPid), pid);
         }
         return value;
     });
@@ -419,19 +422,22 @@ quint32 RDM_Parameters_Get::getDataInt(qint64 &devUID, quint16 pid, ushort subDe
     return readValue<quint32>(member, devUID, pid, subDev, kUntilSilent, false, [&](const RDM_Packet &frame) {
         quint32 value = 0;
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
+        if (replyWire != pid) {
+            // Another parameter's reply (another axis's limit among them) is no value of this one.
+            logForeignReply(replyWire, pid);
+            return value;
+        }
         // A reply too short for its number is no value: its missing bytes would read as
         // zeros and shift the ones it has into the high end.
-        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(replyWire);
+        const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(pid);
         const bool isLimit = entry && entry->conversion == RDM_ParameterCatalog::Conversion::LimitOffset;
         if (isLimit && frame.pdl() >= 2) {
             value =
                 quint32(RDM_ParameterCatalog::shownFromRaw(entry->conversion, RDM_Parameters_GetNs::be16(frame, 0)));
-        } else if (!isLimit && replyWire == pid && frame.pdl() >= 4) {
+        } else if (!isLimit && frame.pdl() >= 4) {
             value = RDM_Parameters_GetNs::be32(frame, 0);
-        } else if (isLimit || replyWire == pid) {
-            logShortReply(member, frame, pid);
         } else {
-            logForeignReply(replyWire, pid);
+            logShortReply(member, frame, pid);
         }
         return value;
     });
@@ -451,7 +457,16 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
         if (frame.pdl() == 0)
             text = QStringLiteral("N/A");
         const quint16 replyWire = RDM_Pid::wire(frame.heldPid());
-        if (replyWire == RDM_Pid::DEVICE_INFO) {
+        // Only the parameter asked is decoded: another one's reply read as this one would
+        // show a software label as a device label, or, a DEVICE_INFO that answers the
+        // software label's request, ask for that label again without end.
+        if (replyWire != pid) {
+            logForeignReply(replyWire, pid);
+        } else if (replyWire == RDM_Pid::DEVICE_INFO && frame.pdl() < kDeviceInfoSoftwareVersionEnd) {
+            // Without its software version ID: the missing bytes would read as zeros.
+            logShortReply(Q_FUNC_INFO, frame, pid);
+            text.clear();
+        } else if (replyWire == RDM_Pid::DEVICE_INFO) {
             const QString id = QStringLiteral("\n0x")
                                + QString::number(RDM_Parameters_GetNs::be32(frame, 6), 16).rightJustified(8, '0');
             LOG_INFO(" DEVICE_INFO read done - ", id);
@@ -472,12 +487,9 @@ QString RDM_Parameters_Get::getDataString(qint64 &devUID, quint16 pid, ushort su
         } else if (replyWire == RDM_Pid::SELF_TEST_DESCRIPTION) {
             if (frame.pdl() >= 2)
                 text = RDM_Parameters_GetNs::latin1UpToZero(frame, 1);
-        } else if (replyWire == pid) {
-            if (frame.pdl() != 0)
-                text = RDM_Parameters_GetNs::isFixtureName(pid) ? RDM_Parameters_GetNs::nameUpToZero(frame, 0)
-                                                                 : RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
-        } else {
-            logForeignReply(replyWire, pid);
+        } else if (frame.pdl() != 0) {
+            text = RDM_Parameters_GetNs::isFixtureName(pid) ? RDM_Parameters_GetNs::nameUpToZero(frame, 0)
+                                                             : RDM_Parameters_GetNs::latin1UpToZero(frame, 0);
         }
     }
     settleValueRead(Q_FUNC_INFO, r, frame, pid, false);

@@ -53,6 +53,8 @@ public:
     static constexpr int kHighestProbedSubDevice = 31;
     // The data length of a DEVICE_INFO reply (E1.20): the sensor count is its last byte.
     static constexpr int kDeviceInfoPdl = 19;
+    // The DEVICE_INFO bytes through its software version ID (bytes 6-9).
+    static constexpr int kDeviceInfoSoftwareVersionEnd = 10;
     // A supported-parameter list longer than one frame comes in parts (ACK_OVERFLOW);
     // at most this many parts are taken (115 PIDs each).
     static constexpr int kMaxSupportedParameterParts = 16;
