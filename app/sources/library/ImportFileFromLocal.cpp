@@ -180,21 +180,28 @@ QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const
 {
     const UnpackFolderLock turn(destPath);
     const QString descriptor = UnpackedPackages::descriptorOf(sourceFile);
-    // The package file may have been replaced since it was last unpacked: a descriptor
-    // an earlier unpacking left must not stand in for one this package lacks.
-    UnpackedPackages::forget(sourceFile);
     const UnpackedPackages::Stamp stamp = UnpackedPackages::stampOf(sourceFile);
     if (before)
         *before = stamp;
-    if (QDir::cleanPath(QFileInfo(descriptor).absolutePath()) == QDir::cleanPath(QFileInfo(destPath).absoluteFilePath())
-        && QFileInfo(descriptor).isFile() && !QFile::remove(descriptor)) {
-        LOG_WARN("Cannot remove the descriptor an earlier unpacking left:", descriptor);
-        return {};
+    // The package file may have been replaced since it was last unpacked: a descriptor
+    // an earlier unpacking left must not stand in for one this package lacks. (One
+    // unpacked from this very file stays meanwhile: the pages read it while it is
+    // unpacked again.)
+    if (!UnpackedPackages::current(sourceFile)) {
+        UnpackedPackages::forget(sourceFile);
+        if (QDir::cleanPath(QFileInfo(descriptor).absolutePath())
+                == QDir::cleanPath(QFileInfo(destPath).absoluteFilePath())
+            && QFileInfo(descriptor).isFile() && !QFile::remove(descriptor)) {
+            LOG_WARN("Cannot remove the descriptor an earlier unpacking left:", descriptor);
+            return {};
+        }
     }
     // A package that does not unpack gives nothing: files left by an earlier
     // extraction must not stand in for its own.
-    if (!m_compressor.unpackFileToFolder(sourceFile, destPath, made))
+    if (!m_compressor.unpackFileToFolder(sourceFile, destPath, made)) {
+        UnpackedPackages::forget(sourceFile);
         return {};
+    }
     return descriptor;
 }
 
@@ -228,6 +235,7 @@ QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QStrin
     if (!files) {
         if (refusal)
             *refusal = QStringLiteral("its description is missing or damaged");
+        UnpackedPackages::forget(sourceFile);
         takeBack(sourceFile, made);
         return {};
     }
@@ -247,6 +255,7 @@ std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePac
         return std::nullopt;
     std::optional<ParseXML::FirmwarePackage> package = m_reader.readFirmwarePackage(descriptor);
     if (!package) {
+        UnpackedPackages::forget(sourceFile);
         takeBack(sourceFile, made);
         return std::nullopt;
     }
@@ -298,5 +307,7 @@ bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QStr
         return false;
     if (QFileInfo(descriptor).isFile())
         UnpackedPackages::record(sourceFile, before);
+    else
+        UnpackedPackages::forget(sourceFile);
     return true;
 }

@@ -104,8 +104,9 @@ private:
     bool importPicked(const QString &filePath, bool partsFinder);
     // Unpacks the package into destPath; the path of its descriptor there, or empty when
     // it does not unpack. `made`: what the unpacking made there (see FolderCompressor).
-    // A descriptor an earlier unpacking left is removed first, so one that is there
-    // afterwards is this package's; `before`: the package file as it was before.
+    // A descriptor an earlier unpacking of another file left is removed first, so one
+    // that is there afterwards is this package's; `before`: the package file as it was
+    // before. A failed unpacking forgets the package (UnpackedPackages).
     QString unpackedDescriptor(const QString &sourceFile, const QString &destPath, QStringList *made = nullptr,
                                UnpackedPackages::Stamp *before = nullptr);
     // Unpacks the package and lists the files its descriptor names under tag; a

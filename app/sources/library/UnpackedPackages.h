@@ -10,8 +10,11 @@
 // A reader that takes the descriptor on disk without unpacking asks current() first.
 //
 // ImportFileFromLocal records a package whose unpacking wrote its descriptor, stamped
-// as the file was before the unpacking began (a file changed meanwhile is thus not
-// current), and forgets it when an unpacking begins or fails. Any thread; a leaf lock.
+// as the file was before the unpacking began (a file changed meanwhile is not
+// recorded), and forgets it when an unpacking begins or fails. A file whose stamp
+// changed but whose bytes did not (written again with the same content) is still
+// current: a record keeps the file's digest, read once more when the stamp differs.
+// Any thread; a leaf lock, never held while a file is read.
 class UnpackedPackages
 {
 public:
@@ -30,7 +33,7 @@ public:
     static void record(const QString &package, const Stamp &before);
     static void forget(const QString &package);
     // Whether the descriptor beside package was written by an unpacking of the package
-    // file as it is now.
+    // file as it is now (its bytes are read again only when its stamp changed).
     static bool current(const QString &package);
     // Where an unpacking puts the package's descriptor: beside it, under its name with
     // ".xml" in place of its extension.
