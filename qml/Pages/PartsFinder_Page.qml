@@ -43,7 +43,10 @@ Rectangle {
     property int fileSource: componentModelObject.fileSource
     property string readMeText: ""
     property bool readMeIsMarkdown: false
-    readonly property bool actionsEnabled: fileSource === Enums.LOCAL || fileSource === Enums.DOWNLOADED
+    // a package that cannot be read offers nothing to open or export; its notes say why
+    readonly property bool packageReadable: !pfController || pfController.packageRefusal === ""
+    readonly property bool actionsEnabled: (fileSource === Enums.LOCAL || fileSource === Enums.DOWNLOADED)
+                                           && packageReadable
     readonly property bool cloudOnly: fileSource === Enums.CLOUD || fileSource === Enums.DELETED
     readonly property var pictures: (selectTable && selectTable.fwTopImage) ? selectTable.fwTopImage : []
 

@@ -315,6 +315,12 @@ private slots:
             << record("/short.bin", be32(1) + zlibStream("hi")) << "" << "Package entry does not decompress:";
         QTest::newRow("four bytes declaring data") << record("/four.bin", be32(5)) << "" << "Package entry does not decompress:";
         QTest::newRow("body shorter than its length") << record("/tiny.bin", QByteArray(2, '\0')) << "" << "Package entry does not decompress:";
+        // A package naming one file twice would keep whichever copy came last, silently.
+        QTest::newRow("one file named twice") << first + record("/first.txt", body("2")) << ""
+                                              << "Refused package: it names one file twice:";
+        QTest::newRow("one file named twice, spelled apart")
+            << record("/s/t.txt", body("t")) + record("\\s\\.\\t.txt", body("u")) << ""
+            << "Refused package: it names one file twice:";
         QTest::newRow("null body") << pathItem("/null.bin") + be32(0xFFFFFFFFu) << "" << "Package is damaged:";
         QTest::newRow("odd path count") << be32(3) + QByteArray("abc") + be32(4) + QByteArray(4, '\0') << "" << "Package is damaged:";
         QByteArray corrupt = body(QByteArray(5000, 'a') + QByteArray("differs"));

@@ -1058,6 +1058,72 @@ private slots:
         QCOMPARE(readMe.takeLast(), (QList<QVariant>{ImportFileFromLocal::unreadableNotes(reason), false}));
         QCOMPARE(ImportFileFromLocal::unreadableNotes(reason), "The package could not be read: " + reason);
         QVERIFY(TestLog::since(mark).contains("Release notes of a package that cannot be read"));
+        // Nothing of it is offered to open or export, and the page is told why.
+        QCOMPARE(m_controller->packageRefusal(), reason);
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, fileSource), QString());
+
+        // The next selection starts afresh; a readable package clears the refusal.
+        QSignalSpy refusal(m_controller.get(), &PartsFinderController::packageRefusalChanged);
+        const QString good = enter("R", "P", "G", fileSource, {{"manual.pdf", "pdf"}}, {{"notes.txt", "good"}});
+        m_controller->showReadMe("//R/P/G/" + good, fileSource);
+        QCOMPARE(m_controller->packageRefusal(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QCOMPARE(readMe.takeLast().at(0).toString(), QString("good\n"));
+        QCOMPARE(m_controller->packageRefusal(), QString());
+        QCOMPARE(refusal.count(), 1);
+    }
+
+    // The package file is replaced after it was unpacked (by a damaged file, or by
+    // another package of that name): what the earlier unpacking left beside it is no
+    // longer the package's, so neither its notes nor its payload are offered.
+    void replacedPackageGivesNothingOfTheOldOne_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("replacement"); // "bytes:<content>" or "other version"
+        QTest::addColumn<QString>("notes");       // what the notes area shows afterwards
+        QTest::addColumn<QString>("payload");     // what is offered to open and export afterwards
+        const QString unpackable = ImportFileFromLocal::unreadableNotes("it cannot be unpacked");
+        const QString undescribed = ImportFileFromLocal::unreadableNotes("its description is missing or damaged");
+        QTest::newRow("local, not an archive") << int(Enums::LOCAL) << "bytes:not a package" << unpackable << QString();
+        QTest::newRow("downloaded, empty") << int(Enums::DOWNLOADED) << "bytes:" << undescribed << QString();
+        QTest::newRow("local, another version") << int(Enums::LOCAL) << "other version" << "new notes\n"
+                                                << "/R/P/C/other.pdf";
+    }
+    void replacedPackageGivesNothingOfTheOldOne()
+    {
+        QFETCH(int, source);
+        QFETCH(QString, replacement);
+        QFETCH(QString, notes);
+        QFETCH(QString, payload);
+        const auto fileSource = Enums::FileSource(source);
+        // the other version first, kept aside
+        const QString other = m_picked.filePath("other version.TovrekPartsFinder");
+        QFile::remove(other);
+        QVERIFY(!create("R", "P", "C", {{"other.pdf", "%PDF-1.4 other version"}}, {{"notes.txt", "new notes"}}).isEmpty());
+        QVERIFY(QFile::rename(localPackage("R", "P", "C"), other));
+        QDir(LibraryPaths::localRoot(Library::PartsFinder) + "/R").removeRecursively();
+
+        const QString key = enter("R", "P", "C", fileSource, {{"manual.pdf", "pdf"}}, {{"notes.txt", "old notes"}});
+        QVERIFY(!key.isEmpty());
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        m_controller->showReadMe("//R/P/C/" + key, fileSource);
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QCOMPARE(readMe.takeLast().at(0).toString(), QString("old notes\n"));
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, fileSource), QStringLiteral("/R/P/C/manual.pdf"));
+
+        const QString package = enteredPackage("R", "P", "C", fileSource);
+        if (replacement.startsWith("bytes:")) {
+            writeFile(package, replacement.mid(6).toUtf8());
+        } else {
+            QVERIFY(QFile::remove(package));
+            QVERIFY(QFile::copy(other, package));
+        }
+        // asked before the notes are read again (the page open all along) and after
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, fileSource), payload);
+        m_controller->showReadMe("//R/P/C/" + key, fileSource);
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QCOMPARE(readMe.takeLast().at(0).toString(), notes);
+        QCOMPARE(m_controller->getPayloadFileName("/R/P/C/" + key, fileSource), payload);
     }
 
     // ---- the administrators' product check -------------------------------------------------

@@ -769,6 +769,38 @@ private slots:
         QDir(root() + "/S/Gone").removeRecursively();
     }
 
+    // The package file replaced after it was unpacked (the page open all along): the
+    // descriptor that unpacking left is no longer its own, so neither the export
+    // buttons nor an export take anything from it; once the new file has been read
+    // they follow it.
+    void aReplacedPackageOffersNothingOfTheOldOne()
+    {
+        const QByteArray kept = read(root() + packageA);
+        auto restore = qScopeGuard([&] { writeFile(root() + packageA, kept); });
+        showNotes(packageA, Enums::LOCAL);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(packageA, Enums::LOCAL);
+        QVERIFY(controller->property("downldUSBStickBtnAvailability").toBool());
+
+        writeFile(root() + packageA, "not a package");
+        controller->readXmlFileAndSetFirmwareBtnAvailability(packageA, Enums::LOCAL);
+        for (const char *button : {"downldUSBStickBtnAvailability", "downldK7BtnAvailability", "bootModeSwtchAvailability"})
+            QVERIFY2(!controller->property(button).toBool(), button);
+        QTemporaryDir out;
+        QSignalSpy ok(controller, &Controller::downloadFileSucess);
+        QSignalSpy fail(controller, &Controller::downloadFileFail);
+        controller->downloadFirmwareFileToDestinationThread(QUrl::fromLocalFile(out.path()).toString(), Enums::LOCAL,
+                                                            packageA, "BankFile", "Name");
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(fail.count(), 1);
+        QVERIFY(!QFile::exists(out.filePath("bank.bank")));
+
+        restore.dismiss();
+        writeFile(root() + packageA, kept);
+        showNotes(packageA, Enums::LOCAL);
+        controller->readXmlFileAndSetFirmwareBtnAvailability(packageA, Enums::LOCAL);
+        QVERIFY(controller->property("downldUSBStickBtnAvailability").toBool());
+    }
+
     void stickAndK7Exports()
     {
         QTemporaryDir out;

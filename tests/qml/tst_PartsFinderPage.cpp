@@ -241,6 +241,36 @@ private slots:
         QVERIFY(!dialogShown());
     }
 
+    // A package that cannot be read offers neither Open nor Export, and the notes say
+    // why; once it can be read again both come back.
+    void unreadablePackageOffersNoActions()
+    {
+        select(0, 0, 1);
+        QTRY_VERIFY(m_page->property("readMeText").toString().contains("Release 1"));
+        const QString package =
+            LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + "/Alpha/Beam/C1/Alpha_Beam_C1.TovrekPartsFinder";
+        QFile file(package);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        auto restore = qScopeGuard([&] { writeFile(package, bytes); });
+        writeFile(package, "not a package");
+        call("componentClicked", {1});
+        QTRY_COMPARE(m_page->property("readMeText").toString(),
+                     QStringLiteral("The package could not be read: it cannot be unpacked"));
+        for (const char *button : {"pfOpenButton", "pfExportButton"}) {
+            QVERIFY2(!child(button)->property("enabled").toBool(), button);
+            QCOMPARE(child(button)->property("opacity").toDouble(), 0.5);
+        }
+
+        restore.dismiss();
+        writeFile(package, bytes);
+        call("componentClicked", {1});
+        QTRY_VERIFY(m_page->property("readMeText").toString().contains("Release 1"));
+        for (const char *button : {"pfOpenButton", "pfExportButton"})
+            QVERIFY2(child(button)->property("enabled").toBool(), button);
+    }
+
     // Importing a package that is already local asks; OK removes it and imports the
     // file again.
     void importOfALocalPackageAsks()

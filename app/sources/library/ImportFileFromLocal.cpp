@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "library/ReplacedPackages.h"
+#include "library/UnpackedPackages.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "utility/SafeFileCopy.h"
@@ -175,14 +176,33 @@ void ImportFileFromLocal::createFolderOnLocalImportOfPF(const QString &key, cons
 }
 
 QString ImportFileFromLocal::unpackedDescriptor(const QString &sourceFile, const QString &destPath,
-                                                QStringList *made)
+                                                QStringList *made, UnpackedPackages::Stamp *before)
 {
+    const UnpackFolderLock turn(destPath);
+    const QString descriptor = UnpackedPackages::descriptorOf(sourceFile);
+    const UnpackedPackages::Stamp stamp = UnpackedPackages::stampOf(sourceFile);
+    if (before)
+        *before = stamp;
+    // The package file may have been replaced since it was last unpacked: a descriptor
+    // an earlier unpacking left must not stand in for one this package lacks. (One
+    // unpacked from this very file stays meanwhile: the pages read it while it is
+    // unpacked again.)
+    if (!UnpackedPackages::current(sourceFile)) {
+        UnpackedPackages::forget(sourceFile);
+        if (QDir::cleanPath(QFileInfo(descriptor).absolutePath())
+                == QDir::cleanPath(QFileInfo(destPath).absoluteFilePath())
+            && QFileInfo(descriptor).isFile() && !QFile::remove(descriptor)) {
+            LOG_WARN("Cannot remove the descriptor an earlier unpacking left:", descriptor);
+            return {};
+        }
+    }
     // A package that does not unpack gives nothing: files left by an earlier
     // extraction must not stand in for its own.
-    if (!m_compressor.unpackFileToFolder(sourceFile, destPath, made))
+    if (!m_compressor.unpackFileToFolder(sourceFile, destPath, made)) {
+        UnpackedPackages::forget(sourceFile);
         return {};
-    const qsizetype dot = sourceFile.lastIndexOf(QLatin1Char('.'));
-    return (dot >= 0 ? sourceFile.left(dot) : sourceFile) + QStringLiteral(".xml");
+    }
+    return descriptor;
 }
 
 void ImportFileFromLocal::takeBack(const QString &sourceFile, const QStringList &made)
@@ -204,7 +224,8 @@ QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QStrin
     // Held until a refusal has taken back what this unpacking made.
     const UnpackFolderLock turn(destPath);
     QStringList made;
-    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
+    UnpackedPackages::Stamp before;
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made, &before);
     if (descriptor.isEmpty()) {
         if (refusal)
             *refusal = QStringLiteral("it cannot be unpacked");
@@ -214,9 +235,11 @@ QStringList ImportFileFromLocal::extract(const QString &sourceFile, const QStrin
     if (!files) {
         if (refusal)
             *refusal = QStringLiteral("its description is missing or damaged");
+        UnpackedPackages::forget(sourceFile);
         takeBack(sourceFile, made);
         return {};
     }
+    UnpackedPackages::record(sourceFile, before);
     LOG_INFO("M_FWFILETOBEUPLOADED____>", *files);
     return *files;
 }
@@ -226,14 +249,17 @@ std::optional<ParseXML::FirmwarePackage> ImportFileFromLocal::extractFirmwarePac
 {
     const UnpackFolderLock turn(destPath);
     QStringList made;
-    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made);
+    UnpackedPackages::Stamp before;
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath, &made, &before);
     if (descriptor.isEmpty())
         return std::nullopt;
     std::optional<ParseXML::FirmwarePackage> package = m_reader.readFirmwarePackage(descriptor);
     if (!package) {
+        UnpackedPackages::forget(sourceFile);
         takeBack(sourceFile, made);
         return std::nullopt;
     }
+    UnpackedPackages::record(sourceFile, before);
     LOG_INFO("M_FWFILETOBEUPLOADED____>", package->firmwareFiles, package->bankFiles);
     return package;
 }
@@ -274,5 +300,14 @@ QStringList ImportFileFromLocal::readReadMeFiles(const QString &sourceFile, cons
 
 bool ImportFileFromLocal::decompressFolder(const QString &sourceFile, const QString &destPath)
 {
-    return m_compressor.unpackFileToFolder(sourceFile, destPath);
+    const UnpackFolderLock turn(destPath);
+    UnpackedPackages::Stamp before;
+    const QString descriptor = unpackedDescriptor(sourceFile, destPath, nullptr, &before);
+    if (descriptor.isEmpty())
+        return false;
+    if (QFileInfo(descriptor).isFile())
+        UnpackedPackages::record(sourceFile, before);
+    else
+        UnpackedPackages::forget(sourceFile);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "library/FwToken.h"
 #include "library/ParseXML.h"
 #include "library/PfToken.h"
+#include "library/UnpackedPackages.h"
 
 // Imports package files the user picks into the local "Package" libraries and unpacks
 // library packages beside themselves for the firmware update and the parts finder.
@@ -65,6 +66,8 @@ public slots:
     {
         return QStringLiteral("The package could not be read: ") + refusal;
     }
+    // Unpacks the package beside itself; its descriptor there afterwards is its own
+    // (UnpackedPackages).
     bool decompressFolder(const QString &sourceFile, const QString &destPath);
     // As extractFiles, but none, rather than an empty list, when the package cannot be
     // unpacked or its descriptor is missing or refused: a package that cannot be read
@@ -101,7 +104,11 @@ private:
     bool importPicked(const QString &filePath, bool partsFinder);
     // Unpacks the package into destPath; the path of its descriptor there, or empty when
     // it does not unpack. `made`: what the unpacking made there (see FolderCompressor).
-    QString unpackedDescriptor(const QString &sourceFile, const QString &destPath, QStringList *made = nullptr);
+    // A descriptor an earlier unpacking of another file left is removed first, so one
+    // that is there afterwards is this package's; `before`: the package file as it was
+    // before. A failed unpacking forgets the package (UnpackedPackages).
+    QString unpackedDescriptor(const QString &sourceFile, const QString &destPath, QStringList *made = nullptr,
+                               UnpackedPackages::Stamp *before = nullptr);
     // Unpacks the package and lists the files its descriptor names under tag; a
     // descriptor that is missing or refused lists none and takes back what the
     // unpacking made.

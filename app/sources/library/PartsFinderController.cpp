@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
@@ -17,6 +19,7 @@
 #include "library/ParseXML.h"
 #include "library/PartsFinderTreeLevels.h"
 #include "library/PfFileHandler.h"
+#include "library/UnpackedPackages.h"
 #include "utility/SafeFileCopy.h"
 #include "platform/DefaultApplication.h"
 #include "platform/DialogFolderChooser.h"
@@ -411,11 +414,11 @@ QString PartsFinderController::getPayloadFileName(QString partsFinderFilePath, E
         LOG_ERROR("Folder does not exist:", folder);
         return QString();
     }
-    // The descriptor bears the package's name with ".xml" for its extension.
-    const QString fileName = packageInfo.fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    QString descriptor = folder + QLatin1Char('/') + (dot > 0 ? fileName.left(dot) : fileName) + QStringLiteral(".xml");
-    if (!QFileInfo(descriptor).isFile()
+    // The descriptor bears the package's name with ".xml" for its extension. One an
+    // earlier unpacking left is taken only while the package file is the one it came
+    // from; else the package is unpacked again, and one that does not unpack gives none.
+    QString descriptor = UnpackedPackages::descriptorOf(package);
+    if (!(QFileInfo(descriptor).isFile() && UnpackedPackages::current(package))
         && (!m_importer.decompressFolder(package, folder) || !QFileInfo(descriptor).isFile())) {
         LOG_ERROR("Failed to extract XML file");
         return QString();
@@ -476,8 +479,10 @@ QString PartsFinderController::readNote(const QString &path)
 void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileSource, bool isFileSelectedFromBrowser)
 {
     LOG_INFO(Q_FUNC_INFO, filePath, int(fileSource), isFileSelectedFromBrowser);
-    // A newer selection makes every answer still under way stale.
+    // A newer selection makes every answer still under way stale, and its package's
+    // refusal too.
     const quint64 request = ++m_readMeRequest;
+    setPackageRefusal(QString());
     if (fileSource == Enums::CLOUD || fileSource == Enums::DELETED || fileSource == Enums::NONE) {
         emit setReadMe(CloudReadMeText, false);
         return;
@@ -506,6 +511,7 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
             return;
         }
         if (!readMe.refusal.isEmpty()) {
+            setPackageRefusal(readMe.refusal);
             emit setReadMe(ImportFileFromLocal::unreadableNotes(readMe.refusal), false);
             return;
         }
@@ -537,6 +543,12 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
         }
         return readMe;
     }));
+}
+
+void PartsFinderController::setPackageRefusal(const QString &refusal)
+{
+    if (std::exchange(m_packageRefusal, refusal) != refusal)
+        emit packageRefusalChanged();
 }
 
 void PartsFinderController::presentReadMe(const QString &text, bool markdown)

@@ -39,6 +39,7 @@ class PartsFinderController : public QObject
     Q_OBJECT
     Q_PROPERTY(PartsFinderSearchEngine *searchEngine READ searchEngine CONSTANT)
     Q_PROPERTY(int pfFilesCount READ pfFilesCount NOTIFY pfFilesCountChanged)
+    Q_PROPERTY(QString packageRefusal READ packageRefusal NOTIFY packageRefusalChanged)
 public:
     static PartsFinderController *getInstance();
     // A controller over the given library handler, with the desktop's folder dialog
@@ -56,6 +57,10 @@ public:
 
     PartsFinderSearchEngine *searchEngine() { return &m_searchEngine; }
     int pfFilesCount() const { return m_pfFilesCount; }
+    // Why the package of the latest showReadMe cannot be read, as its notes tell it;
+    // empty while that is not known or when it can be read. Nothing of such a package
+    // is opened or exported.
+    QString packageRefusal() const { return m_packageRefusal; }
     // The search result while a search is active, else a copy of the tree.
     QList<Range> rangeList() const;
     // A copy of the index's key -> entry text map as last loaded; any thread.
@@ -124,6 +129,7 @@ signals:
     void refreshView();
     void setReadMe(QString readMe, bool isMarkDownFormat);
     void pfFilesCountChanged();
+    void packageRefusalChanged();
     void partsFinderListUpdated();
     void pfFileSourceUpdated(QString rangeName, QString productName, QString componentName, Enums::FileSource src);
     void fileAlreadyExist(QString newFilename);
@@ -161,6 +167,7 @@ private:
         QString refusal;          // why the package on disk could not be read; empty when it was
     };
     void presentReadMe(const QString &text, bool markdown);
+    void setPackageRefusal(const QString &refusal);
 
     PfFileHandler *m_handler;
     ImportFileFromLocal m_importer;
@@ -175,6 +182,7 @@ private:
     std::unique_ptr<FolderChooser> m_folderChooser;
     std::unique_ptr<OpenWithChooser> m_openWithChooser;
     quint64 m_readMeRequest = 0;
+    QString m_packageRefusal;
     QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
     // The extraction as the read-me thread runs it: it also tells why a package could
     // not be read (one handed in by a test tells nothing).

@@ -57,6 +57,7 @@
 #include "library/PfFileHandler.h"
 #include "library/TfFilehandler.h"
 #include "library/SeriesTreeLevels.h"
+#include "library/UnpackedPackages.h"
 #include "utility/StoreIfChanged.h"
 
 namespace ControllerDetail {
@@ -703,7 +704,11 @@ void Controller::readXmlFileAndSetFirmwareBtnAvailability(const QString &filePat
         setAvailability(false, false, false);
         return;
     }
-    const QString descriptor = package.isEmpty() ? QString() : ControllerDetail::descriptorOf(package);
+    // Only a descriptor unpacked from the package file as it is now: one an earlier
+    // unpacking left belongs to the file it came from. The notes' read unpacks the
+    // package, and the page asks again when they come.
+    const QString descriptor =
+        package.isEmpty() || !UnpackedPackages::current(package) ? QString() : ControllerDetail::descriptorOf(package);
     auto read = [&descriptor](const char *tag, const char *attribute) {
         return ControllerDetail::descriptorAttribute(tag, attribute, descriptor);
     };
@@ -1573,6 +1578,12 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
     const QString package = packageFile(file, fileSource);
     if (destination.isEmpty() || package.isEmpty()) {
         LOG_ERROR("Export refused:", destinationFolder, file);
+        emit downloadFileFail();
+        return;
+    }
+    if (!UnpackedPackages::current(package)) {
+        // Replaced since its export list was read: what that unpacking left is not its.
+        LOG_ERROR("Export refused, the package changed since it was read:", LineText::escaped(package));
         emit downloadFileFail();
         return;
     }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -421,6 +422,7 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     quint64 total = 0;
     qint64 records = 0;
     QStringList written;
+    QSet<QString> targets; // every file the records name so far
     QStringList madeFolders; // below the destination, each before the folders inside it
     while (ok && !m_stream.atEnd()) {
         if (++records > m_maxRecords) {
@@ -442,6 +444,14 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             ok = false;
             break;
         }
+        // A package naming one file twice is malformed: its later copy would silently
+        // replace the first, and which of them the package means cannot be told.
+        if (targets.contains(target)) {
+            LOG_ERROR("Refused package: it names one file twice:", path, containerPath);
+            ok = false;
+            break;
+        }
+        targets.insert(target);
         // Each record inflates to exactly what it declares (checked while inflating),
         // so the declared sizes add up to what the package writes.
         // (A size no stream of the body can reach is refused as such while inflating.)

@@ -33,9 +33,10 @@ public:
     bool packEntries(const QString &folderPath, const QString &prefix);
     // Refuses (and reports false for) a record whose path climbs out of the
     // destination, whose declared size no zlib stream of its body can reach, or
-    // whose body does not decompress to exactly that size; also a truncated file, a
-    // package whose records together declare more than the total limit and one with
-    // more records than the record limit. A refused package leaves none of the files
+    // whose body does not decompress to exactly that size, or that names a file an
+    // earlier record named (however spelled); also a truncated file, a package whose
+    // records together declare more than the total limit and one with more records
+    // than the record limit. A refused package leaves none of the files
     // it made. An unpacking that succeeds gives in `made` the files and then the folders
     // it made that were not there before, in an order in which they can be removed one
     // by one (a file it replaced is not one of them).
