@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "rdm/records/RDM_Pid.h"
 #include "hub/RDM_MetaTypes.h"
+#include "OffThreadExchange.h"
 #include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
@@ -782,6 +784,78 @@ private slots:
         QCOMPARE(sortedUids(d.fixtureList()), uids);
         for (qint64 uid : uids)
             QCOMPARE(transport->uidToIp().value(uid), node.address());
+    }
+
+    // Once the user has been told that a node does not answer, what is asked of its
+    // fixtures (one request, or a batch of them) ends at once as the node's silence, not
+    // as theirs, and nothing goes out to it: a table of many parameters on many fixtures
+    // would otherwise wait out every request's tries. Off the RDM pages no cycle tells a
+    // silent node from one that is back, and requests go out as ever. Once the node
+    // answers again, its fixtures are asked and answer as before.
+    void requestsToASilentNodesFixturesEndAtOnce()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(77, 2);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
+        QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
+        const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
+        const auto cycle = [&](bool answers) {
+            d.checkETHFixtures();
+            const qsizetype before = listed.size();
+            if (!transport->sendArtPoll())
+                return false;
+            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
+        };
+        const auto request = [](qint64 uid) {
+            RDM_Packet frame;
+            frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            return frame;
+        };
+        const auto ask = [&](qint64 uid) {
+            RDM_Packet frame = request(uid);
+            return offThreadExchange(*transport, frame, 60000);
+        };
+        QVERIFY(cycle(true));
+        QCOMPARE(ask(uids.first()), int(RDM_Packet::ResultSuccess));
+        node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        for (int i = 0; i < RDM_Discovery_Thread::kSilentNodeCycles && notAnswering.isEmpty(); ++i)
+            QVERIFY(cycle(false));
+        QCOMPARE(notAnswering.size(), 1);
+        node.clearReceived();
+        for (qint64 uid : uids)
+            QCOMPARE(ask(uid), int(RDM_Packet::ResultNodeSilent));
+        QList<RDM_Packet> batch;
+        for (qint64 uid : uids)
+            batch.append(request(uid));
+        const quint64 number = transport->beginExchanges(batch);
+        QVERIFY(number != 0);
+        bool batchOver = false;
+        const QList<RDM_Communication::BatchReply> replies = transport->takeReplies(number, 0, batchOver);
+        transport->endExchanges(number);
+        QVERIFY(batchOver);
+        QCOMPARE(replies.size(), uids.size());
+        for (const RDM_Communication::BatchReply &reply : replies)
+            QCOMPARE(reply.result, int(RDM_Packet::ResultNodeSilent));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        // Another page: no cycle runs, the requests would go out.
+        d.onUpdateCurrentPage(Main_PageNames::FIRMWARE);
+        QVERIFY(transport->silentNodes().isEmpty());
+        d.onUpdateCurrentPage(Main_PageNames::RDM);
+        QVERIFY(cycle(false));
+        QCOMPARE(transport->silentNodes(), QSet<QString>{node.address()});
+        // Back: its first answer ends the silence, before discovery's next cycle.
+        node.clearFaults();
+        QVERIFY(cycle(true));
+        QVERIFY(transport->silentNodes().isEmpty());
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.first().at(2).toInt(), 0);
+        for (qint64 uid : uids)
+            QCOMPARE(ask(uid), int(RDM_Packet::ResultSuccess));
     }
 
     // A node that answers polls but lists no fixture, and one whose fixtures went with

@@ -478,7 +478,7 @@ private slots:
         QCOMPARE(told.last().at(0).toString(),
                  QStringLiteral("Art-Net node 2.0.0.21 (Truss left) does not answer. Its 2 fixtures stay in the "
                                 "table for about 53 s more, in case it is restarting; what is asked of them "
-                                "meanwhile gets no answer."));
+                                "meanwhile is not sent, until the node answers again."));
         emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.21"), QStringLiteral("Truss left"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
         QCOMPARE(told.last().at(0).toString(),

@@ -200,6 +200,24 @@ void RDM_Discovery_Thread::updateBlocked()
     if (!m_pageReported.load())
         return;
     m_blocked.store(!RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load()));
+    tellLinkSilentNodes();
+}
+
+void RDM_Discovery_Thread::tellLinkSilentNodes()
+{
+    RDM_Communication *link = m_links.artNet();
+    if (!link)
+        return;
+    QMutexLocker handoff(&m_silentNodesHandoff);
+    const bool cyclesRun = m_discoveryEnabled.load() && m_ethUsable.load() && !m_blocked.load()
+                           && !m_refreshing.load() && !m_links.abortFlag(RDM_Links::Ethernet).load();
+    QSet<QString> nodes;
+    if (cyclesRun) {
+        QMutexLocker locker(&m_lock);
+        for (auto it = m_toldSilent.cbegin(); it != m_toldSilent.cend(); ++it)
+            nodes.insert(it.key());
+    }
+    link->setSilentNodes(nodes);
 }
 
 bool RDM_Discovery_Thread::searchMayGoOn() const
@@ -308,6 +326,8 @@ void RDM_Discovery_Thread::onStopedRDM(bool isUSB)
     QTimer *timer = isUSB ? m_usbTimer : m_ethTimer;
     if (timer && onWorkerThread())
         timer->stop();
+    if (!isUSB)
+        tellLinkSilentNodes();
     // Discovery on the link is off: its indicator must not go on showing a search.
     emit emitDiscoveryStarted(false);
 }
@@ -914,6 +934,7 @@ void RDM_Discovery_Thread::checkETHFixtures()
     }
     if (counts)
         dropSilentNodes();
+    tellLinkSilentNodes();
 }
 
 void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)
@@ -1206,6 +1227,7 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
             }
         }
     }
+    tellLinkSilentNodes();
     for (qint64 uid : std::as_const(removals))
         removeAnnounced(uid);
     emit emitDiscoveryStarted(false);
@@ -1247,12 +1269,14 @@ void RDM_Discovery_Thread::onETHAbortOperations()
 {
     LOG_FUNCTION();
     m_links.abortFlag(RDM_Links::Ethernet).store(true);
+    tellLinkSilentNodes();
 }
 
 void RDM_Discovery_Thread::onFixtureDiscoveryModeChanged(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
     m_discoveryEnabled.store(flag);
+    tellLinkSilentNodes();
     if (!flag)
         emit emitDiscoveryStarted(false);
 }

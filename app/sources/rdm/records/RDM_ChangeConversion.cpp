@@ -257,3 +257,8 @@ SetRDMParameter RDM_ChangeConversion::notSent(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, kNotSent);
 }
+
+SetRDMParameter RDM_ChangeConversion::nodeSilent(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, kNodeSilent);
+}

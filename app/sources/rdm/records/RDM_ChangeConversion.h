@@ -81,6 +81,10 @@ public:
     // connection type.
     static constexpr qint32 kNotSent = 4;
     static SetRDMParameter notSent(quint16 heldPid);
+    // The nack of a SET not sent because the fixture's Art-Net node is known not to
+    // answer (RDM_Packet::ResultNodeSilent).
+    static constexpr qint32 kNodeSilent = 5;
+    static SetRDMParameter nodeSilent(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

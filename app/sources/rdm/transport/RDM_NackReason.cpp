@@ -43,6 +43,8 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return QStringLiteral("Refused: ") + text(code);
     case 4:
         return QStringLiteral("Not sent: the fixture's link is not open");
+    case 5:
+        return QStringLiteral("Not sent: its Art-Net node does not answer");
     default:
         return QStringLiteral("No answer");
     }
