@@ -983,6 +983,24 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         LOG_INFO("Table entry after the stop of Art-Net discovery ignored ", hex(uid), " from ", ip);
         return;
     }
+    // The link announces a fixture from a node other than the one its row was found
+    // through only once it reaches it there (the fixture was re-cabled to that node, the
+    // first one leaving it out for a whole cycle): the row follows it, with whatever the
+    // user has selected in it, instead of counting misses at the old node until it leaves
+    // the list and comes back as a new row. Two fixtures listed at once with one UID stay
+    // where they are and are told of (onUidListedTwice).
+    QString movedFrom;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto listedUnder = m_ipOfUid.constFind(uid);
+        if (listedUnder != m_ipOfUid.cend() && listedUnder.value() != ip
+            && isEthernetConnection(m_types.value(uid, USB_CABLE)))
+            movedFrom = listedUnder.value();
+    }
+    if (!movedFrom.isEmpty()) {
+        LOG_INFO("Fixture ", hex(uid), " is reached through ", ip, " now, no longer through ", movedFrom);
+        onFixturesMoved(movedFrom, ip, {uid});
+    }
     ETH_Packet record;
     bool isNew = false;
     bool onTheCable = false;
