@@ -556,6 +556,34 @@ private slots:
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID), 2);
     }
 
+    // Fixtures whose Art-Net node is known not to answer: nothing goes out to them, and
+    // each is reported as not applied for that reason, not as a fixture that gave no
+    // answer.
+    void fixturesOfASilentNodeAreNotSentTo()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::ArtNet, 2);
+        QVERIFY(!fixtures.isEmpty());
+        m_rig->node->addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        QVERIFY(m_rig->artNet()->sendArtPoll()); // a poll cycle it leaves unanswered
+        m_rig->artNet()->setSilentNodes({m_rig->node->address()});
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Ids.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("7")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.failedCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(report.outcomeOf(kUids[i], 0), TemplateApplyReport::Outcome::NotApplied);
+            QCOMPARE(report.failureTextOf(kUids[i], 0),
+                     QStringLiteral("0x%1: not applied Fixture ID (not sent: its Art-Net node does not answer)")
+                         .arg(QString::number(kUids[i], 16)));
+        }
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::FIXTURE_ID), 0);
+    }
+
     // A fixture that answers a SET with ACK_TIMER acts later: the run reports what its
     // queued answer says, and a message of another parameter that comes out of the queue
     // first is handed on, not dropped.

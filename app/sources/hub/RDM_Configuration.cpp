@@ -588,7 +588,7 @@ QString nodeName(const QString &ip, const QString &longName)
 void RDM_Configuration::onNodeNotAnswering(QString ip, QString longName, int fixtures, int keptMs)
 {
     const QString text = QStringLiteral("%1 does not answer. Its %2 stay in the table for about %3 s more, in "
-                                        "case it is restarting; what is asked of them meanwhile gets no answer.")
+                                        "case it is restarting; what is asked of them meanwhile is not sent, until the node answers again.")
                              .arg(RDM_ConfigurationDetail::nodeName(ip, longName),
                                   fixtures == 1 ? QStringLiteral("fixture") : QStringLiteral("%1 fixtures").arg(fixtures))
                              .arg((keptMs + 999) / 1000);

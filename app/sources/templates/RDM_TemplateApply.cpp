@@ -219,6 +219,15 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
         cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
         return;
     }
+    if (std::exchange(m_nodeSilent, false)) {
+        // Nothing went out: the fixture keeps its value, and it is not its silence.
+        const QString why = QStringLiteral("not sent: its Art-Net node does not answer");
+        m_report.notApplied(uid, subDevice, parameter, why);
+        LOG_WARN("Template entry not applied: ",
+                 TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" ") + parameter
+                     + QStringLiteral(" ") + why);
+        return;
+    }
     if (wentOut)
         m_report.sentUnanswered(uid, subDevice, parameter);
     else
@@ -799,6 +808,7 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
                                  quint8 commandClass, quint16 heldPid, const QByteArray &data, int tries)
 {
     m_waitCancelled = false;
+    m_nodeSilent = false;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
@@ -820,6 +830,11 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         // Gone from the rig: it is asked nothing more.
         if (leftRig(uid, subDevice))
             break;
+        // Its node does not answer: another try would not go out either.
+        if (result == RDM_Packet::ResultNodeSilent) {
+            m_nodeSilent = true;
+            break;
+        }
         if (result == RDM_Packet::ResultSuccess)
             break;  // a reply for another parameter: no second try
     }

@@ -236,6 +236,8 @@ private:
     // The last exchange's wait for a deferred answer was ended by a cancel (the thread
     // that applies only).
     bool m_waitCancelled = false;
+    // The last exchange was not sent: the fixture's Art-Net node is known not to answer.
+    bool m_nodeSilent = false;
     // Per fixture, the last queued message taken from it: asked for its last message again
     // after a lost request, a fixture sends that one, which may be an earlier SET's
     // answer of the same parameter (this run's, an earlier run's, the setter's), or a

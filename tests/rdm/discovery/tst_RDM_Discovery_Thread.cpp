@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "rdm/discovery/RDM_Discovery_Thread.h"
+#include "rdm/records/RDM_Pid.h"
 #include "hub/RDM_MetaTypes.h"
+#include "OffThreadExchange.h"
 #include "QuietConnectionSettings.h"
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
@@ -635,19 +637,18 @@ private slots:
         d.onArtPollReply(QStringLiteral("10.0.0.2"), QStringLiteral("B"), 0x2, 1, 0x2B0F);
         d.onNewDiscovered(QStringLiteral("10.0.0.1"), uid, 0);
         QCOMPARE(added.size(), 1);
-        // Now only node B lists it: its tables do not count for the old entry.
-        for (int cycle = 0; cycle < 3; ++cycle) {
+        // Now only node B lists it, and the link announces it from there (it reaches it
+        // through B now): its row follows it, nothing removed, nothing added again.
+        QSignalSpy updated(&d, &RDM_Discovery_Thread::emitUpdateEthPacket);
+        for (int cycle = 0; cycle < 4; ++cycle) {
             d.checkETHFixtures();
+            d.onArtPollReply(QStringLiteral("10.0.0.2"), QStringLiteral("B"), 0x2, 1, 0x2B0F);
             d.onNewDiscovered(QStringLiteral("10.0.0.2"), uid, 0);
         }
         QCOMPARE(removed.size(), 0);
-        d.checkETHFixtures();
-        QCOMPARE(removed.size(), 1);
-        // The next cycle: the node answers the poll again and lists the fixture.
-        d.onArtPollReply(QStringLiteral("10.0.0.2"), QStringLiteral("B"), 0x2, 1, 0x2B0F);
-        d.onNewDiscovered(QStringLiteral("10.0.0.2"), uid, 0);
-        QCOMPARE(added.size(), 2);
-        const ETH_Packet record = added.last().at(2).value<ETH_Packet>();
+        QCOMPARE(added.size(), 1);
+        QVERIFY(!updated.isEmpty());
+        const ETH_Packet record = updated.first().at(1).value<ETH_Packet>();
         QCOMPARE(record.IP, QStringLiteral("10.0.0.2"));
         QCOMPARE(record.MAC, qint64(0x2));
         QCOMPARE(d.uidsPerIp().value(QStringLiteral("10.0.0.2")), QList<qint64>{uid});
@@ -789,6 +790,132 @@ private slots:
         QCOMPARE(sortedUids(d.fixtureList()), uids);
         for (qint64 uid : uids)
             QCOMPARE(transport->uidToIp().value(uid), node.address());
+    }
+
+    // Once the user has been told that a node does not answer, what is asked of its
+    // fixtures (one request, or a batch of them) ends at once as the node's silence, not
+    // as theirs, and nothing goes out to it: a table of many parameters on many fixtures
+    // would otherwise wait out every request's tries. Off the RDM pages no cycle tells a
+    // silent node from one that is back, and requests go out as ever. Once the node
+    // answers again, its fixtures are asked and answer as before.
+    void requestsToASilentNodesFixturesEndAtOnce()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(77, 2);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
+        QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
+        const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
+        const auto cycle = [&](bool answers) {
+            d.checkETHFixtures();
+            const qsizetype before = listed.size();
+            if (!transport->sendArtPoll())
+                return false;
+            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
+        };
+        const auto request = [](qint64 uid) {
+            RDM_Packet frame;
+            frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            return frame;
+        };
+        const auto ask = [&](qint64 uid) {
+            RDM_Packet frame = request(uid);
+            return offThreadExchange(*transport, frame, 60000);
+        };
+        QVERIFY(cycle(true));
+        QCOMPARE(ask(uids.first()), int(RDM_Packet::ResultSuccess));
+        node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        for (int i = 0; i < RDM_Discovery_Thread::kSilentNodeCycles && notAnswering.isEmpty(); ++i)
+            QVERIFY(cycle(false));
+        QCOMPARE(notAnswering.size(), 1);
+        node.clearReceived();
+        for (qint64 uid : uids)
+            QCOMPARE(ask(uid), int(RDM_Packet::ResultNodeSilent));
+        QList<RDM_Packet> batch;
+        for (qint64 uid : uids)
+            batch.append(request(uid));
+        const quint64 number = transport->beginExchanges(batch);
+        QVERIFY(number != 0);
+        bool batchOver = false;
+        const QList<RDM_Communication::BatchReply> replies = transport->takeReplies(number, 0, batchOver);
+        transport->endExchanges(number);
+        QVERIFY(batchOver);
+        QCOMPARE(replies.size(), uids.size());
+        for (const RDM_Communication::BatchReply &reply : replies)
+            QCOMPARE(reply.result, int(RDM_Packet::ResultNodeSilent));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        // Another page: no cycle runs, the requests would go out.
+        d.onUpdateCurrentPage(Main_PageNames::FIRMWARE);
+        QVERIFY(transport->silentNodes().isEmpty());
+        d.onUpdateCurrentPage(Main_PageNames::RDM);
+        QVERIFY(cycle(false));
+        QCOMPARE(transport->silentNodes(), QSet<QString>{node.address()});
+        // Back: its first answer ends the silence, before discovery's next cycle.
+        node.clearFaults();
+        QVERIFY(cycle(true));
+        QVERIFY(transport->silentNodes().isEmpty());
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.first().at(2).toInt(), 0);
+        for (qint64 uid : uids)
+            QCOMPARE(ask(uid), int(RDM_Packet::ResultSuccess));
+    }
+
+    // A fixture re-cabled from one node to another: the first node leaves it out of its
+    // table from one cycle on, the second lists it from the next. Its row follows it to
+    // the second node (no removal, no second row, nothing told as two fixtures sharing a
+    // UID) and it is reached there.
+    void fixtureRecabledToAnotherNodeKeepsItsRow()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &first = rig.addNode(78, 2);
+        SimArtNetNode &second = rig.addNode(79, 1, 0, 0x5452, 100);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        QSignalSpy twice(&d, &RDM_Discovery_Thread::uidOnTwoLinks);
+        // A cycle is over once both nodes' tables came (a table that lists the moving
+        // fixture while the first node still holds it announces only its other fixture).
+        const auto cycle = [&] {
+            d.checkETHFixtures();
+            const qsizetype before = listed.size();
+            const auto bothTables = [&] {
+                QSet<QString> from;
+                for (qsizetype i = before; i < listed.size(); ++i)
+                    from.insert(listed.at(i).at(0).toString());
+                return from.size() == 2;
+            };
+            return transport->sendArtPoll() && QTest::qWaitFor(bothTables, 30000);
+        };
+        QVERIFY(cycle());
+        QCOMPARE(added.size(), 3);
+        const qint64 moving = sortedUids(first.port(0).bus->uids()).last();
+        {
+            std::lock_guard<std::recursive_mutex> lock(first.port(0).bus->mutex());
+            first.port(0).bus->remove(moving);
+        }
+        {
+            std::lock_guard<std::recursive_mutex> lock(second.port(0).bus->mutex());
+            second.port(0).bus->add(moving);
+        }
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(cycle());
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(twice.size(), 0);
+        QCOMPARE(transport->uidToIp().value(moving), second.address());
+        QVERIFY(d.uidsPerIp().value(second.address()).contains(moving));
+        QVERIFY(!d.uidsPerIp().value(first.address()).contains(moving));
+        RDM_Packet frame;
+        frame.prepare(moving, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+        QCOMPARE(offThreadExchange(*transport, frame, 60000), int(RDM_Packet::ResultSuccess));
     }
 
     // A node that answers polls but lists no fixture, and one whose fixtures went with

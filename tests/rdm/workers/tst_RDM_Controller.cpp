@@ -296,20 +296,29 @@ private slots:
         nodeA.port(0).bus->add(0x545200000209LL);
         QTRY_COMPARE_WITH_TIMEOUT(announcedUids().size(), 9, 20000);
 
-        // A fixture moves from one node to another: it is removed from the first and
-        // announced again under the second.
+        // A fixture moves from one node to another (re-cabled): its row follows it to the
+        // second node, with whatever the user has under way in it, instead of leaving the
+        // table and coming back as a new row.
         QSignalSpy removed(hub, &RDM_Configuration::emitExistingFixtureRemoved);
+        QSignalSpy updated(hub, &RDM_Configuration::emitUpdateEthPacket);
+        QSignalSpy cycles(controller.getDiscoveryThread(), &RDM_Discovery_Thread::cycleFinished);
         const int before = int(announced.size());
+        const auto isMoved = [](const QList<QVariant> &r) { return r.at(0).toLongLong() == 0x545200000201LL; };
         SimArtNetRig::moveFixture(0x545200000201LL, nodeA, nodeB);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(removed.cbegin(), removed.cend(),
-                                             [](const QList<QVariant> &r) { return r.at(0).toLongLong() == 0x545200000201LL; }),
-                                 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(announced.cbegin() + before, announced.cend(),
-                                             [&](const QList<QVariant> &a) {
-                                                 return a.at(0).toLongLong() == 0x545200000201LL
-                                                        && a.at(2).value<ETH_Packet>().IP == nodeB.address();
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(updated.cbegin(), updated.cend(),
+                                             [&](const QList<QVariant> &u) {
+                                                 return isMoved(u) && u.at(1).value<ETH_Packet>().IP == nodeB.address();
                                              }),
                                  20000);
+        // Several Art-Net cycles later (the old node's misses would have removed it by
+        // then) it is still the same row.
+        const auto artNetCycles = [&] {
+            return std::count_if(cycles.cbegin(), cycles.cend(), [](const QList<QVariant> &c) { return !c.at(0).toBool(); });
+        };
+        const auto cyclesAtMove = artNetCycles();
+        QTRY_VERIFY_WITH_TIMEOUT(artNetCycles() >= cyclesAtMove + 5, 60000);
+        QVERIFY(std::none_of(removed.cbegin(), removed.cend(), isMoved));
+        QVERIFY(std::none_of(announced.cbegin() + before, announced.cend(), isMoved));
         controller.updateCurrentPage(Main_PageNames::GDTF);
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 4, 10000);
     }
@@ -478,7 +487,7 @@ private slots:
         QCOMPARE(told.last().at(0).toString(),
                  QStringLiteral("Art-Net node 2.0.0.21 (Truss left) does not answer. Its 2 fixtures stay in the "
                                 "table for about 53 s more, in case it is restarting; what is asked of them "
-                                "meanwhile gets no answer."));
+                                "meanwhile is not sent, until the node answers again."));
         emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.21"), QStringLiteral("Truss left"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
         QCOMPARE(told.last().at(0).toString(),

@@ -367,7 +367,7 @@ private slots:
         // A pass may stop draining before the queue is empty (a failed exchange, the
         // pause): the rest comes in later records. Every change, once and in order.
         const QList<int> changes{900, 901, 902, 903, 904};
-        QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait);
+        QVERIFY(QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait));
         QCOMPARE(reportedFixtureIds(recorder, kSecond), changes);
         // The slot descriptions of the current mode came along: the root's 16 channels.
         const QString rootUid = QString::number(kNodeFixture);
@@ -933,7 +933,7 @@ private slots:
             fixture.addFault(SimFault{SimFault::LoseAnswerFirstN, P::QUEUED_MESSAGE, 1});
         }
         PollerRecorder::startRdm(&poller);
-        QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait);
+        QVERIFY(QTest::qWaitFor([&] { return reportedFixtureIds(recorder, kSecond).size() >= changes.size(); }, kWait));
         QCOMPARE(reportedFixtureIds(recorder, kSecond), changes);
         std::lock_guard<std::recursive_mutex> lock(rig->mutex());
         QCOMPARE(rig->find(kSecond)->queuedCount(), 0);

@@ -913,6 +913,26 @@ private slots:
                  qint32(RDM_ChangeConversion::kNotSent));
     }
 
+    // A fixture whose Art-Net node is known not to answer: the link sends nothing, and
+    // the SET is not tried again; its cell tells that the node does not answer, not that
+    // the fixture gave no answer.
+    void aTargetBehindASilentNodeIsToldSoAtOnce()
+    {
+        Transport::Reply silent;
+        silent.result = RDM_Packet::ResultNodeSilent;
+        m_artnet->setDefaultReply(silent);
+        SetRDMParameter request = labelRequest("X");
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        QCOMPARE(setsOf(*m_artnet).size(), 1);
+        QCOMPARE(m_recorder->records.size(), 1);
+        const SetRDMParameter told = m_recorder->records.first().modifiedParameters.value(0).value(0);
+        QCOMPARE(told.nack, qint32(RDM_ChangeConversion::kNodeSilent));
+        QCOMPARE(RDM_NackReason::outcomeText(told.nack, told.nackReason),
+                 QStringLiteral("Not sent: its Art-Net node does not answer"));
+    }
+
     // A fixture whose link is not open (the setter holds no transport for its connection
     // type): whatever the user asks of it is not sent, and each target is told so, in the
     // cell the request answers. A fixture on the open link beside it is served as ever.

@@ -212,6 +212,24 @@ void RDM_Discovery_Thread::updateBlocked()
     if (!m_pageReported.load())
         return;
     m_blocked.store(!RDM_Links::isRdmPageOrPopup(m_currentPage.load(), m_currentPopup.load()));
+    tellLinkSilentNodes();
+}
+
+void RDM_Discovery_Thread::tellLinkSilentNodes()
+{
+    RDM_Communication *link = m_links.artNet();
+    if (!link)
+        return;
+    QMutexLocker handoff(&m_silentNodesHandoff);
+    const bool cyclesRun = m_discoveryEnabled.load() && m_ethUsable.load() && !m_blocked.load()
+                           && !m_refreshing.load() && !m_links.abortFlag(RDM_Links::Ethernet).load();
+    QSet<QString> nodes;
+    if (cyclesRun) {
+        QMutexLocker locker(&m_lock);
+        for (auto it = m_toldSilent.cbegin(); it != m_toldSilent.cend(); ++it)
+            nodes.insert(it.key());
+    }
+    link->setSilentNodes(nodes);
 }
 
 bool RDM_Discovery_Thread::searchMayGoOn() const
@@ -320,6 +338,8 @@ void RDM_Discovery_Thread::onStopedRDM(bool isUSB)
     QTimer *timer = isUSB ? m_usbTimer : m_ethTimer;
     if (timer && onWorkerThread())
         timer->stop();
+    if (!isUSB)
+        tellLinkSilentNodes();
     // Discovery on the link is off: its indicator must not go on showing a search.
     emit emitDiscoveryStarted(false);
 }
@@ -929,6 +949,7 @@ void RDM_Discovery_Thread::checkETHFixtures()
     }
     if (counts)
         dropSilentNodes();
+    tellLinkSilentNodes();
 }
 
 void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglong mac, quint8 portNum, quint16 oem)
@@ -976,6 +997,24 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
     if (m_links.abortFlag(RDM_Links::Ethernet).load()) {
         LOG_INFO("Table entry after the stop of Art-Net discovery ignored ", hex(uid), " from ", ip);
         return;
+    }
+    // The link announces a fixture from a node other than the one its row was found
+    // through only once it reaches it there (the fixture was re-cabled to that node, the
+    // first one leaving it out for a whole cycle): the row follows it, with whatever the
+    // user has selected in it, instead of counting misses at the old node until it leaves
+    // the list and comes back as a new row. Two fixtures listed at once with one UID stay
+    // where they are and are told of (onUidListedTwice).
+    QString movedFrom;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto listedUnder = m_ipOfUid.constFind(uid);
+        if (listedUnder != m_ipOfUid.cend() && listedUnder.value() != ip
+            && isEthernetConnection(m_types.value(uid, USB_CABLE)))
+            movedFrom = listedUnder.value();
+    }
+    if (!movedFrom.isEmpty()) {
+        LOG_INFO("Fixture ", hex(uid), " is reached through ", ip, " now, no longer through ", movedFrom);
+        onFixturesMoved(movedFrom, ip, {uid});
     }
     ETH_Packet record;
     bool isNew = false;
@@ -1221,6 +1260,7 @@ void RDM_Discovery_Thread::onUSB_Disconnected(bool usbConnected, bool ethConnect
             }
         }
     }
+    tellLinkSilentNodes();
     for (qint64 uid : std::as_const(removals))
         removeAnnounced(uid);
     emit emitDiscoveryStarted(false);
@@ -1262,12 +1302,14 @@ void RDM_Discovery_Thread::onETHAbortOperations()
 {
     LOG_FUNCTION();
     m_links.abortFlag(RDM_Links::Ethernet).store(true);
+    tellLinkSilentNodes();
 }
 
 void RDM_Discovery_Thread::onFixtureDiscoveryModeChanged(bool flag)
 {
     LOG_INFO(Q_FUNC_INFO, flag);
     m_discoveryEnabled.store(flag);
+    tellLinkSilentNodes();
     if (!flag)
         emit emitDiscoveryStarted(false);
 }

@@ -142,6 +142,7 @@ signals:
     void cableSearchUnresolved(QList<qlonglong> uids, bool stoppedShort);
     // The node at `ip` (named `longName`) has answered no poll for kSilentTellCycles
     // cycles: its `fixtures` stay listed for `keptMs` more while it may be restarting.
+    // Meanwhile requests to them end at once, not sent (tellLinkSilentNodes).
     void nodeNotAnswering(QString ip, QString longName, int fixtures, int keptMs);
     // The node told of by nodeNotAnswering answers again (`removed` 0, its fixtures kept),
     // or it stayed silent for kSilentNodeCycles cycles and its `removed` fixtures went.
@@ -227,6 +228,12 @@ private:
     bool missSilentLocked(qint64 uid) const;
     // Drops the nodes unheard for the transport's stale count of poll cycles.
     void dropSilentNodes();
+    // Hands the Art-Net link the nodes the user was told do not answer
+    // (RDM_Communication::setSilentNodes), while the Art-Net cycles run: requests to their
+    // fixtures end at once instead of waiting out their tries. Without the cycles (a stop,
+    // another page, discovery off) nothing tells a silent node from one that is back, so
+    // the link gets none. Any thread; no lock held.
+    void tellLinkSilentNodes();
     bool typeTableEmpty() const;
     // A check pass over one link's fixtures goes on while that link is not aborted, no
     // refresh is under way and fixtures are known.
@@ -308,6 +315,9 @@ private:
     // silent nodes the user was told of (nodeNotAnswering), with their names.
     QHash<qint64, int> m_silentMisses;
     QHash<QString, QString> m_toldSilent;
+    // Taken around each tellLinkSilentNodes, so that the last one to run hands over what
+    // holds now (a page change racing the end of a cycle).
+    QMutex m_silentNodesHandoff;
     QMap<QString, int> m_aliveCounts;
     QList<qint64> m_givenUp;
     // The UIDs given up that the user was told of (cableSearchUnresolved).

@@ -262,3 +262,8 @@ SetRDMParameter RDM_ChangeConversion::stillRunning(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, kStillRunning);
 }
+
+SetRDMParameter RDM_ChangeConversion::nodeSilent(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, kNodeSilent);
+}

@@ -85,6 +85,10 @@ public:
     // followed it (a self test still running at the end of the following).
     static constexpr qint32 kStillRunning = 5;
     static SetRDMParameter stillRunning(quint16 heldPid);
+    // The nack of a SET not sent because the fixture's Art-Net node is known not to
+    // answer (RDM_Packet::ResultNodeSilent).
+    static constexpr qint32 kNodeSilent = 6;
+    static SetRDMParameter nodeSilent(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

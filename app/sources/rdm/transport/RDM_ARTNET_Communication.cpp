@@ -472,6 +472,15 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         LOG_DEBUG(QStringLiteral("Datagram from outside the adapter's subnet dropped, from "), sender);
         return;
     }
+    // A silent node that sends anything (its poll reply, a table it announces after its
+    // restart) is back: requests to its fixtures go out again.
+    if (m_silentCount.load() > 0) {
+        std::lock_guard lock(m_stateMutex);
+        if (m_silentNodes.remove(sender)) {
+            m_silentCount.store(int(m_silentNodes.size()));
+            LOG_INFO(QStringLiteral("Node "), sender, QStringLiteral(" is heard again: requests to its fixtures go out"));
+        }
+    }
     // Fixtures that wait for their node's answer in a cycle that is over now move first.
     if (!m_pendingMoves.isEmpty()) {
         quint64 cycle = 0;
@@ -1438,7 +1447,35 @@ RDM_ARTNET_Communication::Target RDM_ARTNET_Communication::targetFor(qint64 uid)
     }
     target.port = m_uidToPort.value(target.uid);
     target.ip = m_uidToIp.value(target.uid);
+    target.nodeSilent = isSilentLocked(target.ip);
     return target;
+}
+
+void RDM_ARTNET_Communication::setSilentNodes(const QSet<QString> &nodes)
+{
+    QSet<QString> silent;
+    {
+        std::lock_guard lock(m_stateMutex);
+        for (const QString &ip : nodes) {
+            // Its answer to this cycle's poll came after discovery closed the cycle it missed.
+            const auto cycle = m_nodeCycle.constFind(ip);
+            if (cycle != m_nodeCycle.cend() && cycle.value() == m_pollCycle)
+                continue;
+            silent.insert(ip);
+        }
+        if (silent == m_silentNodes)
+            return;
+        m_silentNodes = silent;
+        m_silentCount.store(int(m_silentNodes.size()));
+    }
+    LOG_INFO(QStringLiteral("Requests to the fixtures of these silent nodes end at once: "),
+             QStringList(silent.cbegin(), silent.cend()).join(QLatin1Char(' ')));
+}
+
+QSet<QString> RDM_ARTNET_Communication::silentNodes() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_silentNodes;
 }
 
 bool RDM_ARTNET_Communication::pollReplySince(const QString &ip, qint64 sinceMs) const
@@ -1523,6 +1560,14 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
 {
     const qint64 asked = packet.destination();
+    if (target.nodeSilent) {
+        // Its node answers no poll (restarting, or gone): the request and its tries would
+        // only wait out their time-outs. Said as what it is, not as the fixture's silence.
+        LOG_INFO(QStringLiteral("Not sent, node "), target.ip, QStringLiteral(" does not answer: "),
+                 RDM_ARTNET_CommunicationDetail::hex(asked));
+        packet.clear();
+        return RDM_Packet::ResultNodeSilent;
+    }
     // A UID no node announced keeps port ID 0, as its default record has no port.
     packet[RDM_Packet::PortIdResponseType] = target.ip.isEmpty() ? 0 : target.port.rdmPortId();
     packet.stampTransactionNumber(nextTransactionNumber());
@@ -1673,6 +1718,16 @@ quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packet
         const QString ip = target.ip.isEmpty() ? broadcastIP() : target.ip;
         const uint16_t key = packet.heldPid();
         const ArtNetReplyStore::Request expected = requestFor(packet, target);
+        if (target.nodeSilent) {
+            // Answered at once as not sent (see exchange).
+            LOG_INFO(QStringLiteral("Not sent, node "), target.ip, QStringLiteral(" does not answer: "),
+                     RDM_ARTNET_CommunicationDetail::hex(asked));
+            QMutexLocker wait(&s_waitMutex);
+            BatchEntry entry{expected, key, BatchEntry::Arrived, {}};
+            entry.nodeSilent = true;
+            m_batches[batch].entries.append(entry);
+            continue;
+        }
         {
             // A reply left over from an earlier exchange must not answer this one.
             QMutexLocker wait(&s_waitMutex);
@@ -1723,7 +1778,8 @@ QList<RDM_Communication::BatchReply> RDM_ARTNET_Communication::takeReplies(quint
             continue;
         BatchReply reply;
         reply.index = i;
-        reply.result = resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
+        reply.result = entry.nodeSilent ? int(RDM_Packet::ResultNodeSilent)
+                                        : resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
         entry.state = BatchEntry::Taken;
         entry.datagram.clear();
         replies.append(reply);

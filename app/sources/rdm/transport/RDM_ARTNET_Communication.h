@@ -136,6 +136,10 @@ public:
     // no longer known, the node's first port). An address outside the adapter's subnet
     // is never heard from: -1 at once.
     int exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs) override;
+    // A node of `nodes` that has answered the current poll cycle's poll already is not
+    // taken in: discovery counted it silent before that answer came.
+    void setSilentNodes(const QSet<QString> &nodes) override;
+    QSet<QString> silentNodes() const;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
     int getDeviceInitStatus() override;
@@ -251,6 +255,7 @@ private:
         qint64 uid = 0;
         ArtNetPortInfo port;
         QString ip; // empty: the broadcast address
+        bool nodeSilent = false; // its node is one of the silent nodes: nothing is sent
     };
 
     Target targetFor(qint64 uid) const;
@@ -328,6 +333,7 @@ private:
         uint16_t key = 0;
         enum State { Waiting, Arrived, Taken } state = Waiting;
         QByteArray datagram; // once arrived
+        bool nodeSilent = false; // not sent: its node is silent (Arrived at once, no datagram)
     };
     struct OpenBatch
     {
@@ -408,6 +414,13 @@ private:
     QHash<QString, quint64> m_macOfNode;
     // Per node, its reported output ports by ArtNetPortInfo::key().
     QMap<QString, QMap<int, ArtNetPortInfo>> m_nodePorts;
+    // The nodes discovery counts silent (setSilentNodes), less those heard from since;
+    // m_silentCount mirrors its size so that a datagram is checked against it without the
+    // lock while it is empty.
+    QSet<QString> m_silentNodes;
+    std::atomic<int> m_silentCount{0};
+    // Whether requests to `ip` end at once as ResultNodeSilent. Expects m_stateMutex held.
+    bool isSilentLocked(const QString &ip) const { return !ip.isEmpty() && m_silentNodes.contains(ip); }
     // Per node, when (m_addressClock) its latest ArtPollReply came.
     QHash<QString, qint64> m_pollReplyAtMs;
     // Per node, the ports a fixture's removal took out of m_nodePorts, with the cycle each

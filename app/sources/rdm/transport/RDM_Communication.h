@@ -18,7 +18,8 @@
 //
 // send_And_Receive_RDM_Message returns an RDM_Packet::Result: 0 a reply with a valid
 // checksum, 1 interface busy, 2 bad checksum / no RDM frame, 3 response time-out,
-// -1 not initialised, transfer failed, aborted or (Art-Net) no reply.
+// -1 not initialised, transfer failed, aborted or (Art-Net) no reply, 4 (Art-Net) not
+// sent: the fixture's node is one of the silent nodes (setSilentNodes).
 class RDM_Communication
 {
 public:
@@ -128,6 +129,12 @@ public:
         Q_UNUSED(waitMs);
         return -1;
     }
+    // The Art-Net nodes (by address) that answer no poll while their fixtures stay listed
+    // (discovery's grace for a restarting node): a request to a fixture reached through
+    // one of them ends at once as RDM_Packet::ResultNodeSilent instead of waiting out
+    // its tries. A node leaves the set as soon as anything comes from it. Replaces the
+    // set; an empty one ends it. A link without nodes has none.
+    virtual void setSilentNodes(const QSet<QString> &nodes) { Q_UNUSED(nodes); }
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
     virtual int getDeviceInitStatus() = 0;

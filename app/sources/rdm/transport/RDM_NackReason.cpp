@@ -45,6 +45,8 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return QStringLiteral("Not sent: the fixture's link is not open");
     case 5:
         return QStringLiteral("Still running: the fixture has not reported it over in the time it was followed");
+    case 6:
+        return QStringLiteral("Not sent: its Art-Net node does not answer");
     default:
         return QStringLiteral("No answer");
     }

@@ -60,6 +60,9 @@ public:
         ResultBusy = 1,
         ResultBadReply = 2,
         ResultTimeout = 3,
+        // Nothing sent: the fixture's Art-Net node is known not to answer (it has let
+        // its polls go unanswered and the user was told so).
+        ResultNodeSilent = 4,
         ResultFailed = -1
     };
 

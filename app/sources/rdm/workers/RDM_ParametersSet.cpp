@@ -226,6 +226,10 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                 followSelfTest(uid, subDevice, connectionType, request.data[0]);
             return;
         }
+        if (result == RDM_Packet::ResultNodeSilent) {
+            emitNodeSilent(uid, subDevice, request.pid);
+            return;
+        }
         ++tries;
         LOG_INFO(Q_FUNC_INFO, " error, retrying ", tries, connectionType);
         if (result == RDM_Packet::ResultSuccess)
@@ -392,6 +396,13 @@ void RDM_ParametersSet::emitNotSent(qint64 uid, int subDevice, quint16 heldPid)
     LOG_WARN("onSet not sent, no link for the fixture's connection ", SetDetail::hex(uid), subDevice,
              SetDetail::hex(RDM_Packet::swapPid(heldPid)));
     emitCells(uid, subDevice, {RDM_ChangeConversion::notSent(heldPid)});
+}
+
+void RDM_ParametersSet::emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_WARN("onSet not sent, the fixture's node does not answer ", SetDetail::hex(uid), subDevice,
+             SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::nodeSilent(heldPid)});
 }
 
 void RDM_ParametersSet::emitRefused(qint64 uid, int subDevice, quint16 heldPid, const RDM_Packet &reply)

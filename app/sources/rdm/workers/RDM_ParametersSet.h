@@ -175,6 +175,8 @@ private:
     void emitUnanswered(qint64 uid, int subDevice, quint16 heldPid);
     // A target whose connection type has no open link: nothing was sent to it.
     void emitNotSent(qint64 uid, int subDevice, quint16 heldPid);
+    // Not sent: the fixture's Art-Net node is known not to answer.
+    void emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).
     RDM_Communication *targetLink(const char *member, qint64 uid, int subDevice, int connectionType, bool aborted);
     // One record of the target's cells, without changes pending; each cell names the

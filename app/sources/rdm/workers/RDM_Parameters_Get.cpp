@@ -1148,7 +1148,8 @@ void RDM_Parameters_Get::probeAnnounced()
         for (const RDM_Communication::BatchReply &reply : probes.link->takeReplies(probes.batch, waitMs, over)) {
             // Nothing came back, or the node reported that the fixture did not answer;
             // a refusal or a garbled reply still tells that a responder is there.
-            const bool silent = reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout;
+            const bool silent = reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout
+                                || reply.result == RDM_Packet::ResultNodeSilent;
             if (reply.index >= 0 && reply.index < probes.states.size())
                 probes.states[reply.index] = silent ? FirstProbes::Silent : FirstProbes::Answered;
         }
@@ -1538,7 +1539,8 @@ bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
     while (!over && !answered && !m_noAnswer && !isInterfaceAbort(devUID, 0)) {
         for (const RDM_Communication::BatchReply &reply : link->takeReplies(batch, kFirstProbeSliceMs, over))
             answered = answered
-                       || !(reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout);
+                       || !(reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout
+                            || reply.result == RDM_Packet::ResultNodeSilent);
     }
     link->endExchanges(batch);
     return answered;

@@ -72,7 +72,9 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
         exchange.reply.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
                                reinterpret_cast<const quint8 *>(data.constData()), quint16(subDevice));
         const int result = m_poller.sendToFixture(devUID, subDevice, exchange.reply);
-        if (result == RDM_Packet::ResultFailed && !unansweredOverArtNet(devUID, subDevice)) {
+        // A fixture whose node is known silent is not asked again in this exchange.
+        if (result == RDM_Packet::ResultNodeSilent
+            || (result == RDM_Packet::ResultFailed && !unansweredOverArtNet(devUID, subDevice))) {
             exchange.outcome = Outcome::GaveUp;
             return exchange;
         }
@@ -162,7 +164,7 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         }
         if (result != RDM_Packet::ResultSuccess)
             state.askLast = true;  // kept for the next pass when this one ends here
-        if (result == RDM_Packet::ResultFailed)
+        if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultNodeSilent)
             break;
         if (result != RDM_Packet::ResultSuccess) {
             ++failures;

@@ -88,7 +88,7 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
     do {
         exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
         const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
-        if (result == RDM_Packet::ResultFailed) {
+        if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultNodeSilent) {
             exchange.outcome = Outcome::GaveUp;
             return exchange;
         }
