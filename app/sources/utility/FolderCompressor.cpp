@@ -442,6 +442,12 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             ok = false;
             break;
         }
+        if (target.mid(root.size() + 1).count(QLatin1Char('/')) > MaxFolderDepth) {
+            LOG_ERROR("Refused package entry nested deeper than", MaxFolderDepth, "folders:",
+                      path.size() > 80 ? path.left(80) + QStringLiteral("...") : path);
+            ok = false;
+            break;
+        }
         // Each record inflates to exactly what it declares (checked while inflating),
         // so the declared sizes add up to what the package writes.
         // (A size no stream of the body can reach is refused as such while inflating.)
