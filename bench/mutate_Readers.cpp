@@ -65,7 +65,10 @@
 #include "firmware/rdm/Firmware_Upload_Info.h"
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "library/FwFilehandler.h"
 #include "library/ParseXML.h"
+#include "library/PfFileHandler.h"
+#include "library/TfFilehandler.h"
 #include "platform/UsbDeviceId.h"
 #include "rdm/table/ColumnWidthStore.h"
 #include "rdm/transport/ArtNetPackets.h"
@@ -248,6 +251,32 @@ QList<Reader> readers()
                          return;
                      for (const char *key : {"firmwarefiles", "fixturefiles", "gdtffiles", "partsfinderfiles"})
                          DownloaderPrivate::listWellFormed(doc.object(), QLatin1String(key));
+                 }});
+    // The library's own index files, as the three package libraries take them in.
+    list.append({"library_index", Shape::Json, {},
+                 [](const QString &) {
+                     QJsonObject fixtures, firmware, parts;
+                     for (int i = 0; i < 12; ++i) {
+                         const QString s = QStringLiteral("S%1").arg(11 - i);
+                         fixtures.insert(QStringLiteral("K%1_F_%2.TovrekFixture").arg(i).arg(i % 3),
+                                         QStringLiteral("/%1/%1 F|2|0X0101|1|0|1").arg(s));
+                         firmware.insert(QStringLiteral("%1_F_%2.TovrekFirmware").arg(s).arg(i % 3),
+                                         QStringLiteral("/%1/F/%2|c|0|Tovrek|2|1|0|1|100|0x0101,0x0102").arg(s).arg(i % 3));
+                         parts.insert(QStringLiteral("%1_F_%2.zip").arg(s).arg(i % 3),
+                                      QStringLiteral("/%1/F/%2|2").arg(s).arg(i % 3));
+                     }
+                     const QJsonObject root{{"fixturefiles", fixtures},
+                                            {"parametermappingfile", QJsonArray{"Map V1.xml|2", "Map V2.xml|1"}},
+                                            {"firmwarefiles", firmware},
+                                            {"partsfinderfiles", parts},
+                                            {"Last-Modified", "Thu Jan 1 00:00:00 2026 GMT"}};
+                     return QList<QByteArray>{QJsonDocument(root).toJson()};
+                 },
+                 [](const QByteArray &input, const QString &) {
+                     const QJsonObject root = QJsonDocument::fromJson(input).object();
+                     TfFilehandler().parseJson(root);
+                     FwFilehandler().parseJson(root);
+                     PfFileHandler().parseJsonAndExtractModel(root);
                  }});
     list.append({"template", Shape::Json, {"tests/templates/data"}, {},
                  [](const QByteArray &input, const QString &dir) {

@@ -208,6 +208,23 @@ private slots:
         QTest::newRow("sharing data, deep name")
             << deep << 4
             << QStringLiteral("entries \"description.xml\" and \"%1\" share their data").arg(deepShown);
+        // Plain names nested deeper than any fixture's files are: refused as such, not
+        // passed to the file system, which would make thousands of folders for one entry
+        // (or take the archive's fault for a disk fault once the path is too long for it).
+        QTest::newRow("file nested 2000 folders deep")
+            << deep << 0 << QStringLiteral("entry \"%1\" is nested deeper than 32 folders").arg(deepShown);
+        QByteArray deeper;
+        for (int i = 0; i < 30000; ++i)
+            deeper += "a/";
+        QTest::newRow("folder nested 30000 folders deep")
+            << deeper << 0
+            << QStringLiteral("entry \"%1...\" is nested deeper than 32 folders").arg(QString::fromUtf8(deeper.left(80)));
+        QByteArray edge;
+        for (int i = 0; i < 33; ++i)
+            edge += "f/";
+        QTest::newRow("file nested 33 folders deep")
+            << edge + "x.png" << 0
+            << QStringLiteral("entry \"%1\" is nested deeper than 32 folders").arg(QString::fromUtf8(edge + "x.png"));
     }
     void longNamesShortenedInRefusals()
     {
@@ -233,6 +250,21 @@ private slots:
         QVERIFY(!result.ok);
         QCOMPARE(result.error, error);
         QCOMPARE(everything(m_converted), QStringList());
+    }
+
+    // The deepest nesting an archive may use is unpacked as it is.
+    void nestingUpToTheLimitUnpacked()
+    {
+        QByteArray name;
+        for (int i = 0; i < 32; ++i)
+            name += "f/";
+        name += "x.png";
+        const QString archive = m_sources + QStringLiteral("/Maker@Deep@1.gdtf");
+        QString error;
+        QVERIFY2(GdtfBuilder().description(description).file(name, "png").write(archive, &error), qPrintable(error));
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(readFile(result.folder + QLatin1Char('/') + QString::fromUtf8(name)), QByteArray("png"));
     }
 
     void bombsRefused_data()

@@ -307,6 +307,12 @@ private slots:
         QTest::newRow("parent inside") << record("/a/../b.txt", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("nothing but separators") << record("//", body("e")) << "" << "Refused package entry outside the destination:";
         QTest::newRow("empty path") << record("", body("e")) << "" << "Refused package entry outside the destination:";
+        QTest::newRow("nested 16000 folders deep")
+            << first + record(QString("/a").repeated(16000) + "/x.txt", body("e")) << ""
+            << "Refused package entry nested deeper than 64 folders: /a/a/a";
+        QTest::newRow("nested 65 folders deep")
+            << first + record(QString("/f").repeated(65) + "/x.txt", body("e")) << ""
+            << "Refused package entry nested deeper than 64 folders: /f/f/f";
         QTest::newRow("absurd declared size")
             << record("/bomb.bin", be32(0xFFFFFFFFu) + zlibStream("hi")) << "" << "Refused package entry with an impossible size:";
         QTest::newRow("declared size larger than the stream")

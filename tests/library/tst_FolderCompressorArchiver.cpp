@@ -355,6 +355,10 @@ private slots:
         QTest::newRow("tar plain file")
             << "Path = f\r\nMode = -rw-r--r--\r\nSymbolic Link = \r\nHard Link = \r\n" << QStringList();
         QTest::newRow("a key before any path") << "Symbolic Link = /etc\nPath = f\n" << QStringList();
+        QTest::newRow("attributes stated many times")
+            << "Path = l\n" + QString("Attributes = A\n").repeated(50000) + "Attributes = A lrwxrwxrwx\nPath = f\n"
+                   + QString("Mode = -rw-r--r--\n").repeated(50000)
+            << QStringList{"l"};
     }
     void parseListEntries()
     {

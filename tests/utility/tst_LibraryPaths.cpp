@@ -66,6 +66,11 @@ private slots:
         QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.path()));
         QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S/../.."))));
         QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), outside.path()));
+        // Parts below a missing one, as many as an archive's entry name may hold, and
+        // below a link: inside, and not.
+        const QString deep = QStringLiteral("/a").repeated(30000);
+        QVERIFY(LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S")) + deep));
+        QVERIFY(!LibraryPaths::isStrictlyInside(root.path(), root.filePath(QStringLiteral("S/F/V")) + deep));
         // A missing root resolves nothing.
         QVERIFY(LibraryPaths::resolve(root.filePath(QStringLiteral("missing")), QStringLiteral("/S/F/V"), 3).isEmpty());
     }

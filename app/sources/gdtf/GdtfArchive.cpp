@@ -210,6 +210,8 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
             return QStringLiteral("encrypted entry \"%1\"").arg(shown);
         if (isSymbolicLink(archive, index))
             return QStringLiteral("symbolic link entry \"%1\"").arg(shown);
+        if (relative.count(QLatin1Char('/')) > limits.maxEntryDepth)
+            return QStringLiteral("entry \"%1\" is nested deeper than %2 folders").arg(shown).arg(limits.maxEntryDepth);
 
         const QString target = root + QLatin1Char('/') + relative;
         if (!LibraryPaths::isStrictlyInside(root, target))

@@ -8,6 +8,10 @@ struct GdtfLimits
 {
     // Entries (files and folders) one archive may hold.
     qint64 maxEntries = 4096;
+    // Folders one entry's name may nest in. Fixtures keep their files a level or two
+    // down; a name of tens of thousands of levels would have the unpacking look at and
+    // make as many folders, each by a longer path, for every entry.
+    int maxEntryDepth = 32;
     // Bytes any one entry may inflate to.
     qint64 maxEntryBytes = qint64(256) * 1024 * 1024;
     // Bytes all entries together may inflate to.

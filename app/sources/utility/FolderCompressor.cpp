@@ -444,6 +444,12 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
             ok = false;
             break;
         }
+        if (target.mid(root.size() + 1).count(QLatin1Char('/')) > MaxFolderDepth) {
+            LOG_ERROR("Refused package entry nested deeper than", MaxFolderDepth, "folders:",
+                      path.size() > 80 ? path.left(80) + QStringLiteral("...") : path);
+            ok = false;
+            break;
+        }
         // A package naming one file twice is malformed: its later copy would silently
         // replace the first, and which of them the package means cannot be told.
         if (targets.contains(target)) {
@@ -753,9 +759,12 @@ QList<FolderCompressor::ArchiveEntry> FolderCompressor::parseListEntries(const Q
             continue;
         } else if (name == QLatin1String("Attributes") || name == QLatin1String("Mode")) {
             // A zip or 7z listing gives attributes, a tar listing the mode alone; an
-            // entry keeps what either says.
+            // entry keeps what either says. Appended in place: a listing that states them
+            // thousands of times for one entry would otherwise copy the text each time.
             ArchiveEntry &entry = entries.last();
-            entry.attributes = entry.attributes.isEmpty() ? value : entry.attributes + QLatin1Char(' ') + value;
+            if (!entry.attributes.isEmpty())
+                entry.attributes += QLatin1Char(' ');
+            entry.attributes += value;
         } else if (name == QLatin1String("Size")) {
             bool ok = false;
             const qint64 size = value.trimmed().toLongLong(&ok);

@@ -115,6 +115,10 @@ public:
     static quint64 maxInflatedSize(quint64 zlibStreamBytes);
     // Longest stored path accepted, in UTF-16 code units.
     static constexpr quint32 MaxPathLength = 32767;
+    // Folders a stored path may nest in. Packages and library snapshots keep their files
+    // some levels down; a path of thousands of levels had the unpacking note every
+    // folder above the file by its whole path, time and memory the square of its length.
+    static constexpr int MaxFolderDepth = 64;
 
 private:
     QFile m_file;

@@ -134,13 +134,21 @@ bool LibraryPaths::isStrictlyInside(const QString &root, const QString &path)
         rest = cleaned.mid(plainRoot.size() + 1);
     else
         return false;
+    // Below the first part that does not exist nothing exists, so nothing is looked up
+    // there: each look-up takes the whole path so far, and a path of thousands of parts
+    // (an archive's entry name) would cost their square.
     QString walk = canonicalRoot;
+    bool existing = true;
     for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("..") || part == QLatin1String("."))
             return false;
         walk += QLatin1Char('/') + part;
-        if (QFileInfo(walk).isSymLink())
+        if (!existing)
+            continue;
+        const QFileInfo info(walk);
+        if (info.isSymLink())
             return false;
+        existing = info.exists();
     }
     return walk != canonicalRoot;
 }
