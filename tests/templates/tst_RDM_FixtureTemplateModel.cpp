@@ -8,7 +8,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
 #include "templates/RDM_FixtureTemplateModel.h"
+#include "templates/RDM_TemplateApply.h"
 #include "templates/RDM_TemplateCreateEdit.h"
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
@@ -492,6 +495,109 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
         QVERIFY(QFile::exists(editor.workingCopyPath()));
+    }
+
+    // A row groups fixtures by link, model and label, not by mode. With no mode in the
+    // template each fixture keeps its own, and the user picks which row a fixture takes:
+    // every row's block must hold the largest footprint among the run's fixtures, as
+    // they are now (a mode changed after discovery counts), so that no fixture overlaps
+    // the next one nor runs past channel 512.
+    void autoIncrementBlockHoldsEveryFixture_data()
+    {
+        QTest::addColumn<QList<int>>("personalities");  // of the two fixtures when found
+        QTest::addColumn<int>("changed");               // the fixture whose mode changes after; -1 none
+        QTest::addColumn<int>("changedTo");
+        QTest::addColumn<bool>("footprintReported");    // the change record carries the footprint
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<QList<int>>>("rows");    // start address, universe, last used
+        QTest::newRow("second fixture in a larger mode")
+            << QList<int>{2, 3} << -1 << 0 << false << 1 << QList<QList<int>>{{1, 1, 24}, {25, 1, 48}};
+        QTest::newRow("larger mode would run past 512")
+            << QList<int>{2, 3} << -1 << 0 << false << 495 << QList<QList<int>>{{1, 2, 24}, {25, 2, 48}};
+        QTest::newRow("first fixture's mode grows later")
+            << QList<int>{2, 2} << 0 << 3 << true << 1 << QList<QList<int>>{{1, 1, 24}, {25, 1, 48}};
+        QTest::newRow("second fixture's mode grows later, mode alone reported")
+            << QList<int>{2, 2} << 1 << 3 << false << 1 << QList<QList<int>>{{1, 1, 24}, {25, 1, 48}};
+        QTest::newRow("same mode: blocks of its footprint")
+            << QList<int>{1, 1} << -1 << 0 << false << 1 << QList<QList<int>>{{1, 1, 8}, {9, 1, 16}};
+    }
+    void autoIncrementBlockHoldsEveryFixture()
+    {
+        QFETCH(QList<int>, personalities);
+        QFETCH(int, changed);
+        QFETCH(int, changedTo);
+        QFETCH(bool, footprintReported);
+        QFETCH(int, start);
+        QFETCH(QList<QList<int>>, rows);
+        const qint64 uids[] = {0x00A100000011LL, 0x00A100000012LL};
+        const QList<quint16> footprints = {8, 16, 24};
+        RDM_ParametersVM vm;
+        RDM_FixtureTemplateModel table(nullptr);
+        // Wired as the hub wires them.
+        connect(&vm, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, &table,
+                &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
+        connect(&vm, &RDM_ParametersVM::emitModifyTemplateTableParameters, &table,
+                &RDM_FixtureTemplateModel::onModifyParametersReceived);
+        connect(&vm, &RDM_ParametersVM::modifyConfigParameters, &table,
+                &RDM_FixtureTemplateModel::onModifiedParametersReceived);
+        connect(&vm, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, &table,
+                &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
+        for (int i = 0; i < 2; ++i)
+            vm.onNewFixtureParametersReceived(
+                RdmRecordBuilder(uids[i])
+                    .connection(QStringLiteral("Orbanis Cable"))
+                    .manufacturer(QStringLiteral("Tovrek"))
+                    .model(QStringLiteral("Spot"))
+                    .text(RDM_Table_Parameters::LABEL_ID, QStringLiteral("Truss"))
+                    .modes(quint8(personalities[i]),
+                           {QStringLiteral("Basic"), QStringLiteral("Standard"), QStringLiteral("Extended")},
+                           footprints));
+        QCOMPARE(table.rowCount(), 1);
+        if (changed >= 0) {
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::DMX_PERSONALITY);
+            cell.data[0] = quint8(changedTo);
+            cell.length = 1;
+            if (footprintReported) {
+                cell.data[1] = quint8(footprints[changedTo - 1] >> 8);
+                cell.data[2] = quint8(footprints[changedTo - 1] & 0xFF);
+                cell.length = 3;
+            }
+            ModifiedFixture record;
+            record.devUID = uids[changed];
+            record.modifiedParameters[0] = {cell};
+            vm.onReceivedModifiedParameters(record);
+        }
+        table.valueChanged(0, 0, true);
+        table.storeFixtureUID();
+
+        QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), QStringLiteral("Spot"), {}, 0,
+                                                                false);
+        QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
+        const auto entry = [&patch](const QString &name, const QString &value, bool increment) {
+            QJsonObject p = patch.value(name).toObject();
+            p.insert(QStringLiteral("Apply"), true);
+            p.insert(QStringLiteral("Support"), true);
+            p.insert(QStringLiteral("Value"), value);
+            p.insert(QStringLiteral("Auto Increment Enable"), increment);
+            patch.insert(name, p);
+        };
+        entry(QStringLiteral("DMX Start Address"), QString::number(start), true);
+        entry(QStringLiteral("DMX Universe"), QStringLiteral("1"), false);
+        doc.insert(QStringLiteral("Patch"), patch);
+        const QString file = QStringLiteral("Tovrek_Spot_Patch.json");
+        QVERIFY(SettingsTemplateFile::write(documents() + QLatin1Char('/') + file, doc));
+
+        RDM_TemplateApply run(nullptr, nullptr, &table, QStringLiteral("Spot"), file);
+        QCOMPARE(run.fixtures().size(), 2);
+        QVERIFY(run.collectApplyAndSupportedParametersByFixtureModel());
+        run.generateAutoTable();
+        const QList<AutoIncrementRow> &got = run.autoIncrementRows();
+        QCOMPARE(got.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY2(got[i].refusal.isEmpty(), qPrintable(got[i].refusal));
+            QCOMPARE((QList<int>{got[i].dmxStartAddress, got[i].dmxUniverse, got[i].lastUsed}), rows[i]);
+        }
     }
 
 private:

@@ -290,11 +290,23 @@ void RDM_FixtureTemplateModel::onRemoveAllFixture()
 void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modifiedFixture)
 {
     // Template values: only rows standing for one fixture follow change records; the
-    // view model replaces rows of several fixtures whole.
+    // view model replaces rows of several fixtures whole. A member's footprint follows
+    // its mode in any row: auto increment sizes the address blocks by it.
     for (auto key = modifiedFixture.modifiedParameters.cbegin(); key != modifiedFixture.modifiedParameters.cend();
          ++key) {
         for (int row = 0; row < m_rows.size(); ++row) {
             DetectedFixturesData &r = m_rows[row];
+            if (r.subDeviceMap.value(modifiedFixture.devUID).contains(key.key())) {
+                // The member's mode read as the row's record reads it: a record that
+                // names the mode alone takes the footprint the model lists for it.
+                const quint16 before = r.footprintOf(modifiedFixture.devUID, key.key());
+                RDM_ConfigParameters member = r.parameters;
+                member.personality.value.footprint = before;
+                for (const SetRDMParameter &change : key.value())
+                    TemplateValueTable::apply(member, change);
+                if (member.personality.value.footprint != before)
+                    r.footprintMap[modifiedFixture.devUID][key.key()] = member.personality.value.footprint;
+            }
             if (r.quantity.value != 1)
                 continue;
             if (r.subDeviceMap.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -100,16 +101,22 @@ std::optional<bool> flagOf(const QJsonObject &parameter, const QString &key)
     return std::nullopt;
 }
 
-// The largest current footprint among the run's fixtures.
+// The largest current footprint among the run's fixtures (and the checked rows'): a
+// row holds fixtures of one model in any mode, and the user gives any fixture any
+// auto-increment row, so every row's block must hold the largest.
 int checkedFootprint(RDM_FixtureTemplateModel *table, const QString &model)
 {
     int footprint = 0;
     if (!table)
         return footprint;
-    const QList<ApplyFixture> fixtures = table->getSelectedFixtures(model);
+    QSet<QPair<qint64, int>> run;
+    for (const ApplyFixture &f : table->getSelectedFixtures(model))
+        run.insert({f.uid, f.subDevice});
     for (const DetectedFixturesData &row : table->rows())
-        if (row.selectValue || holdsRunFixture(row, fixtures))
-            footprint = qMax(footprint, int(row.parameters.personality.value.footprint));
+        for (auto it = row.subDeviceMap.cbegin(); it != row.subDeviceMap.cend(); ++it)
+            for (int sub : it.value())
+                if (row.selectValue || run.contains({it.key(), sub}))
+                    footprint = qMax(footprint, int(row.footprintOf(it.key(), sub)));
     return footprint;
 }
 } // namespace RDM_TemplateApplyDetail

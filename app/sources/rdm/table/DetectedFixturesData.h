@@ -21,6 +21,9 @@ struct DetectedFixturesData
     RDM_Cell<qint32> quantity;  // the (fixture, sub-device) pairs the row stands for
     QMap<qint64, QList<int>> subDeviceMap;
     QMap<qint64, QMap<int, quint32>> connectionTypeMap;  // Fixture_ConnectionType values
+    // Each member's DMX footprint in its current mode: one row may hold fixtures of
+    // several modes, and the embedded record is only the first fixture's.
+    QMap<qint64, QMap<int, quint16>> footprintMap;
     QStringList dmxModeList;       // of the first fixture, one per personality
     QStringList dmxFootprintList;  // the footprints as decimal texts, same order
     quint8 factoryDefaultSupport = 0;
@@ -30,6 +33,12 @@ struct DetectedFixturesData
     // many personalities as it gives footprints), its factory-defaults support and the
     // record itself. Quantity and the member maps are the owner's.
     static DetectedFixturesData fromFirstFixture(const RDM_ConfigParameters &record);
+
+    // A member's current footprint; the embedded record's for one the map lacks.
+    quint16 footprintOf(qint64 uid, int subDevice) const
+    {
+        return footprintMap.value(uid).value(subDevice, parameters.personality.value.footprint);
+    }
 
     QString manufacturerText() const { return RDM_ConfigParameters::fromFixedText(manufacturer.value); }
     QString modelText() const { return RDM_ConfigParameters::fromFixedText(model.value); }

@@ -358,6 +358,7 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
             || row.modelText() != model || row.label.value != rdmParaObj.label.value)
             continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+        row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
         if (!row.subDeviceMap[uid].contains(sub))
             row.subDeviceMap[uid].append(sub);
         qint32 pairs = 0;
@@ -372,6 +373,7 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(rdmParaObj);
     row.subDeviceMap[uid] = {sub};
     row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+    row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
     row.quantity.value = 1;
     m_detectedRows.append(row);
     emit emitNewFixtureTemplateTableParameters(row);
@@ -382,9 +384,11 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
     if (wholeFixture) {
         row.subDeviceMap.remove(uid);
         row.connectionTypeMap.remove(uid);
+        row.footprintMap.remove(uid);
     } else {
         removeNested(row.subDeviceMap, uid, subDev);
         removeNested(row.connectionTypeMap, uid, subDev);
+        removeNested(row.footprintMap, uid, subDev);
     }
     qint32 pairs = 0;
     for (const QList<int> &subs : std::as_const(row.subDeviceMap))
@@ -441,6 +445,18 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
     }
     // The table first, so that what follows reads the new labels.
     m_tableModel->onModifiedParametersReceived(modifiedFixture);
+    // A mode change moves the fixture's footprint in its template row too (the template
+    // table follows the same record in its own copy).
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int tableRow = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (tableRow < 0)
+            continue;
+        const quint16 footprint = m_tableModel->record(tableRow).personality.value.footprint;
+        for (DetectedFixturesData &row : m_detectedRows)
+            if (row.subDeviceMap.value(modifiedFixture.devUID).contains(it.key()))
+                row.footprintMap[modifiedFixture.devUID][it.key()] = footprint;
+    }
     bool moved = false;
     for (const Rename &rename : std::as_const(renames)) {
         const int tableRow = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(rename.sub));
