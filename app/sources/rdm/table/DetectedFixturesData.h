@@ -21,6 +21,9 @@ struct DetectedFixturesData
     RDM_Cell<qint32> quantity;  // the (fixture, sub-device) pairs the row stands for
     QMap<qint64, QList<int>> subDeviceMap;
     QMap<qint64, QMap<int, quint32>> connectionTypeMap;  // Fixture_ConnectionType values
+    // Each member's self tests under its own numbers, where they were read: like
+    // fixtures may still number them differently.
+    QMap<qint64, QMap<int, SelfTestInfo>> selfTestMap;
     QStringList dmxModeList;       // of the first fixture, one per personality
     QStringList dmxFootprintList;  // the footprints as decimal texts, same order
     quint8 factoryDefaultSupport = 0;

@@ -358,6 +358,7 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
             || row.modelText() != model || row.label.value != rdmParaObj.label.value)
             continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+        keepSelfTests(row, rdmParaObj);
         if (!row.subDeviceMap[uid].contains(sub))
             row.subDeviceMap[uid].append(sub);
         qint32 pairs = 0;
@@ -372,9 +373,18 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(rdmParaObj);
     row.subDeviceMap[uid] = {sub};
     row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
+    keepSelfTests(row, rdmParaObj);
     row.quantity.value = 1;
     m_detectedRows.append(row);
     emit emitNewFixtureTemplateTableParameters(row);
+}
+
+void RDM_ParametersVM::keepSelfTests(DetectedFixturesData &row, const RDM_ConfigParameters &record)
+{
+    if (record.selfTest.valid())
+        row.selfTestMap[record.devUID.value][record.subDevice] = record.selfTest.value;
+    else
+        removeNested(row.selfTestMap, record.devUID.value, record.subDevice);
 }
 
 void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture)
@@ -382,9 +392,11 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
     if (wholeFixture) {
         row.subDeviceMap.remove(uid);
         row.connectionTypeMap.remove(uid);
+        row.selfTestMap.remove(uid);
     } else {
         removeNested(row.subDeviceMap, uid, subDev);
         removeNested(row.connectionTypeMap, uid, subDev);
+        removeNested(row.selfTestMap, uid, subDev);
     }
     qint32 pairs = 0;
     for (const QList<int> &subs : std::as_const(row.subDeviceMap))
