@@ -227,6 +227,34 @@ private slots:
         QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
     }
 
+    // Like fixtures of one row may number their self tests differently: the row keeps
+    // each member's own tests (none for a fixture whose tests were not read), so that a
+    // template run sends each its own number; a fixture that leaves takes its tests along.
+    void templateRowsKeepEachMembersSelfTests()
+    {
+        VM vm;
+        const auto withTests = [](qint64 uid, const QList<quint8> &numbers) {
+            RDM_ConfigParameters r = fixture(uid, 0, USB_CABLE, "Spot", "One");
+            SelfTestInfo tests;
+            tests.descriptions = {QStringLiteral("Lamp"), QStringLiteral("Pan motor")};
+            tests.numbers = numbers;
+            if (!numbers.isEmpty())
+                r.selfTest.setRead(tests);
+            return r;
+        };
+        vm.onNewFixtureParametersReceived(withTests(kA, {1, 2}));
+        vm.onNewFixtureParametersReceived(withTests(kB, {1, 3}));
+        vm.onNewFixtureParametersReceived(withTests(kC, {}));
+        DetectedFixturesData row = vm.detectedRows().at(0);
+        QCOMPARE(row.quantity.value, 3);
+        QCOMPARE(row.selfTestMap.keys(), (QList<qint64>{kA, kB}));
+        QCOMPARE(row.selfTestMap.value(kA).value(0).numbers, (QList<quint8>{1, 2}));
+        QCOMPARE(row.selfTestMap.value(kB).value(0).numbers, (QList<quint8>{1, 3}));
+        vm.onExistingFixtureRemoved(kB);
+        row = vm.detectedRows().at(0);
+        QCOMPARE(row.selfTestMap.keys(), (QList<qint64>{kA}));
+    }
+
     // Two makers' fixtures of one model name and label are two models: a row, and so a
     // template run of its checked fixtures, holds one maker's fixtures only, and the
     // template offered for it is that maker's.

@@ -958,6 +958,73 @@ private slots:
         }
     }
 
+    // A template keeps a self test as its place in the fixture's list; fixtures number
+    // their tests themselves (from 1, with gaps), and PERFORM_SELFTEST 0 stops a test.
+    // Each fixture is sent its own number for that place; one with no test there, or
+    // whose tests were never read, is sent nothing and reported refused, with why.
+    void selfTestsGoOutUnderEachFixturesNumber_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QList<int>>("sent");  // per fixture; -1 nothing
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s first", name) << int(link) << "0" << QList<int>{1, 1, 1, -1};
+            QTest::addRow("%s second", name) << int(link) << "1" << QList<int>{2, 3, -1, -1};
+            QTest::addRow("%s third", name) << int(link) << "2" << QList<int>{3, 4, -1, -1};
+        }
+    }
+    void selfTestsGoOutUnderEachFixturesNumber()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, position);
+        QFETCH(QList<int>, sent);
+        QList<ApplyFixture> fixtures = startRig(Link(link), 4);
+        QCOMPARE(fixtures.size(), 4);
+        // From 1; from 1 with a gap; a single test; the last one's tests were not read.
+        const QList<QMap<int, QString>> tests = {{{1, "Lamp"}, {2, "Pan motor"}, {3, "Tilt motor"}},
+                                                 {{1, "Lamp"}, {3, "Pan motor"}, {4, "Tilt motor"}},
+                                                 {{1, "Lamp"}},
+                                                 {{1, "Lamp"}, {2, "Pan motor"}, {3, "Tilt motor"}}};
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            for (int i = 0; i < 4; ++i)
+                SimFixtureModels::makeNumberedSelfTests(*m_rig->find(kUids[i]), tests[i]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            SelfTestInfo info;
+            for (auto it = tests[i].cbegin(); it != tests[i].cend(); ++it) {
+                info.descriptions.append(it.value());
+                info.numbers.append(quint8(it.key()));
+            }
+            fixtures[i].selfTests = info;
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_SelfTest.json"),
+                                           {{"Service", "Self Test", position},
+                                            {"Patch", "Fixture Label", QStringLiteral("Kept")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QCOMPARE(rec->result, !sent.contains(-1));
+        const TemplateApplyReport report = run->report();
+        for (int i = 0; i < 4; ++i) {
+            const qint64 uid = kUids[i];
+            QCOMPARE(simDevice(uid, 0).label, QStringLiteral("Kept"));
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            const int sets = m_rig->find(uid)->requestCount(P::PERFORM_SELFTEST, SimRdm::SET_COMMAND);
+            if (sent[i] < 0) {
+                QCOMPARE(sets, 0);
+                QCOMPARE(report.outcomeOf(uid, 0), TemplateApplyReport::Outcome::Refused);
+                const QString why = report.failureTextOf(uid, 0);
+                QVERIFY2(why.contains(QStringLiteral("Self Test")), qPrintable(why));
+                QVERIFY2(why.contains(i == 3 ? QStringLiteral("not read") : QStringLiteral("no self test")),
+                         qPrintable(why));
+            } else {
+                QCOMPARE(sets, 1);
+                QCOMPARE(m_rig->find(uid)->device(0).values.value(P::PERFORM_SELFTEST), QByteArray(1, char(sent[i])));
+                QCOMPARE(report.outcomeOf(uid, 0), TemplateApplyReport::Outcome::Applied);
+            }
+        }
+    }
+
     void factorySequence_data() { links_data(); }
     void factorySequence()
     {

@@ -277,6 +277,48 @@ private slots:
         QVERIFY(!table.getCurrentValue(0, name).isValid());
     }
 
+    // The window lists a fixture's self tests and keeps the place of one; the fixture
+    // reports its own number (from 1, gaps allowed). The current value is the place of
+    // that number, none for a number of no listed test; a list read without numbers is
+    // numbered by place. Each fixture a run takes carries its own tests.
+    void selfTestIsReadAsItsPlace_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("from 1") << QList<int>{1, 2, 3} << 2 << QVariant(1);
+        QTest::newRow("gap") << QList<int>{1, 3, 4} << 4 << QVariant(2);
+        QTest::newRow("unlisted number") << QList<int>{1, 3, 4} << 2 << QVariant();
+        QTest::newRow("off") << QList<int>{1, 2, 3} << 0 << QVariant();
+        QTest::newRow("by place") << QList<int>{} << 2 << QVariant(2);
+    }
+    void selfTestIsReadAsItsPlace()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, state);
+        QFETCH(QVariant, expected);
+        DetectedFixturesData row = tplValRow(77, 2);
+        SelfTestInfo &tests = row.parameters.selfTest.value;
+        tests.descriptions = {QStringLiteral("Lamp"), QStringLiteral("Pan motor"), QStringLiteral("Tilt motor")};
+        for (int n : numbers)
+            tests.numbers.append(quint8(n));
+        tests.state = quint8(state);
+        SelfTestInfo other = tests;
+        other.numbers = {1, 2, 5};
+        row.selfTestMap[77][0] = tests;
+        row.selfTestMap[78][0] = other;
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(row);
+        QCOMPARE(table.getCurrentValue(0, "Self Test"), expected);
+
+        table.valueChanged(0, 0, true);
+        table.storeFixtureUID();
+        const QList<ApplyFixture> fixtures = table.getSelectedFixtures(QStringLiteral("Spot"));
+        QCOMPARE(fixtures.size(), 2);
+        QCOMPARE(fixtures[0].selfTests, std::optional<SelfTestInfo>(tests));
+        QCOMPARE(fixtures[1].selfTests, std::optional<SelfTestInfo>(other));
+    }
+
     void currentValueRefusals()
     {
         RDM_FixtureTemplateModel table(nullptr);

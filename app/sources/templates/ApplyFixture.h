@@ -4,6 +4,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
+#include "rdm/records/SelfTestInfo.h"
 #include "rdm/transport/Fixture_ConnectionType.h"
 
 // One physical fixture (or sub-device) of a template run, as the template table hands
@@ -23,6 +26,10 @@ struct ApplyFixture
     bool done = false;  // it holds its auto-increment row's values
     int row = -1;       // the auto-increment row it was given; -1 none
     int progress = 0;   // its last programming progress in percent
+    // The self tests the fixture reported, under its own numbers; none when they were
+    // not read. A template keeps a self test as its place in the list, and each fixture
+    // is sent its own number for that place.
+    std::optional<SelfTestInfo> selfTests = std::nullopt;
 
     bool operator==(const ApplyFixture &other) const = default;
 };

@@ -462,6 +462,9 @@ QList<ApplyFixture> RDM_FixtureTemplateModel::getSelectedFixtures(const QString 
                 f.connectionType = Fixture_ConnectionType(holder->connectionTypeMap.value(f.uid).value(sub, 0));
                 f.manufacturer = holder->manufacturerText();
                 f.model = holder->modelText();
+                const QMap<int, SelfTestInfo> tests = holder->selfTestMap.value(f.uid);
+                if (tests.contains(sub))
+                    f.selfTests = tests.value(sub);
             }
             if (!out.contains(f))
                 out.append(f);

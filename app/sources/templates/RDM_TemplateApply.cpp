@@ -938,6 +938,14 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
                        + TemplateParameterEncoding::bytesOf({char(address[0]), char(address[1]), char(address[2]), char(address[3]),
                                     char(sequence->prefixLength())});
             }
+            if (heldPid == RDM_Pid::held(RDM_Pid::PERFORM_SELFTEST) && !data.isEmpty()) {
+                // The template keeps the test's place in the list; the fixture knows it by
+                // its own number (0 would stop a test).
+                const std::optional<quint8> number = selfTestNumber(uid, sub, quint8(data[0]), parameterName(parameter));
+                if (!number)
+                    continue;
+                data[0] = char(*number);
+            }
             RDM_Packet frame;
             ModifiedFixture record;
             record.hasChanges = 0;
@@ -1050,6 +1058,26 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
     }
     m_state.tenRange = false;
     return !cancelled;
+}
+
+std::optional<quint8> RDM_TemplateApply::selfTestNumber(qint64 uid, int subDevice, int position, const QString &what)
+{
+    const auto fixture = std::find_if(m_fixtures.cbegin(), m_fixtures.cend(), [&](const ApplyFixture &f) {
+        return f.uid == uid && f.subDevice == subDevice;
+    });
+    QString why;
+    if (fixture == m_fixtures.cend() || !fixture->selfTests) {
+        why = QStringLiteral("its self tests were not read");
+    } else {
+        const SelfTestInfo &tests = *fixture->selfTests;
+        const int number = position < tests.descriptions.size() ? tests.numberAt(position) : -1;
+        if (number >= 0)
+            return quint8(number);
+        why = QStringLiteral("no self test at place %1 of its list of %2").arg(position + 1).arg(tests.descriptions.size());
+    }
+    LOG_WARN(what, " not sent to ", TemplateApplyReport::fixtureText(uid, subDevice), ": ", why);
+    m_report.refused(uid, subDevice, what, why);
+    return std::nullopt;
 }
 
 RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link, const RDM_Packet &reply, qint64 uid,

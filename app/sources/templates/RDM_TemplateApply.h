@@ -137,6 +137,10 @@ private:
     // `frame`, false when none came (or the run was aborted meanwhile).
     bool followAckTimer(RDM_Communication *link, RDM_Packet &frame, qint64 uid, int subDevice, quint16 heldPid);
     void reportProgress(int percent);
+    // The number fixture (uid, subDevice) gives the self test at `position` of its list;
+    // none when it has no test there or its tests were not read (`what` is then reported
+    // refused by it, with why).
+    std::optional<quint8> selfTestNumber(qint64 uid, int subDevice, int position, const QString &what);
     // After a SET the fixture accepted (`reply`): the value it holds where that may differ
     // from the one asked (reported as not applied as asked), or that the acceptance is
     // unconfirmed (an ACK_OVERFLOW, which a SET does not have, and no value read back).

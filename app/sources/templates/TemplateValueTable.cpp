@@ -69,7 +69,13 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Universe: return int(record.universe);
         case Value::Ipv4: return tvDotted(record.ipAddress.value) + QLatin1Char('.') + tvDotted(record.subnetMask.value);
         case Value::Curve: return int(record.dimmerCurve.value.current);
-        case Value::SelfTest: return int(record.selfTest.value.state);
+        case Value::SelfTest: {
+            // The window lists the fixture's tests and the template keeps the place of
+            // one; the fixture reports its own number. A number of no listed test has no
+            // place to show.
+            const int position = record.selfTest.value.indexOf(record.selfTest.value.state);
+            return position >= 0 ? QVariant(position) : QVariant();
+        }
         }
     }
     return {};

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include "PollerRecorder.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
@@ -849,6 +851,45 @@ private slots:
         // No list comes for the mode: the reading ended without its one slot.
         QCOMPARE(m_recorder->modeLists.size(), 1);
         QCOMPARE(std::get<1>(m_recorder->modeLists.first()), QString());
+    }
+
+    // A fixture that needs time for a value answers ACK_TIMER with the time it needs:
+    // it is asked again once that time passed (and its answer taken), not at once, and
+    // given up after a few such answers. Its answers are no silence: polling does not
+    // pause for them.
+    void anAckTimerAnswerIsAskedAgainAfterItsTime_data()
+    {
+        QTest::addColumn<bool>("answersLater");
+        QTest::newRow("answers after a second") << true;
+        QTest::newRow("never answers") << false;
+    }
+    void anAckTimerAnswerIsAskedAgainAfterItsTime()
+    {
+        QFETCH(bool, answersLater);
+        make();
+        registerFixture(0);
+        m_usb->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        auto firstAsk = std::make_shared<QElapsedTimer>();
+        m_usb->respond(kUid, kPersonalityDescription, [firstAsk, answersLater](const RDM_Packet &) {
+            if (!firstAsk->isValid())
+                firstAsk->start();
+            if (answersLater && firstAsk->elapsed() >= 1000)
+                return Transport::ack(personalityDescription(1, 12));
+            Reply later = Transport::ackTimer();
+            later.data = QByteArray::fromHex(answersLater ? "000A" : "0001");  // tenths of a second
+            return later;
+        });
+        m_usb->script(kUid, kSlotDescription, {Transport::ack(QByteArray::fromHex("0000") + "Dim")});
+        const ModifiedFixture record = crossCheck();
+        QVERIFY(!m_poller->isPollPaused());
+        const int asks = int(m_usb->callsFor(kPersonalityDescription).size());
+        if (answersLater) {
+            QVERIFY2(asks >= 2 && asks <= 3, qPrintable(QString::number(asks)));
+            QCOMPARE(cellBytes(record.modifiedParameters.value(0).value(0)), QByteArray::fromHex("01000C"));
+        } else {
+            QCOMPARE(asks, RDM_ParametersPoll::kMaxAckTimers + 1);
+        }
     }
 
     void aRefusedReadGivesNoData()

@@ -24,6 +24,9 @@ struct DetectedFixturesData
     // Each member's DMX footprint in its current mode: one row may hold fixtures of
     // several modes, and the embedded record is only the first fixture's.
     QMap<qint64, QMap<int, quint16>> footprintMap;
+    // Each member's self tests under its own numbers, where they were read: like
+    // fixtures may still number them differently.
+    QMap<qint64, QMap<int, SelfTestInfo>> selfTestMap;
     QStringList dmxModeList;       // of the first fixture, one per personality
     QStringList dmxFootprintList;  // the footprints as decimal texts, same order
     quint8 factoryDefaultSupport = 0;

@@ -359,6 +359,7 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
             continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
         row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
+        keepSelfTests(row, rdmParaObj);
         if (!row.subDeviceMap[uid].contains(sub))
             row.subDeviceMap[uid].append(sub);
         qint32 pairs = 0;
@@ -374,9 +375,18 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     row.subDeviceMap[uid] = {sub};
     row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
     row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
+    keepSelfTests(row, rdmParaObj);
     row.quantity.value = 1;
     m_detectedRows.append(row);
     emit emitNewFixtureTemplateTableParameters(row);
+}
+
+void RDM_ParametersVM::keepSelfTests(DetectedFixturesData &row, const RDM_ConfigParameters &record)
+{
+    if (record.selfTest.valid())
+        row.selfTestMap[record.devUID.value][record.subDevice] = record.selfTest.value;
+    else
+        removeNested(row.selfTestMap, record.devUID.value, record.subDevice);
 }
 
 void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture)
@@ -385,10 +395,12 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
         row.subDeviceMap.remove(uid);
         row.connectionTypeMap.remove(uid);
         row.footprintMap.remove(uid);
+        row.selfTestMap.remove(uid);
     } else {
         removeNested(row.subDeviceMap, uid, subDev);
         removeNested(row.connectionTypeMap, uid, subDev);
         removeNested(row.footprintMap, uid, subDev);
+        removeNested(row.selfTestMap, uid, subDev);
     }
     qint32 pairs = 0;
     for (const QList<int> &subs : std::as_const(row.subDeviceMap))

@@ -5,6 +5,7 @@
 #include "rdm/records/RDM_LabelFilter.h"
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/workers/QueuedAnswerMemory.h"
+#include "rdm/workers/RDM_AckTimerCount.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_SetReadBack.h"
 #include "rdm/records/RDM_Pid.h"
@@ -68,6 +69,11 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
     const quint16 heldPid = RDM_Packet::swapPid(wirePid);
     Exchange exchange;
     int foreign = 0;
+    RDM_AckTimerCount ackTimers(m_poller.timings().ackTimerCapMs, RDM_ParametersPoll::kMaxAckTimers);
+    const auto interrupted = [&] {
+        return m_poller.isPollPaused() || m_poller.isStopping()
+               || (consultAbort && m_poller.isInterfaceAbort(devUID, subDevice));
+    };
     do {
         exchange.reply.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
                                reinterpret_cast<const quint8 *>(data.constData()), quint16(subDevice));
@@ -89,7 +95,19 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
                     exchange.outcome = Outcome::Answered;
                     return exchange;
                 }
-                ++exchange.failures;  // no data yet: ask again
+                // No data yet: the fixture names the time it needs (capped) and is asked
+                // again after it, a bounded number of times. Its answers are no silence
+                // and do not pause polling.
+                const std::optional<int> waitMs = ackTimers.next(exchange.reply);
+                if (!waitMs) {
+                    LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "still ACK_TIMER from",
+                             QueuedDetail::hex(devUID), subDevice, ": given up");
+                    break;
+                }
+                LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "ACK_TIMER from", QueuedDetail::hex(devUID),
+                         subDevice, ", asked again in", *waitMs, "ms");
+                if (!RDM_DeferredSetOutcome::waitUnlessAborted(*waitMs, interrupted))
+                    break;
             } else if (++foreign >= m_poller.timings().maxForeignReplies) {
                 LOG_INFO(Q_FUNC_INFO, "too many replies for other PIDs from", QueuedDetail::hex(devUID), subDevice);
                 break;
@@ -97,8 +115,7 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
         } else {
             ++exchange.failures;
         }
-    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
-             && !m_poller.isStopping() && !(consultAbort && m_poller.isInterfaceAbort(devUID, subDevice)));
+    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !interrupted());
     exchange.outcome = Outcome::Failed;
     return exchange;
 }

@@ -6,6 +6,7 @@
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "rdm/transport/RDM_Packet.h"
+#include "rdm/workers/RDM_AckTimerCount.h"
 #include "rdm/workers/RDM_DeferredSetOutcome.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/records/RDM_Pid.h"
@@ -84,7 +85,7 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
     const quint16 heldPid = RDM_Packet::swapPid(wirePid);
     Exchange exchange;
     int foreign = 0;
-    int ackTimers = 0;
+    RDM_AckTimerCount ackTimers(m_poller.timings().ackTimerCapMs, RDM_ParametersPoll::kMaxAckTimers);
     do {
         exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
         const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
@@ -116,12 +117,12 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
             // The fixture answers, but needs the time it names (capped) for the value:
             // asked again after it, a bounded number of times. Its answers are no silence
             // and do not pause polling.
-            if (++ackTimers > RDM_ParametersPoll::kMaxAckTimers)
+            const std::optional<int> waitMs = ackTimers.next(exchange.reply);
+            if (!waitMs)
                 break;
-            const int waitMs = RDM_DeferredSetOutcome::estimateMs(exchange.reply, m_poller.timings().ackTimerCapMs);
             LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "ACK_TIMER, asked again in",
-                     waitMs, "ms");
-            if (!RDM_DeferredSetOutcome::waitUnlessAborted(waitMs, [this] {
+                     *waitMs, "ms");
+            if (!RDM_DeferredSetOutcome::waitUnlessAborted(*waitMs, [this] {
                     return m_poller.isPollPaused() || m_poller.isStopping()
                            || m_poller.isInterfaceAbort(m_sensorDevUID, 0) || m_poller.isSensorRequestAnnounced();
                 }))
