@@ -35,6 +35,7 @@ ListModel {
         return StandInLog.answer("Timing.writeShowDataToFile", true)
     }
     function saveFailure() { return StandInLog.answer("Timing.saveFailure", "") }
+    function saveNotice() { return StandInLog.answer("Timing.saveNotice", "") }
     function addScene(isStopRequested) {
         StandInLog.record("Timing.addScene", isStopRequested); StandInLog.record("Timing", "addScene")
     }
