@@ -519,6 +519,27 @@ TestCase {
         tryCompare(view.dialog, "visible", false)
     }
 
+    // A save that had to leave a fixture out says which and why under the success line,
+    // on its first answer and after Replace.
+    function test_saveNamesAFixtureLeftOut_data() {
+        return [
+            { tag: "new file", code: 1 },
+            { tag: "replacing", code: 0 }
+        ]
+    }
+    function test_saveNamesAFixtureLeftOut(d) {
+        setUpView()
+        var notice = "Not stored: Spot 33 (7ff400000021): its channels are not known"
+        StandInLog.setAnswer("Timing.saveNotice", notice)
+        timing.saveShowResponse(d.code)
+        tryCompare(view.dialog, "visible", true)
+        if (d.code === 0)
+            view.dialog.okButtonPressed()
+        compare(view.dialog.messageText, PR.const_SA_SHOW_SAVED + "\n" + notice)
+        view.dialog.okButtonPressed()
+        tryCompare(view.dialog, "visible", false)
+    }
+
     // A save that failed names why, on its first answer and after Replace.
     function test_saveFailureSaysWhy_data() {
         return [
