@@ -44,6 +44,18 @@ std::unique_ptr<RDM_Discovery_Thread> wiredDiscovery(SimArtNetRig &rig)
     return d;
 }
 
+// One Art-Net poll cycle of wired discovery: the check of the last cycle's answers, then
+// a poll; when the nodes answer, it waits until `expected` more fixtures were announced.
+bool pollCycle(RDM_Discovery_Thread &d, RDM_ARTNET_Communication *transport, const QSignalSpy &listed,
+               qsizetype expected, bool answers)
+{
+    d.checkETHFixtures();
+    const qsizetype before = listed.size();
+    if (!transport->sendArtPoll())
+        return false;
+    return !answers || QTest::qWaitFor([&] { return listed.size() >= before + expected; }, 30000);
+}
+
 QString hex(qint64 uid)
 {
     return QString::number(uid, 16);
@@ -768,13 +780,7 @@ private slots:
         QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
         QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
         const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
-        const auto cycle = [&](bool answers) {
-            d.checkETHFixtures();
-            const qsizetype before = listed.size();
-            if (!transport->sendArtPoll())
-                return false;
-            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
-        };
+        const auto cycle = [&](bool answers) { return pollCycle(d, transport, listed, uids.size(), answers); };
         QVERIFY(cycle(true));
         QCOMPARE(sortedUids(d.fixtureList()), uids);
         node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
@@ -810,13 +816,7 @@ private slots:
         QSignalSpy notAnswering(&d, &RDM_Discovery_Thread::nodeNotAnswering);
         QSignalSpy over(&d, &RDM_Discovery_Thread::nodeSilenceOver);
         const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
-        const auto cycle = [&](bool answers) {
-            d.checkETHFixtures();
-            const qsizetype before = listed.size();
-            if (!transport->sendArtPoll())
-                return false;
-            return !answers || QTest::qWaitFor([&] { return listed.size() >= before + uids.size(); }, 30000);
-        };
+        const auto cycle = [&](bool answers) { return pollCycle(d, transport, listed, uids.size(), answers); };
         const auto request = [](qint64 uid) {
             RDM_Packet frame;
             frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
