@@ -670,6 +670,48 @@ TestCase {
         compare(view.dialog.messageText, PR.const_SA_SHOW_SAVED)
     }
 
+    // A failure that arrives while the replace question waits for the user's answer:
+    // the question stays asked with its buttons, the failure shows above it, and the
+    // answer given does what it did (Replace writes and names the failure again with
+    // the outcome; Cancel writes nothing). Neither is lost.
+    function test_failureWhileTheReplaceQuestionWaits_data() {
+        return [
+            { tag: "replaced", replace: true, failures: 1 },
+            { tag: "cancelled", replace: false, failures: 1 },
+            { tag: "two failures, replaced", replace: true, failures: 2 }
+        ]
+    }
+    function test_failureWhileTheReplaceQuestionWaits(d) {
+        setUpView()
+        var texts = ["The show could not be stopped in fixture(s) Spot 33 (7ff400000021).",
+                     "Scene(s) 2 could not be stored in fixture Wash (7ff400000012). It plays 1 scene(s)."]
+        timing.saveShowResponse(0)
+        tryCompare(view.dialog, "visible", true)
+        compare(view.dialog.nickname, "Overwrite")
+        var failed = []
+        for (var i = 0; i < d.failures; ++i) {
+            failed.push(texts[i])
+            editor.emitFailedMessage(texts[i])
+        }
+        wait(50)
+        verify(view.dialog.visible)
+        compare(view.dialog.nickname, "Overwrite")
+        verify(view.dialog.showOK)
+        verify(view.dialog.showCancel)
+        var failure = failed.join("\n\n")
+        compare(view.dialog.messageText, failure + "\n\n" + PR.const_SA_REPLACE_SHOW)
+        if (d.replace) {
+            view.dialog.okButtonPressed()
+            compare(StandInLog.of("Timing.writeShowDataToFile"), [true])
+            compare(view.dialog.messageText, failure + "\n\n" + PR.const_SA_SHOW_SAVED)
+            view.dialog.okButtonPressed()
+        } else {
+            view.dialog.cancelButtonPressed()
+            compare(StandInLog.of("Timing.writeShowDataToFile"), [])
+        }
+        tryCompare(view.dialog, "visible", false)
+    }
+
     // The saving bar shows how far the save has come: the editor counts in percent,
     // as the bar does.
     function test_savingProgressShowsThePercent() {

@@ -90,6 +90,7 @@ class tst_RDM_LoadShow : public QObject
     QString m_failWhy;                     // the reason its load step gives ("": none)
     QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
     QString m_silent;                      // the step the fixtures never answer
+    QString m_nodeSilent;                  // the step not sent: the fixtures' Art-Net node does not answer
     QList<qint64> m_goneOnFirstLoad;       // fixtures that leave the editor as the first load runs
 
     void setShow(const QList<StandAlone_ShowFixture> &show)
@@ -115,7 +116,7 @@ class tst_RDM_LoadShow : public QObject
                 if (fixtures.at(i).devUID.value != uid)
                     continue;
                 row = i;
-                if (step == m_refuse)
+                if (step == m_refuse || step == m_nodeSilent)
                     break;
                 RDM_ConfigParameters &r = fixtures[i];
                 if (column == 4)
@@ -126,6 +127,15 @@ class tst_RDM_LoadShow : public QObject
                     r.personality.value.current = p.data[0];
             }
         });
+        if (step == m_nodeSilent) {
+            // The selection table's word that the setter sent nothing, ahead of the
+            // cell's redraw (which it gives for the label and the fixture ID only).
+            // By name: a build without the slot leaves the step waiting.
+            QMetaObject::invokeMethod(m_load, "onNodeSilentStep", Qt::QueuedConnection, Q_ARG(int, row),
+                                      Q_ARG(int, column));
+            if (column == 6)
+                return;
+        }
         QMetaObject::invokeMethod(m_load, [this, row, column] { m_load->onModifiedList(row, column); },
                                   Qt::QueuedConnection);
     }
@@ -214,6 +224,7 @@ private slots:
         m_goneOnFirstLoad.clear();
         m_refuse.clear();
         m_silent.clear();
+        m_nodeSilent.clear();
         connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
             if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
                 return;
@@ -404,6 +415,83 @@ private slots:
             QCOMPARE(modeSentTo.count(kUid + 1), 0);
             QCOMPARE(m_editor->fixtures().at(1).showLoadState, quint8(0));
         }
+    }
+
+    // A fixture behind an Art-Net node known not to answer: its step is not sent and
+    // ends at once. The fixture is reported as not loaded for that reason, never as
+    // loaded and never with a Re-Send that could not reach it either; automatic
+    // loading goes on with the next link.
+    void nodeSilentFixtureIsReportedNotSent_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("named"); // the fixture's label by then
+        for (const char *step : {"Label", "Fixture ID", "Mode"}) {
+            const QString named = QLatin1String(step) == QLatin1String("Label") ? "S1" : "T1";
+            QTest::addRow("%s, by hand", step) << QString::fromLatin1(step) << false << named;
+            QTest::addRow("%s, automatic", step) << QString::fromLatin1(step) << true << named;
+        }
+    }
+    void nodeSilentFixtureIsReportedNotSent()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, automatic);
+        QFETCH(QString, named);
+        const StandAlone_ShowTimings slow; // 10 s: a wait for the time-out fails the test
+        int refreshes = 0;
+        StandAlone_EditorSeam seam = m_editor->seam();
+        QList<QPair<int, int>> loaded;
+        seam.loadThread = [&loaded](int phys, int show, QString *) {
+            loaded.append({phys, show});
+            return true;
+        };
+        seam.loadShowTableRefresh = [&refreshes] { ++refreshes; };
+        delete m_load;
+        m_load = new RDM_LoadShow(m_select, seam, slow);
+        connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
+            if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+                return;
+            m_sent.append(p);
+            // Only the middle fixture's node is silent.
+            const QString kept = m_nodeSilent;
+            if (p.deviceList.firstKey() != kUid + 1)
+                m_nodeSilent.clear();
+            answer(p);
+            m_nodeSilent = kept;
+        });
+        connect(m_load, &RDM_LoadShow::updateMsgToUI, m_load,
+                [this](QString cmd, QString message, int applied, int fixture, QString column) {
+                    m_messages.append({cmd, message, applied, fixture, column});
+                });
+        m_nodeSilent = step;
+        m_editor->setFixtures({physical(0, "S0", 10, 1), physical(1, "S1", 11, 1), physical(2, "S2", 12, 1)});
+        setShow({showFixture("T0", 20, 2), showFixture("T1", 21, 2), showFixture("T2", 22, 2)});
+        QSignalSpy failed(m_select, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        if (automatic) {
+            m_select->setShowLinkMap({{0, 0}, {1, 1}, {2, 2}});
+            m_load->configureAutoLink();
+            QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 10000);
+            QCOMPARE(loaded, (Loads{{0, 0}, {2, 2}}));
+            QCOMPARE(doneFlags(), (QList<bool>{true, false, true}));
+            QVERIFY(!m_load->automaticLoading());
+        } else {
+            m_load->setCurrentPhyFixture(1);
+            m_load->clickedOnCell(1);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            QVERIFY(loaded.isEmpty());
+            QCOMPARE(m_load->pendingStep(), RDM_LoadShow::Step::None);
+            // The fixture stays lit for another row or IGNORE.
+            QCOMPARE(m_load->getLastRowIndex(), 1);
+        }
+        QVERIFY(!m_load->ackTimerActive());
+        QVERIFY(m_messages.isEmpty()); // no Re-Send
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The show could not be loaded into fixture(s) %1 (545200000011): not sent: its "
+                                "Art-Net node does not answer.")
+                     .arg(named));
+        QCOMPARE(m_editor->fixtures().at(1).showLoadState, quint8(0));
+        QCOMPARE(loadStates(), (QList<quint8>{quint8(automatic ? 1 : 0), 0, quint8(automatic ? 1 : 0)}));
     }
 
     // A refusal is seen at once, not after the acknowledgement wait.

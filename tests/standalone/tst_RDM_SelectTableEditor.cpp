@@ -6,6 +6,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "StandAloneEditorFixtures.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -206,6 +207,53 @@ private slots:
         }
         table.waitForJobs();
         QCOMPARE(toldIn(0), QString());
+    }
+
+    // A label, fixture ID or mode change not sent because the fixture's Art-Net node
+    // does not answer is told to show loading with the editor row and column: loading
+    // waits on no confirmation that cannot come. A refusal or an accepted change tells
+    // nothing of the kind.
+    void nodeSilentChangeIsToldToLoading_data()
+    {
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("nack");
+        QTest::addColumn<bool>("told");
+        const quint16 label = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const quint16 id = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
+        const quint16 mode = RDM_Pid::held(RDM_Pid::DMX_PERSONALITY);
+        const int silent = RDM_ChangeConversion::kNodeSilent;
+        QTest::newRow("label, node silent") << label << 4 << QByteArray("Wash") << silent << true;
+        QTest::newRow("fixture ID, node silent") << id << 5 << QByteArray::fromHex("0102") << silent << true;
+        QTest::newRow("mode, node silent") << mode << 6 << QByteArray::fromHex("02") << silent << true;
+        QTest::newRow("label refused") << label << 4 << QByteArray("Wash") << 1 << false;
+        QTest::newRow("mode refused") << mode << 6 << QByteArray::fromHex("02") << 1 << false;
+        QTest::newRow("fixture ID taken") << id << 5 << QByteArray::fromHex("0102") << 0 << false;
+    }
+    void nodeSilentChangeIsToldToLoading()
+    {
+        QFETCH(quint16, pid);
+        QFETCH(int, column);
+        QFETCH(QByteArray, data);
+        QFETCH(int, nack);
+        QFETCH(bool, told);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        fill(table);
+        // By name: the table of a build without the signal fails here, not at compile time.
+        QSignalSpy silent(&table, SIGNAL(emitNodeSilentStep(int,int)));
+        QVERIFY(silent.isValid());
+        ModifiedFixture change = record(kB, pid, data);
+        change.modifiedParameters[0][0].nack = nack;
+        table.onModifiedParametersReceived(change);
+        table.waitForJobs();
+        if (told) {
+            QCOMPARE(silent.size(), 1);
+            QCOMPARE(silent.at(0).at(0).toInt(), 1);
+            QCOMPARE(silent.at(0).at(1).toInt(), column);
+        } else {
+            QCOMPARE(silent.size(), 0);
+        }
     }
 
     // A mode record for an editor fixture: the entry takes the mode, the page hears

@@ -402,6 +402,40 @@ private slots:
         QVERIFY(QFile::remove(folder));
     }
 
+    // A file standing where the shows folder or one above it should be: the save says
+    // the folder could not be made, asks nothing to be replaced, and the file in the
+    // way keeps its bytes (whatever the permissions: the tests run as root).
+    void saveWhereAFileHoldsAFoldersPlace_data()
+    {
+        QTest::addColumn<QString>("blocker"); // relative to the shows folder
+        QTest::newRow("the shows folder") << QString(".");
+        QTest::newRow("the folder above it") << QString("..");
+    }
+    void saveWhereAFileHoldsAFoldersPlace()
+    {
+        QFETCH(QString, blocker);
+        m_editor->setFixtures({fixture(kUidA, 1)});
+        m_editor->setScenes(kUidA, 0, {scene(100, 50, {"1", "2", "3"})});
+        m_timing->refreshScene();
+        const QString shows = DocumentsFolder::showsFolderPath();
+        const QString inTheWay = QDir::cleanPath(shows + QLatin1Char('/') + blocker);
+        QVERIFY(QDir(inTheWay).removeRecursively());
+        {
+            QFile file(inTheWay);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("mine"), qint64(4));
+        }
+        const auto removeBlocker = qScopeGuard([&inTheWay] { QFile::remove(inTheWay); });
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveThread(QStringLiteral("Nowhere"));
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), -1);
+        QVERIFY2(m_timing->saveFailure().contains(QLatin1String("could not be made")),
+                 qPrintable(m_timing->saveFailure()));
+        QVERIFY(!m_timing->writeShowDataToFile(true));
+        QCOMPARE(readFile(inTheWay), QByteArray("mine"));
+    }
+
     // A folder holding the show's name in the shows folder: the save says so at once,
     // rather than ask to overwrite a show that is not there and then blame the folder;
     // the folder and what it holds stay.

@@ -58,6 +58,7 @@ class TestRDM_SetTimingRoad : public QObject
         // (Individual, Hold Last State), the editor's last.
         std::optional<SimLinkRig::Link> twinOn;
         std::unique_ptr<SimStandAloneModel> twin;
+        SimRdmResponder *twinFixture = nullptr;
         // False: the table lists the third fixture, but the user never took it into
         // the editor.
         bool twinInEditor = true;
@@ -78,7 +79,8 @@ class TestRDM_SetTimingRoad : public QObject
             cable->setModes(3, 0, cableSub);
             net->setModes(1, 1);
             if (twinOn) {
-                twin = std::make_unique<SimStandAloneModel>(rig.addFullFixtureOn(*twinOn, kTwin, 0, 3), 5, 3);
+                twinFixture = &rig.addFullFixtureOn(*twinOn, kTwin, 0, 3);
+                twin = std::make_unique<SimStandAloneModel>(*twinFixture, 5, 3);
                 twin->setModes(1, 0);
             }
             if (!rig.start())
@@ -899,6 +901,76 @@ private slots:
         QVERIFY2(named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
         QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
         QVERIFY(road.net->state().manual);
+    }
+
+    // Two fixtures of the show behind one Art-Net link, which a step of the preview
+    // reaches by one broadcast: each still answers for itself. One that refuses a step of
+    // the start, of Next or of the stop is named, alone; the other fixture of its link
+    // and the cable's are not, and do what they were asked.
+    void eachFixtureOfAnArtNetLinkAnswersForItself_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("start") << QString("start") << kDmxLostMode
+                               << QString("The preview could not be started");
+        QTest::newRow("Next") << QString("next") << kStandAloneMode
+                              << QString("Sync Client could not be set in fixture(s) ");
+        QTest::newRow("stop") << QString("stop") << quint16(RDM_Pid::MANUAL_MODE)
+                              << QString("The preview could not be stopped");
+    }
+    void eachFixtureOfAnArtNetLinkAnswersForItself()
+    {
+        QFETCH(QString, step);
+        QFETCH(quint16, pid);
+        QFETCH(QString, failure);
+        QList<QString> order; // outlive the road, whose editor reports into them
+        QObject receiver;
+        Road road;
+        road.twinOn = SimLinkRig::Link::ArtNet;
+        const auto twinRefuses = [&road, pid] {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.busOf(SimLinkRig::Link::ArtNet).mutex());
+            road.twinFixture->addFault(SimFault{SimFault::Nack, pid, 0x0006, 0});
+        };
+        if (step == QLatin1String("start")) {
+            QVERIFY(road.build());
+            QVERIFY(road.settle());
+            twinRefuses();
+            road.recordShowMessages(&receiver, order);
+            road.timing->playAll(false);
+            QVERIFY(road.settle());
+            QTRY_VERIFY(road.timing->timerStatus());
+            QTRY_COMPARE(road.net->state().playback, kScene1);
+            QCOMPARE(road.cable->state().playback, kScene1);
+        } else {
+            QVERIFY(road.startPreview());
+            QTRY_COMPARE(road.twin->state().playback, kScene1);
+            twinRefuses();
+            road.recordShowMessages(&receiver, order);
+            if (step == QLatin1String("next")) {
+                // The fixtures were put back to Individual meanwhile (power cycled).
+                road.net->setModes(1, 0);
+                road.twin->setModes(1, 0);
+                road.timing->goToNextPreview();
+                QVERIFY(road.settle());
+                QTRY_COMPARE(road.net->state().playback, kScene2);
+                QCOMPARE(road.net->state().standAloneMode, uint8_t(2));
+                QCOMPARE(road.cable->state().playback, kScene2);
+            } else {
+                road.timing->stopAll();
+                QVERIFY(road.settle());
+                QVERIFY(road.settle()); // the live sends the stop queued
+                QTRY_VERIFY(!road.timing->timerStatus());
+                QTRY_VERIFY(road.net->state().manual);
+                QVERIFY(road.cable->state().manual);
+            }
+        }
+        QTRY_VERIFY2(!Road::startingWith(order, failure).isEmpty(), qPrintable(order.join(QStringLiteral(" | "))));
+        const QStringList named = Road::startingWith(order, failure);
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().contains(QString::number(kTwin, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kNet, 16)), qPrintable(named.first()));
+        QVERIFY2(!named.first().contains(QString::number(kCable, 16)), qPrintable(named.first()));
     }
 
     // Previous and Next make each fixture a Sync Client before the step plays. One that

@@ -3,6 +3,9 @@
 // whatever stood there stays as it was.
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "standalone/RDM_SelectTableModel.h"
 #include "hub/RDM_MetaTypes.h"
 #include "utility/DocumentsFolder.h"
@@ -59,6 +62,7 @@ private slots:
         QTest::newRow("empty") << "" << QStringList();
         QTest::newRow("chosen folder is a file") << "@/chosen" << QStringList({"chosen=mine"});
         QTest::newRow("a show's name is a folder") << "@/out" << QStringList({"out/", "out/A.StandAloneShow/"});
+        QTest::newRow("a folder under a file") << "@/chosen/shows" << QStringList({"chosen=mine"});
     }
     void refusedTargets()
     {
@@ -88,6 +92,36 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(after, before);
         QCOMPARE(exportRead(shows + "/A.StandAloneShow"), QByteArray("show a"));
+    }
+
+    // A target that runs out of room while the show is copied (a full disk, made here
+    // with a file size limit): the export says it failed, and the show of that name
+    // already there stays whole, as does the show itself.
+    void fullTargetKeepsWhatWasThere()
+    {
+        const QString shows = DocumentsFolder::showsFolder();
+        const QByteArray show(5000, 'x');
+        exportWrite(shows + "/A.StandAloneShow", show);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        exportWrite(work.filePath("out/A.StandAloneShow"), "earlier");
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.checkForShowListAndUpdate();
+        QVERIFY(table.selectShow(false, false, 0));
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 100;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = table.exportSelectedShow(work.filePath("out"), true);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(result, 0);
+        QCOMPARE(exportTree(work.path()), QStringList({"out/", "out/A.StandAloneShow=earlier"}));
+        QCOMPARE(exportRead(shows + "/A.StandAloneShow"), show);
     }
 };
 

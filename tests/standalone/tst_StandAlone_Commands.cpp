@@ -182,7 +182,7 @@ private slots:
         QTest::addColumn<QString>("scenario");
         const QStringList scenarios{"ACK",      "9 failures then ACK", "failures only", "other PID forever",
                                     "NACK",     "ACK_TIMER then ACK",  "PDL 253",       "PDL 2",
-                                    "unknown UID", "connection type 3"};
+                                    "unknown UID", "connection type 3", "node silent"};
         const QList<CommandCase> cases = commandCases();
         for (int i = 0; i < cases.size(); ++i)
             for (const QString &s : scenarios)
@@ -231,6 +231,11 @@ private slots:
             m_rows.remove(kUid);
             m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
             expectedCalls = 0;
+            expectedResult = false;
+        } else if (scenario == "node silent") {
+            // Its Art-Net node is known not to answer: the link sends nothing and says
+            // so at once, and another try would not go out either.
+            m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::failure(RDM_Packet::ResultNodeSilent)});
             expectedResult = false;
         } else if (scenario == "connection type 3") {
             m_rows.insert(kUid, 3);

@@ -303,6 +303,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     // pool thread, and the step machine with its timers belongs to the GUI thread.
     connect(m_selectTable, &RDM_SelectTableModel::emitUpdateLoadShowModel, m_loadShow, &RDM_LoadShow::onUpdateModel,
             Qt::QueuedConnection);
+    // Both queued, in this order: a step not sent reaches loading before its cell's
+    // announcement, which then finds no step waiting.
+    connect(m_selectTable, &RDM_SelectTableModel::emitNodeSilentStep, m_loadShow, &RDM_LoadShow::onNodeSilentStep,
+            Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
             Qt::QueuedConnection);
     // s49-jobs: the load step reports its progress from the step machine, on the GUI

@@ -708,6 +708,22 @@ void RDM_LoadShow::onModifiedList(int row, int column)
     stepAfter(step);
 }
 
+void RDM_LoadShow::onNodeSilentStep(int row, int column)
+{
+    if (!isPhysicalRow(row))
+        return;
+    const RDM_ConfigParameters fixture = physical().at(row);
+    const bool isCurrent = m_currentKey && fixture.devUID.value == m_currentKey->first
+                           && fixture.subDevice == m_currentKey->second;
+    const Step step = column == 4 ? Step::Label : column == 5 ? Step::FixtureId : column == 6 ? Step::Mode : Step::None;
+    if (!isCurrent || step == Step::None || step != m_pending)
+        return;
+    LOG_WARN("Show loading: the", stepText(step), "was not sent, the fixture's Art-Net node does not answer");
+    m_pending = Step::None;
+    emit emitAckTimer(false);
+    notLoaded(fixture, QStringLiteral("not sent: its Art-Net node does not answer"));
+}
+
 bool RDM_LoadShow::passFixtureGoneMidStep()
 {
     if (!m_autoLoading || m_pending == Step::None || currentPhysical())

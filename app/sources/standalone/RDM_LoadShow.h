@@ -68,6 +68,10 @@ public slots:
     bool doneStatus() const { return m_doneStatus; }
     void setProgressBar(int percent, bool forceUpdate = false);
     void onModifiedList(int row, int column);
+    // The step waiting on editor fixture `row` (column 4 label, 5 fixture ID, 6 mode)
+    // was not sent: the fixture's Art-Net node does not answer. No confirmation can
+    // come, and a Re-Send would not go out either: the fixture is reported not loaded.
+    void onNodeSilentStep(int row, int column);
     void updateSupport();
     void onUpdateModel();
     bool isGDTFAvailable() const;

@@ -1,6 +1,7 @@
 #include "standalone/RDM_SelectTableModel.h"
 
 #include "rdm/transport/RDM_NackReason.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 
 #include <algorithm>
 #include <utility>
@@ -775,6 +776,8 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             auto announce = [&](QSet<QPair<qlonglong, int>> &latch, int column) {
                 if (editor < 0)
                     return;
+                if (change.nack == RDM_ChangeConversion::kNodeSilent)
+                    emit emitNodeSilentStep(editor, column);
                 if (!latch.contains(key) || fromSetter) {
                     emit emitModifiedList(editor, column);
                     if (fromSetter)
@@ -851,6 +854,9 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             case kSelectHeldPersonality: {
                 bool finalSteps = true;
                 noteOutcome(row, SelectColumns::SELECT_MODE_ID, change);
+                // A refused mode is not announced: loading hears of one not sent here.
+                if (editor >= 0 && change.nack == RDM_ChangeConversion::kNodeSilent)
+                    emit emitNodeSilentStep(editor, SelectColumns::SELECT_MODE_ID);
                 if (refused) {
                     // The fixture keeps its mode: the cell shows it again, no longer as
                     // being changed (as a refused label or fixture ID does).

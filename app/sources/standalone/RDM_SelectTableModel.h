@@ -424,6 +424,9 @@ signals:
     void discoveredFixtureCountChanged();
     void standAloneDeviceDiscoveredChanged();
     void emitModifiedList(int row, int column);
+    // A label, fixture ID or mode change for editor fixture `row` was not sent: the
+    // fixture's Art-Net node does not answer. Emitted ahead of the cell's announcement.
+    void emitNodeSilentStep(int row, int column);
     void sendModifiedModeList();
     void modeListAvailabilityChanged();
     void emitCreateEditFailedMessage(QString str);

@@ -139,6 +139,14 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                       reinterpret_cast<const uint8_t *>(data.constData()), subDev);
         const int result = transport->send_And_Receive_RDM_Message(reply);
         ++tries;
+        if (result == RDM_Packet::ResultNodeSilent) {
+            // Its Art-Net node is known not to answer: nothing went out, and no other
+            // try would go out either. Not the fixture's own silence.
+            LOG_WARN(command.signature, " not sent, the fixture's Art-Net node does not answer", SAC::hex(devUID),
+                     subDev);
+            reply.clear();
+            return false;
+        }
         if (result != RDM_Packet::ResultTimeout) {
             // A reply, also a garbled one, or a link that did not ask: not the fixture's
             // silence.

@@ -442,6 +442,12 @@ Item {
         // progress, its end and the show's start never replace it.
         function onEmitFailedMessage(text) {
             sceneView.failureTexts = sceneView.failureTexts.concat([text])
+            // The replace question waits for the user's answer: it stays asked, with
+            // its buttons, and the failure joins it above the question.
+            if (statusDialog.visible && statusDialog.nickname === "Overwrite") {
+                statusDialog.messageText = sceneView.withFailures(PR.const_SA_REPLACE_SHOW)
+                return
+            }
             sceneView.showFailures("")
         }
         function onEmitSceneSavingMessage(text, perc) {
