@@ -1,11 +1,31 @@
 #include <QtTest>
 
+#include <malloc.h>
+
 #include <memory>
 
 #include "StandInProgrammer.h"
+#include "TestLog.h"
 #include "communication/DfuHandler.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's own statistics (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+// The bytes the heap holds in use now: under the sanitizers their allocator's own
+// count (it replaces malloc's), else malloc's.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
 const QString Preparing = QStringLiteral("Preparing Please wait ......,");
 const QString NoDevice =
     QStringLiteral("No compatible device found! Please disconnect and reconnect the Orbanis Cable");
@@ -321,6 +341,75 @@ private slots:
         QCOMPARE(events.size(), 8);
         QVERIFY2(runsNeverOverlap(events), qPrintable(events.join(", ")));
         QVERIFY(events.indexOf("begin probe", 2) > events.indexOf("end erase"));
+    }
+
+    // A run that went wrong leaves the start and the end of what the tool printed in
+    // the log (where its own account of the failure is), however much it printed, and
+    // the log grows by a bounded amount.
+    void toolOutputInTheLog_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("write refused after much output") << "write" << 1 << false << WriteFailed;
+        QTest::newRow("erase refused after much output") << "erase" << 3 << false << EraseFailed;
+        QTest::newRow("erase printing without end until its time is up")
+            << "erase" << 0 << true << EraseFailed + " (Full Chip Erase timed out)";
+    }
+    void toolOutputInTheLog()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, exitCode);
+        QFETCH(bool, endless);
+        QFETCH(QString, error);
+        QVERIFY(!TestLog::start().isEmpty());
+        StandInProgrammer tool;
+        const QByteArray first = "ST-LINK programmer v2.1 started for " + step.toUtf8();
+        const QByteArray last = "Error: " + step.toUtf8() + " failed at address 0x08000400";
+        tool.setOutput(step, first, endless ? -1 : 8 * 1024 * 1024, last);
+        tool.setStep(step, exitCode);
+        DfuTimings timings = relaxedTimings();
+        if (endless)
+            timings.eraseMs = 5000;
+        DfuHandler handler(tool.path(), timings);
+        Reports reports(handler);
+
+        const qint64 mark = TestLog::mark();
+        QVERIFY(handler.flash(Image));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.ends(), 1, 60000);
+        QCOMPARE(reports.errors, QStringList{error});
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains(first), log.right(3000).constData());
+        if (!endless)
+            QVERIFY2(log.contains(last), log.right(3000).constData());
+        QVERIFY2(log.size() < 64 * 1024, QByteArray::number(log.size()).constData());
+        // The output is told on log lines of its own kind, not as lines that look like
+        // the program's.
+        QCOMPARE(TestLog::brokenLines(log, QStringLiteral("Download in progress")), QStringList());
+    }
+
+    // A tool that prints without end (a hung programmer repeating its progress line)
+    // costs no more memory than the start and end of its output kept for the log, for
+    // as long as it is let run.
+    void endlessToolOutputKeepsMemoryBounded()
+    {
+        StandInProgrammer tool;
+        constexpr qint64 printed = 64 * 1024 * 1024;
+        tool.setOutput("erase", "first line", printed, "last line");
+        tool.setStep("erase", 0, 600); // then hangs: only the handler's going ends it
+        DfuTimings timings = relaxedTimings();
+        timings.eraseMs = 600000;
+        auto handler = std::make_unique<DfuHandler>(tool.path(), timings);
+        Reports reports(*handler);
+
+        const qint64 before = heapInUse();
+        QVERIFY(handler->flash(Image));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.wroteOutput("erase"), 120000);
+        const qint64 grown = heapInUse() - before;
+        QVERIFY2(grown < printed / 8, qPrintable(QString::number(grown) + " bytes held"));
+        handler.reset();
+        QTRY_COMPARE(reports.errors, QStringList{Canceled});
     }
 
     void programmerPathFromSettings()

@@ -18,6 +18,19 @@ for a in "$@"; do
 done
 echo "begin $step" >> "$dir/events.log"
 { printf 'call'; for a in "$@"; do printf '\t%s' "$a"; done; printf '\n'; } >> "$dir/calls.log"
+if [ -f "$dir/$step.fill" ]; then
+  fill=$(cat "$dir/$step.fill")
+  cat "$dir/$step.first"
+  if [ "$fill" = endless ]; then
+    yes 'Download in progress: ##################################################' &
+    echo $! >> "$dir/sleeps.pid"
+    wait $!
+  else
+    yes 'Download in progress: ##################################################' | head -c "$fill"
+  fi
+  cat "$dir/$step.last"
+  : > "$dir/$step.wrote"
+fi
 code=0
 pause=0
 [ -f "$dir/$step.exit" ] && code=$(cat "$dir/$step.exit")
@@ -73,6 +86,24 @@ void StandInProgrammer::setStep(const QString &step, int exitCode, double sleepS
     QFile sleepFile(m_dir.filePath(step + QStringLiteral(".sleep")));
     if (sleepFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         sleepFile.write(sleepSeconds == 0 ? QByteArray("0") : QByteArray::number(sleepSeconds, 'f', 3));
+}
+
+void StandInProgrammer::setOutput(const QString &step, const QByteArray &firstLine, qint64 fillBytes,
+                                  const QByteArray &lastLine)
+{
+    const auto put = [this, &step](const char *suffix, const QByteArray &text) {
+        QFile file(m_dir.filePath(step + QLatin1String(suffix)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text);
+    };
+    put(".first", firstLine + '\n');
+    put(".last", lastLine + '\n');
+    put(".fill", fillBytes < 0 ? QByteArray("endless") : QByteArray::number(fillBytes));
+}
+
+bool StandInProgrammer::wroteOutput(const QString &step) const
+{
+    return QFile::exists(m_dir.filePath(step + QStringLiteral(".wrote")));
 }
 
 QList<QStringList> StandInProgrammer::calls() const

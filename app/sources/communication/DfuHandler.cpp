@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 
 #include "LogMacros.h"
+#include "utility/ToolOutput.h"
 
 namespace DfuHandlerDetail {
 // Waits are split into slices so that a cancel is noticed within one slice.
@@ -308,9 +309,20 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
     }
     process.closeWriteChannel();
 
+    // The tool's output is taken as it comes and only its start and end are kept: a
+    // tool that prints without end would otherwise fill memory until its time is up.
+    // Each wait below takes at most what the pipe holds.
+    ToolOutput output;
+    const auto logOutput = [&output, signature] {
+        if (output.total() > 0)
+            LOG_INFO(signature, QStringLiteral("programmer output (%1 bytes):").arg(output.total()), output.logLine());
+    };
     QElapsedTimer clock;
     clock.start();
-    while (process.state() != QProcess::NotRunning) {
+    for (;;) {
+        output.append(process.readAll());
+        if (process.state() == QProcess::NotRunning)
+            break;
         const qint64 remaining = waitMs - clock.elapsed();
         if (m_cancel || remaining <= 0) {
             process.kill();
@@ -319,18 +331,24 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
                 return RunResult::Cancelled;
             if (timeoutLine)
                 LOG_INFO(signature, " Timeout");
+            logOutput();
             return RunResult::TimedOut;
         }
-        process.waitForFinished(int(std::min<qint64>(SliceMs, remaining)));
+        const int slice = int(std::min<qint64>(SliceMs, remaining));
+        QElapsedTimer waited;
+        waited.start();
+        // A tool that closed its output but goes on running has nothing more to read:
+        // the wait for output answers at once, and the wait for the end takes the slice.
+        if (!process.waitForReadyRead(slice) && process.state() != QProcess::NotRunning && waited.elapsed() < slice)
+            process.waitForFinished(int(slice - waited.elapsed()));
     }
+    output.append(process.readAll());
 
     const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!succeeded) {
         LOG_INFO(signature, "programmer exit code", process.exitCode(),
                  process.exitStatus() == QProcess::NormalExit ? "" : "(crashed)");
-        const QByteArray output = process.readAll().right(2000);
-        if (!output.isEmpty())
-            LOG_DEBUG(signature, "programmer output:", QString::fromLocal8Bit(output));
+        logOutput();
     }
     return succeeded ? RunResult::Succeeded : RunResult::Failed;
 }

@@ -70,7 +70,8 @@ private:
     RunResult read(const QString &outputFile);
     // Runs the tool with the arguments, waiting at most waitMs; kills it when the
     // wait runs out or the handler is cancelled. Runs never overlap. timeoutLine:
-    // a run that times out logs the signature with " Timeout".
+    // a run that times out logs the signature with " Timeout". Of what the tool prints,
+    // only its start and end are kept, and logged when the run failed or timed out.
     RunResult runTool(const QStringList &arguments, int waitMs, const char *signature, bool timeoutLine);
     // Pauses, but ends early on cancel; false when cancelled.
     bool pause(int ms) const;

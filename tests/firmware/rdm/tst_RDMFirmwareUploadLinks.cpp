@@ -497,6 +497,63 @@ private slots:
         }
     }
 
+    // The package is a release candidate of the number the fixtures run as a release:
+    // the discovery chose them because those versions differ. A fixture that comes back
+    // from each upload on the release it ran before did not take the package, and is
+    // not reported updated; the others are.
+    void oldReleaseKeptAfterACandidateUpload_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void oldReleaseKeptAfterACandidateUpload()
+    {
+        QFETCH(int, link);
+        LinkUpload u{Link(link)};
+        u.info.version = {2, 1, 7, 0x41};
+        SimFirmwareTarget::Config config;
+        config.version = 0x02010700;
+        for (const qint64 uid : kUids)
+            u.rig.add(uid, config, 0x02010741);
+        u.rig.targets[0]->faults.keepOldVersionTimes = 1000;
+        u.makeController();
+        u.autoAnswer();
+        u.start();
+        QVERIFY(u.finish(60000));
+        QCOMPARE(u.log.messages("Verifying Firmware End"),
+                 (QStringList{"Update to  2  fixture(s) completed, 1  fixture(s) failed", "Update to 1 fixture failed"}));
+        QCOMPARE(u.log.last("Update Status").msg,
+                 outcomeText(QStringLiteral("1  fixture(s) are not updated"), {kUids[1], kUids[2]}, {kUids[0]}));
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+    }
+
+    // Fixtures of two models, each its own Art-Net node: every fixture gets a session
+    // start of its own. One refuses it: nothing can go on, and the outcome names it
+    // as failed with what it answered (its firmware is what it was), the others as
+    // interrupted after their sessions began.
+    void artNetOwnNodesOneRefusesItsSession()
+    {
+        LinkUpload u{Link::ArtNet};
+        u.info.deviceModelIDs = {kModel, 0x0102};
+        SimFirmwareTarget::Config second;
+        second.appModel = 0x0102;
+        for (int i = 0; i < kUids.size(); ++i)
+            u.rig.add(kUids[i], i == 2 ? second : SimFirmwareTarget::Config(), kNewVersion, i, true);
+        u.rig.responder(1).addFault({SimFault::Nack, 0xA201, 6, 0});
+        u.makeController();
+        u.autoAnswer();
+        u.start();
+        QVERIFY(u.finish(60000));
+        QVERIFY(u.info.isBroadcast);
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        QCOMPARE(u.log.last("Update Status").msg,
+                 QStringLiteral("Firmware upload stopped: communication issue with the device"
+                                "\nFailed: 1 fixture(s) [0x7ff400000002]"
+                                "\nInterrupted, may be left without working firmware: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]"
+                                "\n0x7ff400000002: refused the session (data out of range, NACK reason 0x0006)"));
+    }
+
     // Two fixtures keep the old version after the batch and are retried one by one;
     // the first of them goes silent (unplugged) before its retry or while its blocks
     // go out, or refuses its new session, or never says it is ready for the blocks.

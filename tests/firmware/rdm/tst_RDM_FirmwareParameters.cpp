@@ -234,7 +234,9 @@ private slots:
         QTest::newRow("newer") << Version{3, 0, 0, 0} << Version{2, 1, 7, 0} << true << false;
         QTest::newRow("build numbers below 0x40") << Version{2, 1, 7, 5} << Version{2, 1, 7, 0} << false << true;
         QTest::newRow("RC 1 against RC 0") << Version{2, 1, 7, 0x41} << Version{2, 1, 7, 0x40} << true << false;
-        QTest::newRow("release against RC 1") << Version{2, 1, 7, 0} << Version{2, 1, 7, 0x41} << true << true;
+        // A fixture on the release after an upload of a candidate of the same number
+        // still needs it: it did not take the package.
+        QTest::newRow("release against RC 1") << Version{2, 1, 7, 0} << Version{2, 1, 7, 0x41} << true << false;
         QTest::newRow("beta against release") << Version{2, 1, 7, 0x80} << Version{2, 1, 7, 0} << true << false;
     }
     void versions()

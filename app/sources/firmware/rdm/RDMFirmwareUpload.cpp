@@ -581,8 +581,15 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
             setOutcome(uid, FixtureOutcome::Started);
         for (auto it = info.deviceModels.cbegin(); it != info.deviceModels.cend(); ++it) {
             const bool oneModel = info.discoveredModelIDs.size() == 1;
-            if (!transfer_Start_Sesssion(oneModel ? broadcastUid : it.key(), it.value()))
+            if (!transfer_Start_Sesssion(oneModel ? broadcastUid : it.key(), it.value())) {
+                if (stopped())
+                    return false; // the start was cut short: its outcome is not known
+                // A fixture asked on its own that refused began no session: its
+                // firmware is what it was, it is not left interrupted.
+                if (!oneModel)
+                    setOutcome(it.key(), FixtureOutcome::Failed);
                 ++failures;
+            }
             if (oneModel)
                 break;
         }

@@ -157,8 +157,8 @@ bool RDM_FirmwareParameters::needsUpdate(const Version &fixture, const Version &
 
 bool RDM_FirmwareParameters::isVerified(const Version &fixture, const Version &package)
 {
-    for (int i = 0; i < 3; ++i)
-        if (fixture[std::size_t(i)] != package[std::size_t(i)])
-            return false;
-    return fixture[3] < 0x40 || fixture[3] == package[3];
+    // The rule the discovery chose the fixture by: a fixture that would still be
+    // chosen did not take the package. One back on the release it ran before, after
+    // a candidate of the same number, tells byte 3 below 0x40 against the package's.
+    return !needsUpdate(fixture, package);
 }

@@ -82,6 +82,7 @@ public:
     // A fixture at `fixture` needs the package at `package`: bytes 0-2 differ, or
     // byte 3 differs while either side is 0x40 or more.
     static bool needsUpdate(const Version &fixture, const Version &package);
-    // After an upload: bytes 0-2 equal, and byte 3 equal when the fixture's is 0x40 or more.
+    // After an upload: the fixture no longer needs the package (bytes 0-2 equal, and
+    // byte 3 equal when either side is 0x40 or more).
     static bool isVerified(const Version &fixture, const Version &package);
 };
