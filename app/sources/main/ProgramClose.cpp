@@ -181,6 +181,15 @@ void ProgramClose::waitForFileCopies()
         LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
     if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
         LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
+    // An export of all GDTF files writes into the folder the user chose, file after file:
+    // cut short, its file in progress leaves a partial copy beside its target and the
+    // files after it are not there. Its end is announced on this thread.
+    if (m_controller->gdtfExportRunning()) {
+        LOG_WARN("Closing: the export of all GDTF files is let finish");
+        if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return !m_controller->gdtfExportRunning(); }))
+            LOG_WARN("Closing: the export of all GDTF files did not end in time; some files may be missing from "
+                     "its folder, and a partial copy may be left beside one of them");
+    }
     // A package being unpacked for the firmware page's notes or export would leave a
     // half-written file beside it.
     if (!m_controller->waitForPackageReads(int(m_deadline.remainingTime())))

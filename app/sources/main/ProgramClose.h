@@ -12,13 +12,15 @@ class RDM_Configuration;
 // without its exit handlers, so work still running on the fixtures would be cut where
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
-// (over the cable or over RDM), a settings template run and a cloud sync run. Copies the firmware page
-// is writing, the packages it and the parts finder are unpacking, package imports and the cloud
-// uploads and deletes of the administration pages are let finish, and so is an update of the
-// cable's own firmware (cut off, it would leave the cable erased). Every wait is bounded: a fixture, a socket or a task that
-// does not answer never holds the process, and the log says what was left unknown. The
-// GUI thread handles events while it waits (the workers' reports and the Art-Net
-// replies arrive on it). Either object may be absent (the first-start window).
+// (over the cable or over RDM), a settings template run and a cloud sync run. Copies
+// the firmware page is writing, the export of all GDTF files, the packages the firmware
+// page and the parts finder are unpacking, package imports and the cloud uploads and
+// deletes of the administration pages are let finish, and so is an update of the
+// cable's own firmware (cut off, it would leave the cable erased). Every wait is
+// bounded: a fixture, a socket or a task that does not answer never holds the process,
+// and the log says what was left unknown. The GUI thread handles events while it waits
+// (the workers' reports and the Art-Net replies arrive on it). Either object may be
+// absent (the first-start window).
 class ProgramClose
 {
 public:
