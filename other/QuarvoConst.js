@@ -174,6 +174,7 @@ var const_CLOSE_HELD_TEMPLATE = qsTr("- a settings template run: fixtures may be
 var const_CLOSE_HELD_STANDALONE = qsTr("- stand-alone programming: the fixtures get their saved modes back as Orbanis ends, but a fixture that refuses them is not shown; leave programming first to see it")
 var const_CLOSE_HELD_SNAPSHOT = qsTr("- a library snapshot import or export: it ends unfinished, and the library stays as it was")
 var const_CLOSE_HELD_CLOUD_ADMIN = qsTr("- a cloud upload or delete of an administration page: Orbanis waits up to 20 seconds for it; cut off, the cloud list, its files and the library may disagree until the next cloud sync")
+var const_CLOSE_HELD_CABLE_FIRMWARE = qsTr("- the Orbanis Cable's firmware update: Orbanis waits up to 20 seconds for it; cut off, the cable may be left without working firmware")
 
 // ---------------------------------------------------------------- list view
 var const_NO_ITEMS = qsTr("No items")

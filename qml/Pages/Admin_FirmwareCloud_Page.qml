@@ -478,14 +478,15 @@ Rectangle {
                 page.settings.set_USBSTS(true)
         }
         // The export of all GDTF files, started on the GDTF page, may end while this
-        // page shows: a failure reported while it runs (the frame shows it) leaves out
-        // the success; one of other work, told before, is not the export's.
+        // page shows: its end says whether every file went, and a failure reported
+        // while it runs (the frame shows it) leaves out the success as well; one of
+        // other work, told before, is not the export's.
         function onError(text) {
             if (page.controller.gdtfExportRunning)
                 page.gdtfExportFailed = true
         }
-        function onAllFilesExported() {
-            if (!page.gdtfExportFailed)
+        function onAllFilesExported(exported) {
+            if (exported && !page.gdtfExportFailed)
                 page.notice(PR.const_FWA_ALL_EXPORTED)
             page.gdtfExportFailed = false
         }

@@ -7,6 +7,8 @@
 #include "StandInProgrammer.h"
 #include "communication/Communication.h"
 #include "communication/DfuModel.h"
+#include "main/ProgramClose.h"
+#include "TestLog.h"
 
 namespace {
 DfuTimings quickTimings()
@@ -311,6 +313,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
         model.reset();
         QCOMPARE(tool.events(), QStringList({"begin probe", "end probe", "begin erase"}));
+    }
+
+    // A confirmed close while the cable's firmware is being updated: the process ends
+    // right after it, and the tool erases the cable before it writes, so an update cut
+    // off between the two would leave the cable without firmware. The close lets the
+    // update finish and logs how it ended; a close whose bound ends first says so and
+    // returns with the update still running.
+    void closeLetsTheUpdateFinish_data()
+    {
+        QTest::addColumn<int>("writeExit");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("written") << 0 << true << "Closing: the update of the cable's firmware completed";
+        QTest::newRow("write refused") << 1 << true << "Closing: the update of the cable's firmware failed";
+        QTest::newRow("no room") << 0 << false << "Closing: the update of the cable's firmware did not end in time";
+    }
+    void closeLetsTheUpdateFinish()
+    {
+        QFETCH(int, writeExit);
+        QFETCH(bool, room);
+        QFETCH(QString, logged);
+        StandInProgrammer tool;
+        // Without room the erase outlasts the close's bound by far; it is killed when
+        // the model goes.
+        tool.setStep("erase", 0, room ? 1 : 60);
+        tool.setStep("write", writeExit);
+        AppFolder folder({"A_200.hex"});
+        auto model = makeModel(folder.path(), tool.path());
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QVERIFY(!model->updateRunning());
+        ProgramClose(nullptr, nullptr, 120000, nullptr, nullptr, model.get()).finish();
+        QVERIFY2(!TestLog::since(mark).contains("cable's firmware"), TestLog::since(mark).constData());
+
+        model->updateDFUFirmware();
+        QTRY_VERIFY_WITH_TIMEOUT(tool.events().contains("begin erase"), 20000);
+        QVERIFY(model->updateRunning());
+        ProgramClose(nullptr, nullptr, room ? 120000 : 100, nullptr, nullptr, model.get()).finish();
+        QVERIFY2(TestLog::since(mark).contains(logged.toUtf8()), TestLog::since(mark).constData());
+        if (room) {
+            QVERIFY(!model->updateRunning());
+            QCOMPARE(tool.events(), QStringList({"begin probe", "end probe", "begin erase", "end erase",
+                                                 "begin write", "end write"}));
+        } else {
+            QVERIFY(!tool.events().contains("end erase"));
+        }
     }
 };
 

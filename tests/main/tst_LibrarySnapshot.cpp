@@ -882,6 +882,35 @@ private slots:
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
+    // Closing the program while all GDTF files are being exported into the user's folder:
+    // the process ends right after the close, which would cut the export where it stands
+    // (a partial save file beside its target, the files after it never written). The
+    // close lets it finish; its end still reaches the pages.
+    void closeWaitsForAnExportOfAllGdtfFiles()
+    {
+        makeLibrary();
+        for (int i = 2; i <= 9; ++i)
+            write(data() + QString("/Tovrek_GDTFs/Share/Maker@Spot@%1.gdtf").arg(i), QByteArray(4096 * i, 'g'));
+        QTemporaryDir out;
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        controller->exportGDTFAll(QUrl::fromLocalFile(out.filePath("gdtf")).toString());
+        QVERIFY(controller->gdtfExportRunning());
+        ProgramClose(controller, nullptr, 120000).finish();
+        QVERIFY(!controller->gdtfExportRunning());
+        QVERIFY2(!TestLog::since(mark).contains("did not end in time"), TestLog::since(mark).constData());
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done[0][0].toBool(), true);
+        QCOMPARE(errors.count(), 0);
+        const QStringList shared =
+            QDir(data() + "/Tovrek_GDTFs/Share").entryList({"*.gdtf"}, QDir::Files, QDir::Name);
+        QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden, QDir::Name), shared);
+        for (int i = 2; i <= 9; ++i)
+            QCOMPARE(read(out.filePath(QString("gdtf/Maker@Spot@%1.gdtf").arg(i))), QByteArray(4096 * i, 'g'));
+    }
+
     // An export of all GDTF files runs from its start until its end is announced; a
     // second one asked meanwhile is refused and announces no end of its own.
     void gdtfExportRunsUntilItsEndIsAnnounced()

@@ -438,6 +438,25 @@ private slots:
             QVERIFY(QFileInfo::exists(out.filePath("gdtf/Maker@Spot@1.gdtf")));
     }
 
+    // The end of that export carries its own outcome. Its failure text reaches this page
+    // only while the page shows (its listener is off otherwise): a failed end that comes
+    // after the failure went by unheard still claims no success.
+    void failedExportOfAllGdtfFilesClaimsNoSuccessUnheard_data()
+    {
+        QTest::addColumn<bool>("exported");
+        QTest::addRow("failed") << false;
+        QTest::addRow("every file copied") << true;
+    }
+    void failedExportOfAllGdtfFilesClaimsNoSuccessUnheard()
+    {
+        QFETCH(bool, exported);
+        call("closeAllDialogs");
+        emit controller()->allFilesExported(exported);
+        const QString shown = dialog()->property("visible").toBool() ? dialog()->property("messageText").toString()
+                                                                      : QString();
+        QCOMPARE(shown, exported ? QStringLiteral("All Files Exported Successfully") : QString());
+    }
+
     // A stored entry whose names hold a tab, an escape or a line separator: the
     // confirmation dialogs quote them escaped, on their line; the selection keeps the
     // names as stored, which find the package.

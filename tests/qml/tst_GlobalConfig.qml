@@ -19,6 +19,7 @@ TestCase {
     Component { id: settingsComponent; StubSettings {} }
     Component { id: utilsComponent; StubUtils {} }
     Component { id: controllerComponent; StubController {} }
+    Component { id: dfuModelComponent; StubDfuModel {} }
     Component { id: signalSpyComponent; SignalSpy {} }
     // a real window holding a configuration, as the main window and the first-start
     // window do
@@ -27,6 +28,7 @@ TestCase {
         Window {
             property var hub: null
             property var controller: null
+            property var dfu: null
             property bool owns: false
             // how often the window has reported itself hidden
             property int hiddenReports: 0
@@ -39,6 +41,7 @@ TestCase {
                 id: windowConfig
                 ctxRdmConfigure: hub
                 ctxController: controller
+                ctxDfuModel: dfu
                 ownsApplicationLifetime: owns
             }
         }
@@ -281,12 +284,15 @@ TestCase {
     // after the window has gone; cut off then, nobody would read it: the user is told first.
     function test_close_held_while_fixture_work_runs_data() {
         return [
-            { tag: "firmware upload", upload: true, template: false, standAlone: false, snapshot: false, cloudAdmin: false },
-            { tag: "template run", upload: false, template: true, standAlone: false, snapshot: false, cloudAdmin: false },
-            { tag: "stand-alone programming", upload: false, template: false, standAlone: true, snapshot: false, cloudAdmin: false },
-            { tag: "snapshot task", upload: false, template: false, standAlone: false, snapshot: true, cloudAdmin: false },
-            { tag: "administration cloud upload or delete", upload: false, template: false, standAlone: false, snapshot: false, cloudAdmin: true },
-            { tag: "all five", upload: true, template: true, standAlone: true, snapshot: true, cloudAdmin: true }
+            { tag: "firmware upload", upload: true, template: false, standAlone: false, snapshot: false, cloudAdmin: false, cable: false },
+            { tag: "template run", upload: false, template: true, standAlone: false, snapshot: false, cloudAdmin: false, cable: false },
+            { tag: "stand-alone programming", upload: false, template: false, standAlone: true, snapshot: false, cloudAdmin: false, cable: false },
+            { tag: "snapshot task", upload: false, template: false, standAlone: false, snapshot: true, cloudAdmin: false, cable: false },
+            { tag: "administration cloud upload or delete", upload: false, template: false, standAlone: false, snapshot: false, cloudAdmin: true, cable: false },
+            // the programmer tool erases the cable before it writes: cut off between the two,
+            // the cable is left without firmware
+            { tag: "cable firmware update", upload: false, template: false, standAlone: false, snapshot: false, cloudAdmin: false, cable: true },
+            { tag: "all six", upload: true, template: true, standAlone: true, snapshot: true, cloudAdmin: true, cable: true }
         ]
     }
     function test_close_held_while_fixture_work_runs(data) {
@@ -294,11 +300,14 @@ TestCase {
         StandInLog.setAnswer("RDM_ConfigureObj.settingsTemplateRunning", data.template)
         StandInLog.setAnswer("Controller.isSnapshotTaskRunning", data.snapshot)
         StandInLog.setAnswer("Controller.cloudAdminWorkRunning", data.cloudAdmin)
+        StandInLog.setAnswer("DfuModel.updateRunning", data.cable)
         var hub = createTemporaryObject(rdmConfigureComponent, testCase)
         var controller = createTemporaryObject(controllerComponent, testCase)
+        var dfu = createTemporaryObject(dfuModelComponent, testCase)
         var firstStart = createTemporaryObject(windowComponent, testCase,
-                                               { hub: hub, controller: controller, owns: false })
-        var main = createTemporaryObject(windowComponent, testCase, { hub: hub, controller: controller, owns: true })
+                                               { hub: hub, controller: controller, dfu: dfu, owns: false })
+        var main = createTemporaryObject(windowComponent, testCase,
+                                         { hub: hub, controller: controller, dfu: dfu, owns: true })
         tryVerify(function() { return main.visible && firstStart.visible })
         main.config.standAloneCreateEditWindowVisible = data.standAlone
         firstStart.config.standAloneCreateEditWindowVisible = data.standAlone
@@ -316,6 +325,8 @@ TestCase {
         compare(work.indexOf(PR.const_CLOSE_HELD_STANDALONE) >= 0, data.standAlone, work)
         compare(work.indexOf(PR.const_CLOSE_HELD_SNAPSHOT) >= 0, data.snapshot, work)
         compare(work.indexOf(PR.const_CLOSE_HELD_CLOUD_ADMIN) >= 0, data.cloudAdmin, work)
+        verify(PR.const_CLOSE_HELD_CABLE_FIRMWARE !== undefined)
+        compare(work.indexOf(PR.const_CLOSE_HELD_CABLE_FIRMWARE) >= 0, data.cable, work)
         compare(StandInLog.count("RDM_ConfigureObj.forceKillApp"), 0, "the RDM work goes on")
 
         main.close()

@@ -55,6 +55,9 @@ public:
     DfuHandler &handler() { return m_handler; }
 
     Q_INVOKABLE void updateDFUFirmware();
+    // Whether an update of the cable runs (from its start until just before its last
+    // report): closing the program then would leave the cable erased or half written.
+    Q_INVOKABLE bool updateRunning() const { return m_handler.isFlashing(); }
     Q_INVOKABLE void changedDfuIndex(int newIndex);
     // Reads the attached cable's firmware version through the reader given to
     // setFirmwareVersionReader; returns dfuVersion, which is empty (unknown) when the

@@ -2,17 +2,21 @@
 
 #include <optional>
 
+#include <QScopeGuard>
+
 #include "LogMacros.h"
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
+#include "communication/DfuModel.h"
 #include "firmware/device/BaseDevice.h"
 #include "hub/RDM_Configuration.h"
 #include "main/Controller.h"
 #include "library/PartsFinderController.h"
 
 ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs,
-                           PartsFinderController *partsFinder, Downloader *cloud)
-    : m_controller(controller), m_partsFinder(partsFinder), m_cloud(cloud), m_hub(hub), m_waitMs(waitMs)
+                           PartsFinderController *partsFinder, Downloader *cloud, DfuModel *cable)
+    : m_controller(controller), m_partsFinder(partsFinder), m_cloud(cloud), m_cable(cable), m_hub(hub),
+      m_waitMs(waitMs)
 {
 }
 
@@ -33,6 +37,40 @@ void ProgramClose::finish()
         waitForPartsFinderNotes();
     waitForPackageImports();
     waitForCloudAdminWork();
+    if (m_cable)
+        waitForCableFirmwareUpdate();
+}
+
+void ProgramClose::waitForCableFirmwareUpdate()
+{
+    // The programmer tool erases the cable before it writes the image: a process that
+    // ended between the two would leave the cable without firmware, and nobody would
+    // run the write. The update is let finish; the window named it among what closing
+    // may cut short before the user said yes.
+    // The update's one report comes from the tool's thread, queued to this one, just
+    // after the running flag has gone: heard from before the flag is asked, it cannot
+    // slip by between the two.
+    std::optional<QString> outcome;
+    const QMetaObject::Connection completed =
+        QObject::connect(m_cable, &DfuModel::updateCompleted, m_cable, [&outcome] {
+            outcome = QStringLiteral("completed, the cable has its new firmware");
+        });
+    const QMetaObject::Connection failed =
+        QObject::connect(m_cable, &DfuModel::dfuError, m_cable, [&outcome](const QString &error) {
+            outcome = QStringLiteral("failed (%1); the cable may be left without working firmware").arg(error);
+        });
+    const auto stopListening = qScopeGuard([&] {
+        QObject::disconnect(completed);
+        QObject::disconnect(failed);
+    });
+    if (!m_cable->updateRunning())
+        return;
+    LOG_WARN("Closing: the update of the cable's firmware is let finish");
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [&outcome] { return outcome.has_value(); }))
+        LOG_WARN("Closing: the update of the cable's firmware did not end in time; the cable may be left without "
+                 "working firmware, and its update must be run again");
+    else
+        LOG_WARN("Closing: the update of the cable's firmware", *outcome);
 }
 
 void ProgramClose::waitForCloudAdminWork()
@@ -143,6 +181,15 @@ void ProgramClose::waitForFileCopies()
         LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
     if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
         LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
+    // An export of all GDTF files writes into the folder the user chose, file after file:
+    // cut short, its file in progress leaves a partial copy beside its target and the
+    // files after it are not there. Its end is announced on this thread.
+    if (m_controller->gdtfExportRunning()) {
+        LOG_WARN("Closing: the export of all GDTF files is let finish");
+        if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return !m_controller->gdtfExportRunning(); }))
+            LOG_WARN("Closing: the export of all GDTF files did not end in time; some files may be missing from "
+                     "its folder, and a partial copy may be left beside one of them");
+    }
     // A package being unpacked for the firmware page's notes or export would leave a
     // half-written file beside it.
     if (!m_controller->waitForPackageReads(int(m_deadline.remainingTime())))

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 class Controller;
+class DfuModel;
 class Downloader;
 class PartsFinderController;
 class RDM_Configuration;
@@ -11,12 +12,15 @@ class RDM_Configuration;
 // without its exit handlers, so work still running on the fixtures would be cut where
 // it stands and its report never written. Here it is stopped the way the user's own
 // Cancel stops it, and what it did to each fixture reaches the log: a firmware upload
-// (over the cable or over RDM), a settings template run and a cloud sync run. Copies the firmware page
-// is writing, the packages it and the parts finder are unpacking, package imports and the cloud
-// uploads and deletes of the administration pages are let finish. Every wait is bounded: a fixture, a socket or a task that
-// does not answer never holds the process, and the log says what was left unknown. The
-// GUI thread handles events while it waits (the workers' reports and the Art-Net
-// replies arrive on it). Either object may be absent (the first-start window).
+// (over the cable or over RDM), a settings template run and a cloud sync run. Copies
+// the firmware page is writing, the export of all GDTF files, the packages the firmware
+// page and the parts finder are unpacking, package imports and the cloud uploads and
+// deletes of the administration pages are let finish, and so is an update of the
+// cable's own firmware (cut off, it would leave the cable erased). Every wait is
+// bounded: a fixture, a socket or a task that does not answer never holds the process,
+// and the log says what was left unknown. The GUI thread handles events while it waits
+// (the workers' reports and the Art-Net replies arrive on it). Either object may be
+// absent (the first-start window).
 class ProgramClose
 {
 public:
@@ -25,8 +29,10 @@ public:
     // partsFinder: the parts finder's controller, whose package import and release
     // notes being unpacked are let finish as the main controller's are (absent: none).
     // cloud: the cloud download object, whose sync run is stopped (absent: none).
+    // cable: the cable firmware model, whose update is let finish (absent: none).
     ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs,
-                 PartsFinderController *partsFinder = nullptr, Downloader *cloud = nullptr);
+                 PartsFinderController *partsFinder = nullptr, Downloader *cloud = nullptr,
+                 DfuModel *cable = nullptr);
 
     // Stops, waits, logs; returns once everything has ended or the wait (one for all of
     // it) is over.
@@ -41,10 +47,12 @@ private:
     void waitForPackageImports();
     void waitForCloudAdminWork();
     void waitForPartsFinderNotes();
+    void waitForCableFirmwareUpdate();
 
     Controller *m_controller;
     PartsFinderController *m_partsFinder;
     Downloader *m_cloud;
+    DfuModel *m_cable;
     RDM_Configuration *m_hub;
     int m_waitMs;
     QDeadlineTimer m_deadline;

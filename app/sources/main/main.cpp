@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
             guard.markClosing();
             // Work still running on the fixtures is stopped and reported before the end.
             ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr,
-                         ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader)
+                         ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader, objects.dfu)
                 .finish();
             WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);

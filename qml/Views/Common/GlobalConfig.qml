@@ -474,21 +474,23 @@ Item {
         ctxRdmConfigure.forceKillApp()
     }
     // What closing the program now would cut short, one line each (empty when nothing
-    // runs): work on the fixtures, a library snapshot task, and an administration
-    // page's cloud upload or delete; the process ends with the window, so what runs
-    // then is neither finished nor reported (the cloud work gets a bounded wait, and
-    // what it leaves cut off only the log would tell). The hub and the controller are
-    // absent in the first-start window.
+    // runs): work on the fixtures, a library snapshot task, an administration page's
+    // cloud upload or delete, and the update of the cable's own firmware; the process
+    // ends with the window, so what runs then is neither finished nor reported (the
+    // cloud work and the cable update get a bounded wait, and what they leave cut off
+    // only the log would tell). The hub and the controller are absent in the
+    // first-start window, and so may the cable model be.
     function workCutByClosing() {
         var running = [
             !!ctxController && ctxController.firmwareUploadRunning(),
             !!ctxRdmConfigure && ctxRdmConfigure.settingsTemplateRunning(),
             standAloneCreateEditWindowVisible,
             !!ctxController && ctxController.isSnapshotTaskRunning(),
-            !!ctxController && ctxController.cloudAdminWorkRunning()
+            !!ctxController && ctxController.cloudAdminWorkRunning(),
+            !!ctxDfuModel && ctxDfuModel.updateRunning()
         ]
         var texts = [PR.const_CLOSE_HELD_FIRMWARE, PR.const_CLOSE_HELD_TEMPLATE, PR.const_CLOSE_HELD_STANDALONE,
-                     PR.const_CLOSE_HELD_SNAPSHOT, PR.const_CLOSE_HELD_CLOUD_ADMIN]
+                     PR.const_CLOSE_HELD_SNAPSHOT, PR.const_CLOSE_HELD_CLOUD_ADMIN, PR.const_CLOSE_HELD_CABLE_FIRMWARE]
         var lines = ""
         for (var i = 0; i < texts.length; ++i) {
             if (running[i])
