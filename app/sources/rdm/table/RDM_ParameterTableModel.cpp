@@ -824,7 +824,8 @@ int RDM_ParameterTableModel::selfTestActions() const
     if (!inRange(m_selfTestActionRow))
         return 0;
     const SelfTestInfo &tests = m_rows.at(m_selfTestActionRow).selfTest.value;
-    return tests.indexOf(tests.state);
+    // No test running is no test of the list, though the fixture may number one 0.
+    return tests.running ? tests.indexOf(tests.state) : -1;
 }
 
 void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
@@ -1846,13 +1847,23 @@ void RDM_ParameterTableModel::applyAction(int row, const SetRDMParameter &cell)
             }
         }
         break;
-    case RDM_Pid::PERFORM_SELFTEST:
+    case RDM_Pid::PERFORM_SELFTEST: {
         clearMarks(record.selfTest.flags);
-        if (cell.nack == 0 && cell.length >= 1)
-            record.selfTest.value.state = cell.data[0];
-        LOG_WARN(" ack for self-test ", record.selfTest.value.state);
+        SelfTestInfo &tests = record.selfTest.value;
+        if (cell.nack == 0 && cell.length == 0 && cell.notAsAsked == 0) {
+            // A start or stop the fixture took: the request names the test, 0 stops.
+            tests.state = cell.data[0];
+            tests.running = cell.data[0] != 0;
+        } else if (cell.nack == 0 && cell.data[0] == 0) {
+            // The fixture's own state (read back, followed, queued) says only whether a
+            // test runs, never which: none running ends the one started here; one
+            // running is shown only as the test started here.
+            tests.running = false;
+        }
+        LOG_WARN(" ack for self-test ", tests.state, tests.running ? "running" : "none running");
         setSelfTestActions(row);
         break;
+    }
     case RDM_Pid::FACTORY_DEFAULTS:
         clearMarks(record.factoryDefaults.flags);
         if (write) {
