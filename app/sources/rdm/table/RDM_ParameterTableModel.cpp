@@ -867,6 +867,7 @@ QString RDM_ParameterTableModel::sensorReadState() const
     case SensorReadState::NoSensors: return QStringLiteral("none");
     case SensorReadState::Unreachable: return QStringLiteral("unreachable");
     case SensorReadState::Stopped: return QStringLiteral("stopped");
+    case SensorReadState::NodeSilent: return QStringLiteral("nodeSilent");
     }
     return QStringLiteral("reading");
 }
