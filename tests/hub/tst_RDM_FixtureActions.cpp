@@ -514,6 +514,49 @@ private slots:
         QCOMPARE(messages.count(), 1);
     }
 
+    // A message the root device gives for one of its sub-devices names that sub-device;
+    // one about the row's own device reads as before.
+    void statusTableNamesTheSubDevice()
+    {
+        Model model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid).status(
+            1, {StatusEntry{3, 0x0021, 3}, StatusEntry{4, 0x0001, 0}, StatusEntry{9, 0x8001, 0x0201}}));
+        model.onNewFixtureParametersReceived(
+            RdmRecordBuilder(kUid, 3).status(1, {StatusEntry{3, 0x0021, 3}, StatusEntry{2, 0x0050, 0}}));
+        model.prepareAndDisplayStatusTable(0);
+        QCOMPARE(model.statusMsgTypes(), (QStringList{"WARNING", "ERROR", "9"}));
+        QCOMPARE(model.statusMsgList(),
+                 (QStringList{"STS_OVERTEMP (sub-device 3)", "STS_CAL_FAIL", "0x8001 (sub-device 513)"}));
+        model.prepareAndDisplayStatusTable(1);  // the row of sub-device 3
+        QCOMPARE(model.statusMsgList(), (QStringList{"STS_OVERTEMP", "STS_READY (root device)"}));
+    }
+
+    // A fixture reports a condition that ended with the "cleared" form of its status
+    // type: it reads as that, not as a bare number next to the standard types. A type
+    // no standard names stays its number.
+    void statusTypeTexts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("advisory") << 0x02 << "ADVISORY";
+        QTest::newRow("error") << 0x04 << "ERROR";
+        QTest::newRow("advisory cleared") << 0x12 << "ADVISORY_CLEARED";
+        QTest::newRow("warning cleared") << 0x13 << "WARNING_CLEARED";
+        QTest::newRow("error cleared") << 0x14 << "ERROR_CLEARED";
+        QTest::newRow("unknown") << 0x05 << "5";
+        QTest::newRow("unknown, high") << 0xFF << "255";
+    }
+    void statusTypeTexts()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        Model model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid).status(1, {StatusEntry{quint8(type), 0x0021}}));
+        model.prepareAndDisplayStatusTable(0);
+        QCOMPARE(model.statusMsgTypes(), QStringList{text});
+        QCOMPARE(model.statusMsgList(), QStringList{"STS_OVERTEMP"});
+    }
+
     // Readings of the fixture on display are stored in its row; they reach the panel
     // only while the fetch is on. Readings of another fixture are dropped.
     void sensors()

@@ -834,9 +834,17 @@ void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
         return;
     QStringList types;
     QStringList messages;
-    for (const StatusEntry &entry : m_rows.at(row).status.value.messages) {
+    const RDM_ConfigParameters &record = m_rows.at(row);
+    for (const StatusEntry &entry : record.status.value.messages) {
         types.append(statusTypeText(entry.type));
-        messages.append(statusMessageText(entry.messageId));
+        // A message about another device than the row's own (the root answers for its
+        // sub-devices too) says which.
+        QString text = statusMessageText(entry.messageId);
+        if (entry.subDevice != record.subDevice)
+            text += entry.subDevice == 0 ? QStringLiteral(" (root device)")
+                                         : QStringLiteral(" (sub-device ") + QString::number(entry.subDevice)
+                                               + QLatin1Char(')');
+        messages.append(text);
     }
     setStatusMsgTypes(types);
     setStatusMsgList(messages);
