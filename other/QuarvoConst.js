@@ -551,6 +551,8 @@ var const_RDM_SENSORS_NO_READINGS = qsTr("The fixture gave no sensor readings")
 var const_RDM_SENSORS_UNREACHABLE = qsTr("The fixture can no longer be reached: its sensors are not read")
 var const_RDM_SENSORS_STOPPED = qsTr("Sensor reading stopped: the fixture does not answer, or polling paused. "
                                      + "Switch the sensors off and on to read again")
+var const_RDM_SENSORS_NODE_SILENT = qsTr("The Art-Net node of this fixture does not answer: its sensors are not read. "
+                                         + "Switch the sensors off and on to read again")
 // The panel's line for a read state: `hasRows` whether sensors are shown.
 function rdmSensorReadingText(state, hasRows) {
     if (state === "reading")
@@ -559,6 +561,8 @@ function rdmSensorReadingText(state, hasRows) {
         return const_RDM_SENSORS_UNREACHABLE
     if (state === "stopped")
         return const_RDM_SENSORS_STOPPED
+    if (state === "nodeSilent")
+        return const_RDM_SENSORS_NODE_SILENT
     if (hasRows)
         return ""
     return state === "none" ? const_RDM_SENSORS_NONE : const_RDM_SENSORS_NO_READINGS

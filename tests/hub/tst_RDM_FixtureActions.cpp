@@ -25,6 +25,7 @@ struct Support
     int fanClean = -1;
     QStringList selfTests;  // empty: not supported
     quint8 selfTestState = 0;
+    bool selfTestRunning = false;  // the test selfTestState names runs
     QList<quint8> selfTestNumbers;  // the fixture's own; empty: from 0 in list order
 };
 
@@ -41,7 +42,7 @@ RDM_ConfigParameters fixture(qint64 uid, const Support &s, quint16 subDevice = 0
     if (s.fanClean >= 0)
         r.fanClean.setRead(quint8(s.fanClean));
     if (!s.selfTests.isEmpty())
-        r.selfTest.setRead(SelfTestInfo{s.selfTestState, s.selfTests, s.selfTestNumbers});
+        r.selfTest.setRead(SelfTestInfo{s.selfTestState, s.selfTests, s.selfTestNumbers, s.selfTestRunning});
     return r;
 }
 
@@ -256,9 +257,11 @@ private slots:
         Model model;
         Support a = everything();
         a.selfTestState = 4;
+        a.selfTestRunning = true;
         Support b = everything();
         b.selfTests = {QStringLiteral("Only")};
         b.selfTestState = 9;
+        b.selfTestRunning = true;
         model.onNewFixtureParametersReceived(fixture(kUid, a));
         model.onNewFixtureParametersReceived(fixture(kUid + 1, b));
         QCOMPARE(model.selfTestList(), QStringList{});
@@ -298,6 +301,7 @@ private slots:
         Support b = a;
         b.selfTestNumbers = {1, 2, 5};
         b.selfTestState = 5;
+        b.selfTestRunning = true;
         model.onNewFixtureParametersReceived(fixture(kUid, a));
         model.onNewFixtureParametersReceived(fixture(kUid + 1, b));
         model.setSupportedActions(0);
@@ -317,6 +321,60 @@ private slots:
         QCOMPARE(got, sent);
     }
 
+    // The fixture's self-test state says only whether a test runs, not which: the box
+    // shows the test this program started while the fixture reports a test running, and
+    // none once it reports none or took a stop. A fixture numbering its tests from 0
+    // has a "test 0": no test running must not read as that test.
+    void selfTestBoxShowsTheStartedTestWhileOneRuns_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");  // the fixture's own; empty: from 0 in list order
+        QTest::addColumn<int>("started");         // the number the start sent
+        QTest::addColumn<int>("shown");           // its place in the list
+        QTest::newRow("numbered from 0") << QList<int>{} << 2 << 2;
+        QTest::newRow("numbered from 1") << QList<int>{1, 2, 3} << 3 << 2;
+    }
+    void selfTestBoxShowsTheStartedTestWhileOneRuns()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, started);
+        QFETCH(int, shown);
+        Model model;
+        Support s = everything();
+        s.selfTests = {QStringLiteral("Lamp"), QStringLiteral("Pan"), QStringLiteral("Tilt")};
+        for (int n : numbers)
+            s.selfTestNumbers.append(quint8(n));
+        model.onNewFixtureParametersReceived(fixture(kUid, s));
+        model.setSupportedActions(0);
+        QCOMPARE(model.selfTestActions(), -1);  // nothing started, nothing runs
+
+        // A cell as the fixture's answers reach the table: a taken SET carries what it
+        // asked and no value; a state read carries the fixture's byte.
+        auto report = [&](quint8 byte, int length, bool notAsAsked = false) {
+            ModifiedFixture change;
+            change.devUID = kUid;
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::PERFORM_SELFTEST);
+            cell.length = quint8(length);
+            cell.data[0] = byte;
+            cell.notAsAsked = notAsAsked ? 1 : 0;
+            change.modifiedParameters[0] = {cell};
+            model.onModifiedParametersReceived(change);
+        };
+        report(quint8(started), 0);  // the start taken
+        QCOMPARE(model.selfTestActions(), shown);
+        report(1, 1);  // the fixture reports a test running
+        QCOMPARE(model.selfTestActions(), shown);
+        report(1, 0, true);  // a stop not taken: the test still runs
+        QCOMPARE(model.selfTestActions(), shown);
+        report(0, 1);  // the fixture reports none running
+        QCOMPARE(model.selfTestActions(), -1);
+        report(1, 1);  // a test runs that this program did not start
+        QCOMPARE(model.selfTestActions(), -1);
+        report(quint8(started), 0);
+        report(0, 0);  // a stop taken
+        QCOMPARE(model.selfTestActions(), -1);
+    }
+
     // The action panel shows the state each action control stands for; a fixture that
     // takes the action announces the new state, even when the fixture on display is
     // the same one (the panel only redraws on the announcement), and a refusal leaves
@@ -327,12 +385,15 @@ private slots:
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QVariant>("before");
         QTest::addColumn<QVariant>("after");
-        QTest::newRow("self test") << int(RDM_Pid::PERFORM_SELFTEST) << QByteArray("selfTestActions") << QVariant(0)
-                                   << QVariant(2);
+        // The cell's data length: a taken self-test start names its test without a value
+        // (the fixture's state tells only whether a test runs).
+        QTest::addColumn<int>("length");
+        QTest::newRow("self test") << int(RDM_Pid::PERFORM_SELFTEST) << QByteArray("selfTestActions") << QVariant(-1)
+                                   << QVariant(2) << 0;
         QTest::newRow("fan clean") << int(RDM_Pid::FAN_CLEAN) << QByteArray("fanCleanSTS") << QVariant(false)
-                                   << QVariant(true);
+                                   << QVariant(true) << 1;
         QTest::newRow("outdoor action") << int(RDM_Pid::OUTDOOR_ACTION) << QByteArray("outdoorActions")
-                                        << QVariant(QStringLiteral("Stop")) << QVariant(QStringLiteral("Dry Off"));
+                                        << QVariant(QStringLiteral("Stop")) << QVariant(QStringLiteral("Dry Off")) << 1;
     }
     void takenActionIsAnnounced()
     {
@@ -340,6 +401,7 @@ private slots:
         QFETCH(QByteArray, property);
         QFETCH(QVariant, before);
         QFETCH(QVariant, after);
+        QFETCH(int, length);
         Model model;
         model.onNewFixtureParametersReceived(fixture(kUid, everything()));
         model.setSupportedActions(0);
@@ -354,7 +416,7 @@ private slots:
             SetRDMParameter cell;
             cell.pid = RDM_Pid::held(quint16(pid));
             cell.nack = nack;
-            cell.length = nack == 0 ? 1 : 0;
+            cell.length = nack == 0 ? quint8(length) : 0;
             cell.data[0] = nack == 0 ? 2 : 0;
             change.modifiedParameters[0] = {cell};
             model.onModifiedParametersReceived(change);
@@ -450,6 +512,49 @@ private slots:
         QCOMPARE(model.statusMsgList(), (QStringList{"STS_OVERTEMP", "STS_CAL_FAIL", "0x00ab"}));
         QCOMPARE(types.count(), 1);
         QCOMPARE(messages.count(), 1);
+    }
+
+    // A message the root device gives for one of its sub-devices names that sub-device;
+    // one about the row's own device reads as before.
+    void statusTableNamesTheSubDevice()
+    {
+        Model model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid).status(
+            1, {StatusEntry{3, 0x0021, 3}, StatusEntry{4, 0x0001, 0}, StatusEntry{9, 0x8001, 0x0201}}));
+        model.onNewFixtureParametersReceived(
+            RdmRecordBuilder(kUid, 3).status(1, {StatusEntry{3, 0x0021, 3}, StatusEntry{2, 0x0050, 0}}));
+        model.prepareAndDisplayStatusTable(0);
+        QCOMPARE(model.statusMsgTypes(), (QStringList{"WARNING", "ERROR", "9"}));
+        QCOMPARE(model.statusMsgList(),
+                 (QStringList{"STS_OVERTEMP (sub-device 3)", "STS_CAL_FAIL", "0x8001 (sub-device 513)"}));
+        model.prepareAndDisplayStatusTable(1);  // the row of sub-device 3
+        QCOMPARE(model.statusMsgList(), (QStringList{"STS_OVERTEMP", "STS_READY (root device)"}));
+    }
+
+    // A fixture reports a condition that ended with the "cleared" form of its status
+    // type: it reads as that, not as a bare number next to the standard types. A type
+    // no standard names stays its number.
+    void statusTypeTexts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("advisory") << 0x02 << "ADVISORY";
+        QTest::newRow("error") << 0x04 << "ERROR";
+        QTest::newRow("advisory cleared") << 0x12 << "ADVISORY_CLEARED";
+        QTest::newRow("warning cleared") << 0x13 << "WARNING_CLEARED";
+        QTest::newRow("error cleared") << 0x14 << "ERROR_CLEARED";
+        QTest::newRow("unknown") << 0x05 << "5";
+        QTest::newRow("unknown, high") << 0xFF << "255";
+    }
+    void statusTypeTexts()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        Model model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid).status(1, {StatusEntry{quint8(type), 0x0021}}));
+        model.prepareAndDisplayStatusTable(0);
+        QCOMPARE(model.statusMsgTypes(), QStringList{text});
+        QCOMPARE(model.statusMsgList(), QStringList{"STS_OVERTEMP"});
     }
 
     // Readings of the fixture on display are stored in its row; they reach the panel

@@ -719,7 +719,9 @@ private slots:
         m.onModifiedParametersReceived(change(kB, 0, {cell(P::FACTORY_DEFAULTS, QByteArray::fromHex("01"))}));
         QCOMPARE(m.actionsFactoryDefaultSTS(), true);
         QSignalSpy selfTest(&m, &Model::selfTestActionsChanged);
-        m.onModifiedParametersReceived(change(kB, 0, {cell(P::PERFORM_SELFTEST, QByteArray::fromHex("03"))}));
+        // A taken start names its test (no value); the fixture's state says only whether
+        // one runs.
+        m.onModifiedParametersReceived(change(kB, 0, {cell(P::PERFORM_SELFTEST, QByteArray::fromHex("03"), 0, 0)}));
         QCOMPARE(m.selfTestActions(), 3);
         QCOMPARE(changes.size(), 0); // no column, no cell signal
     }

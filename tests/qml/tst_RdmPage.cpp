@@ -666,6 +666,9 @@ private slots:
             {SensorReadState::Stopped,
              QStringLiteral("Sensor reading stopped: the fixture does not answer, or polling paused. "
                             "Switch the sensors off and on to read again")},
+            {SensorReadState::NodeSilent,
+             QStringLiteral("The Art-Net node of this fixture does not answer: its sensors are not read. "
+                            "Switch the sensors off and on to read again")},
         };
         for (const Case &c : cases) {
             Sensors told;

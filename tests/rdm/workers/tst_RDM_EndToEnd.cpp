@@ -245,7 +245,8 @@ void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimL
 
     // Status, sensors, outputs, self tests, presets, factory defaults: root only.
     QCOMPARE(rec.status.value.hasMessages, quint8(1));
-    QCOMPARE(rec.status.value.messages, (QList<StatusEntry>{StatusEntry{0x02, 0x30}}));
+    // Each device's message names that device.
+    QCOMPARE(rec.status.value.messages, (QList<StatusEntry>{StatusEntry{0x02, 0x30, quint16(sub)}}));
     QCOMPARE(int(rec.sensors.sensorCount), int(d.sensors.size()));
     if (sub != 0)
         return;

@@ -651,6 +651,25 @@ private slots:
         QCOMPARE(requests, expectedRequests);
     }
 
+    // A root device answers STATUS_MESSAGES for its sub-devices too: each message names
+    // the device it is about (high byte first on either link), and keeps it.
+    void statusMessagesKeepTheirSubDevice()
+    {
+        FakeRdmFixture fixture(kUid);
+        fixture.setReply(0, P::STATUS_MESSAGES,
+                         bytes({0, 0, 3, 0, 0x21, 0, 0x50, 0, 0}) + bytes({0, 3, 4, 0, 0x01, 0, 0, 0, 0})
+                             + bytes({0x02, 0x01, 2, 0x80, 0x01, 0, 0, 0, 0}));
+        m_usb->addFixture(&fixture);
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        Status status;
+        reader.getStatusOfDevice(uid, status, 0);
+        QCOMPARE(status.hasMessages, quint8(1));
+        QCOMPARE(status.messages, (QList<StatusEntry>{StatusEntry{3, 0x0021, 0}, StatusEntry{4, 0x0001, 3},
+                                                       StatusEntry{2, 0x8001, 0x0201}}));
+    }
+
     void firmwareText()
     {
         FakeRdmFixture fixture(kUid);

@@ -282,6 +282,7 @@ private slots:
         QTest::newRow("fixture never registered") << "unregistered" << int(SensorReadState::Unreachable);
         QTest::newRow("fixture gone while reading") << "removed" << int(SensorReadState::Unreachable);
         QTest::newRow("fixture stops answering") << "silent" << int(SensorReadState::Stopped);
+        QTest::newRow("its Art-Net node known silent") << "node silent" << int(SensorReadState::NodeSilent);
         QTest::newRow("page change pauses polling") << "paused" << int(SensorReadState::Stopped);
     }
     void readingEndsWithAToldState()
@@ -301,6 +302,10 @@ private slots:
         } else if (cause == "silent") {
             QTRY_VERIFY(m_usb->callsFor(kSensorValue).size() >= 2);
             m_usb->respond(kUid, kSensorValue, [](const RDM_Packet &) { return Transport::failure(3); });
+        } else if (cause == "node silent") {
+            QTRY_VERIFY(m_usb->callsFor(kSensorValue).size() >= 2);
+            m_usb->respond(kUid, kSensorValue,
+                           [](const RDM_Packet &) { return Transport::failure(RDM_Packet::ResultNodeSilent); });
         } else if (cause == "paused") {
             poller->onUpdateCurrentPage(Main_PageNames::SYSTEM);
         }

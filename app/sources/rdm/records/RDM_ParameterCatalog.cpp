@@ -191,7 +191,8 @@ QList<int> RDM_ParameterCatalog::tabColumns(Tab tab)
 
 RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusTypeLabels()
 {
-    return RDM_ParameterCatalogDetail::labels(nullptr, RDM_ParameterCatalogDetail::k_statusTypeList);
+    using namespace RDM_ParameterCatalogDetail;
+    return keyedLabels(nullptr, k_statusTypeKeys, k_statusTypeList);
 }
 
 RDM_ParameterCatalog::Labels RDM_ParameterCatalog::statusMessageLabels()

@@ -308,7 +308,10 @@ inline constexpr const char *k_productCategoryList[] = {
     "Monitor Aclinepower", "Monitor DC Power", "Monitor Environmental", "Monitor Other", "CONTROL",
     "Control Controller", "Control BackUp Device", "Control Other", "Test", "Test Equipment",
     "Test Equipment Other", "Other"};
-inline constexpr const char *k_statusTypeList[] = {"NONE", "GET_LAST_MESSAGE", "ADVISORY", "WARNING", "ERROR"};
+// The E1.20 status types, with the forms a fixture reports a condition that ended in.
+inline constexpr quint16 k_statusTypeKeys[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x12, 0x13, 0x14};
+inline constexpr const char *k_statusTypeList[] = {"NONE",  "GET_LAST_MESSAGE", "ADVISORY",        "WARNING",
+                                                   "ERROR", "ADVISORY_CLEARED", "WARNING_CLEARED", "ERROR_CLEARED"};
 inline constexpr quint16 k_statusMessageKeys[] = {
     0x0001, 0x0002, 0x0003, 0x0011, 0x0012, 0x0021, 0x0022, 0x0023, 0x0031, 0x0032, 0x0033, 0x0034,
     0x0035, 0x0036, 0x0037, 0x0038, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0050, 0x0051, 0x0052};

@@ -11,6 +11,9 @@ struct SelfTestInfo
     // The fixture's own number of each test in `descriptions` (PERFORM_SELFTEST sends it;
     // 0 there means "off"). Empty: the tests are numbered by their position from 0.
     QList<quint8> numbers;
+    // Whether the test `state` names runs: this program started it and the fixture has
+    // not reported since that no test runs.
+    bool running = false;
 
     // The number a pick of the test at `index` in `descriptions` sends; -1 when there is
     // no such test.

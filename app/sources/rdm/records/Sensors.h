@@ -13,6 +13,7 @@ enum class SensorReadState : quint8 {
     NoSensors,    // the fixture counts no sensors
     Unreachable,  // no link leads to the fixture any more: reading ended
     Stopped,      // the fixture stopped answering, or polling paused: reading ended
+    NodeSilent,   // the Art-Net node of the fixture is known not to answer: reading ended
 };
 
 // The sensor texts of one fixture. The seven lists run in parallel: entry i of each

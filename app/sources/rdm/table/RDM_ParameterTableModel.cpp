@@ -824,7 +824,8 @@ int RDM_ParameterTableModel::selfTestActions() const
     if (!inRange(m_selfTestActionRow))
         return 0;
     const SelfTestInfo &tests = m_rows.at(m_selfTestActionRow).selfTest.value;
-    return tests.indexOf(tests.state);
+    // No test running is no test of the list, though the fixture may number one 0.
+    return tests.running ? tests.indexOf(tests.state) : -1;
 }
 
 void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
@@ -833,9 +834,17 @@ void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
         return;
     QStringList types;
     QStringList messages;
-    for (const StatusEntry &entry : m_rows.at(row).status.value.messages) {
+    const RDM_ConfigParameters &record = m_rows.at(row);
+    for (const StatusEntry &entry : record.status.value.messages) {
         types.append(statusTypeText(entry.type));
-        messages.append(statusMessageText(entry.messageId));
+        // A message about another device than the row's own (the root answers for its
+        // sub-devices too) says which.
+        QString text = statusMessageText(entry.messageId);
+        if (entry.subDevice != record.subDevice)
+            text += entry.subDevice == 0 ? QStringLiteral(" (root device)")
+                                         : QStringLiteral(" (sub-device ") + QString::number(entry.subDevice)
+                                               + QLatin1Char(')');
+        messages.append(text);
     }
     setStatusMsgTypes(types);
     setStatusMsgList(messages);
@@ -866,6 +875,7 @@ QString RDM_ParameterTableModel::sensorReadState() const
     case SensorReadState::NoSensors: return QStringLiteral("none");
     case SensorReadState::Unreachable: return QStringLiteral("unreachable");
     case SensorReadState::Stopped: return QStringLiteral("stopped");
+    case SensorReadState::NodeSilent: return QStringLiteral("nodeSilent");
     }
     return QStringLiteral("reading");
 }
@@ -1846,13 +1856,23 @@ void RDM_ParameterTableModel::applyAction(int row, const SetRDMParameter &cell)
             }
         }
         break;
-    case RDM_Pid::PERFORM_SELFTEST:
+    case RDM_Pid::PERFORM_SELFTEST: {
         clearMarks(record.selfTest.flags);
-        if (cell.nack == 0 && cell.length >= 1)
-            record.selfTest.value.state = cell.data[0];
-        LOG_WARN(" ack for self-test ", record.selfTest.value.state);
+        SelfTestInfo &tests = record.selfTest.value;
+        if (cell.nack == 0 && cell.length == 0 && cell.notAsAsked == 0) {
+            // A start or stop the fixture took: the request names the test, 0 stops.
+            tests.state = cell.data[0];
+            tests.running = cell.data[0] != 0;
+        } else if (cell.nack == 0 && cell.data[0] == 0) {
+            // The fixture's own state (read back, followed, queued) says only whether a
+            // test runs, never which: none running ends the one started here; one
+            // running is shown only as the test started here.
+            tests.running = false;
+        }
+        LOG_WARN(" ack for self-test ", tests.state, tests.running ? "running" : "none running");
         setSelfTestActions(row);
         break;
+    }
     case RDM_Pid::FACTORY_DEFAULTS:
         clearMarks(record.factoryDefaults.flags);
         if (write) {

@@ -149,8 +149,8 @@ public:
     // The self tests of the fixture the list follows, in its order; the page picks one by
     // its place, and actionChanged sends each fixture its own number for it.
     QStringList selfTestList() const;
-    // The place in selfTestList of the test the fixture last acknowledged; -1 when that
-    // is none of the listed tests.
+    // The place in selfTestList of the test started here while the fixture reports it
+    // running; -1 when none runs (or it is none of the listed tests).
     int selfTestActions() const;
     QStringList statusMsgTypes() const { return m_statusMsgTypes; }
     QStringList statusMsgList() const { return m_statusMsgList; }

@@ -744,6 +744,10 @@ void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushor
         const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
         for (qsizetype k = 0; k + kStatusMessageSize <= data.size(); k += kStatusMessageSize) {
             StatusEntry entry;
+            // The root answers for its sub-devices too: each message names its device
+            // (high byte first, on Art-Net as on the cable: only the frame's own
+            // sub-device field is turned by the transport).
+            entry.subDevice = quint16(bytes[k] << 8 | bytes[k + 1]);
             entry.type = bytes[k + 2];
             entry.messageId = quint16(bytes[k + 3] << 8 | bytes[k + 4]);
             status.messages.append(entry);

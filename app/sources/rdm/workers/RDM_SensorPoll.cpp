@@ -73,11 +73,19 @@ bool RDM_SensorPoll::end(SensorReadState state)
 {
     if (state == SensorReadState::Unreachable)
         LOG_WARN(Q_FUNC_INFO, "no link leads to", SensorDetail::hex(m_sensorDevUID), "any more: sensor reading ended");
+    else if (state == SensorReadState::NodeSilent)
+        LOG_WARN(Q_FUNC_INFO, "the Art-Net node of", SensorDetail::hex(m_sensorDevUID),
+                 "does not answer: sensor reading ended");
     else
         LOG_WARN(Q_FUNC_INFO, "sensor reading of", SensorDetail::hex(m_sensorDevUID),
                     "ended: the fixture stopped answering or polling paused");
     tell(state);
     return false;
+}
+
+bool RDM_SensorPoll::endUnreached(Outcome outcome)
+{
+    return end(outcome == Outcome::NodeSilent ? SensorReadState::NodeSilent : SensorReadState::Unreachable);
 }
 
 RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint8 sensorNumber)
@@ -90,7 +98,7 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
         exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
         const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
         if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultNodeSilent) {
-            exchange.outcome = Outcome::GaveUp;
+            exchange.outcome = result == RDM_Packet::ResultNodeSilent ? Outcome::NodeSilent : Outcome::GaveUp;
             return exchange;
         }
         // A definition or value of another sensor than the one asked belongs to another
@@ -152,8 +160,8 @@ bool RDM_SensorPoll::read()
     const qint64 uid = m_sensorDevUID;
     if (m_sensorData.sensorCount == 0) {
         const Exchange info = request(RDM_Pid::DEVICE_INFO, 0, 0);
-        if (info.outcome == Outcome::GaveUp)
-            return end(SensorReadState::Unreachable);
+        if (info.outcome == Outcome::GaveUp || info.outcome == Outcome::NodeSilent)
+            return endUnreached(info.outcome);
         if (m_poller.isSensorRequestAnnounced())
             return superseded();
         if (info.outcome == Outcome::Answered && info.reply.pdl() > 18)
@@ -189,8 +197,8 @@ bool RDM_SensorPoll::read()
             continue;
         if (!m_definitions.contains(s)) {
             const Exchange definition = request(RDM_Pid::SENSOR_DEFINITION, 1, quint8(s));
-            if (definition.outcome == Outcome::GaveUp)
-                return end(SensorReadState::Unreachable);
+            if (definition.outcome == Outcome::GaveUp || definition.outcome == Outcome::NodeSilent)
+                return endUnreached(definition.outcome);
             if (definition.failures >= RDM_ParametersPoll::kPausingFailures) {
                 m_poller.setPollPaused(true);
                 return end(SensorReadState::Stopped);
@@ -210,8 +218,8 @@ bool RDM_SensorPoll::read()
             int(definitionData.size()), numbering, limits);
 
         const Exchange value = request(RDM_Pid::SENSOR_VALUE, 1, quint8(s));
-        if (value.outcome == Outcome::GaveUp)
-            return end(SensorReadState::Unreachable);
+        if (value.outcome == Outcome::GaveUp || value.outcome == Outcome::NodeSilent)
+            return endUnreached(value.outcome);
         if (value.failures >= RDM_ParametersPoll::kPausingFailures)
             m_poller.setPollPaused(true);  // what was read is still published
         if (value.outcome != Outcome::Answered || value.reply.pdl() < 3)

@@ -31,12 +31,16 @@ public:
     const RDM_SensorVocabulary &vocabulary() const { return m_sensorVocabulary; }
 
 private:
-    enum class Outcome { Answered, Refused, GaveUp, Failed };
+    // GaveUp: no link leads to the fixture; NodeSilent: its Art-Net node is known not to
+    // answer, and nothing was sent.
+    enum class Outcome { Answered, Refused, GaveUp, NodeSilent, Failed };
     struct Exchange;
     Exchange request(quint16 wirePid, int pdl, quint8 sensorNumber);
     // Sets the record's read state; publishes the record when that changed it.
     void tell(SensorReadState state);
     bool end(SensorReadState state);
+    // The end of a read whose exchange reached no fixture (GaveUp or NodeSilent).
+    bool endUnreached(Outcome outcome);
     // The user switched the sensors off or chose another fixture while this read was
     // under way: it ends at once, told stopped, without pausing polling.
     bool superseded();
