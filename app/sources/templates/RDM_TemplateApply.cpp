@@ -827,6 +827,10 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
                    return leftRig(m_fixtures[i].uid, m_fixtures[i].subDevice);
                });
     };
+    // A fixture heard leaving is not waited for while the others are.
+    wait.gone = [this, &fixtures](int k) {
+        return leftRig(m_fixtures[fixtures[k]].uid, m_fixtures[fixtures[k]].subDevice);
+    };
     wait.silentNodes = m_silentNodes;
     const QList<RDM_Communication::PortAddressAnswer> answers =
         m_artNet ? m_artNet->awaitPortAddresses(asked, mark, wait)
