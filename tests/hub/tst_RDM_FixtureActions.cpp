@@ -157,8 +157,9 @@ private slots:
                                               << QByteArray("\x03", 1);
         QTest::newRow("fan clean on") << int(A::FIXTURE_FAN_CLEAN_ID) << QVariant(true) << 0x0386 << 1
                                       << QByteArray("\x01", 1);
-        QTest::newRow("self test 9, low byte") << int(A::FIXTURE_SELF_TEST_ID) << QVariant(0x109) << 0x2010 << 1
-                                               << QByteArray("\x09", 1);
+        // The place is the value's low byte; the fixture is sent its own number for it.
+        QTest::newRow("self test at place 1, low byte") << int(A::FIXTURE_SELF_TEST_ID) << QVariant(0x101) << 0x2010
+                                                        << 1 << QByteArray("\x02", 1);
     }
     void requests()
     {
@@ -170,6 +171,7 @@ private slots:
         Model model;
         Support s = everything();
         s.outdoor = 1;
+        s.selfTestNumbers = {1, 2};
         model.onNewFixtureParametersReceived(fixture(kUid + 1, s, 0, ETHERNET));
         model.onNewFixtureParametersReceived(fixture(kUid, s, 0, USB_CABLE));
         model.onNewFixtureParametersReceived(fixture(kUid, s, 2, USB_CABLE));
@@ -373,6 +375,38 @@ private slots:
         report(quint8(started), 0);
         report(0, 0);  // a stop taken
         QCOMPARE(model.selfTestActions(), -1);
+    }
+
+    // A fixture whose self tests were asked for and that described none has no test
+    // numbers: a pick of a place in the other fixture's list sends it nothing, never the
+    // place itself as a test number (0 would be "off", 1 whatever its test 1 is).
+    void selfTestPickSendsNoPlaceAsANumber_data()
+    {
+        QTest::addColumn<int>("picked");
+        QTest::newRow("first place") << 0;
+        QTest::newRow("second place") << 1;
+    }
+    void selfTestPickSendsNoPlaceAsANumber()
+    {
+        QFETCH(int, picked);
+        Model model;
+        Support none = everything();
+        none.selfTests.clear();
+        RDM_ConfigParameters without = fixture(kUid, none);
+        without.selfTest.setRead(SelfTestInfo{});  // asked, and no test described
+        Support with = everything();
+        with.selfTestNumbers = {1, 2};
+        model.onNewFixtureParametersReceived(without);
+        model.onNewFixtureParametersReceived(fixture(kUid + 1, with));
+        model.setSupportedActions(0);
+        model.setSupportedActions(1);
+        QSignalSpy requests(&model, &Model::setRDMParameter);
+        model.actionChanged(A::FIXTURE_SELF_TEST_ID, QVariant(picked));
+        for (const QList<QVariant> &args : requests) {
+            const auto r = args.first().value<SetRDMParameter>();
+            QVERIFY2(!r.deviceList.contains(kUid), "a place went out as a test number");
+            QCOMPARE(int(r.data[0]), picked + 1);
+        }
     }
 
     // The action panel shows the state each action control stands for; a fixture that

@@ -255,6 +255,76 @@ private slots:
         QCOMPARE(row.selfTestMap.keys(), (QList<qint64>{kA}));
     }
 
+    // A row shows its first fixture's record (its modes, their footprints, whether it
+    // has factory defaults). Once that fixture leaves the row (it leaves the rig, or is
+    // renamed into another row), the row shows a member still in it, never the one gone;
+    // a row whose last member left goes.
+    void templateRowShowsAMemberStillInIt_data()
+    {
+        QTest::addColumn<bool>("renamed");  // renamed away, else gone from the rig
+        QTest::newRow("first fixture leaves the rig") << false;
+        QTest::newRow("first fixture renamed away") << true;
+    }
+    void templateRowShowsAMemberStillInIt()
+    {
+        QFETCH(bool, renamed);
+        VM vm;
+        const auto member = [](qint64 uid, const QStringList &modes, const QList<quint16> &footprints) {
+            return RDM_ConfigParameters(B(uid, 0)
+                                            .connection(QStringLiteral("Orbanis Cable"), USB_CABLE)
+                                            .manufacturer(QStringLiteral("Tovrek"))
+                                            .model(QStringLiteral("Spot"))
+                                            .text(C::LABEL_ID, QStringLiteral("One"))
+                                            .modes(1, modes, footprints));
+        };
+        // Like fixtures of other firmware: the same model with other modes.
+        const RDM_ConfigParameters first = member(kA, {"Basic", "Standard"}, {8, 16});
+        const RDM_ConfigParameters second = member(kB, {"Compact", "Full", "Extended"}, {10, 20, 30});
+        vm.onNewFixtureParametersReceived(first);
+        vm.onNewFixtureParametersReceived(second);
+        vm.onNewFixtureParametersReceived(member(kC, {"Compact", "Full", "Extended"}, {10, 20, 30}));
+        QCOMPARE(vm.detectedRows().size(), 1);
+        QCOMPARE(vm.detectedRows().at(0).parameters.devUID.value, kA);
+        QSignalSpy modified(&vm, &VM::emitModifyTemplateTableParameters);
+        if (renamed) {
+            SetRDMParameter label;
+            label.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+            const QByteArray two("Two");
+            std::copy(two.begin(), two.end(), label.data.begin());
+            label.length = quint8(two.size());
+            ModifiedFixture change;
+            change.devUID = kA;
+            change.modifiedParameters[0] = {label};
+            vm.onReceivedModifiedParameters(change);
+        } else {
+            vm.onExistingFixtureRemoved(kA);
+        }
+        const auto row = [&vm]() -> DetectedFixturesData {
+            for (const DetectedFixturesData &r : vm.detectedRows())
+                if (r.label.value == QLatin1String("One"))
+                    return r;
+            return {};
+        };
+        QCOMPARE(row().quantity.value, 2);
+        QCOMPARE(row().parameters.devUID.value, kB);
+        QCOMPARE(row().dmxModeList, DetectedFixturesData::fromFirstFixture(second).dmxModeList);
+        QCOMPARE(row().dmxFootprintList, (QStringList{"10", "20", "30"}));
+        // The template table is told the row as it now reads.
+        QVERIFY(!modified.isEmpty());
+        const auto told = modified.last().at(1).value<DetectedFixturesData>();
+        QCOMPARE(told.label.value, QStringLiteral("One"));
+        QCOMPARE(told.parameters.devUID.value, kB);
+        QCOMPARE(told.dmxFootprintList, (QStringList{"10", "20", "30"}));
+
+        // The member shown leaves in turn: the last one is shown; then the row goes.
+        vm.onExistingFixtureRemoved(kB);
+        QCOMPARE(row().parameters.devUID.value, kC);
+        QSignalSpy removed(&vm, &VM::emitExistingFixtureTemplateTableRemoved);
+        vm.onExistingFixtureRemoved(kC);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(row().quantity.value, 0);
+    }
+
     // Two makers' fixtures of one model name and label are two models: a row, and so a
     // template run of its checked fixtures, holds one maker's fixtures only, and the
     // template offered for it is that maker's.

@@ -144,9 +144,10 @@ private:
         return run;
     }
 
-    // `n` full fixtures, the first with `faults`, and the table shown; null when the
-    // rig does not start.
-    std::unique_ptr<CableRun> cableRun(const QList<Entry> &entries, int n, const QList<SimFault> &faults = {})
+    // `n` full fixtures, the first with `faults`, and the table shown, its rows counted
+    // with `footprint` channels; null when the rig does not start.
+    std::unique_ptr<CableRun> cableRun(const QList<Entry> &entries, int n, const QList<SimFault> &faults = {},
+                                       int footprint = 16)
     {
         auto bench = std::make_unique<CableRun>();
         for (int i = 0; i < n; ++i)
@@ -158,7 +159,7 @@ private:
             for (const SimFault &f : faults)
                 bench->rig.find(0x7FF440000031LL)->addFault(f);
         }
-        bench->run = generate(entries, n, {}, 16, bench->rig.usb());
+        bench->run = generate(entries, n, {}, footprint, bench->rig.usb());
         bench->table = std::make_unique<RDM_AutoIncrement>(bench->run.get());
         connect(bench->run.get(), &RDM_TemplateApply::setAutoIncProgress, bench->table.get(),
                 &RDM_AutoIncrement::setProgressBar, Qt::QueuedConnection);
@@ -731,10 +732,13 @@ private slots:
         QTest::addColumn<int>("heldAddress");
         QTest::newRow("fixture ID above the fixture's range")
             << 101 << 12000 << 2 << "0x7ff440000031: holds Fixture ID 9999 (asked 12000)" << QList<int>{2} << 101;
-        // The run counts with 16 channels; the fixture's mode takes 24.
+        // The run counts with 16 channels; the fixture's mode takes 24: its footprint is
+        // read before the address goes out, and the address is not sent at all.
         QTest::newRow("address its footprint runs past")
-            << 495 << 7000 << 3 << "0x7ff440000031: holds DMX Start Address 489 (asked 495)" << QList<int>{4, 5}
-            << 489;
+            << 495 << 7000 << 3
+            << "0x7ff440000031: refused DMX Start Address (not sent: the fixture takes 24 channels, its address "
+               "block 16; it would overlap the next block)"
+            << QList<int>{4, 5} << 1;
     }
     void clampedWriteIsNotDone()
     {
@@ -768,6 +772,57 @@ private slots:
         QCOMPARE(bench->failedCells(0), notTaken);
         std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
         QCOMPARE(int(bench->rig.find(0x7FF440000031LL)->device(0).dmxAddress), heldAddress);
+    }
+
+    // The rows' address blocks are counted with the footprint the table knew; a fixture
+    // may have been given a larger mode since, or never have reported one (0). Its
+    // footprint is read when its row is written: one that would run past its block into
+    // the next row's addresses is not given the address, and the row says why.
+    void addressBlockHoldsTheFootprintAtWriteTime_data()
+    {
+        QTest::addColumn<int>("counted");      // the footprint the rows were counted with
+        QTest::addColumn<int>("personality");  // the fixture's mode at the write: 8, 16, 24 channels
+        QTest::addColumn<QList<SimFault>>("faults");
+        QTest::addColumn<QString>("failure");  // "" for a row written
+        QTest::addColumn<int>("heldAddress");
+        const QString tooLarge = QStringLiteral(
+            "0x7ff440000031: refused DMX Start Address (not sent: the fixture takes %1 channels, its address block %2; "
+            "it would overlap the next block)");
+        QTest::newRow("mode grown since the rows were counted")
+            << 16 << 3 << QList<SimFault>{} << tooLarge.arg(24).arg(16) << 1;
+        QTest::newRow("footprint never reported")
+            << 0 << 2 << QList<SimFault>{} << tooLarge.arg(16).arg(1) << 1;
+        QTest::newRow("footprint unanswered")
+            << 16 << 2 << QList<SimFault>{{SimFault::Silent, P::DEVICE_INFO, 0, 0}}
+            << "0x7ff440000031: no answer to DMX Start Address" << 1;
+        QTest::newRow("smaller mode fits its block") << 16 << 1 << QList<SimFault>{} << "" << 101;
+    }
+    void addressBlockHoldsTheFootprintAtWriteTime()
+    {
+        QFETCH(int, counted);
+        QFETCH(int, personality);
+        QFETCH(QList<SimFault>, faults);
+        QFETCH(QString, failure);
+        QFETCH(int, heldAddress);
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                                    2, faults, counted);
+        QVERIFY(bench);
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+            bench->rig.find(CableRun::uid(0))->device(0).personality = quint8(personality);
+        }
+        const bool written = bench->write(0);
+        const AutoIncrementRow &row = bench->run->autoIncrementRows()[0];
+        QCOMPARE(row.writeFailure, failure);
+        QCOMPARE(written, failure.isEmpty());
+        QCOMPARE(bench->failedCells(0), failure.isEmpty() ? QList<int>{} : (QList<int>{4, 5}));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        SimRdmResponder *f = bench->rig.find(CableRun::uid(0));
+        QCOMPARE(int(f->device(0).dmxAddress), heldAddress);
+        QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), failure.isEmpty() ? 1 : 0);
+        // The rest of the row still goes out.
+        QCOMPARE(f->device(0).values.value(P::FIXTURE_ID), QByteArray("\x1b\x58", 2));
     }
 
     // A write cancelled after the fixture took its first entry: the row is not done, and

@@ -652,6 +652,10 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             anyKeptOut = true;
             continue;
         }
+        if (entry.name == QLatin1String("DMX Start Address") && outgrowsAddressBlock(i, entry)) {
+            anyKeptOut = true;
+            continue;
+        }
         parameter.addTarget(f.uid, f.subDevice, f.connectionType);
     }
     if (!universeAsked.isEmpty())
@@ -747,6 +751,42 @@ bool RDM_TemplateApply::modeDiffers(int index, const ApplyParameter &entry)
     return true;
 }
 
+bool RDM_TemplateApply::outgrowsAddressBlock(int index, const ApplyParameter &entry)
+{
+    // A fixed address is the same for every fixture on purpose; only counted blocks must
+    // not overlap.
+    if (m_blockFootprint <= 0 || !m_autoIncrementColumns.contains(entry.name))
+        return false;
+    const ApplyFixture &f = m_fixtures[index];
+    RDM_Communication *link = transportFor(f.connectionType);
+    if (!link)
+        return false;  // the SET finds no link either, and says so
+    // Read as the address goes out: the template's own mode entry went out before it.
+    RDM_Packet frame;
+    constexpr int kFootprintEnd = 12;  // DEVICE_INFO: the footprint is bytes 10 and 11
+    QString why;
+    if (!exchange(link, frame, f.uid, f.subDevice, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO),
+                  QByteArray(), RDM_TemplateApplyDetail::kSetTries)) {
+        LOG_WARN("DMX Start Address not sent to ", TemplateApplyReport::fixtureText(f.uid, f.subDevice),
+                 ": its footprint was not read");
+        unansweredBy(f.uid, f.subDevice, entry.name, false);
+        return true;
+    }
+    if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || frame.pdl() < kFootprintEnd) {
+        why = QStringLiteral("not sent: the fixture did not give its footprint");
+    } else {
+        const int footprint = frame.parameterData()[10] << 8 | frame.parameterData()[11];
+        if (footprint <= m_blockFootprint)
+            return false;
+        why = QStringLiteral("not sent: the fixture takes %1 channels, its address block %2; it would overlap the "
+                             "next block")
+                  .arg(footprint)
+                  .arg(m_blockFootprint);
+    }
+    refusedBy(f.uid, f.subDevice, entry.name, why);
+    return true;
+}
+
 void RDM_TemplateApply::undoneByReset(const SetRDMParameter &reset, int index)
 {
     // The limit entries read before the reset went out, and the reset then undid them in
@@ -786,6 +826,10 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         return abortRequested() || std::all_of(fixtures.cbegin(), fixtures.cend(), [this](int i) {
                    return leftRig(m_fixtures[i].uid, m_fixtures[i].subDevice);
                });
+    };
+    // A fixture heard leaving is not waited for while the others are.
+    wait.gone = [this, &fixtures](int k) {
+        return leftRig(m_fixtures[fixtures[k]].uid, m_fixtures[fixtures[k]].subDevice);
     };
     wait.silentNodes = m_silentNodes;
     const QList<RDM_Communication::PortAddressAnswer> answers =
@@ -1242,6 +1286,7 @@ void RDM_TemplateApply::generateAutoTable()
             footprint = f;
     }
     footprint = qMax<qint64>(1, footprint);
+    m_blockFootprint = int(footprint);
     const bool artNet = std::any_of(m_fixtures.cbegin(), m_fixtures.cend(),
                                     [](const ApplyFixture &f) { return isEthernetConnection(f.connectionType); });
     const qint64 universeMax = artNet ? 32768 : 63999;

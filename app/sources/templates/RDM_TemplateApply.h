@@ -198,6 +198,12 @@ private:
     // no such mode; the report then names it with its mode. False when it is sent the
     // mode (also when it does not describe its modes: what it holds then tells).
     bool modeDiffers(int index, const ApplyParameter &entry);
+    // Whether fixture `index` is kept from an auto-incremented DMX Start Address because
+    // its block of channels would not hold it: its footprint, read now (a mode may have
+    // changed since the rows were counted, or was never read), is larger than the block
+    // the rows were counted with, so it would overlap the next fixture's channels. One
+    // that does not give its footprint is kept from it too. The report says which and why.
+    bool outgrowsAddressBlock(int index, const ApplyParameter &entry);
     // Whether the program heard that the fixture left the rig during the run.
     bool leftRig(qint64 uid, int subDevice) const;
     // The name the report gives the parameter being sent.
@@ -233,6 +239,8 @@ private:
     QString m_folder;
     QStringList m_modeList;
     int m_currentFootprint = 0;
+    // The channels each auto-increment row's address block holds (0: no rows counted).
+    int m_blockFootprint = 0;
     RDM_Communication *m_cable = nullptr;
     RDM_Communication *m_artNet = nullptr;
     int m_stepCount = 1;  // entries counted by the progress

@@ -2782,17 +2782,21 @@ private slots:
     }
 
     // A port-address wait that would outlast the test ends at once when the caller
-    // cancels, or when the fixture's node already left an ArtAddress unanswered: nothing
-    // stated counts as no answer, and a cancelled wait does not mark the node silent.
+    // cancels, when the fixture's node already left an ArtAddress unanswered, or when the
+    // caller heard the fixture leave: nothing stated counts as no answer, and a cancelled
+    // wait, or one for a fixture gone, does not mark the node silent.
     void portAddressWaitEndsEarly_data()
     {
         QTest::addColumn<bool>("knownSilent");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("node silent before") << true;
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("cancelled") << false << false;
+        QTest::newRow("node silent before") << true << false;
+        QTest::newRow("fixture gone") << false << true;
     }
     void portAddressWaitEndsEarly()
     {
         QFETCH(bool, knownSilent);
+        QFETCH(bool, gone);
         RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
         timings.addressAnswerWaitMs = 60000;
         SimArtNetRig rig(timings);
@@ -2806,6 +2810,8 @@ private slots:
         wait.cancelled = [&cancel] { return cancel.load(); };
         if (knownSilent)
             wait.silentNodes.insert(ip);
+        std::atomic<bool> left{false};
+        wait.gone = [&left](int) { return left.load(); };
         QList<RDM_Communication::PortAddressAnswer> answers;
         std::atomic<bool> done{false};
         std::thread worker([&] {
@@ -2819,7 +2825,9 @@ private slots:
         // checks' own, bounds the rest.
         const auto release = qScopeGuard([&cancel] { cancel = true; });
         QTRY_COMPARE_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, 30000);
-        if (!knownSilent)
+        if (gone)
+            left = true;
+        else if (!knownSilent)
             cancel = true;
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
         QCOMPARE(answers.size(), 1);

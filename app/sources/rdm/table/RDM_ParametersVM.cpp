@@ -323,6 +323,7 @@ void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
         }
         // Sub-device 0 is the fixture itself: all of it leaves.
         leaveRow(row, devUID, subDev, subDev == 0);
+        showMemberStillIn(row);
         if (!reportRow(i))
             ++i;
     }
@@ -408,6 +409,31 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
     row.quantity.value = pairs;
 }
 
+void RDM_ParametersVM::showMemberStillIn(DetectedFixturesData &row) const
+{
+    if (row.subDeviceMap.value(row.parameters.devUID.value).contains(row.parameters.subDevice))
+        return;
+    for (auto it = row.subDeviceMap.cbegin(); it != row.subDeviceMap.cend(); ++it)
+        for (int sub : it.value()) {
+            const int tableRow = m_tableModel->getRowValueFromList(it.key(), ushort(sub));
+            if (tableRow < 0)
+                continue;
+            // The members, the count and the row's own state stay; what the record says
+            // (modes, footprints, factory defaults) is the member's now shown.
+            DetectedFixturesData shown = DetectedFixturesData::fromFirstFixture(m_tableModel->record(tableRow));
+            shown.selectValue = row.selectValue;
+            shown.enableButton = row.enableButton;
+            shown.selectFlags = row.selectFlags;
+            shown.quantity = row.quantity;
+            shown.subDeviceMap = row.subDeviceMap;
+            shown.connectionTypeMap = row.connectionTypeMap;
+            shown.footprintMap = row.footprintMap;
+            shown.selfTestMap = row.selfTestMap;
+            row = std::move(shown);
+            return;
+        }
+}
+
 bool RDM_ParametersVM::reportRow(int index)
 {
     const DetectedFixturesData row = m_detectedRows.at(index);
@@ -484,6 +510,7 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
         if (index >= 0 && m_detectedRows.at(index).label.value != record.label.value) {
             DetectedFixturesData &row = m_detectedRows[index];
             leaveRow(row, modifiedFixture.devUID, rename.sub, false);
+            showMemberStillIn(row);
             if (row.quantity.value == 1) {
                 const qint64 uid = row.subDeviceMap.firstKey();
                 const int left = m_tableModel->getRowValueFromList(uid, ushort(row.subDeviceMap.first().first()));

@@ -170,6 +170,9 @@ private:
     // Takes (uid, sub-device), or the whole fixture, out of a template row and
     // recounts the row's quantity.
     static void leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture);
+    // A row shows one member's record (its modes, their footprints, its factory
+    // defaults): once that member left the row, it shows the first member still in it.
+    void showMemberStillIn(DetectedFixturesData &row) const;
     // The fixture's self tests as its member of the row (forgotten when not read).
     static void keepSelfTests(DetectedFixturesData &row, const RDM_ConfigParameters &record);
     // Reports a template row changed, or removes it when no fixture is left in it;

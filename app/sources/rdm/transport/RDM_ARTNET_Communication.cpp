@@ -2225,11 +2225,12 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
             LOG_INFO(QStringLiteral("ArtAddress answer not awaited: node %1 left one unanswered before")
                          .arg(targets[i].ip));
         }
+    const auto gone = [&wait](int i) { return wait.gone && wait.gone(i); };
     // How long fixture i may still be waited for (0: no longer): its ArtAddress must go
     // out within the send wait from now, and the node answer within the answer wait after.
     const qint64 startMs = m_addressClock.elapsed();
     const auto leftMs = [&](int i) -> qint64 {
-        if (targets[i].ip.isEmpty() || passedOver.contains(targets[i].ip) || taken(i))
+        if (targets[i].ip.isEmpty() || passedOver.contains(targets[i].ip) || taken(i) || gone(i))
             return 0;
         const AddressSent *sent = sentFor(i);
         if (!sent)
@@ -2238,7 +2239,8 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
             return 0;
         return qMax<qint64>(0, sent->atMs + m_timings.addressAnswerWaitMs - m_addressClock.elapsed());
     };
-    // Nothing wakes the wait when the caller cancels: it is asked at short intervals.
+    // Nothing wakes the wait when the caller cancels or hears a fixture leave: both are
+    // asked at short intervals.
     constexpr qint64 kCancelCheckMs = 50;
     bool endedEarly = false;
     QStringList nowSilent;
@@ -2253,7 +2255,8 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
                 longest = qMax(longest, leftMs(i));
             if (longest == 0)
                 break;
-            m_replyReady.wait(&s_waitMutex, QDeadlineTimer(wait.cancelled ? qMin(longest, kCancelCheckMs) : longest));
+            m_replyReady.wait(&s_waitMutex, QDeadlineTimer(wait.cancelled || wait.gone ? qMin(longest, kCancelCheckMs)
+                                                                                       : longest));
         }
         for (int i = 0; i < asked.size(); ++i) {
             if (const StatedAddress *stated = statedFor(i)) {
@@ -2265,7 +2268,7 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
             // Its ArtAddress went out and the node stated nothing for the whole answer
             // wait: the node is silent for this caller from now on.
             const AddressSent *sent = sentFor(i);
-            if (!endedEarly && sent && !sent->refused && !passedOver.contains(targets[i].ip)
+            if (!endedEarly && sent && !sent->refused && !passedOver.contains(targets[i].ip) && !gone(i)
                 && !wait.silentNodes.contains(targets[i].ip)) {
                 wait.silentNodes.insert(targets[i].ip);
                 nowSilent.append(targets[i].ip);

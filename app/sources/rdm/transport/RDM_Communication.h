@@ -108,6 +108,9 @@ public:
     {
         std::function<bool()> cancelled;
         QSet<QString> silentNodes;
+        // Whether the fixture asked at place i has gone (the caller heard it leave): it
+        // is no longer waited for, and its node is not taken for silent for it.
+        std::function<bool(int)> gone;
     };
     virtual QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
                                                         PortAddressWait &wait)
