@@ -27,6 +27,7 @@ public:
         StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
         ShortAnswer, // as CutAnswer, but the connection is closed in order (its length is never met)
         NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
+        NoEtag,      // pass on without the answer's "ETag" (a service or a cache on the way that names no version)
         Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
         CarriedOut,  // pass on, so the service carries it out, but answer as Answer does
     };
