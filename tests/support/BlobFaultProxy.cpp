@@ -252,5 +252,12 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             client->disconnectFromHost();
     });
     connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
+    // The service is not there (stopped): the client's connection breaks off, as the
+    // line to a service that went away does, rather than waiting for an answer that
+    // never comes.
+    connect(upstream, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::ConnectionRefusedError)
+            client->abort();
+    });
     upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
 }

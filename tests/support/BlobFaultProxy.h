@@ -13,6 +13,8 @@ class QTcpSocket;
 // requests fail, drop, stall or wait. Every request is recorded ("PUT /account/c/b?q")
 // whether or not it was passed on. One request per client connection: the request is
 // forwarded with "Connection: close" and the connection ends with the answer.
+// When the service behind it refuses the connection (stopped), the client's connection
+// is broken off.
 // Lives on the thread that makes it (the test's); waits in a test spin that loop.
 class BlobFaultProxy : public QObject
 {
