@@ -955,6 +955,30 @@ private slots:
         QVERIFY(!QFile::exists(p.downloaded()));
     }
 
+    // A delete whose list read names no version writes no list and deletes nothing:
+    // the package stays listed, in the cloud and in the library, and the page hears why.
+    void deleteOnListWithoutVersion()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
+        proxy.addRule({"GET", ListBlob.toUtf8(), 0, BlobFaultProxy::Fault::NoEtag});
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:The cloud did not identify the version of the list it "
+                                         "sent, so the list was not updated"});
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+    }
+
     // A list without the member gains it as an object, never null.
     void listWithoutMember()
     {
