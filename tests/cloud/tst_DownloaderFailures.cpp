@@ -1421,6 +1421,50 @@ private slots:
         QCOMPARE(fileBytes(package), large);
     }
 
+    // The service goes away in the middle of a run (stopped while a package is on its
+    // way) and comes back: the run ends, naming what it brought in, what failed and
+    // what it never reached; what the library had is kept, nothing is left half
+    // written, the worker is free again, and the next run brings in the rest.
+    void serviceGoneMidRunAndBack()
+    {
+        const QString g = "S_G_2.0.TovrekFirmware";
+        const QString package = dataPath("Tovrek_Firmwares/S/G/2.0/" + g);
+        QVERIFY(FileLoader::writeBufToFile(package, "good old copy"));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        proxy.addRule({"GET", g.toUtf8(), 1, BlobFaultProxy::Fault::Hold});
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.heldCount(), 1, 60000);
+        m_emulator.stop();
+        auto back = qScopeGuard([this] {
+            QString whyNot;
+            m_emulatorUp = m_emulator.restart(&whyNot);
+        });
+        proxy.release();
+        QVERIFY(recorder.waitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        QVERIFY(!recorder.complete());
+        QVERIFY2(!recorder.errors.isEmpty(), "the run ended without a word");
+        QCOMPARE(recorder.errors.last(),
+                 "Connection broke off during the download: " + g
+                     + outcomeLines(QStringList{"FIRMWARE: 1/2 brought in; failed: " + g} + NotReached));
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::DOWNLOADED));
+        QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList{g});
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", g), int(Enums::CLOUD));
+
+        back.dismiss();
+        QString whyNot;
+        m_emulatorUp = m_emulator.restart(&whyNot);
+        QVERIFY2(m_emulatorUp, qPrintable(whyNot));
+        proxy.clearRules();
+        nextRunCompletes(recorder, worker.get());
+    }
+
     // A slow line that keeps moving is no trickle: a run whose every answer comes at a
     // slow but steady pace, one package over several of the windows in which a transfer
     // must move its least, completes whole.

@@ -24,6 +24,7 @@
 #include "cloud/GDTFToken.h"
 #include "cloud/latestVersionResolver.h"
 #include "library/FwFilehandler.h"
+#include "library/TfFilehandler.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 
@@ -1114,6 +1115,63 @@ private slots:
         QVERIFY(FileLoader::loadJsonObject(index, stored));
         QCOMPARE(stored.value(listKey).toObject(), entries);
         QVERIFY(QFile::exists(elsewhere.filePath(staying)));
+    }
+
+    // Packages that left the cloud go from disk, but the one write of the index that
+    // drops them fails: the library no longer lists a package whose file is gone (it
+    // could not be opened), and the user hears that the index could not be written.
+    void removalWhoseIndexCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("library");
+        QTest::newRow("firmware") << "firmwarefiles" << "S_F_5.0.TovrekFirmware" << "/S/F/5.0"
+                                  << int(LibraryPaths::Library::Firmware);
+        QTest::newRow("fixture file") << "fixturefiles" << "F_5.0.TovrekFixture" << "/S/F"
+                                      << int(LibraryPaths::Library::Fixture);
+    }
+    void removalWhoseIndexCannotBeWritten()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFETCH(int, library);
+        // Rights do not stop the owner of everything; the immutable mark does.
+        if (::geteuid() != 0)
+            QSKIP("needs the immutable mark, which only root can set");
+        const bool firmware = library == int(LibraryPaths::Library::Firmware);
+        const QString entry = firmware ? fwEntry(path, Enums::NONE) : fixEntry(path, Enums::NONE);
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library(library));
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, QJsonObject{{key, entry}}}}));
+        const QString file = LibraryPaths::downloadedRoot(LibraryPaths::Library(library)) + path + "/" + key;
+        QVERIFY(FileLoader::writeBufToFile(file, "package"));
+        const auto listed = [firmware] {
+            return Series::versionCount(firmware ? FwFilehandler::getInstance()->seriesList()
+                                                 : TfFilehandler::getInstance()->seriesList());
+        };
+        if (firmware)
+            FwFilehandler::getInstance()->updateCloudModel();
+        else
+            TfFilehandler::getInstance()->updateCloudModel();
+        const int before = listed();
+        QVERIFY(before > 0);
+        std::unique_ptr<DownloaderPrivate> marked = markedForRemoval(listKey, key, entry, index);
+        QVERIFY(marked);
+        DownloaderPrivate &worker = *marked;
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        // Read as ever, never written over.
+        if (!TestEnvironment::setImmutable(index, true))
+            QSKIP("the immutable mark is not available on this file system");
+        auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(index, false); });
+        const bool removed = worker.deleteOldEntries(listKey);
+        QVERIFY(TestEnvironment::setImmutable(index, false));
+        restore.dismiss();
+        QVERIFY(!removed);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(listed(), before - 1);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: " + QFileInfo(index).fileName());
     }
 
     // A GDTF entry that left the cloud but that its index cannot give up (the index

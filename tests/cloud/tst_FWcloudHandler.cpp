@@ -886,6 +886,99 @@ private slots:
         }
     }
 
+    // An answer that names no version (no ETag) leaves nothing to keep a later step to:
+    // nothing is written over on its strength, and the page hears what was done and
+    // what was not, never "Uploaded".
+    void answersWithoutVersion_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");     // "list" or "package"
+        QTest::addColumn<bool>("existed");       // a blob of the key was there before the upload
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QByteArray>("blobAfter"); // empty: gone
+        // The package blob there is looked at without a version to write over: it stays.
+        QTest::newRow("package looked at") << QByteArray("HEAD") << "package" << true
+            << QStringList{"uploadStarted", "error:Error In Uploading:The cloud transfer failed: upload failed: the "
+                                            "cloud did not identify the file it holds there, so it was not written over"}
+            << false << QByteArray("earlier");
+        // The list read names no version: written on it, it could drop another
+        // administrator's entry written meanwhile. It is not written, and the package
+        // no list names is taken back out.
+        QTest::newRow("list read") << QByteArray("GET") << "list" << false
+            << QStringList{"uploadStarted", "error:Error In Uploading:The cloud did not identify the version of the list "
+                                            "it sent, so the list was not updated\nThe uploaded file was taken back out "
+                                            "of the cloud."}
+            << false << QByteArray();
+        // Written and listed, but what was written cannot be told from what anyone else
+        // wrote: nothing is fetched back as this upload's, the package made here stays.
+        QTest::newRow("package written") << QByteArray("PUT") << "package" << false
+            << QStringList{"uploadStarted", "failedAfterChange",
+                           "error:Error In Uploading/Downloading:The uploaded file could not be fetched back: the cloud "
+                           "did not identify what this upload wrote"}
+            << true << QByteArray("ours");
+    }
+    void answersWithoutVersion()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        QFETCH(bool, existed);
+        QFETCH(QStringList, events);
+        QFETCH(bool, listed);
+        QFETCH(QByteArray, blobAfter);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createLocal(*handler, p);
+        putList({{OtherKey, OtherEntry}});
+        if (existed)
+            QVERIFY(m_emulator.putBlob(Container, p.blob(), "earlier"));
+        proxy.addRule({method, target == "list" ? ListBlob.toUtf8() : QUrl::toPercentEncoding(p.key()), 0,
+                       BlobFaultProxy::Fault::NoEtag});
+        PageLog log(handler.get());
+        handler->uploadFirmwareFile(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("uploadFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, events);
+        const QJsonObject files = cloudFiles();
+        QCOMPARE(files.contains(p.key()), listed);
+        QVERIFY(files.contains(OtherKey));
+        int status = 0;
+        const QByteArray after = m_emulator.getBlob(Container, p.blob(), &status);
+        if (blobAfter.isEmpty())
+            QCOMPARE(status, 404);
+        else
+            QCOMPARE(after, blobAfter == "ours" ? p.bytes() : blobAfter);
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::LOCAL);
+        QVERIFY(QFile::exists(p.created()));
+        QVERIFY(!QFile::exists(p.downloaded()));
+    }
+
+    // A delete whose list read names no version writes no list and deletes nothing:
+    // the package stays listed, in the cloud and in the library, and the page hears why.
+    void deleteOnListWithoutVersion()
+    {
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto handler = handlerAt(through(proxy));
+        const Package p = nextPackage();
+        createAndUpload(*handler, p, {{OtherKey, OtherEntry}});
+        if (QTest::currentTestFailed())
+            return;
+        proxy.addRule({"GET", ListBlob.toUtf8(), 0, BlobFaultProxy::Fault::NoEtag});
+        PageLog log(handler.get());
+        handler->deleteFromCloud(p.key());
+        QVERIFY(log.waitFor("error") || log.waitFor("deleteFinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(handler->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:The cloud did not identify the version of the list it "
+                                         "sent, so the list was not updated"});
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        QCOMPARE(FwFilehandler::getInstance()->getFwToken(p.key()).fileSource, Enums::DOWNLOADED);
+        QVERIFY(QFile::exists(p.downloaded()));
+    }
+
     // A list without the member gains it as an object, never null.
     void listWithoutMember()
     {

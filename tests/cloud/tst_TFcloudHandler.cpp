@@ -352,6 +352,66 @@ private slots:
         QVERIFY(QFile::exists(downloadRoot() + "/Gamma/Gamma Spot/Gamma Spot_1.3.TovrekFixture"));
     }
 
+    // The new version is up and listed, but it did not come back as this upload wrote
+    // it (the fetch failed, or the cloud named no version of what was written): the
+    // blob of the version it replaces is the only copy known good, and stays in the
+    // cloud, as its entry stays in the library; the page hears that, never "Uploaded".
+    void supersededBlobKeptWhenNotFetchedBack_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("fetch-back failed") << QByteArray("GET") << int(BlobFaultProxy::Fault::Answer)
+                                           << "The uploaded file could not be fetched back: download failed: Cloud "
+                                              "service busy";
+        QTest::newRow("no version written") << QByteArray("PUT") << int(BlobFaultProxy::Fault::NoEtag)
+                                            << "The uploaded file could not be fetched back: the cloud did not "
+                                               "identify what this upload wrote";
+    }
+    void supersededBlobKeptWhenNotFetchedBack()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, fault);
+        QFETCH(QString, why);
+        static int round = 0;
+        const QString fixture = QStringLiteral("Delta%1 Spot").arg(++round);
+        const QString series = fixture.section(' ', 0, 0);
+        const QString folder = "/" + series + "/" + fixture;
+        const QString old = fixture + "_1.2.TovrekFixture";
+        const QString fresh = fixture + "_1.3.TovrekFixture";
+        QJsonObject list;
+        list.insert(QStringLiteral("Last-Modified"), QStringLiteral("x"));
+        seedDownloaded(old, folder, list);
+        putList(list);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        auto h = std::make_unique<TFcloudHandler>(
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName()))),
+            BlobTransferLimits(), BlobTransferTimings{5000});
+        {
+            PageLog log(h.get());
+            h->uploadToLocal(QStringLiteral("Tovrek Fixture"), writeFile(m_chosen.filePath(fresh), "<Root/>"));
+            QCOMPARE(log.events.size(), 1);
+        }
+        BlobFaultProxy::Rule rule{method, QUrl::toPercentEncoding(fresh), 0, BlobFaultProxy::Fault(fault)};
+        proxy.addRule(rule);
+        PageLog log(h.get());
+        h->uploadFixtureFile(fresh);
+        QVERIFY(log.waitForEnd());
+        QTRY_COMPARE_WITH_TIMEOUT(h->state(), CloudAdminHandler::IDLE, 60000);
+        QCOMPARE(log.events, (QStringList{"uploadStarted", "failedAfterChange",
+                                          "error:Error In Uploading/Downloading:" + why + "\nThe replaced file " + old
+                                              + " stays in the cloud, as this upload could not be checked."}));
+        QCOMPARE(cloudList().value(QStringLiteral("fixturefiles")).toObject().keys(), QStringList{fresh});
+        QCOMPARE(blobStatus(Base + folder + "/" + old), 200);
+        QCOMPARE(blobStatus(Base + folder + "/" + fresh), 200);
+        TfFilehandler *library = TfFilehandler::getInstance();
+        QCOMPARE(library->getFixToken(old).fileSource, qint32(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(downloadRoot() + folder + "/" + old));
+        QCOMPARE(library->getFixToken(fresh).fileSource, qint32(Enums::LOCAL));
+        QVERIFY(QFile::exists(localRoot() + folder + "/" + fresh));
+    }
+
     // The process ends right after a confirmed close: an upload cut off between its
     // steps would leave the cloud list, its blobs and the library apart. The close lets
     // it finish within its bound, and a close whose bound ends first says it was cut off.

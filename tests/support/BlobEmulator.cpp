@@ -195,7 +195,18 @@ void BlobEmulator::stop()
         }
     }
     m_process.reset();
+    if (m_port)
+        m_lastPort = m_port;
     m_port = 0;
+}
+
+bool BlobEmulator::restart(QString *whyNot)
+{
+    if (!m_dir || !m_lastPort) {
+        *whyNot = QStringLiteral("the emulator was never started");
+        return false;
+    }
+    return launch(m_lastPort, whyNot);
 }
 
 bool BlobEmulator::isRunning() const

@@ -35,6 +35,9 @@ public:
     // Starts it and waits (up to 60 s) until it listens. On failure whyNot says why.
     bool start(QString *whyNot, Transport transport = Transport::Http);
     void stop();
+    // Starts it again after stop() on the port and folder it had, so that every blob
+    // stored before is there again (a service that went away and came back).
+    bool restart(QString *whyNot);
     bool isRunning() const;
 
     quint16 port() const { return m_port; }
@@ -83,6 +86,7 @@ private:
     QString m_account;
     QByteArray m_keyBase64;
     quint16 m_port = 0;
+    quint16 m_lastPort = 0; // the port it listened on before stop()
     Transport m_transport = Transport::Http;
     QList<QSslCertificate> m_ca;
 };

@@ -100,6 +100,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         case Fault::ShortAnswer:
         case Fault::StallAnswer:
         case Fault::NoMd5:
+        case Fault::NoEtag:
         case Fault::Paced:
             forward(client, request, rule.fault, rule);
             return;
@@ -184,9 +185,12 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer || fault == Fault::ShortAnswer;
     const bool orderly = fault == Fault::ShortAnswer;
     const bool stall = fault == Fault::StallAnswer;
-    const bool noMd5 = fault == Fault::NoMd5;
+    // The header line a NoMd5 or NoEtag answer is passed on without; empty: none.
+    const QByteArray dropped = fault == Fault::NoMd5 ? QByteArray("content-md5:")
+        : fault == Fault::NoEtag                     ? QByteArray("etag:")
+                                                     : QByteArray();
     const bool paced = fault == Fault::Paced;
-    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, noMd5, paced, rule] {
+    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, dropped, paced, rule] {
         QByteArray data = upstream->readAll();
         if (rule.fault == Fault::CarriedOut) {
             // The service has carried the request out; its own answer never arrives.
@@ -201,7 +205,7 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             pace(client, upstream, data, rule);
             return;
         }
-        if (noMd5 && !client->property("headersPassed").toBool()) {
+        if (!dropped.isEmpty() && !client->property("headersPassed").toBool()) {
             // The header block is held until it is whole, then passed on without the line.
             data = client->property("headerPart").toByteArray() + data;
             const qsizetype end = data.indexOf("\r\n\r\n");
@@ -214,7 +218,7 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             for (QByteArray line : data.left(end).split('\n')) {
                 if (line.endsWith('\r'))
                     line.chop(1);
-                if (!line.toLower().startsWith("content-md5:"))
+                if (!line.toLower().startsWith(dropped))
                     kept.append(line);
             }
             data = kept.join("\r\n") + data.mid(end);
@@ -248,5 +252,12 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             client->disconnectFromHost();
     });
     connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
+    // The service is not there (stopped): the client's connection breaks off, as the
+    // line to a service that went away does, rather than waiting for an answer that
+    // never comes.
+    connect(upstream, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::ConnectionRefusedError)
+            client->abort();
+    });
     upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
 }

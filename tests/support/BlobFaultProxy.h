@@ -13,6 +13,8 @@ class QTcpSocket;
 // requests fail, drop, stall or wait. Every request is recorded ("PUT /account/c/b?q")
 // whether or not it was passed on. One request per client connection: the request is
 // forwarded with "Connection: close" and the connection ends with the answer.
+// When the service behind it refuses the connection (stopped), the client's connection
+// is broken off.
 // Lives on the thread that makes it (the test's); waits in a test spin that loop.
 class BlobFaultProxy : public QObject
 {
@@ -27,6 +29,7 @@ public:
         StallAnswer, // pass on the answer's headers and a few body bytes, then nothing more
         ShortAnswer, // as CutAnswer, but the connection is closed in order (its length is never met)
         NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
+        NoEtag,      // pass on without the answer's "ETag" (a service or a cache on the way that names no version)
         Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
         CarriedOut,  // pass on, so the service carries it out, but answer as Answer does
     };

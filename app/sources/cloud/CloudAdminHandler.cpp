@@ -350,6 +350,18 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
     case DOWNLOAD_INDEX:
     case DOWNLOAD_INDEX_FOR_DELETE:
     case DOWNLOAD_INDEX_FOR_RESTORE: {
+        if (etag.isEmpty()) {
+            // Written back on the strength of a read that names no version, the list
+            // could lose what another administrator wrote into it meanwhile.
+            LOG_ERROR("The cloud list came without its version; it is not written back");
+            if (m_state == DOWNLOAD_INDEX_FOR_RESTORE)
+                fail(AdminDeleteHead, QStringLiteral("The file could not be deleted from the cloud, and its list entry "
+                                                     "could not be put back: ") + m_deleteError);
+            else
+                fail(head(), QStringLiteral("The cloud did not identify the version of the list it sent, so the list "
+                                            "was not updated"));
+            return;
+        }
         m_listEtag = etag;
         QJsonObject list;
         const bool loaded = FileLoader::loadJsonObject(m_entriesWorkPath, list);
@@ -563,8 +575,18 @@ void CloudAdminHandler::endUnlisted(const QString &outcome)
 
 void CloudAdminHandler::failFetchBack(const QString &why)
 {
+    QStringList lines{why};
     const QString unrecorded = packageFetched(false);
-    fail(AdminTransferHead, unrecorded.isEmpty() ? why : why + QLatin1Char('\n') + unrecorded);
+    if (!unrecorded.isEmpty())
+        lines << unrecorded;
+    // What this upload replaces goes only once the upload came back as it was written:
+    // until then the replaced blob may be the only good copy of the package.
+    for (const QString &blob : std::as_const(m_superseded)) {
+        LOG_WARN("The upload was not fetched back; the blob it replaces stays:", CloudText::escaped(blob));
+        lines << QStringLiteral("The replaced file %1 stays in the cloud, as this upload could not be checked.")
+                     .arg(CloudText::escaped(QFileInfo(blob).fileName()));
+    }
+    fail(AdminTransferHead, lines.join(QLatin1Char('\n')));
 }
 
 QString CloudAdminHandler::workCopyPath(const QString &listFileName)

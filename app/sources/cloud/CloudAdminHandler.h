@@ -31,8 +31,10 @@ class Uploader;
 //           the library's entry becomes DOWNLOADED and only then the created file is
 //           removed (when the fetch fails, the created file and its LOCAL entry stay
 //           until a sync brings the cloud copy); blobs the upload superseded are
-//           deleted last. A local record or a superseded blob that fails ends the
-//           upload with error(head, what failed), never with uploadFinished. When the
+//           deleted last, only once it was fetched back as written (otherwise they
+//           stay, as the only copy known good, and the error names them). A local
+//           record or a superseded blob that fails ends the upload with error(head,
+//           what failed), never with uploadFinished. When the
 //           list cannot be read, edited or written after the package blob was, no reader
 //           would ever find that blob: a blob this upload made is deleted again, on the
 //           condition that it still holds what this upload wrote (If-Match), and the
@@ -44,9 +46,10 @@ class Uploader;
 //           with If-Match) and the local copy stays: list and library are as they
 //           were, and the page hears the error, never a finished delete.
 //
-// When another administrator changed the list between our read and our write, the
-// service refuses the conditional upload and the list is read and edited again, at
-// most MaxListTries times in all. Every stop inside the chain is reported through
+// A list read that names no version (no ETag) is never written back: its write could
+// not be kept to what was read. When another administrator changed the list between
+// our read and our write, the service refuses the conditional upload and the list is
+// read and edited again, at most MaxListTries times in all. Every stop inside the chain is reported through
 // error(head, msg) and ends at IDLE; one operation runs at a time; cloud writes need
 // the administrator level "High" (read from the main controller).
 //

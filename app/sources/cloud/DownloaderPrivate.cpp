@@ -28,6 +28,7 @@
 #include "gdtf/GdtfLibraryLink.h"
 #include "LogMacros.h"
 #include "communication/NetworkChecker.h"
+#include "cloud/AbandonedReply.h"
 #include "cloud/AccessToken.h"
 #include "cloud/BlobRestClient.h"
 #include "cloud/BlobRetry.h"
@@ -959,14 +960,7 @@ void DownloaderPrivate::releaseReply()
     m_phase = Phase::None;
     m_retryTimer->stop();
     m_pace->stop();
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    AbandonedReply::abort(m_reply, this);
 }
 
 // ---------------------------------------------------------------- requests

@@ -304,6 +304,10 @@ void Uploader::startUpload()
             m_job.condition.ifNoneMatch = QByteArrayLiteral("*");
         } else if (properties.succeeded() && !properties.etag.isEmpty()) {
             m_job.condition.ifMatch = properties.etag;
+        } else if (properties.succeeded()) {
+            // Without the version of the blob there, the write could not be kept to it.
+            failUpload(QStringLiteral("the cloud did not identify the file it holds there, so it was not written over"));
+            return;
         } else {
             fail(QStringLiteral("upload"), properties);
             return;

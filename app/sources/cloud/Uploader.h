@@ -41,7 +41,8 @@ class QThread;
 // ("Cloud service busy", a refused key or a clock off, an answer not from the service). A blob without an MD5 is taken on its length. A large upload states the MD5
 // of the whole file, which the service does not compute for a blob made of blocks. An upload or download answered by a failed
 // If-Match / If-None-Match condition gives conditionFailed instead, and so does a download of
-// one version whose blob holds another. A download whose
+// one version whose blob holds another. An upload over the current blob fails when the
+// blob there states no ETag (its write could not be kept to it), and writes nothing. A download whose
 // blob is written anew between its properties and its bytes reads it again, at most
 // MaxReadTries times in all; the bytes written are always one version of it. A delete
 // that fails in a way that may have been carried out all the same (no answer, a

@@ -249,7 +249,8 @@ public:
     // (given the key and the token the deletion used) stays in the index and the tree as
     // it was, so that the library still lists what is on disk and a later removal tries
     // again; its key is appended to kept. The index is written once: when that fails
-    // (0), it lists every entry it listed before, never fewer than the packages on disk.
+    // (0), it lists every entry it listed before, never fewer than the packages on disk,
+    // and the tree no longer shows the packages that went.
     int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time,
                   const std::function<bool(const QString &, const Token &)> &staysOnDisk = {},
                   QStringList *kept = nullptr)
@@ -305,13 +306,14 @@ public:
             }
             index.insert(facts().listKey, list);
             LibraryIndexFile::stamp(index, time);
-            if (!m_file.write(index))
-                return Failed;
+            const bool written = m_file.write(index);
+            // The packages went before the write: even when it failed, the tree no longer
+            // shows one whose files are gone (the index lists it until a later removal).
             for (const Token &token : std::as_const(removed))
                 removeLocked(token);
             observeLocked();
             out.tree = m_tree;
-            result = Written;
+            result = written ? Written : Failed;
         }
         announce(out);
         return result;
