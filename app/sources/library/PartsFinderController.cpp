@@ -172,7 +172,8 @@ void PartsFinderController::onPfFileSourceUpdated(PfToken token)
 {
     LOG_INFO(Q_FUNC_INFO, token.range, token.product, token.component, token.fileSource);
     // m_ranges is the handler's tree as announced, in its order.
-    const TreePosition at = PartsFinderTreeLevels::find(m_ranges, {token.range, token.product, token.component});
+    const TreePosition at =
+        PartsFinderTreeLevels::find(m_ranges, {token.range, token.product, token.component}, token.key);
     if (PfComponentEntry *component = PartsFinderTreeLevels::leafAt(m_ranges, at))
         component->fileSource = qint32(token.fileSource);
     m_searchEngine.setSourceList(m_ranges);

@@ -436,7 +436,8 @@ void Controller::onFwFileSourceUpdated(FwToken token)
     {
         QMutexLocker locker(&m_seriesLock);
         // m_seriesList is the handler's tree as announced, in its order.
-        const TreePosition at = SeriesTreeLevels::find(m_seriesList, {token.series, token.fixture, token.version});
+        const TreePosition at =
+            SeriesTreeLevels::find(m_seriesList, {token.series, token.fixture, token.version}, token.key);
         if (FixtureVersion *version = SeriesTreeLevels::leafAt(m_seriesList, at))
             version->fileSource = token.fileSource;
         m_searchObj.setSourceList(m_seriesList);
