@@ -11,12 +11,13 @@
 // far more time or memory than their seed are reported, and the input kept.
 //
 //   mutate_Readers                       lists the readers
-//   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder] [-g]
+//   mutate_Readers <reader>... [-n N] [-d seconds] [-o folder] [-s seed] [-r source folder] [-k text] [-g]
 //   mutate_Readers <reader> -f input [-f input]...   reads kept inputs, with their cost
 //
 // -n: mutants per seed at most; -d: the deadline of one mutant in CPU time; -o: where findings
 // are kept; -s: the random seed; -r: the source tree, whose fuzz corpora are seeds
-// (default: the current folder); -g: instead of mutants, how time and memory grow
+// (default: the current folder); -k: only the mutants whose description holds the text
+// (e.g. "deep"); -g: instead of mutants, how time and memory grow
 // with pieces of each seed repeated 1,000, 4,000 and 16,000 times. "all" runs every
 // reader.
 //
@@ -29,6 +30,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -89,7 +91,8 @@ namespace {
 // Show: a signature, then chunks of a type byte, a 16-bit big-endian length and the
 // payload. Datagrams: records of a 16-bit sender number, a 16-bit length and the
 // datagram, as the Art-Net flood reader takes them.
-enum class Shape { Binary, Xml, Json, Zip, Text, Show, Datagrams };
+// Package: the package container (records of a path and a compressed body).
+enum class Shape { Binary, Xml, Json, Zip, Text, Show, Datagrams, Package };
 
 struct Reader
 {
@@ -357,7 +360,7 @@ QList<Reader> readers()
                      writeFile(dir + "/cable.hex", input);
                      DfuHandler::holdsFirmwareData(dir + "/cable.hex");
                  }});
-    list.append({"package", Shape::Binary, {},
+    list.append({"package", Shape::Package, {},
                  [](const QString &scratch) {
                      const QString folder = scratch + "/pkgsrc";
                      writeFile(folder + "/S_F_V.xml", "<root><FirmwareDetails Series=\"S\"/></root>");
@@ -682,6 +685,7 @@ public:
             chunkMutations();
         if (m_shape == Shape::Datagrams)
             datagrams();
+        deepNesting();
         return m_out;
     }
 
@@ -723,7 +727,7 @@ private:
     }
     void integers()
     {
-        if (m_shape != Shape::Binary && m_shape != Shape::Zip && m_shape != Shape::Show)
+        if (m_shape != Shape::Binary && m_shape != Shape::Zip && m_shape != Shape::Show && m_shape != Shape::Package)
             return;
         struct Value { quint64 v; int width; };
         static const Value values[] = {{0, 1},          {1, 1},           {0x7F, 1},       {0xFF, 1},
@@ -1305,6 +1309,116 @@ private:
         }
     }
 
+    // Deep nesting where the reader takes it: folders many levels deep (archive entries,
+    // package records, entry paths of the library documents, file names in descriptor
+    // attributes) and arrays and objects nested in each other inside a member's value.
+    void deepNesting()
+    {
+        static const qsizetype depths[] = {100, 3000, 30000};
+        const auto folders = [](qsizetype depth) { return repeatedTo("a/", depth); };
+        if (m_shape == Shape::Zip) {
+            for (qsizetype depth : depths) {
+                for (bool folder : {true, false}) {
+                    const QByteArray name = folders(depth) + (folder ? "" : "f.txt");
+                    add([=, this] { return withZipEntry(m_seed, name.left(0xFFFF)); },
+                        "zip entry " + QByteArray(folder ? "folder " : "file ") + QByteArray::number(depth)
+                            + " folders deep");
+                }
+            }
+        }
+        if (m_shape == Shape::Package) {
+            for (qsizetype depth : depths)
+                add([=, this] { return m_seed + packageRecord("/" + folders(depth) + "f.bin", "x"); },
+                    "package record " + QByteArray::number(depth) + " folders deep");
+            add([=, this] {
+                QByteArray records;
+                for (int i = 0; i < 2000 && records.size() < kMaxMutant / 2; ++i)
+                    records += packageRecord("/" + folders(60) + QByteArray::number(i) + "/f.bin", "x");
+                return m_seed + records;
+            }, "2000 package records, each 60 folders deep in folders of their own");
+        }
+        if (m_shape == Shape::Json) {
+            // Entry paths ("/" and a name, up to the first "|") made deep.
+            static const QRegularExpression path(QStringLiteral("\"(/[^\"|]*)"));
+            auto it = path.globalMatch(QString::fromLatin1(m_seed));
+            for (int n = 0; n < 8 && it.hasNext(); ++n) {
+                const auto match = it.next();
+                const qsizetype at = match.capturedStart(1), length = match.capturedLength(1);
+                for (qsizetype depth : depths)
+                    add([=, this] { return QByteArray(m_seed).replace(at, length, "/" + folders(depth) + "x"); },
+                        "entry path at " + QByteArray::number(at) + " " + QByteArray::number(depth) + " folders deep");
+            }
+            for (const Member &m : members().mid(0, 8)) {
+                for (qsizetype depth : depths)
+                    add([=, this] {
+                        return QByteArray(m_seed.left(m.valueAt) + repeatedTo("[{\"a\":", depth) + "1"
+                                          + repeatedTo("}]", depth) + m_seed.mid(m.end));
+                    }, "member value at " + QByteArray::number(m.valueAt) + " nested " + QByteArray::number(depth)
+                           + " arrays and objects deep");
+            }
+        }
+        if (m_shape == Shape::Xml) {
+            // Attribute values made paths many folders deep, the last name kept.
+            static const QRegularExpression value(QStringLiteral("=\"([^\"]*)\""));
+            auto it = value.globalMatch(QString::fromLatin1(m_seed));
+            QList<QPair<qsizetype, qsizetype>> values;
+            while (it.hasNext()) {
+                const auto match = it.next();
+                values.append({match.capturedStart(1), match.capturedLength(1)});
+            }
+            const qsizetype every = std::max<qsizetype>(1, values.size() / 24);
+            for (qsizetype i = 0; i < values.size(); i += every) {
+                const auto v = values[i];
+                const QByteArray last = m_seed.mid(v.first, v.second);
+                for (qsizetype depth : depths)
+                    add([=, this] { return QByteArray(m_seed).replace(v.first, v.second, folders(depth) + last); },
+                        "attribute value at " + QByteArray::number(v.first) + " " + QByteArray::number(depth)
+                            + " folders deep");
+            }
+        }
+    }
+
+    // The seed with one more stored, empty entry of that name: its local header goes
+    // where the central directory began, the directory follows with the new entry at
+    // its end, and the end record's counts, size and offset are made to match.
+    static QByteArray withZipEntry(const QByteArray &seed, const QByteArray &name)
+    {
+        const qsizetype endAt = seed.lastIndexOf("PK\x05\x06");
+        const qsizetype dirAt = seed.indexOf("PK\x01\x02");
+        if (endAt < 0 || dirAt < 0 || dirAt > endAt || endAt + 22 > seed.size())
+            return seed;
+        QByteArray local("PK\x03\x04", 4);
+        local += QByteArray(26, '\0');
+        putInt(local, 4, 20, 2, false);            // version needed
+        putInt(local, 26, quint64(name.size()), 2, false);
+        local += name;
+        QByteArray central("PK\x01\x02", 4);
+        central += QByteArray(42, '\0');
+        putInt(central, 4, 20, 2, false);          // version made by
+        putInt(central, 6, 20, 2, false);          // version needed
+        putInt(central, 28, quint64(name.size()), 2, false);
+        putInt(central, 42, quint64(dirAt), 4, false);
+        central += name;
+        const QByteArray directory = seed.mid(dirAt, endAt - dirAt) + central;
+        QByteArray endRecord = seed.mid(endAt);
+        const quint32 entries = getLe(seed, endAt + 10, 2) + 1;
+        putInt(endRecord, 8, entries, 2, false);
+        putInt(endRecord, 10, entries, 2, false);
+        putInt(endRecord, 12, quint64(directory.size()), 4, false);
+        putInt(endRecord, 16, quint64(dirAt + local.size()), 4, false);
+        return seed.left(dirAt) + local + directory + endRecord;
+    }
+
+    // One record of the package container: the path as a QDataStream string, then the
+    // body compressed as a QDataStream byte array.
+    static QByteArray packageRecord(const QByteArray &path, const QByteArray &body)
+    {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream << QString::fromLatin1(path) << qCompress(body);
+        return out;
+    }
+
     QByteArray m_seed;
     Shape m_shape;
     std::mt19937_64 m_rng;
@@ -1514,6 +1628,7 @@ int main(int argc, char **argv)
     quint32 rngSeed = 1;
     QString outFolder = QStringLiteral("mutants");
     bool growth = false;
+    QByteArray kind;
     QStringList replay;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a = argv[i];
@@ -1527,6 +1642,8 @@ int main(int argc, char **argv)
             sourceRootSetting() = QString::fromLocal8Bit(argv[++i]);
         else if (a == "-g")
             growth = true;
+        else if (a == "-k" && i + 1 < argc)
+            kind = argv[++i];
         else if (a == "-f" && i + 1 < argc)
             replay.append(QString::fromLocal8Bit(argv[++i]));
         else if (a == "-s" && i + 1 < argc)
@@ -1589,6 +1706,8 @@ int main(int argc, char **argv)
             const QString errPath = scratch.filePath(QStringLiteral("stderr"));
             Mutator mutator(seed, reader.shape, rngSeed); // the mutants refer to it
             QList<Mutant> mutants = mutator.all();
+            if (!kind.isEmpty())
+                mutants.removeIf([&kind](const Mutant &m) { return !m.how.contains(kind); });
             if (mutants.size() > perSeed) {
                 // Evenly over the list, so that every kind of mutation is run.
                 QList<Mutant> picked;

@@ -207,20 +207,33 @@ private slots:
         QCOMPARE(names(h.seriesList()), QStringList({"A/F/1", "B/F/1", "C/F/1"}));
     }
 
-    void listOrderIsTextNewestIsNatural_data()
+    // The versions are listed newest first by the one version order, the order the
+    // newest-version record takes: the first version listed is the newest. Versions that
+    // are no numbers order by their text, digit runs within them by value; of versions
+    // equal in that order (leading zeros) the package with the smaller key comes first,
+    // the one the record takes.
+    void listOrderAndNewestFollowTheVersionOrder_data()
     {
         QTest::addColumn<QStringList>("versions");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("newest");
-        QTest::newRow("9.0 and 10.0") << QStringList{"10.0", "9.0"} << QStringList{"9.0", "10.0"} << "10.0";
-        QTest::newRow("1.9 1.10 1.11") << QStringList{"1.9", "1.11", "1.10"} << QStringList{"1.9", "1.11", "1.10"}
+        QTest::newRow("9.0 and 10.0") << QStringList{"9.0", "10.0"} << QStringList{"10.0", "9.0"} << "10.0";
+        QTest::newRow("1.9 1.10 1.11") << QStringList{"1.9", "1.11", "1.10"} << QStringList{"1.11", "1.10", "1.9"}
                                         << "1.11";
         const QString big = "1." + QString(30, '9');
         const QString smaller = "1." + QString(29, '9') + "8";
-        QTest::newRow("30-digit runs") << QStringList{big, smaller, "1.2"} << QStringList{big, smaller, "1.2"} << big;
+        QTest::newRow("30-digit runs") << QStringList{"1.2", big, smaller} << QStringList{big, smaller, "1.2"} << big;
+        QTest::newRow("no numbers") << QStringList{"alpha", "beta", "Beta"} << QStringList{"beta", "alpha", "Beta"}
+                                    << "beta";
+        QTest::newRow("text with numbers") << QStringList{"v2", "v10", "v10-rc1"}
+                                           << QStringList{"v10-rc1", "v10", "v2"} << "v10-rc1";
+        QTest::newRow("numbers and text") << QStringList{"10.0", "beta", "2.0"} << QStringList{"beta", "10.0", "2.0"}
+                                          << "beta";
+        QTest::newRow("leading zeros") << QStringList{"1.01", "1.1", "1.001"} << QStringList{"1.001", "1.01", "1.1"}
+                                       << "1.001";
     }
 
-    void listOrderIsTextNewestIsNatural()
+    void listOrderAndNewestFollowTheVersionOrder()
     {
         QFETCH(QStringList, versions);
         QFETCH(QStringList, listed);
@@ -238,6 +251,82 @@ private slots:
         QCOMPARE(latest.version, newest);
         QCOMPARE(latest.versionIndex, int(listed.indexOf(newest)));
         verifyMatchesReload(h, {0x0A2B});
+    }
+
+    // Two packages of one version (keys of their own, one entry path), however they
+    // came in: both are listed, the newest record names the one it takes, each can be
+    // taken out on its own, and the other package's file stays, told as nothing left.
+    void twoPackagesOfOneVersion_data()
+    {
+        QTest::addColumn<QString>("way");  // one by one, in one write, or read from the index
+        QTest::addColumn<int>("source");
+        QTest::newRow("added one by one") << "one by one" << int(Enums::LOCAL);
+        QTest::newRow("added in one write") << "one write" << int(Enums::LOCAL);
+        QTest::newRow("read from the index") << "index" << int(Enums::LOCAL);
+        QTest::newRow("downloaded, one marked deleted") << "one write" << int(Enums::DOWNLOADED);
+    }
+
+    void twoPackagesOfOneVersion()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, source);
+        const QString root = LibraryPaths::rootFor(Library::Firmware, Enums::FileSource(source));
+        const FwToken a = token("S", "F", "1.0", Enums::FileSource(source), "0x0001");
+        FwToken b = a;
+        b.key = QStringLiteral("S_F_1.0 copy.TovrekFirmware");
+        b.deviceModelID = QStringLiteral("0x0002");
+        const FwToken newer = token("S", "F", "2.0", Enums::FileSource(source), "0x0003");
+        for (const FwToken &t : {a, b, newer})
+            makePackage(root, t);
+        if (way == "index")
+            writeIndex({{a.key, a.toEntry()}, {b.key, b.toEntry()}, {newer.key, newer.toEntry()}});
+        FwFilehandler h;
+        if (way == "index") {
+            h.updateCloudModel();
+        } else if (way == "one by one") {
+            for (const FwToken &t : {b, newer, a})
+                QCOMPARE(h.addToEntry(t.key, t), 3);
+        } else {
+            QStringList refused;
+            QCOMPARE(h.addAllToEntries({{a.key, a}, {b.key, b}, {newer.key, newer}}, &refused), 3);
+            QCOMPARE(refused, QStringList());
+        }
+        const auto keys = [&h] {
+            QStringList out;
+            for (const FixtureVersion &v : h.seriesList().value(0).fixtures.value(0).versions)
+                out << v.versionName + " " + v.key;
+            return out;
+        };
+        QCOMPARE(keys(), QStringList({"2.0 " + newer.key, "1.0 " + b.key, "1.0 " + a.key}));
+        QCOMPARE(h.getLatestVersion(1).versionIndex, 2);
+        QCOMPARE(h.getLatestVersion(2).versionIndex, 1);
+        verifyMatchesReload(h, {1, 2, 3});
+
+        QSignalSpy tree(&h, &FwFilehandler::cloudUpdateDone);
+        QSignalSpy marked(&h, &FwFilehandler::fwFileSourceUpdated);
+        QCOMPARE(h.removeFromEntry(b.key, b), 3);
+        QVERIFY(!QFile::exists(root + b.path + "/" + b.key));
+        QVERIFY(QFile::exists(root + a.path + "/" + a.key));
+        QCOMPARE(FwFilehandler::leftBehindText(b), QString());
+        if (source == Enums::DOWNLOADED) {
+            // Listed as deleted: the page learns which of the two by the whole tree.
+            QCOMPARE(h.getFwToken(b.key).fileSource, Enums::DELETED);
+            QCOMPARE(tree.count() + marked.count(), 1);
+            QCOMPARE(tree.count(), 1);
+            QCOMPARE(h.seriesList().at(0).fixtures.at(0).versions.at(1).fileSource, Enums::DELETED);
+            QCOMPARE(h.seriesList().at(0).fixtures.at(0).versions.at(2).fileSource, Enums::DOWNLOADED);
+        } else {
+            QCOMPARE(keys(), QStringList({"2.0 " + newer.key, "1.0 " + a.key}));
+            QVERIFY(h.getLatestVersion(2).version.isEmpty());
+        }
+        verifyMatchesReload(h, {1, 2, 3});
+
+        QCOMPARE(h.removeFromEntry(a.key, a), 3);
+        QVERIFY(!QFileInfo::exists(root + a.path));
+        QCOMPARE(FwFilehandler::leftBehindText(a), QString());
+        if (source == Enums::LOCAL)
+            QVERIFY(h.getLatestVersion(1).version.isEmpty());
+        verifyMatchesReload(h, {1, 2, 3});
     }
 
     void insertingASeriesInFrontKeepsPositionsRight()
@@ -460,9 +549,12 @@ private slots:
         h.selectPackageByName(QStringLiteral("B_F_1.TovrekFirmware"));
         QCOMPARE(located.count(), 1);
         QCOMPARE(located.at(0), QVariantList({1, 0, 1}));
-        h.selectPackageByName(QStringLiteral("B_x_F_1.TovrekFirmware"));  // split at every "_"
+        // A listed key is found by its entry, whatever "_" its names hold.
+        h.selectPackageByName(QStringLiteral("B_x_F_1.TovrekFirmware"));
+        QCOMPARE(located.count(), 2);
+        QCOMPARE(located.at(1), QVariantList({2, 0, 0}));
         h.selectPackageByName(QStringLiteral("A_F.TovrekFirmware"));
-        QCOMPARE(located.count(), 1);
+        QCOMPARE(located.count(), 2);
     }
 
     void newPackageIndex()

@@ -625,6 +625,44 @@ private slots:
         QVERIFY(!QFile::exists(localPackage("R", "P", "C")));
     }
 
+    // A delete while the package's notes are being unpacked into its folder waits for
+    // that unpacking: what it writes there goes with the package, and nothing is told
+    // as left behind.
+    void deleteWhileTheNotesAreUnpacked()
+    {
+        const QString key = enter("R", "P", "C", Enums::LOCAL);
+        QVERIFY(!key.isEmpty());
+        const QString folder = QFileInfo(localPackage("R", "P", "C")).path();
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto started = std::make_shared<QSemaphore>();
+        // As the real unpacking does, the notes are written into the package's folder,
+        // made again when it is not there.
+        m_controller->setReadMeExtractor([gate, started](const QString &, const QString &into) {
+            started->release();
+            gate->tryAcquire(1, 60000);
+            QDir().mkpath(into);
+            QFile notes(into + "/notes.txt");
+            if (notes.open(QIODevice::WriteOnly))
+                notes.write("notes");
+            return QStringList{into + "/notes.txt"};
+        });
+        const auto restore = qScopeGuard([this, gate] {
+            gate->release(8);
+            m_controller->waitForReadMeReads(-1);
+        });
+        QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+        QSignalSpy readMe(m_controller.get(), &PartsFinderController::setReadMe);
+        m_controller->showReadMe("/R/P/C/" + key, Enums::LOCAL);
+        QVERIFY(started->tryAcquire(1, 60000));
+        m_controller->removeFromLocal(key);
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QTRY_VERIFY(entryOf(key).isEmpty());
+        QCOMPARE(m_handler->getPfToken(key).key, QString());
+        QVERIFY2(refused.isEmpty(), refused.isEmpty() ? "" : qPrintable(refused.first().first().toString()));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     // A delete the library cannot write (a folder stands where its index file belongs)
     // is said, and the package and its entry stay until a delete that can be written
     // takes them out; a local package goes, a downloaded one stays listed as deleted.

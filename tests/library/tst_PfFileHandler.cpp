@@ -240,7 +240,8 @@ private slots:
         QTest::newRow("found") << "R_P_C2.TovrekPartsFinder" << QVariantList{0, 0, 0};
         QTest::newRow("second component") << "R_P_C1.TovrekPartsFinder" << QVariantList{0, 0, 1};
         QTest::newRow("two names") << "R_P.TovrekPartsFinder" << QVariantList{};
-        QTest::newRow("names with _") << "R_x_P_C.TovrekPartsFinder" << QVariantList{};
+        // A listed key is found by its entry, whatever "_" its names hold.
+        QTest::newRow("names with _") << "R_x_P_C.TovrekPartsFinder" << QVariantList{1, 0, 0};
         QTest::newRow("unknown") << "R_P_C9.TovrekPartsFinder" << QVariantList{};
     }
 

@@ -233,7 +233,8 @@ private slots:
         TfFilehandler h;
         for (const FixToken &t : {fixture("Spot", "10", Enums::LOCAL), fixture("Spot", "9", Enums::LOCAL)})
             QCOMPARE(h.addToEntry(t.key, t), 3);
-        QCOMPARE(names(h.seriesList()).mid(1), QStringList({"Spot/Spot/9", "Spot/Spot/10"}));
+        // Newest first by the version order.
+        QCOMPARE(names(h.seriesList()).mid(1), QStringList({"Spot/Spot/10", "Spot/Spot/9"}));
         QJsonObject root = readIndex();
         root.insert("Last-Modified", "Thu Jan 1 00:00:00 2026 GMT");
         QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(root).toJson()));

@@ -258,6 +258,55 @@ private slots:
         QCOMPARE(errors.first().first().toString(), t.key + told);
     }
 
+    // A delete while the version's notes are being unpacked into its folder waits for
+    // that unpacking: what it writes there goes with the version, and nothing is told
+    // as left behind.
+    void removeFromLocalWhileTheNotesAreUnpacked()
+    {
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const FwToken t = token("U", "F", "1", Enums::LOCAL);
+        const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + t.path;
+        QVERIFY(FileLoader::writeBufToFile(folder + "/" + t.key, "package"));
+        QCOMPARE(handler->addToEntry(t.key, t), 3);
+        QTRY_VERIFY(controller->getFwListMap().contains(t.key));
+        struct Unpacking
+        {
+            QSemaphore gate;
+            QSemaphore started;
+        };
+        const auto unpacking = std::make_shared<Unpacking>();
+        // As the real unpacking does, the notes are written into the package's folder,
+        // made again when it is not there.
+        controller->setPackageListExtractor([unpacking](Controller::PackageList, const QString &, const QString &into) {
+            unpacking->started.release();
+            unpacking->gate.tryAcquire(1, 60000);
+            QDir().mkpath(into);
+            FileLoader::writeBufToFile(into + "/notes.txt", "notes");
+            return QStringList{into + "/notes.txt"};
+        });
+        const auto restore = qScopeGuard([controller, unpacking, handler, t, folder] {
+            unpacking->gate.release(8);
+            controller->waitForPackageReads(-1);
+            controller->setPackageListExtractor(&Controller::extractPackageList);
+            const FwToken left = handler->getFwToken(t.key);
+            if (!left.key.isEmpty())
+                handler->removeFromEntry(t.key, left);
+            QDir(folder).removeRecursively();
+        });
+        QSignalSpy errors(controller, &Controller::error);
+        QSignalSpy readMe(controller, &Controller::setReadMe);
+        controller->showReadMe(t.path + "/" + t.key, Enums::LOCAL);
+        QVERIFY(unpacking->started.tryAcquire(1, 60000));
+        controller->removeFromLocal(t.key);
+        unpacking->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(readMe.count(), 1, 60000);
+        QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
+        QCOMPARE(handler->getFwToken(t.key), FwToken());
+        QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.first().first().toString()));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void searchResultWhileASearchIsActive()
     {
         Controller *controller = Controller::getInstance();

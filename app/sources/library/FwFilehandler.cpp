@@ -109,8 +109,8 @@ void FwFilehandler::updateLatestVersions(const std::function<void(QMap<ushort, L
 }
 
 // The map is derived from the tree as a whole: per model ID the newest version by the
-// version order; of equal versions the package with the smaller key, as a reload in
-// key order keeps the first one stored.
+// version order; of versions equal in that order the package with the smaller key, the
+// one a fixture's list shows first.
 void FwFilehandler::rebuildLatestVersions(const QList<Series> &tree)
 {
     QMap<ushort, LatestVersion> map;

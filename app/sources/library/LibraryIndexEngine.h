@@ -9,6 +9,8 @@
 #include <utility>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -25,6 +27,7 @@
 #include "LogMacros.h"
 #include "library/PackageFiles.h"
 #include "library/ReplacedPackages.h"
+#include "library/UnpackedPackages.h"
 #include "utility/SortedNames.h"
 #include "utility/Enums.h"
 
@@ -376,30 +379,41 @@ public:
 
     void updateFileSource(const Token &token)
     {
+        Announcement out;
         {
             QMutexLocker locker(&m_mutex);
-            Leaf *leaf = leafLocked(findLocked(names(token)));
+            const Position at = findLocked(names(token), token.key);
+            Leaf *leaf = leafLocked(at);
             if (!leaf)
                 return;
             setSource(*leaf, token.fileSource);
+            announceSourceLocked(at, token, out);
         }
-        Announcement out;
-        out.fileSource = token;
         announce(out);
     }
 
-    // Announces the position of the package of a key "top_middle_leaf" + KeySuffix.
+    // Announces the position of the package of a key: the one listed under that key,
+    // else the first of the names of a key "top_middle_leaf" + KeySuffix.
     void locate(const QString &key) const
     {
-        QString name = key;
-        name.remove(facts().keySuffix);
-        const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
-        if (parts.size() < 3)
-            return;
+        const Token stored = storedToken(key);
+        Names n;
+        QString listedKey;
+        if (!stored.key.isEmpty()) {
+            n = names(stored);
+            listedKey = stored.key;
+        } else {
+            QString name = key;
+            name.remove(facts().keySuffix);
+            const QStringList parts = name.split(QLatin1Char('_'), Qt::KeepEmptyParts);
+            if (parts.size() < 3)
+                return;
+            n = {parts.at(0), parts.at(1), parts.at(2)};
+        }
         Announcement out;
         {
             QMutexLocker locker(&m_mutex);
-            out.located = findLocked({parts.at(0), parts.at(1), parts.at(2)});
+            out.located = findLocked(n, listedKey);
         }
         if (out.located->found())
             announce(out);
@@ -409,8 +423,14 @@ public:
     // the token's source as deletePackages took it.
     static PackageFiles::Left packageLeft(const Token &token)
     {
-        return PackageFiles::leftBehind(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
-                                        token.path, facts().pathNames, token.key);
+        const QString root = LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource));
+        const PackageFiles::Left left = PackageFiles::leftBehind(root, token.path, facts().pathNames, token.key);
+        if (left != PackageFiles::Left::OtherFiles)
+            return left;
+        // The folder of a package of the same entry path stays with that package.
+        const QJsonObject index = LibraryIndexFile(LibraryPaths::indexFile(Kind::Library)).read();
+        const QHash<QString, QStringList> listed = keysListedAt({token}, index);
+        return anotherOnDisk(root, token, listed.value(token.path)) ? PackageFiles::Left::Nothing : left;
     }
 
     // Deletes a package file of root (downloaded or local) + relativeFolder + "/" +
@@ -464,10 +484,48 @@ public:
         if constexpr (requires { Kind::deletePackages(tokens, index); }) {
             Kind::deletePackages(tokens, index);
         } else {
-            for (const Token &token : tokens)
-                PackageFiles::deletePackage(LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource)),
-                                            token.path, facts().pathNames, token.key, true);
+            // An entry folder holds one package, unless two packages of one entry path
+            // are listed: then the folder goes with the last of them still on disk, and
+            // before that only the package and its descriptor go.
+            const QHash<QString, QStringList> listed = keysListedAt(tokens, index);
+            for (const Token &token : tokens) {
+                const QString root = LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource));
+                const bool shared = anotherOnDisk(root, token, listed.value(token.path));
+                PackageFiles::deletePackage(root, token.path, facts().pathNames, token.key, !shared);
+                if (shared)
+                    PackageFiles::deletePackage(root, token.path, facts().pathNames,
+                                                QFileInfo(UnpackedPackages::descriptorOf(token.key)).fileName(), false);
+            }
         }
+    }
+
+    // Of the entry paths of tokens, the keys the index lists at each.
+    static QHash<QString, QStringList> keysListedAt(const QList<Token> &tokens, const QJsonObject &index)
+    {
+        QHash<QString, QStringList> listed;
+        for (const Token &token : tokens)
+            listed.insert(token.path, QStringList());
+        const QJsonObject list = index.value(facts().listKey).toObject();
+        for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
+            const QString entry = it.value().toString();
+            const auto at = listed.find(entry.left(entry.indexOf(QLatin1Char('|'))));
+            if (at != listed.end())
+                at->append(it.key());
+        }
+        return listed;
+    }
+
+    // Whether a package of another of keys lies in token's entry folder below root.
+    static bool anotherOnDisk(const QString &root, const Token &token, const QStringList &keys)
+    {
+        for (const QString &other : keys) {
+            if (other == token.key)
+                continue;
+            const QString path = LibraryPaths::resolve(root, token.path, facts().pathNames, other);
+            if (!path.isEmpty() && QFileInfo::exists(path))
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -591,10 +649,7 @@ private:
 
     QJsonObject indexForDeletion() const
     {
-        if constexpr (requires(const QList<Token> &t, const QJsonObject &i) { Kind::deletePackages(t, i); })
-            return m_file.read();
-        else
-            return QJsonObject();
+        return m_file.read();
     }
 
     void observeLocked()
@@ -603,9 +658,21 @@ private:
             m_treeObserver(m_tree);
     }
 
-    Position findLocked(const Names &n) const
+    // With an empty key, the first leaf of the names.
+    Position findLocked(const Names &n, const QString &key = QString()) const
     {
-        return Kind::findBelow(m_tree, findTop(m_tree, n[0]), n);
+        return Kind::findBelow(m_tree, findTop(m_tree, n[0]), n, key);
+    }
+
+    // A change of one leaf's file source is announced as such, unless another leaf has
+    // its name: then the whole tree, as the pages find a leaf by its name.
+    void announceSourceLocked(const Position &at, const Token &token, Announcement &out) const
+    {
+        const auto &middles = m_tree.at(at.top).*Kind::middles;
+        if (Kind::nameShared(middles.at(at.middle).*Kind::leaves, at.leaf))
+            out.tree = m_tree;
+        else
+            out.fileSource = token;
     }
 
     Leaf *leafLocked(const Position &at)
@@ -635,17 +702,18 @@ private:
         Kind::updateMiddle(middles[m], token, created);
         auto &leaves = middles[m].*Kind::leaves;
         const Leaf leaf = Kind::makeLeaf(key, token);
-        const int l = SortedNames::find(leaves, n[2], Kind::nameOf(Kind::leafName), true);
-        if (l >= 0)
+        const QString &leafKey = leaf.*Kind::leafKey;
+        const qsizetype l = Kind::leafPlace(leaves, n[2], leafKey);
+        if (l < leaves.size() && leaves.at(l).*Kind::leafName == n[2] && leaves.at(l).*Kind::leafKey == leafKey)
             leaves[l] = leaf;
         else
-            leaves.insert(SortedNames::insertAt(leaves, n[2], Kind::nameOf(Kind::leafName), true), leaf);
+            leaves.insert(l, leaf);
     }
 
     // Takes the leaf out, then each level it leaves empty.
     bool removeLocked(const Token &token)
     {
-        const Position at = findLocked(names(token));
+        const Position at = findLocked(names(token), token.key);
         if (!at.found())
             return false;
         auto &middles = m_tree[at.top].*Kind::middles;
@@ -677,6 +745,12 @@ private:
             const QJsonValue value = list.value(key);
             if (!value.isString()) {
                 LOG_WARN(facts().entryLogName + QStringLiteral(" value is not a string"), LineText::escaped(key));
+                continue;
+            }
+            // A package is named by its key in its folder: a key that is no plain file
+            // name could not be shown, opened or deleted.
+            if (!LibraryPaths::isPlainName(key)) {
+                LOG_WARN(QStringLiteral("Refused %1 entry:").arg(facts().entryWord), LineText::escaped(key));
                 continue;
             }
             const Token token = Token::fromEntry(key, value.toString());
@@ -733,13 +807,15 @@ private:
                 for (auto at = run; at != end; ++at)
                     Kind::updateMiddle(middle, entries.at(*at).second, at == run);
                 QList<qsizetype> leafOrder(run, end);
-                std::stable_sort(leafOrder.begin(), leafOrder.end(), [&entryNames](qsizetype a, qsizetype b) {
-                    return entryNames.at(a)[2] > entryNames.at(b)[2];
+                std::stable_sort(leafOrder.begin(), leafOrder.end(), [&](qsizetype a, qsizetype b) {
+                    return Kind::listedBefore(entryNames.at(a)[2], entries.at(a).second.key, entryNames.at(b)[2],
+                                              entries.at(b).second.key);
                 });
                 auto &leaves = middle.*Kind::leaves;
                 for (qsizetype i : std::as_const(leafOrder)) {
                     const Leaf leaf = Kind::makeLeaf(entries.at(i).first, entries.at(i).second);
-                    if (!leaves.isEmpty() && leaves.constLast().*Kind::leafName == entryNames.at(i)[2])
+                    if (!leaves.isEmpty() && leaves.constLast().*Kind::leafName == entryNames.at(i)[2]
+                        && leaves.constLast().*Kind::leafKey == leaf.*Kind::leafKey)
                         leaves.last() = leaf;
                     else
                         leaves.append(leaf);
@@ -770,17 +846,24 @@ private:
         deletePackages(change.removed, index);
         if (change.marked) {
             deletePackages({*change.marked}, index);
-            if (Leaf *leaf = leafLocked(findLocked(names(*change.marked)))) {
+            const Position at = findLocked(names(*change.marked), change.marked->key);
+            if (Leaf *leaf = leafLocked(at)) {
                 setSource(*leaf, Enums::DELETED);
-                out.fileSource = *change.marked;
+                announceSourceLocked(at, *change.marked, out);
             }
             return;
         }
         observeLocked();
-        if (structureChanged || change.added.isEmpty())
+        if (structureChanged || change.added.isEmpty()) {
             out.tree = m_tree;
-        else
-            out.fileSource = change.added.constFirst().second;
+        } else {
+            const Token &changed = change.added.constFirst().second;
+            const Position at = findLocked(names(changed), changed.key);
+            if (at.found())
+                announceSourceLocked(at, changed, out);
+            else
+                out.tree = m_tree;
+        }
     }
 
     Handler *m_handler;

@@ -172,7 +172,8 @@ void PartsFinderController::onPfFileSourceUpdated(PfToken token)
 {
     LOG_INFO(Q_FUNC_INFO, token.range, token.product, token.component, token.fileSource);
     // m_ranges is the handler's tree as announced, in its order.
-    const TreePosition at = PartsFinderTreeLevels::find(m_ranges, {token.range, token.product, token.component});
+    const TreePosition at =
+        PartsFinderTreeLevels::find(m_ranges, {token.range, token.product, token.component}, token.key);
     if (PfComponentEntry *component = PartsFinderTreeLevels::leafAt(m_ranges, at))
         component->fileSource = qint32(token.fileSource);
     m_searchEngine.setSourceList(m_ranges);
@@ -500,10 +501,13 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
     }
     // Unpacking reads the whole package: it runs on the read-me thread, one package at a
     // time, and only the answer of the latest selection is shown.
+    const QString folder = QDir::cleanPath(QFileInfo(package).absolutePath());
+    ++m_foldersBeingRead[folder];
     auto *watcher = new QFutureWatcher<ReadMe>(this);
-    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request] {
+    connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request, folder] {
         const ReadMe readMe = watcher->result();
         watcher->deleteLater();
+        endReadMeRead(folder);
         if (request != m_readMeRequest)
             return;
         if (readMe.missing) {
@@ -545,6 +549,16 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
     }));
 }
 
+void PartsFinderController::endReadMeRead(const QString &folder)
+{
+    const auto it = m_foldersBeingRead.find(folder);
+    if (it == m_foldersBeingRead.end() || --it.value() > 0)
+        return;
+    m_foldersBeingRead.erase(it);
+    for (const QString &key : m_removalsAfterRead.take(folder))
+        removeFromLocal(key);
+}
+
 void PartsFinderController::setPackageRefusal(const QString &refusal)
 {
     if (std::exchange(m_packageRefusal, refusal) != refusal)
@@ -584,6 +598,17 @@ void PartsFinderController::removeFromLocal(QString key)
     // waits for the list to change; a delete the index could not take would leave the
     // package there without a word.
     const PfToken token = PfFileHandler::tokenFromEntry(key, entry.toString());
+    // What an unpacking still under way writes into the package's folder would stay
+    // there after the delete: the delete is taken once the folder's reads have ended.
+    const QString package = libraryFile(token.path + QLatin1Char('/') + key, Enums::FileSource(token.fileSource));
+    const QString folder = package.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(package).absolutePath());
+    if (m_foldersBeingRead.contains(folder)) {
+        LOG_INFO("Delete waits for the release notes being unpacked in its folder:", LineText::escaped(key));
+        QStringList &waiting = m_removalsAfterRead[folder];
+        if (!waiting.contains(key))
+            waiting.append(key);
+        return;
+    }
     if (m_handler->removeFromEntries(key, token, QString()) == PfFileHandler::Failed) {
         LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", LineText::escaped(key));
         emit removalRefused(

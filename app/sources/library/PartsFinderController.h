@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QThreadPool>
 #include <QString>
@@ -184,6 +185,12 @@ private:
     quint64 m_readMeRequest = 0;
     QString m_packageRefusal;
     QThreadPool m_readMePool; // one unpacking at a time; waited for at destruction
+    // The package folders the read-me thread unpacks into, each with its count of reads
+    // whose answers have not come back, and the deletes asked for meanwhile by folder:
+    // each is taken once the last read of its folder has ended. GUI thread only.
+    QHash<QString, int> m_foldersBeingRead;
+    QHash<QString, QStringList> m_removalsAfterRead;
+    void endReadMeRead(const QString &folder);
     // The extraction as the read-me thread runs it: it also tells why a package could
     // not be read (one handed in by a test tells nothing).
     std::function<QStringList(const QString &package, const QString &folder, QString *refusal)> m_extractReadMe;

@@ -6,4 +6,4 @@
 // The levels of a parts-finder tree: range / product / component.
 using PartsFinderTreeLevels = LibraryIndexLevels<&Range::products, &PfProductEntry::components, &Range::name,
                                                  &PfProductEntry::name, &PfComponentEntry::component,
-                                                 &PfComponentEntry::fileSource>;
+                                                 &PfComponentEntry::fileSource, &PfComponentEntry::key>;

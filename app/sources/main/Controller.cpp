@@ -436,7 +436,8 @@ void Controller::onFwFileSourceUpdated(FwToken token)
     {
         QMutexLocker locker(&m_seriesLock);
         // m_seriesList is the handler's tree as announced, in its order.
-        const TreePosition at = SeriesTreeLevels::find(m_seriesList, {token.series, token.fixture, token.version});
+        const TreePosition at =
+            SeriesTreeLevels::find(m_seriesList, {token.series, token.fixture, token.version}, token.key);
         if (FixtureVersion *version = SeriesTreeLevels::leafAt(m_seriesList, at))
             version->fileSource = token.fileSource;
         m_searchObj.setSourceList(m_seriesList);
@@ -655,6 +656,17 @@ void Controller::removeFromLocal(const QString &key)
     // The page waits for the list to change; a delete that could not be written would
     // leave the version there without a word.
     const FwToken token = FwFilehandler::tokenFromEntry(key, map.value(key).toString());
+    // What an unpacking still under way writes into the version's folder would stay
+    // there after the delete: the delete is taken once the folder's reads have ended.
+    const QString package = packageFile(token.path + QLatin1Char('/') + key, token.fileSource);
+    const QString folder = package.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(package).absolutePath());
+    if (m_foldersBeingRead.contains(folder)) {
+        LOG_INFO("Delete waits for the package read of its folder:", LineText::escaped(key));
+        QStringList &waiting = m_removalsAfterRead[folder];
+        if (!waiting.contains(key))
+            waiting.append(key);
+        return;
+    }
     if (handler->removeFromEntry(key, token) == FwFilehandler::Failed) {
         LOG_ERROR("Firmware version not deleted, the library index cannot be written:", key);
         emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.")
@@ -1361,8 +1373,11 @@ QString Controller::beginPackageRead(const QString &package)
 void Controller::endPackageRead(const QString &folder)
 {
     const auto it = m_foldersBeingRead.find(folder);
-    if (it != m_foldersBeingRead.end() && --it.value() <= 0)
-        m_foldersBeingRead.erase(it);
+    if (it == m_foldersBeingRead.end() || --it.value() > 0)
+        return;
+    m_foldersBeingRead.erase(it);
+    for (const QString &key : m_removalsAfterRead.take(folder))
+        removeFromLocal(key);
 }
 
 void Controller::extractToMU3(const QString &filePath, Enums::FileSource fileSource)

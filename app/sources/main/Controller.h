@@ -629,6 +629,9 @@ private:
     // The package folders of the page's reads whose answers have not come back yet,
     // each with its count of reads. GUI thread only.
     QHash<QString, int> m_foldersBeingRead;
+    // Deletes asked for while a package of their folder was being read, by folder: each
+    // is taken once the last read of its folder has ended. GUI thread only.
+    QHash<QString, QStringList> m_removalsAfterRead;
     QString beginPackageRead(const QString &package);
     void endPackageRead(const QString &folder);
     QStringList m_exportFirmwareFiles;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-// Positions in the levels of the library trees, which are sorted by plain UTF-16 text
-// of their names (ascending, or descending for versions and components) and hold each
-// name once.
+// Positions in the upper levels of the library trees (series, fixtures, ranges,
+// products), which are sorted by plain UTF-16 text of their names, ascending (or
+// descending where a caller asks), and hold each name once.
 namespace SortedNames {
 template <typename List, typename NameOf>
 qsizetype lowerBound(const List &list, const QString &name, NameOf nameOf, bool descending)
