@@ -97,7 +97,9 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
     if (isStatusReply(reply.datagram))
         return sameRequest;
     const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
-    return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
+    const bool toRequester = request.requester < 0 || reply.destinationUid < 0
+                             || reply.destinationUid == request.requester;
+    return sourceMatches(reply.sourceUid, request.uid) && toRequester && agrees(reply.commandClass, responseClass)
            && agrees(reply.subDevice, request.subDevice) && sameRequest;
 }
 
