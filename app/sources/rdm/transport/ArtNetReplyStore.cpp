@@ -13,7 +13,8 @@ void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
         for (StoredReply &entry : it.value()) {
             if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender
                 && entry.portAddress == reply.portAddress && entry.commandClass == reply.commandClass
-                && entry.subDevice == reply.subDevice && entry.transactionNumber == reply.transactionNumber) {
+                && entry.subDevice == reply.subDevice && entry.transactionNumber == reply.transactionNumber
+                && entry.destinationUid == reply.destinationUid) {
                 m_order.remove(entry.arrival);
                 m_order.insert(kept.arrival, key);
                 entry = kept;
