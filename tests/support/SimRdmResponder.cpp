@@ -372,6 +372,14 @@ std::optional<SimRdmResponder::Output> SimRdmResponder::respond(const QByteArray
         out.wire = frame(q.source, m_uid, q.transaction, reply.responseType, uint8_t(qMin(255, int(m_queue.size()))),
                          subDevice, commandClass, pid, reply.data);
     }
+    if (SimFault *f = activeFault(SimFault::HeaderByte, q.pid); f && out.wire.size() >= 26) {
+        out.wire[f->param >> 8] = char(f->param & 0xFF);
+        const int end = 24 + uint8_t(out.wire[23]);
+        uint16_t sum = 0;
+        for (int i = 0; i < end; ++i)
+            sum = uint16_t(sum + uint8_t(out.wire[i]));
+        out.wire.replace(end, 2, be16(sum));
+    }
     if (activeFault(SimFault::BadChecksum, q.pid) && !out.wire.isEmpty())
         out.wire[out.wire.size() - 1] = char(uint8_t(out.wire[out.wire.size() - 1]) + 1);
     if (SimFault *f = activeFault(SimFault::ShortReply, q.pid))

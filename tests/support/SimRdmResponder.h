@@ -81,7 +81,10 @@ struct SimFault
         BusyForever,  // answers ACK_TIMER (estimate: param tenths) and never gets to act
         WrongSubDevice, // its answer names sub-device param, not the one asked (a fixture
                         // that answers for its root whatever sub-device was asked)
-        WrongCommandClass // its answer carries command class param (a GET answered as a SET)
+        WrongCommandClass, // its answer carries command class param (a GET answered as a SET)
+        HeaderByte // its answer's frame byte (param >> 8) reads (param & 0xFF), the checksum
+                   // right behind the data still adding up: a header that disagrees with
+                   // itself or with the request, and no checksum to tell
     };
     Kind kind = Silent;
     uint16_t pid = 0; // 0: every PID

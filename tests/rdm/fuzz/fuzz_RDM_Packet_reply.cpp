@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int pdl = reply[22];
         const size_t end = size_t(pdl) + 24; // frame bytes 0 .. 23 + PDL
         require(size >= size_t(pdl) + 25);
+        // Only a frame whose header fields agree: the checksum sits at the message length.
+        require(reply[0] == 0x01 && reply[1] == pdl + 24 && pdl <= RDM_Packet::kMaxPdl && reply[15] <= 3);
         require(packet[0] == 0xCC);
         require(std::memcmp(packet.data() + 1, reply, end - 1) == 0);
         uint16_t sum = 0;

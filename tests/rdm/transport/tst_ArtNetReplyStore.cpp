@@ -173,6 +173,30 @@ private slots:
         QVERIFY(store.find(0x6000, copies({5}, sent)));
         QVERIFY(!store.find(0x6000, copies({6}, sent)));
     }
+
+    // Another controller on the network asks the same fixture under the same number: its
+    // answer answers it alone, and neither takes our answer's place in the store.
+    void answerToAnotherControllerIsNotOurs()
+    {
+        const qint64 asked = 0x545200000001LL;
+        const qint64 us = 0x7FF400000000LL;
+        const auto answerTo = [&](qint64 controller) {
+            ArtNetReplyStore::StoredReply r = replyFrom(asked);
+            r.transactionNumber = 9;
+            r.destinationUid = controller;
+            return r;
+        };
+        ArtNetReplyStore::Request request{asked, QString()};
+        request.transactionNumber = 9;
+        request.requester = us;
+        ArtNetReplyStore store;
+        store.store(0x6000, answerTo(0x123400000005LL));
+        QVERIFY(!store.find(0x6000, request));
+        store.store(0x6000, answerTo(us));
+        store.store(0x6000, answerTo(0x123400000005LL));
+        QVERIFY(store.find(0x6000, request));
+        QCOMPARE(store.find(0x6000, request)->destinationUid, us);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestArtNetReplyStore)

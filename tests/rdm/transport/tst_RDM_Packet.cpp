@@ -24,6 +24,23 @@ private:
         p[len + 1] = uint8_t(sum);
         return QByteArray(reinterpret_cast<const char *>(p.data()) + 1, len + 1);
     }
+    // A good reply with frame byte `offset` set to `value` and the checksum behind the
+    // data made to add up again: only the disagreeing field tells it.
+    static QByteArray replyWithByte(int offset, uint8_t value, int pdl = 4)
+    {
+        QByteArray reply = replyBytes(std::min(pdl, int(RDM_Packet::kMaxPdl)), 0x6000, 0);
+        if (pdl > RDM_Packet::kMaxPdl) { // more than a frame may carry: built by hand
+            reply = reply.left(23) + QByteArray(pdl + 2, '\x01');
+            reply[22] = char(pdl);
+        }
+        reply[offset - 1] = char(value);
+        uint16_t sum = 0xCC;
+        for (int i = 0; i < pdl + 23; ++i)
+            sum = uint16_t(sum + uint8_t(reply[i]));
+        reply[pdl + 23] = char(sum >> 8);
+        reply[pdl + 24] = char(sum & 0xFF);
+        return reply;
+    }
 
 private slots:
     void newFrame()
@@ -98,6 +115,19 @@ private slots:
         QTest::newRow("checksum off by one") << replyBytes(4, 0x6000, 0, 1) << 2;
         QTest::newRow("pdl claims too much") << replyBytes(4, 0x6000, 0).left(24) << 2;
         QTest::newRow("short") << QByteArray("\x01\x02", 2) << 2;
+        // The header fields must agree with each other: a message length that is not
+        // 24 + PDL puts the checksum somewhere else than the PDL does.
+        QTest::newRow("sub-start code 0x02") << replyWithByte(RDM_Packet::SubStartCode, 0x02) << 2;
+        QTest::newRow("sub-start code 0x00") << replyWithByte(RDM_Packet::SubStartCode, 0x00) << 2;
+        QTest::newRow("message length short of the data") << replyWithByte(RDM_Packet::MessageLength, 24) << 2;
+        QTest::newRow("message length past the data") << replyWithByte(RDM_Packet::MessageLength, 30) << 2;
+        QTest::newRow("message length as the data") << replyWithByte(RDM_Packet::MessageLength, 28) << 0;
+        QTest::newRow("response type ACK_TIMER") << replyWithByte(RDM_Packet::PortIdResponseType, 1) << 0;
+        QTest::newRow("response type ACK_OVERFLOW") << replyWithByte(RDM_Packet::PortIdResponseType, 3) << 0;
+        QTest::newRow("response type 4") << replyWithByte(RDM_Packet::PortIdResponseType, 4) << 2;
+        QTest::newRow("response type 0xFF") << replyWithByte(RDM_Packet::PortIdResponseType, 0xFF) << 2;
+        // PDL 240 in 265 bytes, the message length wrapped round to 264 - 256.
+        QTest::newRow("PDL beyond 231") << replyWithByte(RDM_Packet::MessageLength, 8, 240) << 2;
         QTest::newRow("empty") << QByteArray() << 2;
     }
     void replyCheck()

@@ -365,6 +365,69 @@ private slots:
             QCOMPARE(p.source(), kFirstUid);
     }
 
+    // A reply is taken only when its header agrees with itself (E1.20 framing) and with
+    // the request (addressed to us, from the fixture asked, with the request's number,
+    // sub-device and response class). The fixture's checksum adds up in every row: only
+    // the field tells the reply apart.
+    void replyHeaderMustFitTheRequest_data()
+    {
+        QTest::addColumn<bool>("separateRead");
+        QTest::addColumn<int>("offset"); // -1: the reply as the fixture sends it
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("taken");
+        struct Row
+        {
+            const char *name;
+            int offset;
+            int value;
+            bool taken;
+        };
+        const Row rows[] = {
+            {"as sent", -1, 0, true},
+            {"sub-start code 0x02", RDM_Packet::SubStartCode, 0x02, false},
+            {"message length short of the data", RDM_Packet::MessageLength, 24, false},
+            {"message length past the data", RDM_Packet::MessageLength, 28, false},
+            {"response type 4", RDM_Packet::PortIdResponseType, 4, false},
+            {"response type 0xFF", RDM_Packet::PortIdResponseType, 0xFF, false},
+            {"addressed to another controller", RDM_Packet::DestinationUid + 5, 0x09, false},
+            {"from another fixture on the line", RDM_Packet::SourceUid + 5, 0x07, false},
+            {"another transaction number", RDM_Packet::TransactionNumber, 0xEE, false},
+            {"another sub-device", RDM_Packet::SubDevice + 1, 0x05, false},
+            {"SET_COMMAND_RESPONSE to a GET", RDM_Packet::CommandClass, RDM_Packet::SET_COMMAND_RESPONSE, false},
+        };
+        for (bool separateRead : {false, true}) {
+            for (const Row &row : rows)
+                QTest::addRow("%s: %s", separateRead ? "send, then read" : "exchange", row.name)
+                    << separateRead << row.offset << row.value << row.taken;
+        }
+    }
+    void replyHeaderMustFitTheRequest()
+    {
+        QFETCH(bool, separateRead);
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(bool, taken);
+        SimRig rig;
+        QVERIFY(rig.start());
+        SimRdmResponder &fixture = rig.bus.responder(0);
+        fixture.device().dmxAddress = 300;
+        if (offset >= 0)
+            fixture.addFault({SimFault::HeaderByte, SimRdm::DMX_START_ADDRESS, offset << 8 | value});
+        RDM_Packet p = request(kFirstUid, SimRdm::DMX_START_ADDRESS);
+        bool answered = false;
+        if (separateRead)
+            answered = rig.rdm->send_RDM_Message(p, true, {}, 0) && rig.rdm->recv_RDM_Message(p);
+        else
+            answered = rig.rdm->send_And_Receive_RDM_Message(p) == RDM_Packet::ResultSuccess;
+        QCOMPARE(answered, taken);
+        if (taken) {
+            QCOMPARE(p.pdl(), 2);
+            QCOMPARE(p[24] << 8 | p[25], 300);
+        } else {
+            QVERIFY(isCleared(p));
+        }
+    }
+
     void exchangeWithFixture()
     {
         SimRig rig;

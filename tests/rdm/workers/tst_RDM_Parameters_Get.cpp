@@ -330,6 +330,30 @@ private slots:
         usb->setBeforeExchange({});
     }
 
+    // A fixture whose supported-parameter list never ends (ACK_OVERFLOW on every part)
+    // is read in a bounded number of parts; what came is no list of the fixture, and is
+    // not taken as one: every parameter behind the bound would show as not supported.
+    // The device waits for a retry as after a lost part.
+    void supportedListThatNeverEndsIsNotTaken()
+    {
+        minimalDevice(*m_fixture, 0);
+        QByteArray list = FakeRdmFixture::be16(P::DEVICE_MODEL_DESCRIPTION) + FakeRdmFixture::be16(P::DEVICE_INFO);
+        for (int i = 0; i < 3 * RDM_Parameters_Get::kMaxSupportedParameterParts * 115; ++i)
+            list += FakeRdmFixture::be16(quint16(0x9000 + i % 0x1000)); // maker's parameters not asked for
+        m_fixture->setOverflowReply(0, P::SUPPORTED_PARAMETERS, list, 230);
+        std::atomic<int> listRequests{0};
+        m_usb->setBeforeExchange([&listRequests](int, const ScriptedRdmTransport::Request &r) {
+            if (r.wirePid == P::SUPPORTED_PARAMETERS && r.subDevice == 0)
+                ++listRequests;
+        });
+        QSignalSpy emitted(m_reader.get(), &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>{0});
+        QVERIFY(listRequests.load() <= RDM_Parameters_Get::kMaxSupportedParameterParts);
+        m_usb->setBeforeExchange({});
+    }
+
     // A failed reading is saved and read again by the hub's timer; the success clears
     // the retry entry and stops the timer.
     void retryPassWithShortInterval()

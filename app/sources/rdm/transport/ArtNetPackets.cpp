@@ -217,5 +217,6 @@ std::optional<ArtNetPackets::RdmReply> ArtNetPackets::rdmReply(const QByteArray 
     reply.commandClass = byteAt(datagram, kArtRdmHeader + 19);
     reply.subDevice = uint16_t(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 17, 2));
     reply.transactionNumber = byteAt(datagram, kArtRdmHeader + 14);
+    reply.destinationUid = qint64(ArtNetPacketsDetail::bigEndianAt(datagram, kArtRdmHeader + 2, 6));
     return reply;
 }

@@ -81,6 +81,7 @@ public:
         uint8_t commandClass = 0;
         uint16_t subDevice = 0;
         uint8_t transactionNumber = 0;
+        qint64 destinationUid = 0;
     };
 
     static QByteArray artPoll();

@@ -13,7 +13,8 @@ void ArtNetReplyStore::store(uint16_t key, const StoredReply &reply)
         for (StoredReply &entry : it.value()) {
             if (entry.sourceUid == reply.sourceUid && entry.sender == reply.sender
                 && entry.portAddress == reply.portAddress && entry.commandClass == reply.commandClass
-                && entry.subDevice == reply.subDevice && entry.transactionNumber == reply.transactionNumber) {
+                && entry.subDevice == reply.subDevice && entry.transactionNumber == reply.transactionNumber
+                && entry.destinationUid == reply.destinationUid) {
                 m_order.remove(entry.arrival);
                 m_order.insert(kept.arrival, key);
                 entry = kept;
@@ -97,7 +98,9 @@ bool ArtNetReplyStore::answers(const StoredReply &reply, const Request &request)
     if (isStatusReply(reply.datagram))
         return sameRequest;
     const int responseClass = request.commandClass < 0 ? -1 : request.commandClass + 1;
-    return sourceMatches(reply.sourceUid, request.uid) && agrees(reply.commandClass, responseClass)
+    const bool toRequester = request.requester < 0 || reply.destinationUid < 0
+                             || reply.destinationUid == request.requester;
+    return sourceMatches(reply.sourceUid, request.uid) && toRequester && agrees(reply.commandClass, responseClass)
            && agrees(reply.subDevice, request.subDevice) && sameRequest;
 }
 

@@ -32,13 +32,15 @@ public:
         int commandClass = -1; // the reply's command class
         int subDevice = -1;    // the reply's sub-device
         int transactionNumber = -1; // the number of the request it answers
+        qint64 destinationUid = -1; // the controller it answers
     };
     // What a reply must carry to answer a request: one from the fixture asked, from the
     // node it was sent to (empty: any node), and, where the request states them (-1: not
-    // checked), from the port-address it went to, with the response class of its command
-    // class, its sub-device and its transaction number. A reply from another port, or one
-    // to another request of the fixture (another sub-device, a SET where a GET was asked,
-    // the same request sent earlier), answers nothing. A request sent as several copies
+    // checked), from the port-address it went to, addressed to the requester, with the
+    // response class of its command class, its sub-device and its transaction number. A
+    // reply from another port, to another controller, or to another request of the
+    // fixture (another sub-device, a SET where a GET was asked, the same request sent
+    // earlier), answers nothing. A request sent as several copies
     // (one per port-address) is answered under the number of any copy; and a reply stored
     // before the request went out answers another request, whatever number it carries
     // (numbers come round again after 256 requests).
@@ -55,10 +57,13 @@ public:
         // Only replies stored after this mark (lastArrival() when the request went out; 0:
         // any).
         quint64 storedAfter = 0;
+        // The request's source UID, to which its answer is addressed (-1: not checked).
+        qint64 requester = -1;
     };
 
     // Keeps `reply` under `key`, in place of an earlier one that says the same of itself
-    // (responder, node, port, command class, sub-device and transaction number).
+    // (responder, node, port, command class, sub-device, transaction number and the
+    // controller it answers).
     void store(uint16_t key, const StoredReply &reply);
 
     // The reply under `key` that answers the request, or nullptr. `asked` and `sentTo`

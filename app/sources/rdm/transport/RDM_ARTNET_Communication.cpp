@@ -54,9 +54,10 @@ QString threadText()
 
 // The checked copy of an RDM reply (datagram bytes from 24 on) into the frame:
 // 0xCC, the reply from the sub-start code through its last data byte, zero
-// behind. False when the reply does not hold PDL + 25 bytes within 255 or its
-// checksum is wrong; the frame is then left cleared.
-enum class Check { Good, SizeMismatch, TooLong, BadChecksum };
+// behind. Not good when the reply does not hold PDL + 25 bytes within 255, its
+// header fields disagree (RDM_Packet::replyFramingAgrees) or its checksum is
+// wrong; the frame is then left cleared.
+enum class Check { Good, SizeMismatch, TooLong, BadFraming, BadChecksum };
 Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 {
     frame.clear();
@@ -68,6 +69,8 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
     if (rdm.size() < pdl + 25)
         return Check::SizeMismatch;
     const auto *bytes = reinterpret_cast<const uint8_t *>(rdm.constData());
+    if (!RDM_Packet::replyFramingAgrees(bytes))
+        return Check::BadFraming;
     const uint16_t sum = uint16_t(0xCC + RDM_Packet::checksumOf(bytes, pdl + 23));
     if (uint8_t(sum >> 8) != bytes[pdl + 23] || uint8_t(sum & 0xFF) != bytes[pdl + 24])
         return Check::BadChecksum;
@@ -82,6 +85,9 @@ Check copyReply(const QByteArray &rdm, RDM_Packet &frame, bool swapSubDevice)
 ArtNetReplyStore::Request RDM_ARTNET_Communication::requestFor(const RDM_Packet &packet, const Target &target)
 {
     ArtNetReplyStore::Request request{packet.destination(), target.ip};
+    // An answer goes back to the controller that asked: one addressed to another
+    // controller on the same network answers its request, not this one.
+    request.requester = packet.source();
     // A request to a known node goes to one of its ports: only that port answers it.
     if (!target.ip.isEmpty())
         request.portAddress = target.port.portAddress();
@@ -716,7 +722,8 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         }
         QMutexLocker wait(&s_waitMutex);
         const StoredReply reply{data,           sender,        rdm->sourceUid,          0,
-                                rdm->portAddress, rdm->commandClass, rdm->subDevice, rdm->transactionNumber};
+                                rdm->portAddress, rdm->commandClass, rdm->subDevice, rdm->transactionNumber,
+                                rdm->destinationUid};
         if (!deliverToBatch(rdm->heldPid, reply))
             m_replies.store(rdm->heldPid, reply);
         m_replyReady.wakeAll();
@@ -1811,6 +1818,11 @@ bool RDM_ARTNET_Communication::recv_RDM_Message(RDM_Packet &packet)
     ArtNetReplyStore::Request request{packet.destination(), QString()}; // from any node
     packet.clear();
     QMutexLocker wait(&s_waitMutex);
+    // The answer repeats the sub-device and answers the command class of the request sent,
+    // and goes to its source.
+    request.commandClass = m_awaitedShape.commandClass;
+    request.subDevice = m_awaitedShape.subDevice;
+    request.requester = m_awaitedShape.requester;
     request.oneOfTransactions = m_awaitedTransactions;
     request.storedAfter = m_awaitedAfter;
     return receiveReply(key, request, packet, readLog()) == Received::Frame;
@@ -1901,6 +1913,11 @@ RDM_ARTNET_Communication::Received RDM_ARTNET_Communication::readDatagram(const 
     case RDM_ARTNET_CommunicationDetail::Check::TooLong:
         log.tooLong(int(rdm.size()));
         return Received::BadReply;
+    case RDM_ARTNET_CommunicationDetail::Check::BadFraming:
+        LOG_INFO(QStringLiteral(" RDM reply whose header fields disagree (sub-start code, message length, PDL, "
+                                "response type), size "),
+                 int(rdm.size()));
+        return Received::BadReply;
     case RDM_ARTNET_CommunicationDetail::Check::BadChecksum:
         break;
     }
@@ -1974,6 +1991,7 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         QMutexLocker wait(&s_waitMutex);
         m_awaitedTransactions.reset();
         m_awaitedAfter = m_replies.lastArrival();
+        m_awaitedShape = requestFor(packet, Target{});
     }
     for (qint64 t : std::as_const(targets)) {
         // A UID no node announced has no port record; its default would be

@@ -537,6 +537,9 @@ private:
     // wanted none), and arrival after that send began. Guarded by s_waitMutex.
     std::bitset<256> m_awaitedTransactions;
     quint64 m_awaitedAfter = 0;
+    // What the request sent for a reply read on its own asked (its command class,
+    // sub-device and source UID): the frame handed to the read holds its PID alone.
+    ArtNetReplyStore::Request m_awaitedShape;
     static QMutex s_packetMutex;
     static QMutex s_waitMutex;
     // This link's own: the RDM page's stop ends its exchanges, never those of a firmware

@@ -116,7 +116,7 @@ int RDM_Packet::storeReply(const uint8_t *reply, int length)
         return ResultBadReply;
     const int pdl = reply[22];
     const int covered = pdl + 23;       // reply bytes 0..PDL+22
-    if (length < covered + 2 || pdl > kDataAreaSize - 2)
+    if (length < covered + 2 || !replyFramingAgrees(reply))
         return ResultBadReply;          // never read past what arrived
     const uint16_t sum = uint16_t(0xCC + checksumOf(reply, covered));
     const uint16_t stated = uint16_t(reply[covered] << 8 | reply[covered + 1]);
@@ -125,6 +125,14 @@ int RDM_Packet::storeReply(const uint8_t *reply, int length)
     bytes[StartCode] = 0xCC;
     std::memcpy(bytes.data() + 1, reply, size_t(covered));
     return ResultSuccess;
+}
+
+bool RDM_Packet::replyFramingAgrees(const uint8_t *reply)
+{
+    // Offsets without the start code: frame offset k is reply byte k - 1.
+    const int pdl = reply[Pdl - 1];
+    return reply[SubStartCode - 1] == 0x01 && pdl <= kMaxPdl && reply[MessageLength - 1] == kHeaderSize + pdl
+           && reply[PortIdResponseType - 1] <= RESPONSE_TYPE_ACK_OVERFLOW;
 }
 
 bool RDM_Packet::isAnswered(int result, const RDM_Packet &reply, uint16_t sentHeldPid)

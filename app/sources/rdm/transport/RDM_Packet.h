@@ -124,6 +124,14 @@ public:
     // reply through its last parameter-data byte, zero behind. Returns a Result code.
     // The frame is cleared first in every case but success. Never reads past length.
     int storeReply(const uint8_t *replyData, int length);
+    // The E1.20 framing of a reply given from its sub-start code on (at least its 23
+    // header bytes): sub-start code 0x01, a message length of 24 + PDL (the checksum sits
+    // at the message length, so right behind the data), a PDL within 231 and a response
+    // type E1.20 names. A reply whose fields disagree is corrupt whatever its checksum
+    // adds up to: which length to believe is anybody's guess.
+    static bool replyFramingAgrees(const uint8_t *fromSubStartCode);
+    // The same rule for a reply held in this frame.
+    bool holdsWellFramedReply() const { return replyFramingAgrees(bytes.data() + SubStartCode); }
 
     // The reply rule: result 0, not a NACK, and the PID sent.
     static bool isAnswered(int result, const RDM_Packet &reply, uint16_t sentHeldPid);

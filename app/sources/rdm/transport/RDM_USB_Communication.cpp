@@ -147,11 +147,25 @@ bool RDM_USB_Communication::answersTransaction(RDM_Packet &packet, uint8_t sent)
 
 RDM_USB_Communication::Asked RDM_USB_Communication::Asked::of(const RDM_Packet &request, int transaction)
 {
-    return Asked{transaction, request.commandClass(), request.subDevice(), request.heldPid()};
+    return Asked{transaction,           request.destination(), request.source(),
+                 request.commandClass(), request.subDevice(),   request.heldPid()};
 }
 
 bool RDM_USB_Communication::answersRequest(RDM_Packet &packet, const Asked &asked)
 {
+    using RDM_USB_CommunicationDetail::isBroadcastUid;
+    if ((!isBroadcastUid(asked.fixture) && packet.source() != asked.fixture) || packet.destination() != asked.requester) {
+        // The cable hands over what its line last carried: a reply another fixture sent
+        // (kept from an earlier exchange), or one to another controller on the line,
+        // would be read as the asked fixture's value.
+        LOG_INFO(QStringLiteral("Reply from another fixture or to another controller not taken: asked %1, "
+                                "answered by %2 to %3")
+                     .arg(asked.fixture, 12, 16, QLatin1Char('0'))
+                     .arg(packet.source(), 12, 16, QLatin1Char('0'))
+                     .arg(packet.destination(), 12, 16, QLatin1Char('0')));
+        packet.clear();
+        return false;
+    }
     if (!packet.repeatsRequest(asked.commandClass, asked.subDevice, asked.heldPid)) {
         // A fixture that answers for another sub-device (its root, whatever was asked) or
         // another command class answers another request: its value is not the one asked.
@@ -335,7 +349,6 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     if (!requestBytes(packet, buffer, &length))
         return RDM_Packet::ResultFailed;
     const uint16_t sentPid = packet.heldPid();
-    const int64_t askedUid = packet.destination();
     const RDM_Packet request = packet;
 
     std::lock_guard lock(s_exchangeMutex);
@@ -354,15 +367,6 @@ int RDM_USB_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
         return RDM_Packet::ResultFailed;
 
     int result = packet.storeReply(buffer, int(qMin<uint32_t>(transferred, kTransferSize)));
-    if (result == RDM_Packet::ResultSuccess && !isBroadcastUid(askedUid) && packet.source() != askedUid) {
-        // The cable hands over what its line last carried: a reply another fixture sent
-        // (kept from an earlier exchange) would be read as the asked fixture's value.
-        LOG_INFO(QStringLiteral("Reply from another fixture not taken: asked %1, answered by %2")
-                     .arg(askedUid, 12, 16, QLatin1Char('0'))
-                     .arg(packet.source(), 12, 16, QLatin1Char('0')));
-        packet.clear();
-        result = RDM_Packet::ResultBadReply;
-    }
     if (result == RDM_Packet::ResultSuccess && !answersRequest(packet, Asked::of(request, number)))
         result = RDM_Packet::ResultBadReply;
     switch (result) {

@@ -80,13 +80,16 @@ private:
     struct Asked
     {
         int transaction = -1; // -1: no request waits for its reply
+        int64_t fixture = 0;  // the destination asked (a broadcast: any source answers)
+        int64_t requester = 0; // the request's source UID, the answer's destination
         uint8_t commandClass = 0;
         uint16_t subDevice = 0;
         uint16_t heldPid = 0;
         static Asked of(const RDM_Packet &request, int transaction);
     };
-    // Whether a good reply read into `packet` answers the request `asked`: its number,
-    // its sub-device and the response class of its command class. A reply to another
+    // Whether a good reply read into `packet` answers the request `asked`: from the
+    // fixture asked, to the requester, its number, its sub-device and the response class
+    // of its command class. A reply to another
     // request is logged and the frame cleared. Expects the exchange lock held.
     static bool answersRequest(RDM_Packet &packet, const Asked &asked);
     void pause(uint16_t heldPid) const;

@@ -550,7 +550,7 @@ void RDM_ParametersPoll::onQueuedMessageTaken(qlonglong devUID, int subDevice, Q
     RDM_Packet frame;
     frame.clear();
     std::copy(reply.cbegin(), reply.cend(), frame.bytes.begin());
-    if (frame.pdl() > RDM_Packet::kMaxPdl || RDM_Packet::kHeaderSize + frame.pdl() > reply.size())
+    if (!frame.holdsWellFramedReply() || RDM_Packet::kHeaderSize + frame.pdl() > reply.size())
         return;
     LOG_INFO(Q_FUNC_INFO, PollDetail::hex(devUID), subDevice, "PID", PollDetail::hex(RDM_Packet::swapPid(frame.heldPid())));
     startPoolTask([this, devUID, subDevice, frame] {

@@ -852,8 +852,16 @@ bool RDM_Parameters_Get::getSupportedParameters(qint64 devUID, QStringList &pidL
     }
     QByteArray data;
     bool partLost = false;
-    readOverflowParts(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once, kMaxSupportedParameterParts,
-                      data, &partLost);
+    const bool whole = readOverflowParts(frame, devUID, subDev, RDM_Pid::SUPPORTED_PARAMETERS, {}, once,
+                                         kMaxSupportedParameterParts, data, &partLost);
+    if (!whole && !partLost) {
+        // A list that did not end within the bound (a fixture that answers ACK_OVERFLOW
+        // without end): what came is not the list the fixture holds, and taken, the
+        // parameters behind the bound would show as not supported. Read again on a retry.
+        LOG_WARN(" SUPPORTED_PARAMETERS list of", RDM_Parameters_GetNs::hex(devUID), subDev,
+                 " did not end within", kMaxSupportedParameterParts, " parts: not taken (read error)");
+        return true;
+    }
     if (partLost) {
         // The device answered, but the list it holds is not the one that came: taken, the
         // parameters of the lost part would show as not supported. An empty list has the
