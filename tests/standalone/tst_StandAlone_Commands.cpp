@@ -181,7 +181,7 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("scenario");
         const QStringList scenarios{"ACK",      "9 failures then ACK", "failures only", "other PID forever",
-                                    "NACK",     "ACK_TIMER then ACK",  "PDL 253",       "PDL 2",
+                                    "NACK",     "ACK_TIMER then ACK",  "PDL 231",       "PDL 253",       "PDL 2",
                                     "unknown UID", "connection type 3", "node silent"};
         const QList<CommandCase> cases = commandCases();
         for (int i = 0; i < cases.size(); ++i)
@@ -217,11 +217,18 @@ private slots:
         } else if (scenario == "ACK_TIMER then ACK") {
             m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ackTimer(), ScriptedWorkerTransport::ack(answer)});
             expectedCalls = 2;
-        } else if (scenario == "PDL 253") {
-            answer = QByteArray(253, '\0');
+        } else if (scenario == "PDL 231" || scenario == "PDL 253") {
+            // 231 is the most data a reply frame can carry and is delivered whole; a
+            // longer one cannot be framed (its message length would pass 255), so it is
+            // a corrupt reply, asked again, never taken.
+            answer = QByteArray(scenario == "PDL 231" ? 231 : 253, '\0');
             for (int i = 0; i < answer.size(); ++i)
                 answer[i] = char(i);
             m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
+            if (scenario == "PDL 253") {
+                expectedCalls = c.tries;
+                expectedResult = false;
+            }
         } else if (scenario == "PDL 2") {
             answer = QByteArray::fromHex("0102");
             m_usb->script(kUid, c.pid, {ScriptedWorkerTransport::ack(answer)});
