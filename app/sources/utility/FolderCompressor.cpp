@@ -26,6 +26,7 @@
 #include "utility/UnpackFolderLock.h"
 #include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
+#include "platform/DiskSync.h"
 
 namespace FolderCompressorDetail {
 
@@ -635,9 +636,20 @@ bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString
         LOG_ERROR("The archiver ended well but wrote no archive: ", output);
         return false;
     }
+    // The archiver leaves its bytes in the page cache: on a stick pulled after the
+    // success was shown they would be lost. They go down to the device before the
+    // archive takes its name, and its name after it.
+    if (!DiskSync::syncPath(partial)) {
+        LOG_ERROR("The archive cannot be written to its device: ", output);
+        return false;
+    }
     // rename(2) puts the whole archive in place in one step.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0) {
         LOG_ERROR("The archive cannot be put in place: ", output, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!DiskSync::syncPath(target.absolutePath())) {
+        LOG_ERROR("The archive's name cannot be written to its device: ", output);
         return false;
     }
     LOG_INFO("Compression successful");

@@ -65,7 +65,8 @@ public:
     static constexpr qint64 MaxOutputBytes = qint64(64) * 1024 * 1024;
     bool copyFolder(const QString &sourceFolder, const QString &destinationFolder);
 
-    // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so.
+    // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so. True
+    // only once the whole archive is in place and written to its device.
     bool compressFolder(const QString &sourceFolder, const QString &outputPath, const QString &archiveType);
     // True when the archiver ended in time with exit code 0.
     bool extractArchive(const QString &archivePath, const QString &destinationFolder);
