@@ -16,6 +16,7 @@
 #include "library/GdtfArchiveStamp.h"
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
+#include "main/ProgramClose.h"
 #include "utility/LineText.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 
@@ -1266,6 +1267,72 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("earlier copy"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Maker@Spot@1.gdtf"}));
+    }
+
+    // The process ends right after a confirmed close, which would cut the library's
+    // thread where it stands: archives unpacked whose fixtures were never listed, a copy
+    // for the export folder left as a partial file beside its target. The close lets
+    // that work finish and be applied on this thread; a close whose bound ends first
+    // says what it left. Each queued job is handed over first, as the page's calls are.
+    void closeLetsTheLibrarysFileWorkFinish_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("import of the user's folder") << false;
+        QTest::newRow("export of the chosen file") << true;
+    }
+    void closeLetsTheLibrarysFileWorkFinish()
+    {
+        QFETCH(bool, exporting);
+        const QString user = GdtfLibrary::userFolder();
+        QByteArray noise(512 * 1024, '\0');
+        QRandomGenerator random(7);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        constexpr int archives = 24;
+        for (int i = 1; i <= archives; ++i)
+            writeArchive(user, QString("Maker@Spot@%1.gdtf").arg(i), description("Spot"), "noise.bin", noise);
+        GdtfLibrary library;
+        QTemporaryDir target;
+        QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
+        if (exporting) {
+            library.unzipAndReparseGdtf(user);
+            QVERIFY(settled(library));
+            // The whole import again behind the export, so that a close cuts one or the other.
+            library.exportGDTF(QUrl::fromLocalFile(target.path()).toString());
+            QDir(GdtfLibrary::convertedFolder()).removeRecursively();
+        }
+        library.unzipAndReparseGdtf(user);
+        QCoreApplication::sendPostedEvents(&library);
+        QVERIFY(library.pendingWork() > 0);
+
+        TestLog::start();
+        qint64 mark = TestLog::mark();
+        ProgramClose(nullptr, nullptr, 1, nullptr, nullptr, nullptr, &library).finish();
+        QVERIFY2(TestLog::since(mark).contains("Closing: the GDTF library's file work did not end in time"),
+                 TestLog::since(mark).constData());
+        mark = TestLog::mark();
+        ProgramClose(nullptr, nullptr, 120000, nullptr, nullptr, nullptr, &library).finish();
+        QCOMPARE(library.pendingWork(), 0);
+        QVERIFY2(!TestLog::since(mark).contains("did not end in time"), TestLog::since(mark).constData());
+
+        QStringList expected;
+        for (int i = 1; i <= archives; ++i)
+            expected << QString("Maker@Spot@%1").arg(i);
+        expected.sort();
+        QStringList converted = QDir(GdtfLibrary::convertedFolder()).entryList(
+            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(converted, expected);
+        QCOMPARE(library.library()["Spot"].versions["Spot"].size(), archives);
+        if (exporting) {
+            QCOMPARE(status.size(), 1);
+            QCOMPARE(status.first().first().toString(), QString("GDTF File Export Success"));
+            const QStringList exported = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            QCOMPARE(exported.size(), 1);
+            QFile original(user + "/" + exported.first());
+            QFile copy(target.filePath(exported.first()));
+            QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), original.readAll());
+        }
     }
 
     void normalizeHex_data()

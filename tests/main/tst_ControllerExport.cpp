@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -607,6 +608,52 @@ private slots:
         QVERIFY(controller->waitForExportTasks(60000));
         QCoreApplication::processEvents();
         QCOMPARE(tfw.count() + mu3.count() + exists.count() + failed.count(), 1);
+    }
+
+    // The archiver is a program of its own, which the process ending does not end: a
+    // zip bank still being unpacked when the close's wait is over would go on writing
+    // into its work folder beside the export folder, with nobody left to remove it.
+    // The close kills it; the export fails and leaves the folder as it was.
+    void closeEndsAnArchiverThatOutlastsItsWait()
+    {
+        QTemporaryDir work, out;
+        const QString pidFile = work.filePath("pid");
+        const QString open = work.filePath("open");
+        // An archiver that never ends by itself (until the test lets it go).
+        QVERIFY(!writeFile(work.filePath("app/7z/7za"),
+                           QStringLiteral("#!/bin/sh\necho $$ > '%1'\ni=0\nwhile [ ! -e '%2' ] && [ $i -lt 6000 ]; "
+                                          "do sleep 0.1; i=$((i+1)); done\nexit 2\n")
+                               .arg(pidFile, open)
+                               .toUtf8())
+                     .isEmpty());
+        QVERIFY(QFile::setPermissions(work.filePath("app/7z/7za"), QFile::ReadOwner | QFile::ExeOwner));
+        ApplicationFolder::setOverride(work.filePath("app"));
+        const auto cleanUp = qScopeGuard([&] {
+            writeFile(open, "open");
+            FolderCompressor::resumeArchivers();
+            ApplicationFolder::setOverride(QString());
+            controller->waitForExportTasks(60000);
+        });
+        const QString source = writeFile(work.filePath("lib/F/4.0/bank.zip"), makeZip({{"a.bin", "first"}}));
+        QSignalSpy mu3(controller, &Controller::mu3Copied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        controller->copyZIP(source, out.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 60000);
+        const pid_t archiver = pid_t(read(pidFile).trimmed().toLongLong());
+        QVERIFY(archiver > 0);
+
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        ProgramClose(controller, nullptr, 200).finish();
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains("Closing: the archiver still running is stopped"), log.constData());
+        // Gone, not left running after the program.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(archiver, 0) != 0, 60000);
+        QVERIFY(controller->waitForExportTasks(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+        QCOMPARE(mu3.count(), 0);
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // The user clicks on faster than packages unpack: only the latest request is

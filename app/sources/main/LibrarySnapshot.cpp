@@ -289,12 +289,17 @@ LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
     m_progress(packing, 0, 1);
     FolderCompressor compressor;
     const bool packed = compressor.packFolderToFile(staging->path(), target);
-    if (packed)
-        DiskSync::syncFilesystem(target);
+    // Success means the snapshot is on the stick, not only in the page cache.
+    const bool synced = packed && DiskSync::syncFilesystem(target);
     m_progress(packing, 1, 1);
     if (!packed) {
         LOG_ERROR("Snapshot could not be written:", target);
         return withError<Outcome>(QStringLiteral("Snapshot export failed: the file could not be written"));
+    }
+    if (!synced) {
+        LOG_ERROR("Snapshot could not be written to its device:", target);
+        return withError<Outcome>(
+            QStringLiteral("Snapshot export failed: the file could not be written to its device for certain"));
     }
     return Outcome{.ok = true, .error = QString()};
 }

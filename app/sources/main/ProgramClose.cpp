@@ -9,13 +9,16 @@
 #include "cloud/DownloaderPrivate.h"
 #include "communication/DfuModel.h"
 #include "firmware/device/BaseDevice.h"
+#include "gdtf/GdtfLibrary.h"
 #include "hub/RDM_Configuration.h"
 #include "main/Controller.h"
 #include "library/PartsFinderController.h"
+#include "utility/FolderCompressor.h"
 
 ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs,
-                           PartsFinderController *partsFinder, Downloader *cloud, DfuModel *cable)
-    : m_controller(controller), m_partsFinder(partsFinder), m_cloud(cloud), m_cable(cable), m_hub(hub),
+                           PartsFinderController *partsFinder, Downloader *cloud, DfuModel *cable,
+                           GdtfLibrary *gdtf)
+    : m_controller(controller), m_partsFinder(partsFinder), m_cloud(cloud), m_cable(cable), m_gdtf(gdtf), m_hub(hub),
       m_waitMs(waitMs)
 {
 }
@@ -37,8 +40,47 @@ void ProgramClose::finish()
         waitForPartsFinderNotes();
     waitForPackageImports();
     waitForCloudAdminWork();
+    // After everything that may still hand the library work (the cloud sync, an import).
+    if (m_gdtf)
+        waitForGdtfLibrary();
     if (m_cable)
         waitForCableFirmwareUpdate();
+    endArchiverRuns();
+}
+
+void ProgramClose::waitForGdtfLibrary()
+{
+    // The library unpacks, reads and copies on a thread of its own and applies each
+    // result on this one. Cut off, an import would leave archives unpacked whose
+    // fixtures were never listed or linked, and the export of the chosen file a partial
+    // copy beside its target in the user's folder. It is let finish and applied.
+    if (m_gdtf->pendingWork() == 0)
+        return;
+    LOG_WARN("Closing: the GDTF library's file work is let finish");
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return m_gdtf->pendingWork() == 0; }))
+        LOG_WARN("Closing: the GDTF library's file work did not end in time; an export of the chosen file may "
+                 "leave a partial copy beside its target, and imported files are listed at the next start");
+}
+
+void ProgramClose::endArchiverRuns()
+{
+    // The archiver is a program of its own: the process ending does not end it, and it
+    // would go on unpacking or packing into the work folder beside its target, which
+    // its task (ended with the process) would never remove. Whatever still runs once
+    // the wait is over is killed; its task then fails, removes its work folder and
+    // leaves the export folder as it was. That takes a moment more than the wait.
+    if (FolderCompressor::archiverRunsInProgress() == 0)
+        return;
+    LOG_WARN("Closing: the archiver still running is stopped; its export fails and leaves its folder as it was");
+    FolderCompressor::stopArchivers();
+    const QDeadlineTimer grace(kArchiverStopMs);
+    const auto ended = [this] {
+        return FolderCompressor::archiverRunsInProgress() == 0
+            && (!m_controller || (m_controller->waitForExportTasks(0) && m_controller->waitForPackageReads(0)));
+    };
+    if (!RDM_Configuration::waitHandlingEvents(grace, ended))
+        LOG_WARN("Closing: a task of the stopped archiver did not end in time; its work folder may be left beside "
+                 "its target");
 }
 
 void ProgramClose::waitForCableFirmwareUpdate()

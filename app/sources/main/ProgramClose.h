@@ -5,6 +5,7 @@
 class Controller;
 class DfuModel;
 class Downloader;
+class GdtfLibrary;
 class PartsFinderController;
 class RDM_Configuration;
 
@@ -15,24 +16,31 @@ class RDM_Configuration;
 // (over the cable or over RDM), a settings template run and a cloud sync run. Copies
 // the firmware page is writing, the export of all GDTF files, the packages the firmware
 // page and the parts finder are unpacking, package imports and the cloud uploads and
-// deletes of the administration pages are let finish, and so is an update of the
-// cable's own firmware (cut off, it would leave the cable erased). Every wait is
-// bounded: a fixture, a socket or a task that does not answer never holds the process,
-// and the log says what was left unknown. The GUI thread handles events while it waits
+// deletes of the administration pages and the GDTF library's file work are let
+// finish, and so is an update of the cable's own firmware (cut off, it would leave the
+// cable erased). Every wait is bounded: a fixture, a socket or a task that does not
+// answer never holds the process, and the log says what was left unknown. An archiver
+// program still running when the wait is over is killed, as it would outlive the
+// process. The GUI thread handles events while it waits
 // (the workers' reports and the Art-Net replies arrive on it). Either object may be
 // absent (the first-start window).
 class ProgramClose
 {
 public:
     static constexpr int kDefaultWaitMs = 20000;
+    // How long, after the wait, the tasks of an archiver the close killed may take to
+    // remove their work folders.
+    static constexpr int kArchiverStopMs = 5000;
 
     // partsFinder: the parts finder's controller, whose package import and release
     // notes being unpacked are let finish as the main controller's are (absent: none).
     // cloud: the cloud download object, whose sync run is stopped (absent: none).
     // cable: the cable firmware model, whose update is let finish (absent: none).
+    // gdtf: the GDTF library, whose file work (unpacking, reading, the export of the
+    // chosen file) is let finish and applied (absent: none).
     ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs = kDefaultWaitMs,
                  PartsFinderController *partsFinder = nullptr, Downloader *cloud = nullptr,
-                 DfuModel *cable = nullptr);
+                 DfuModel *cable = nullptr, GdtfLibrary *gdtf = nullptr);
 
     // Stops, waits, logs; returns once everything has ended or the wait (one for all of
     // it) is over.
@@ -48,11 +56,14 @@ private:
     void waitForCloudAdminWork();
     void waitForPartsFinderNotes();
     void waitForCableFirmwareUpdate();
+    void waitForGdtfLibrary();
+    void endArchiverRuns();
 
     Controller *m_controller;
     PartsFinderController *m_partsFinder;
     Downloader *m_cloud;
     DfuModel *m_cable;
+    GdtfLibrary *m_gdtf;
     RDM_Configuration *m_hub;
     int m_waitMs;
     QDeadlineTimer m_deadline;

@@ -137,7 +137,8 @@ int main(int argc, char *argv[])
             guard.markClosing();
             // Work still running on the fixtures is stopped and reported before the end.
             ProgramClose(objects.controller, objects.rdm ? objects.rdm->getRDMConfiguration() : nullptr,
-                         ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader, objects.dfu)
+                         ProgramClose::kDefaultWaitMs, objects.partsFinder, objects.downloader, objects.dfu,
+                         objects.gdtfLibrary)
                 .finish();
             WindowsLogger::instance()->stopLogging();
             MainDetail::endProcess(guard, 0);

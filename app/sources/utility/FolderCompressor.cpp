@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
@@ -15,6 +16,7 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "utility/UnpackFolderLock.h"
 #include "utility/SaveFileCommit.h"
 #include "platform/ApplicationFolder.h"
+#include "platform/DiskSync.h"
 
 namespace FolderCompressorDetail {
 
@@ -54,9 +57,14 @@ constexpr int takeSliceMs = 50;
 // it runs; once more when it has ended.
 constexpr int watchSliceMs = 100;
 
+// The commands running now, and whether the program's close stopped them (see
+// FolderCompressor::stopArchivers).
+std::atomic<int> runsInProgress{0};
+std::atomic<bool> stopped{false};
+
 // One process per command, owned by the calling thread, killed when the waits
-// run out, when its output passes FolderCompressor::MaxOutputBytes, or when watch
-// (if given) answers false.
+// run out, when its output passes FolderCompressor::MaxOutputBytes, when watch
+// (if given) answers false, or when the program's close stops the archivers.
 ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimings &timings,
                         const std::function<bool()> &watch = {})
 {
@@ -64,6 +72,14 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
     const QString program = FolderCompressor::archiverProgram();
     if (program.isEmpty()) {
         run.failure = QStringLiteral("7za not found");
+        return run;
+    }
+    // Counted before the flag is read: a stop that comes in between finds this run
+    // counted and it sees the flag within one slice.
+    runsInProgress.fetch_add(1);
+    const auto uncount = qScopeGuard([] { runsInProgress.fetch_sub(1); });
+    if (stopped.load()) {
+        run.failure = QStringLiteral("stopped, the program is closing");
         return run;
     }
     QProcess process;
@@ -87,7 +103,12 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
     sinceWatch.start();
     bool within = true;
     bool fits = true;
+    bool halted = false;
     while (within && fits && !run.finished && !deadline.hasExpired()) {
+        if (stopped.load()) {
+            halted = true;
+            break;
+        }
         // Returns as soon as there is output, or when the process ended; a process that
         // closed its output but runs on is waited for without spinning.
         const int sliceMs = int(qBound(qint64(0), deadline.remainingTime(), qint64(takeSliceMs)));
@@ -100,7 +121,11 @@ ArchiverRun runArchiver(const QStringList &arguments, const FolderCompressorTimi
             sinceWatch.restart();
         }
     }
-    if (within && !fits) {
+    if (halted) {
+        process.kill();
+        process.waitForFinished(timings.waitSliceMs);
+        run.failure = QStringLiteral("stopped, the program is closing");
+    } else if (within && !fits) {
         process.kill();
         process.waitForFinished(timings.waitSliceMs);
         run.finished = false;
@@ -324,6 +349,21 @@ FolderCompressor::FolderCompressor(const FolderCompressorTimings &timings, QObje
     , freeBytes([](const QString &folder) { return quint64(qMax<qint64>(0, QStorageInfo(folder).bytesAvailable())); })
     , m_timings(timings)
 {
+}
+
+int FolderCompressor::archiverRunsInProgress()
+{
+    return FolderCompressorDetail::runsInProgress.load();
+}
+
+void FolderCompressor::stopArchivers()
+{
+    FolderCompressorDetail::stopped.store(true);
+}
+
+void FolderCompressor::resumeArchivers()
+{
+    FolderCompressorDetail::stopped.store(false);
 }
 
 quint64 FolderCompressor::maxInflatedSize(quint64 zlibStreamBytes)
@@ -596,9 +636,20 @@ bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString
         LOG_ERROR("The archiver ended well but wrote no archive: ", output);
         return false;
     }
+    // The archiver leaves its bytes in the page cache: on a stick pulled after the
+    // success was shown they would be lost. They go down to the device before the
+    // archive takes its name, and its name after it.
+    if (!DiskSync::syncPath(partial)) {
+        LOG_ERROR("The archive cannot be written to its device: ", output);
+        return false;
+    }
     // rename(2) puts the whole archive in place in one step.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0) {
         LOG_ERROR("The archive cannot be put in place: ", output, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!DiskSync::syncPath(target.absolutePath())) {
+        LOG_ERROR("The archive's name cannot be written to its device: ", output);
         return false;
     }
     LOG_INFO("Compression successful");

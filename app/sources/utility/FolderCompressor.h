@@ -65,7 +65,8 @@ public:
     static constexpr qint64 MaxOutputBytes = qint64(64) * 1024 * 1024;
     bool copyFolder(const QString &sourceFolder, const QString &destinationFolder);
 
-    // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so.
+    // archiveType ".zip" or ".7z"; the output path gets ".zip" unless it ends so. True
+    // only once the whole archive is in place and written to its device.
     bool compressFolder(const QString &sourceFolder, const QString &outputPath, const QString &archiveType);
     // True when the archiver ended in time with exit code 0.
     bool extractArchive(const QString &archivePath, const QString &destinationFolder);
@@ -106,6 +107,16 @@ public:
     // lists more than MaxArchiveEntries entries.
     QList<ArchiveEntry> listArchiveEntries(const QString &archivePath, bool *ok = nullptr);
     static QList<ArchiveEntry> parseListEntries(const QString &listing);
+
+    // Archiver commands running in the process now, on any thread.
+    static int archiverRunsInProgress();
+    // Kills every archiver command running in the process (it fails as stopped) and
+    // refuses every later one. The program's close calls it once its wait is over:
+    // the process ends next, and an archiver left running would go on writing into the
+    // work folder beside its target after it, with no one left to remove that folder.
+    static void stopArchivers();
+    // Lifts the refusal (tests).
+    static void resumeArchivers();
 
     // Application folder + "/7z/7za" when it is there, else "7za" from the PATH;
     // empty when neither exists.
