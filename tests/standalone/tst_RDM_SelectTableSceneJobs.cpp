@@ -9,6 +9,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "ScriptedWorkerTransport.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
 
@@ -526,6 +527,48 @@ private slots:
         QVERIFY2(failure.startsWith(named), qPrintable(failure));
         QCOMPARE(failure.count(QString::number(faulty, 16)), 1);
         QVERIFY2(!failure.contains(QString::number(faultyLoaded ? kJobsB : kJobsA, 16)), qPrintable(failure));
+    }
+
+    // After loading, a fixture whose DMX lost mode was not sent because its Art-Net
+    // node does not answer is named with that reason, not as one that refused.
+    void refreshAfterLoadingNamesASilentNode_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("loaded: Stand-Alone") << true << QStringLiteral("Stand-Alone");
+        QTest::newRow("not loaded: Blackout") << false << QStringLiteral("Blackout");
+    }
+    void refreshAfterLoadingNamesASilentNode()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(QString, mode);
+        ScriptedWorkerTransport usb(ScriptedWorkerTransport::Link::Cable);
+        ScriptedWorkerTransport artNet(ScriptedWorkerTransport::Link::ArtNet);
+        artNet.setDefaultReply(ScriptedWorkerTransport::ack());
+        artNet.script(kJobsA, RDM_Pid::DMX_LOST_MODE,
+                      QList<ScriptedWorkerTransport::Reply>(4, ScriptedWorkerTransport::failure(
+                                                                     RDM_Packet::ResultNodeSilent)));
+        RDM_SelectTableModel table(&usb, &artNet);
+        table.onNewFixtureParametersReceived(F::fixture(kJobsA, 0, ETHERNET_ARTNET, 3));
+        QCOMPARE(table.rowCount(), 1);
+        QList<RDM_ConfigParameters> editor{table.record(0)};
+        editor[0].showLoadState = loaded ? 1 : 0;
+        table.setEditorContent(editor, {});
+        RDM_SelectTableModel *t = &table;
+        StandAlone_EditorSeam seam;
+        seam.editorFixtures = [t] { return t->editorFixtures(); };
+        seam.sceneStore = [t] { return t->sceneStore(); };
+        seam.withEditor = [t](const StandAlone_EditorSeam::EditorEdit &fn) { t->withEditor(fn); };
+        seam.commands = t->standAloneCommands();
+        table.setShowEditor(seam);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table.runJob([t] { t->removeInvalidAndrefreshCreateEditTable(); });
+        QVERIFY(F::settleLanes(table));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("%1 could not be set in fixture(s) %2 (not sent: its Art-Net node does not answer).")
+                     .arg(mode, StandAlone_Commands::fixtureText(table.record(0))));
+        table.waitForJobs();
     }
 
     // Create takes each fixture's first scene from what it shows now. A fixture whose

@@ -721,6 +721,45 @@ private slots:
                  QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named));
     }
 
+    // A fixture the Art-Net list send left out heard nothing: it is named with the
+    // reason, never counted as playing, while the fixtures sent to play on.
+    void fixtureLeftOutOfAListSendIsNamed_data()
+    {
+        QTest::addColumn<bool>("nodeSilent");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no node announced it") << false << QStringLiteral("not sent: no Art-Net node announced it");
+        QTest::newRow("its node is silent") << true << QStringLiteral("not sent: its Art-Net node does not answer");
+    }
+    void fixtureLeftOutOfAListSendIsNamed()
+    {
+        QFETCH(bool, nodeSilent);
+        QFETCH(QString, why);
+        RDM_SelectTableModel select(nullptr, nullptr);
+        RDM_CreateTableModel sceneEditor(&select);
+        m_timing->setSceneEditor(&sceneEditor);
+        QSignalSpy told(&sceneEditor, &RDM_CreateTableModel::emitFailedMessage);
+        m_artNetLink->leaveOut(nodeSilent ? QList<qint64>{} : QList<qint64>{kUidB},
+                               nodeSilent ? QList<qint64>{kUidB} : QList<qint64>{});
+        m_timing->setTimerStatus(true);
+        m_timing->previewScenesThread();
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("The preview could not be played in fixture(s) L2 (545200000002) sub-device 2 (%1).")
+                     .arg(why));
+        // The cable's fixture took the scene: the preview goes on.
+        QVERIFY(m_timing->timerStatus());
+        QCOMPARE(int(m_artNetLink->broadcasts().size()), 1);
+
+        // With the cable gone too, nothing plays the scene and the preview ends.
+        told.clear();
+        m_usbLink->refuseSends(true);
+        m_timing->previewScenesThread();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_timing->timerStatus(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000);
+        QCOMPARE(told.first().first().toString(),
+                 QStringLiteral("The preview could not be played in fixture(s) L1 (545200000001)."));
+    }
+
     // Programming ends (the way back, or its end by another road such as the window
     // closing) or the table goes while the preview plays, and a link does not take the
     // preview's end: its fixtures keep playing, so the selection page names them, once.

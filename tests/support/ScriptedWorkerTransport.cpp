@@ -87,6 +87,27 @@ bool ScriptedWorkerTransport::send_RDM_Message(RDM_Packet &packet, bool expectRe
     return !m_refuseSends;
 }
 
+bool ScriptedWorkerTransport::sendToListed(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                           int connectionType, UnsentFixtures &unsent)
+{
+    unsent = {};
+    const bool taken = send_RDM_Message(packet, expectReply, uids, connectionType);
+    std::lock_guard lock(m_lock);
+    for (qint64 uid : uids) {
+        if (m_leftOut.noPort.contains(uid))
+            unsent.noPort.append(uid);
+        else if (m_leftOut.nodeSilent.contains(uid))
+            unsent.nodeSilent.append(uid);
+    }
+    return taken;
+}
+
+void ScriptedWorkerTransport::leaveOut(const QList<qint64> &noPort, const QList<qint64> &nodeSilent)
+{
+    std::lock_guard lock(m_lock);
+    m_leftOut = {noPort, nodeSilent};
+}
+
 void ScriptedWorkerTransport::refuseSends(bool refuse)
 {
     std::lock_guard lock(m_lock);

@@ -83,6 +83,9 @@ public:
     // The interface is gone for frames sent without a reply read: each is recorded and
     // refused (send_RDM_Message returns false) until cleared with false.
     void refuseSends(bool refuse);
+    // A send to a list leaves out the listed UIDs among these and names them, as a link
+    // does for a fixture no node announced (noPort) or one behind a silent node.
+    void leaveOut(const QList<qint64> &noPort, const QList<qint64> &nodeSilent);
     QList<Call> callsFor(quint16 wirePid) const;
     int callCount() const;
     void clearCalls();
@@ -102,6 +105,8 @@ public:
     // Recorded (see broadcasts()); taken as sent unless refuseSends.
     bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                           int connectionType) override;
+    bool sendToListed(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids, int connectionType,
+                      UnsentFixtures &unsent) override;
     bool recv_RDM_Message(RDM_Packet &) override { return false; }
     int recv_RDM_Brodcast_Response(RDM_Packet &, uint32_t &) override { return -1; }
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;
@@ -128,6 +133,7 @@ private:
     Reply m_default;
     bool m_keepSetValues = false;
     bool m_refuseSends = false;
+    UnsentFixtures m_leftOut;
     QMap<std::tuple<qint64, int, quint16>, QByteArray> m_setValues;
     QList<Call> m_calls;
     QList<Broadcast> m_broadcasts;

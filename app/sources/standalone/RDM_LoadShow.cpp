@@ -721,7 +721,7 @@ void RDM_LoadShow::onNodeSilentStep(int row, int column)
     LOG_WARN("Show loading: the", stepText(step), "was not sent, the fixture's Art-Net node does not answer");
     m_pending = Step::None;
     emit emitAckTimer(false);
-    notLoaded(fixture, QStringLiteral("not sent: its Art-Net node does not answer"));
+    notLoaded(fixture, StandAlone_Commands::nodeSilentText());
 }
 
 bool RDM_LoadShow::passFixtureGoneMidStep()

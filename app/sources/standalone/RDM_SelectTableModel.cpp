@@ -2054,12 +2054,16 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
     // controller, and one left out of Blackout plays its own presets: both are named.
     SceneJobFailures failures;
     auto setLostMode = [&](const RDM_ConfigParameters &r, quint8 mode) {
+        bool nodeSilent = false;
         if (!commands
-            || commands->holdsMode(commands->setOffline(r.devUID.value, mode, r.subDevice), RDM_Pid::DMX_LOST_MODE,
-                                   r.devUID.value, r.subDevice, mode))
+            || commands->holdsMode(commands->setOffline(r.devUID.value, mode, r.subDevice, &nodeSilent),
+                                   RDM_Pid::DMX_LOST_MODE, r.devUID.value, r.subDevice, mode))
             return;
         QStringList &named = mode == 0 ? failures.notStandAlone : failures.notBlackedOut;
-        const QString name = StandAlone_Commands::fixtureText(r);
+        // Nothing went to it: not the fixture's refusal, and the user is told why.
+        const QString name = StandAlone_Commands::fixtureText(r)
+                             + (nodeSilent ? QStringLiteral(" (%1)").arg(StandAlone_Commands::nodeSilentText())
+                                           : QString());
         if (!named.contains(name))
             named.append(name);
     };

@@ -800,15 +800,35 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
             }
             continue;
         }
+        RDM_Communication::UnsentFixtures unsent;
         const bool taken = m_editor.commands->broadcastPresetPlayback(
             broadcastUid, it.value(), uchar(bytes.size()), reinterpret_cast<uchar *>(bytes.data()),
-            subDevice.value(it.key()), Fixture_ConnectionType(it.key()));
-        if (taken) {
+            subDevice.value(it.key()), Fixture_ConnectionType(it.key()), &unsent);
+        if (!taken) {
+            notReached.append(names.value(it.key()));
+            continue;
+        }
+        // A fixture the link left out heard nothing: it is named with the reason. The
+        // others were sent to; no fixture confirms a broadcast.
+        const QSet<qlonglong> noPort(unsent.noPort.cbegin(), unsent.noPort.cend());
+        const QSet<qlonglong> nodeSilent(unsent.nodeSilent.cbegin(), unsent.nodeSilent.cend());
+        bool anySent = false;
+        for (const RDM_ConfigParameters &r : fixtures) {
+            if (int(r.connectionType) != it.key())
+                continue;
+            if (noPort.contains(r.devUID.value))
+                notReached.append(StandAlone_Commands::fixtureText(r) + QStringLiteral(" (%1)").arg(
+                                      StandAlone_Commands::noPortText()));
+            else if (nodeSilent.contains(r.devUID.value))
+                notReached.append(StandAlone_Commands::fixtureText(r) + QStringLiteral(" (%1)").arg(
+                                      StandAlone_Commands::nodeSilentText()));
+            else
+                anySent = true;
+        }
+        if (anySent) {
             someTaken = true;
             if (anyTaken)
                 *anyTaken = true;
-        } else {
-            notReached.append(names.value(it.key()));
         }
     }
     if (!notReached.isEmpty())

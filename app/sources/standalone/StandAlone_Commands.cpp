@@ -114,8 +114,10 @@ void StandAlone_Commands::noteSilence(const FixtureKey &fixture, bool silent)
 }
 
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
-                                  RDM_Packet &reply)
+                                  RDM_Packet &reply, bool *nodeSilent)
 {
+    if (nodeSilent)
+        *nodeSilent = false;
     const quint16 heldPid = RDM_Pid::held(command.pid);
     const FixtureKey fixture{devUID, subDev};
     // A fixture busy with this request (or with everything) is asked once, not waited for.
@@ -144,6 +146,8 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
             // try would go out either. Not the fixture's own silence.
             LOG_WARN(command.signature, " not sent, the fixture's Art-Net node does not answer", SAC::hex(devUID),
                      subDev);
+            if (nodeSilent)
+                *nodeSilent = true;
             reply.clear();
             return false;
         }
@@ -206,10 +210,11 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     return false;
 }
 
-bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data)
+bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
+                                  bool *nodeSilent)
 {
     RDM_Packet reply;
-    return request(command, devUID, subDev, data, reply);
+    return request(command, devUID, subDev, data, reply, nodeSilent);
 }
 
 bool StandAlone_Commands::getManualMode(qlonglong devUID, uchar *chVal, ushort subDev)
@@ -308,15 +313,17 @@ bool StandAlone_Commands::setSynchronized(qlonglong devUID, uchar sync, ushort s
     return request(c, devUID, subDev, QByteArray(1, char(sync)));
 }
 
-bool StandAlone_Commands::setOffline(qlonglong devUID, uchar mode, ushort subDev)
+bool StandAlone_Commands::setOffline(qlonglong devUID, uchar mode, ushort subDev, bool *nodeSilent)
 {
     static const Command c{"setOffline", RDM_Pid::DMX_LOST_MODE, RDM_Packet::SET_COMMAND, kTries, FailureLog::Error};
-    return request(c, devUID, subDev, QByteArray(1, char(mode)));
+    return request(c, devUID, subDev, QByteArray(1, char(mode)), nodeSilent);
 }
 
 bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size,
-                                                  uchar *chVal, ushort subDev, Fixture_ConnectionType connectionType)
+                                                  uchar *chVal, ushort subDev, Fixture_ConnectionType connectionType,
+                                                  RDM_Communication::UnsentFixtures *unsent)
 {
+    RDM_Communication::UnsentFixtures leftOut;
     RDM_Packet frame;
     const QByteArray data = SAC::bytes(chVal, size);
     frame.prepare(devUID, RDM_Packet::SET_COMMAND, RDM_Pid::held(RDM_Pid::PRESET_PLAYBACK), quint8(data.size()),
@@ -326,8 +333,14 @@ bool StandAlone_Commands::broadcastPresetPlayback(qlonglong devUID, QList<qlongl
         // Nobody answers a broadcast: no reply is waited for or left unread in the cable.
         sent = m_usb->send_RDM_Message(frame, false, {}, connectionType);
     } else if ((connectionType == ETHERNET || connectionType == ETHERNET_ARTNET) && m_artNet) {
-        sent = m_artNet->send_RDM_Message(frame, false, broadcastUnivUID, connectionType);
+        sent = m_artNet->sendToListed(frame, false, broadcastUnivUID, connectionType, leftOut);
     }
+    for (qint64 uid : std::as_const(leftOut.noPort))
+        LOG_WARN("broadcastPresetPlayback not sent, no Art-Net node announced", SAC::hex(uid));
+    for (qint64 uid : std::as_const(leftOut.nodeSilent))
+        LOG_WARN("broadcastPresetPlayback not sent, the fixture's Art-Net node does not answer", SAC::hex(uid));
+    if (unsent)
+        *unsent = leftOut;
     LOG_INFO("broadcastPresetPlayback(qlonglong, QList<qlonglong>, uchar, uchar*, ushort, Fixture_ConnectionType) ",
              sent ? 1 : 0);
     return sent;

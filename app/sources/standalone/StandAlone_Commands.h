@@ -14,9 +14,9 @@
 
 #include "rdm/transport/Fixture_ConnectionType.h"
 #include "rdm/records/RDM_ConfigParameters.h"
+#include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 
-class RDM_Communication;
 
 struct StandAlone_CommandsTimings
 {
@@ -70,6 +70,10 @@ public:
     // How a fixture is named in a failure text: its label (its UID when it has none),
     // then its UID in hexadecimal in brackets, then " sub-device N" for a sub-device.
     static QString fixtureText(const RDM_ConfigParameters &fixture);
+    // Why nothing went to a fixture over Art-Net: its node is known not to answer, or
+    // no node has announced it.
+    static QString nodeSilentText() { return QStringLiteral("not sent: its Art-Net node does not answer"); }
+    static QString noPortText() { return QStringLiteral("not sent: no Art-Net node announced it"); }
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
     // reader read; a mode the reader never read is not restored. The fixture's text names
@@ -103,10 +107,14 @@ public slots:
     bool setPresetPlayback(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
     bool setCapturePreset(qlonglong devUID, uchar size, uchar *chVal, ushort subDev = 0);
     bool setSynchronized(qlonglong devUID, uchar sync, ushort subDev = 0);
-    bool setOffline(qlonglong devUID, uchar mode, ushort subDev = 0);
-    // Sent once, no reply read; true when the transport took it.
+    // nodeSilent, when given: set when nothing was sent as the fixture's Art-Net node
+    // does not answer.
+    bool setOffline(qlonglong devUID, uchar mode, ushort subDev = 0, bool *nodeSilent = nullptr);
+    // Sent once, no reply read; true when the transport took it. unsent, when given:
+    // the fixtures of the list the link left out (nothing went to them).
     bool broadcastPresetPlayback(qlonglong devUID, QList<qlonglong> broadcastUnivUID, uchar size, uchar *chVal,
-                                 ushort subDev, Fixture_ConnectionType connectionType);
+                                 ushort subDev, Fixture_ConnectionType connectionType,
+                                 RDM_Communication::UnsentFixtures *unsent = nullptr);
     // The preset `sceneNo` as the fixture holds it (GET CAPTURE_PRESET): the reply's
     // data, header and channel values; nothing when no reply was accepted.
     std::optional<QByteArray> capturedPreset(qlonglong devUID, ushort sceneNo, ushort subDev = 0);
@@ -131,10 +139,13 @@ private:
         int tries;
         FailureLog failureLog;
     };
-    // The one request routine: true with the accepted reply in `reply`.
-    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data, RDM_Packet &reply);
+    // The one request routine: true with the accepted reply in `reply`. nodeSilent,
+    // when given: set when nothing went out as the fixture's Art-Net node does not answer.
+    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data, RDM_Packet &reply,
+                 bool *nodeSilent = nullptr);
     // The same for a SET whose reply carries nothing the caller reads.
-    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data);
+    bool request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
+                 bool *nodeSilent = nullptr);
     RDM_Communication *transportFor(int connectionType) const;
     // The busy record (see the class comment), per fixture and sub-device.
     using FixtureKey = QPair<qlonglong, ushort>;

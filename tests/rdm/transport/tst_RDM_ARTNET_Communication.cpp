@@ -2946,6 +2946,43 @@ private slots:
         QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
     }
 
+    // A list send names each fixture it left out, and why: a UID no node announced, a
+    // fixture behind a node that does not answer (nothing goes out for it, as for a
+    // request to it alone). The fixtures sent to are not named.
+    void listSendNamesTheFixturesLeftOut()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &a = rig.addNode(48, 1, 0, 0x5452, 1);
+        SimArtNetNode &b = rig.addNode(49, 1, 1, 0x5452, 3);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 uidA = 0x545200000001LL;
+        const qint64 uidB = 0x545200000003LL;
+        const qint64 unknown = 0x7FF400000099LL;
+        QCOMPARE(rig.transport->uidToIp().value(uidB), b.address());
+        b.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        QVERIFY(rig.transport->sendArtPoll()); // a poll cycle it leaves unanswered
+        rig.transport->setSilentNodes({b.address()});
+        QCOMPARE(rig.transport->silentNodes(), QSet<QString>{b.address()});
+        a.clearReceived();
+        RDM_Packet packet;
+        packet.prepare(0x5452FFFFFFFFLL, RDM_Packet::SET_COMMAND, RDM_Packet::swapPid(SimRdm::IDENTIFY_DEVICE), 0,
+                       nullptr, 0);
+        RDM_Communication::UnsentFixtures unsent;
+        QVERIFY(rig.transport->sendToListed(packet, false, {unknown, uidB}, ETHERNET_ARTNET, unsent));
+        QCOMPARE(unsent.noPort, QList<qint64>{unknown});
+        QCOMPARE(unsent.nodeSilent, QList<qint64>{uidB});
+        QVERIFY(rig.transport->sendToListed(packet, false, {uidB, uidA}, ETHERNET_ARTNET, unsent));
+        QVERIFY(unsent.noPort.isEmpty());
+        QCOMPARE(unsent.nodeSilent, QList<qint64>{uidB});
+        // Every node hears each broadcast, in the order sent: the one ArtRdm is A's, so
+        // nothing went out for B, neither alone nor beside A.
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+        QVERIFY(rig.transport->sendToListed(packet, false, {uidA}, ETHERNET_ARTNET, unsent));
+        QVERIFY(unsent.isEmpty());
+        QTRY_COMPARE(a.receivedCount(RDM_ARTNET_Communication::kOpRdm), 2);
+    }
+
     // ------------------------------------------------------------ binding
 
     void bindRetryWhenTheAddressAppearsLate()

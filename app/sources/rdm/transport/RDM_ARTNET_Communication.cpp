@@ -1963,7 +1963,15 @@ int RDM_ARTNET_Communication::recv_RDM_Brodcast_Response(RDM_Packet &packet, uin
 bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                                                 int connectionType)
 {
+    UnsentFixtures unsent;
+    return sendToListed(packet, expectReply, uids, connectionType, unsent);
+}
+
+bool RDM_ARTNET_Communication::sendToListed(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
+                                            int connectionType, UnsentFixtures &unsent)
+{
     LOG_FUNCTION();
+    unsent = {};
     QMutexLocker packets(&s_packetMutex);
     const qint64 dest = packet.destination();
     QList<qint64> targets;
@@ -1971,11 +1979,13 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
     QMap<qint64, QString> ips;
     QMap<qint64, ArtNetPortInfo> ports;
     QString broadcast;
+    QSet<QString> silent;
     {
         std::lock_guard lock(m_stateMutex);
         ips = m_uidToIp;
         ports = m_uidToPort;
         broadcast = m_broadcastIP;
+        silent = m_silentNodes;
     }
     if (ips.contains(dest)) {
         targets.append(dest);
@@ -1998,6 +2008,14 @@ bool RDM_ARTNET_Communication::send_RDM_Message(RDM_Packet &packet, bool expectR
         // port-address 0, where it would reach whatever fixtures listen there.
         if (listMode && !ports.contains(t)) {
             LOG_INFO(QStringLiteral(" send_RDM_Message skips unknown UID"), QString::number(t, 16));
+            unsent.noPort.append(t);
+            continue;
+        }
+        // Its node answers no poll: nothing is known to reach the fixture there.
+        if (listMode && silent.contains(ips.value(t))) {
+            LOG_INFO(QStringLiteral(" send_RDM_Message skips UID of silent node "), ips.value(t),
+                     QString::number(t, 16));
+            unsent.nodeSilent.append(t);
             continue;
         }
         const ArtNetPortInfo rec = ports.value(t);

@@ -106,6 +106,12 @@ public:
     bool send_Stop_RDM_Message() override;
     bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                          int connectionType) override;
+    // A list send leaves out a UID no node has announced (its default record would be
+    // port-address 0, where other fixtures listen) and a fixture whose node is silent
+    // (as a request to it alone would), and names each in `unsent`. The others go out as
+    // ever: one copy per port-address (and port, for type 2), to the broadcast address.
+    bool sendToListed(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids, int connectionType,
+                      UnsentFixtures &unsent) override;
     bool recv_RDM_Message(RDM_Packet &packet) override;
     int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) override;
     int send_And_Receive_RDM_Message(RDM_Packet &packet) override;

@@ -32,6 +32,23 @@ public:
     virtual bool send_Stop_RDM_Message() = 0;
     virtual bool send_RDM_Message(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids,
                                   int connectionType) = 0;
+    // The fixtures of a send to a list (by UID) that nothing went to, and why: no node
+    // has announced a port for the fixture, or its node is one of the silent nodes.
+    // Those left out hear nothing; a fixture not named here was sent to, unconfirmed.
+    struct UnsentFixtures
+    {
+        QList<qint64> noPort;
+        QList<qint64> nodeSilent;
+        bool isEmpty() const { return noPort.isEmpty() && nodeSilent.isEmpty(); }
+    };
+    // send_RDM_Message, telling in `unsent` which listed fixtures it left out. A link
+    // that puts a list send out to every fixture it carries (the cable) leaves none out.
+    virtual bool sendToListed(RDM_Packet &packet, bool expectReply, const QList<qint64> &uids, int connectionType,
+                              UnsentFixtures &unsent)
+    {
+        unsent = {};
+        return send_RDM_Message(packet, expectReply, uids, connectionType);
+    }
     virtual bool recv_RDM_Message(RDM_Packet &packet) = 0;
     virtual int recv_RDM_Brodcast_Response(RDM_Packet &packet, uint32_t &lastPacketNumber) = 0;
     virtual int send_And_Receive_RDM_Message(RDM_Packet &packet) = 0;
