@@ -777,7 +777,13 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
             // its own number.
             const int number = record.selfTest.value.numberAt(value);
             if (number < 0) {
+                // Left out: told under the control, or the user would take the test as
+                // sent to every chosen fixture.
                 LOG_WARN(Q_FUNC_INFO, " no self test at ", value, " for ", hexWithPrefix(record.devUID.value, 12));
+                noteActionOutcome(row, spec->heldPid,
+                                  record.selfTest.value.numbers.isEmpty()
+                                      ? QStringLiteral("Not sent: no self tests were read from this fixture")
+                                      : QStringLiteral("Not sent: this fixture has no self test at that place"));
                 continue;
             }
             request.data[0] = quint8(number);
