@@ -562,6 +562,34 @@ private slots:
         QCOMPARE(messages.count(), 1);
     }
 
+    // A read that may have missed messages (an answer or a part of it was lost) says so:
+    // the status cell does not read "OK" and the status table ends with the note.
+    void statusMayBeIncomplete_data()
+    {
+        QTest::addColumn<bool>("withMessage");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("no message") << false << QStringLiteral("Incomplete");
+        QTest::newRow("a message") << true << QStringLiteral("NOK");
+    }
+    void statusMayBeIncomplete()
+    {
+        QFETCH(bool, withMessage);
+        QFETCH(QString, cell);
+        QList<StatusEntry> entries;
+        if (withMessage)
+            entries.append(StatusEntry{3, 0x0021});
+        RDM_ConfigParameters record = RdmRecordBuilder(kUid).status(withMessage ? 1 : 0, entries);
+        record.status.value.incomplete = true;
+        Model model;
+        model.onNewFixtureParametersReceived(record);
+        QCOMPARE(model.cellText(0, A::STATUS_ID), cell);
+        model.prepareAndDisplayStatusTable(0);
+        const QStringList shown = model.statusMsgList();
+        QCOMPARE(shown.size(), entries.size() + 1);
+        QCOMPARE(model.statusMsgTypes().size(), shown.size());
+        QVERIFY2(shown.last().contains(QStringLiteral("may be incomplete")), qPrintable(shown.last()));
+    }
+
     // A message the root device gives for one of its sub-devices names that sub-device;
     // one about the row's own device reads as before.
     void statusTableNamesTheSubDevice()

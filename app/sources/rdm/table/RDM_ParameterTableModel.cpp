@@ -324,7 +324,10 @@ QString RDM_ParameterTableModel::validText(const RDM_ConfigParameters &record, c
     case Shown::SubDeviceCount:
         return QString::number(record.subDeviceCount);
     case Shown::Status:
-        return record.status.value.hasMessages == 0 ? QStringLiteral("OK") : QStringLiteral("NOK");
+        if (record.status.value.hasMessages != 0)
+            return QStringLiteral("NOK");
+        // No message read is no "OK" when some may have been missed.
+        return record.status.value.incomplete ? QStringLiteral("Incomplete") : QStringLiteral("OK");
     }
     return {};
 }
@@ -851,6 +854,10 @@ void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
                                          : QStringLiteral(" (sub-device ") + QString::number(entry.subDevice)
                                                + QLatin1Char(')');
         messages.append(text);
+    }
+    if (record.status.value.incomplete) {
+        types.append(QString());
+        messages.append(QStringLiteral("The list may be incomplete: an answer from the fixture was lost"));
     }
     setStatusMsgTypes(types);
     setStatusMsgList(messages);
