@@ -379,16 +379,21 @@ private slots:
 
     // A fixture whose self tests were asked for and that described none has no test
     // numbers: a pick of a place in the other fixture's list sends it nothing, never the
-    // place itself as a test number (0 would be "off", 1 whatever its test 1 is).
+    // place itself as a test number (0 would be "off", 1 whatever its test 1 is). The
+    // fixture left out is named under the self-test control with the reason, whichever
+    // of the chosen fixtures comes first; the one that was sent the test is not.
     void selfTestPickSendsNoPlaceAsANumber_data()
     {
         QTest::addColumn<int>("picked");
-        QTest::newRow("first place") << 0;
-        QTest::newRow("second place") << 1;
+        QTest::addColumn<bool>("withoutFirst");
+        QTest::newRow("first place") << 0 << true;
+        QTest::newRow("second place") << 1 << true;
+        QTest::newRow("first place, tests first") << 0 << false;
     }
     void selfTestPickSendsNoPlaceAsANumber()
     {
         QFETCH(int, picked);
+        QFETCH(bool, withoutFirst);
         Model model;
         Support none = everything();
         none.selfTests.clear();
@@ -396,17 +401,26 @@ private slots:
         without.selfTest.setRead(SelfTestInfo{});  // asked, and no test described
         Support with = everything();
         with.selfTestNumbers = {1, 2};
-        model.onNewFixtureParametersReceived(without);
+        if (withoutFirst)
+            model.onNewFixtureParametersReceived(without);
         model.onNewFixtureParametersReceived(fixture(kUid + 1, with));
+        if (!withoutFirst)
+            model.onNewFixtureParametersReceived(without);
         model.setSupportedActions(0);
         model.setSupportedActions(1);
         QSignalSpy requests(&model, &Model::setRDMParameter);
+        QSignalSpy refusalsChanged(&model, &Model::actionRefusalsChanged);
         model.actionChanged(A::FIXTURE_SELF_TEST_ID, QVariant(picked));
+        QCOMPARE(requests.count(), 1);
         for (const QList<QVariant> &args : requests) {
             const auto r = args.first().value<SetRDMParameter>();
             QVERIFY2(!r.deviceList.contains(kUid), "a place went out as a test number");
             QCOMPARE(int(r.data[0]), picked + 1);
         }
+        QVERIFY(refusalsChanged.count() >= 1);
+        const QString told = model.actionRefusal(A::FIXTURE_SELF_TEST_ID);
+        QVERIFY2(told.startsWith(QStringLiteral("0x7ff400000100: Not sent: ")), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("0x7ff400000101")), qPrintable(told));
     }
 
     // The action panel shows the state each action control stands for; a fixture that
@@ -546,6 +560,34 @@ private slots:
         QCOMPARE(model.statusMsgList(), (QStringList{"STS_OVERTEMP", "STS_CAL_FAIL", "0x00ab"}));
         QCOMPARE(types.count(), 1);
         QCOMPARE(messages.count(), 1);
+    }
+
+    // A read that may have missed messages (an answer or a part of it was lost) says so:
+    // the status cell does not read "OK" and the status table ends with the note.
+    void statusMayBeIncomplete_data()
+    {
+        QTest::addColumn<bool>("withMessage");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("no message") << false << QStringLiteral("Incomplete");
+        QTest::newRow("a message") << true << QStringLiteral("NOK");
+    }
+    void statusMayBeIncomplete()
+    {
+        QFETCH(bool, withMessage);
+        QFETCH(QString, cell);
+        QList<StatusEntry> entries;
+        if (withMessage)
+            entries.append(StatusEntry{3, 0x0021});
+        RDM_ConfigParameters record = RdmRecordBuilder(kUid).status(withMessage ? 1 : 0, entries);
+        record.status.value.incomplete = true;
+        Model model;
+        model.onNewFixtureParametersReceived(record);
+        QCOMPARE(model.cellText(0, A::STATUS_ID), cell);
+        model.prepareAndDisplayStatusTable(0);
+        const QStringList shown = model.statusMsgList();
+        QCOMPARE(shown.size(), entries.size() + 1);
+        QCOMPARE(model.statusMsgTypes().size(), shown.size());
+        QVERIFY2(shown.last().contains(QStringLiteral("may be incomplete")), qPrintable(shown.last()));
     }
 
     // A message the root device gives for one of its sub-devices names that sub-device;

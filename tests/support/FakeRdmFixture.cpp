@@ -107,6 +107,15 @@ void FakeRdmFixture::setOverflowReply(int sub, quint16 wirePid, const QByteArray
     m_overflowSent.remove(key(sub, wirePid, requestData));
 }
 
+void FakeRdmFixture::setReportedStatus(int sub, const QByteArray &messages, int partSize)
+{
+    QMutexLocker lock(&m_lock);
+    ReportedStatus r;
+    r.waiting = messages;
+    r.partSize = partSize;
+    m_reportedStatus.insert(sub, r);
+}
+
 void FakeRdmFixture::setKeepsLastMessage(bool keeps)
 {
     QMutexLocker lock(&m_lock);
@@ -238,6 +247,18 @@ int FakeRdmFixture::answer(RDM_Packet &frame)
             frame.finalize();
             return RDM_Packet::ResultSuccess;
         }
+    }
+    if (pid == RDM_Pid::STATUS_MESSAGES && commandClass == RDM_Packet::GET_COMMAND && m_reportedStatus.contains(sub)
+        && requestData.size() == 1) {
+        ReportedStatus &r = m_reportedStatus[sub];
+        constexpr quint8 kGetLastMessage = 0x01;
+        if (quint8(requestData[0]) != kGetLastMessage) {
+            r.lastSent = r.waiting.left(r.partSize);
+            r.waiting.remove(0, r.lastSent.size());
+            r.lastType = r.waiting.isEmpty() ? RDM_Packet::RESPONSE_TYPE_ACK : RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW;
+        }
+        writeReply(frame, m_uid, sub, r.lastType, pid, r.lastSent);
+        return RDM_Packet::ResultSuccess;
     }
     if (pid == RDM_Pid::QUEUED_MESSAGE && commandClass == RDM_Packet::GET_COMMAND
         && !m_entries.contains(key(sub, pid, {})))

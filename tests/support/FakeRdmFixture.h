@@ -56,6 +56,11 @@ public:
     // all but the last, each request bringing the next; the one after the last starts over.
     void setOverflowReply(int sub, quint16 wirePid, const QByteArray &data, int partSize,
                           const QByteArray &requestData = {});
+    // STATUS_MESSAGES of the device as a fixture that clears what it reported: each GET
+    // of a status type takes the next messages (9 bytes each, at most `partSize` bytes,
+    // ACK_OVERFLOW while more wait) off `messages`, then answers an empty list; the
+    // status type GET_LAST_MESSAGE brings the answer sent last again, as E1.20 asks.
+    void setReportedStatus(int sub, const QByteArray &messages, int partSize = 225);
     // SUPPORTED_PARAMETERS of the device: the PIDs in wire order, two bytes each.
     void setSupported(int sub, const QList<quint16> &wirePids);
 
@@ -119,6 +124,14 @@ private:
     QList<Message> m_queue;
     std::optional<Message> m_lastTaken;              // the message a QUEUED_MESSAGE answer took last
     bool m_keepsLastMessage = true;
+    struct ReportedStatus
+    {
+        QByteArray waiting;  // not yet reported
+        int partSize = 225;
+        QByteArray lastSent;
+        quint8 lastType = RDM_Packet::RESPONSE_TYPE_ACK;
+    };
+    QHash<int, ReportedStatus> m_reportedStatus;     // sub -> its status messages
     QHash<QString, int> m_overflowSent;              // key -> bytes of the reply already sent
     mutable QMutex m_lock;
 };

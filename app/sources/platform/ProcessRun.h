@@ -14,7 +14,9 @@ public:
         bool timedOut = false;
         bool normalExit = false;
         int exitCode = -1;
-        QString output; // standard output followed by standard error
+        // Standard output followed by standard error, each cut to its start and end
+        // (with a note of the bytes left out) when it is long.
+        QString output;
         bool ok() const { return started && !timedOut && normalExit && exitCode == 0; }
         // A one-line account of a failure, for error texts.
         QString describe() const;

@@ -174,7 +174,9 @@ class TestRDM_ParameterRequests : public QObject
                                            r.getPresetPlaybackLimit(u, a, b, 0);
                                            return QStringLiteral("%1/%2").arg(a).arg(b);
                                        }};
-        m["getStatusOfDevice"] = {P::STATUS_MESSAGES, bytes({2}), [](RDM_Parameters_Get &r, qint64 &u, QSignalSpy &) {
+        // The fixture's behaviour is set for every status type: after a try that brought
+        // no answer the reader asks for the last message, not the advisories again.
+        m["getStatusOfDevice"] = {P::STATUS_MESSAGES, QByteArray(), [](RDM_Parameters_Get &r, qint64 &u, QSignalSpy &) {
                                       Status s;
                                       r.getStatusOfDevice(u, s, 0);
                                       QStringList e;
@@ -436,9 +438,13 @@ private slots:
         const auto requests = m_usb->requests();
         QVERIFY(!requests.isEmpty());
         QCOMPARE(requests.first().frame.toHex(), expected.toHex());
-        // Every retry is a freshly filled frame, identical to the first.
-        for (const auto &r : requests)
-            QCOMPARE(r.frame, requests.first().frame);
+        // Every retry is a freshly filled frame, identical to the first; status messages,
+        // which the fixture clears once reported, are asked again as the last message.
+        const auto retry = member == "status" ? requests.value(1) : requests.first();
+        if (member == "status")
+            QCOMPARE(retry.data, bytes({1}));
+        for (const auto &r : requests.mid(1))
+            QCOMPARE(r.frame, retry.frame);
     }
 
     void transportFollowsConnectionType_data()
@@ -649,6 +655,62 @@ private slots:
             QCOMPARE(sent.data, bytes({2}));
         }
         QCOMPARE(requests, expectedRequests);
+    }
+
+    // A fixture clears the status messages it reported. An answer lost on the wire is
+    // asked for again with GET_LAST_MESSAGE, so its messages are not lost; a request
+    // that never reached the fixture brings back the answer before it, which is not
+    // taken twice. Where the two cannot be told apart, the read says its list may be
+    // incomplete. Nothing is left behind for the next read.
+    void statusMessagesSurviveALostExchange_data()
+    {
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("exchange");   // the exchange that goes wrong
+        QTest::addColumn<bool>("reached");   // its request reached the fixture (the answer was lost)
+        QTest::addColumn<bool>("incomplete");
+        QTest::newRow("one frame, answer lost") << 4 << 0 << true << false;
+        QTest::newRow("one frame, request lost") << 4 << 0 << false << false;
+        QTest::newRow("second part, answer lost") << 30 << 1 << true << false;
+        QTest::newRow("second part, request lost") << 30 << 1 << false << true;
+        QTest::newRow("third part, answer lost") << 60 << 2 << true << false;
+    }
+    void statusMessagesSurviveALostExchange()
+    {
+        QFETCH(int, messages);
+        QFETCH(int, exchange);
+        QFETCH(bool, reached);
+        QFETCH(bool, incomplete);
+        QByteArray list;
+        for (int k = 0; k < messages; ++k)
+            list += bytes({0, 0, 3, 0, k, 0, 0, 0, 0});
+        FakeRdmFixture fixture(kUid);
+        fixture.setReportedStatus(0, list);
+        m_usb->addFixture(&fixture);
+        m_usb->setBeforeExchange([&](int index, const ScriptedRdmTransport::Request &) {
+            if (index != exchange)
+                return;
+            if (reached)
+                m_usb->loseNextAnswers(1);
+            else
+                m_usb->failNext(1, RDM_Packet::ResultTimeout);
+        });
+        RDM_Parameters_Get reader(m_usb.get(), m_artnet.get());
+        reader.m_fixtureConnections[kUid][0] = FixtureConnection();
+        qint64 uid = kUid;
+        Status status;
+        reader.getStatusOfDevice(uid, status, 0);
+        m_usb->setBeforeExchange({});
+
+        QCOMPARE(status.hasMessages, quint8(1));
+        QCOMPARE(status.incomplete, incomplete);
+        QCOMPARE(int(status.messages.size()), messages);
+        for (int k = 0; k < messages; ++k)
+            QCOMPARE(status.messages[k].messageId, quint16(k));
+        Status next;
+        reader.getStatusOfDevice(uid, next, 0);
+        QCOMPARE(next.messages.size(), 0);
+        QVERIFY(!next.incomplete);
+        m_usb->removeFixture(&fixture);
     }
 
     // A root device answers STATUS_MESSAGES for its sub-devices too: each message names

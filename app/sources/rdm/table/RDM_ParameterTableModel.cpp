@@ -324,7 +324,10 @@ QString RDM_ParameterTableModel::validText(const RDM_ConfigParameters &record, c
     case Shown::SubDeviceCount:
         return QString::number(record.subDeviceCount);
     case Shown::Status:
-        return record.status.value.hasMessages == 0 ? QStringLiteral("OK") : QStringLiteral("NOK");
+        if (record.status.value.hasMessages != 0)
+            return QStringLiteral("NOK");
+        // No message read is no "OK" when some may have been missed.
+        return record.status.value.incomplete ? QStringLiteral("Incomplete") : QStringLiteral("OK");
     }
     return {};
 }
@@ -777,7 +780,13 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
             // its own number.
             const int number = record.selfTest.value.numberAt(value);
             if (number < 0) {
+                // Left out: told under the control, or the user would take the test as
+                // sent to every chosen fixture.
                 LOG_WARN(Q_FUNC_INFO, " no self test at ", value, " for ", hexWithPrefix(record.devUID.value, 12));
+                noteActionOutcome(row, spec->heldPid,
+                                  record.selfTest.value.numbers.isEmpty()
+                                      ? QStringLiteral("Not sent: no self tests were read from this fixture")
+                                      : QStringLiteral("Not sent: this fixture has no self test at that place"));
                 continue;
             }
             request.data[0] = quint8(number);
@@ -845,6 +854,10 @@ void RDM_ParameterTableModel::prepareAndDisplayStatusTable(int row)
                                          : QStringLiteral(" (sub-device ") + QString::number(entry.subDevice)
                                                + QLatin1Char(')');
         messages.append(text);
+    }
+    if (record.status.value.incomplete) {
+        types.append(QString());
+        messages.append(QStringLiteral("The list may be incomplete: an answer from the fixture was lost"));
     }
     setStatusMsgTypes(types);
     setStatusMsgList(messages);

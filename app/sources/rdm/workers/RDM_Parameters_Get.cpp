@@ -213,6 +213,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
     int foreign = 0;
     int ackTimers = 0;
     const quint16 heldPid = RDM_Pid::held(wirePid);
+    const QByteArray *sent = &data;
     for (;;) {
         int type = rules.forcedType;
         if (type < 0) {
@@ -231,10 +232,13 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
             result.outcome = TryOutcome::NotSent;
             return result;
         }
-        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
-                      reinterpret_cast<const uint8_t *>(data.constData()), subDev);
+        frame.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(sent->size()),
+                      reinterpret_cast<const uint8_t *>(sent->constData()), subDev);
+        result.askedAgain = sent != &data;
         const int code = transport->send_And_Receive_RDM_Message(frame);
         if (code != RDM_Packet::ResultSuccess) {
+            if (rules.againData)
+                sent = rules.againData;
             ++result.failures;
             LOG_INFO(" RDM exchange failed, result", code, " count", result.failures, " connection", type, " PID",
                      RDM_Parameters_GetNs::hex(wirePid));
@@ -275,6 +279,8 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
             result.outcome = TryOutcome::Answered;
             return result;
         }
+        if (rules.againData)
+            sent = rules.againData;
         if (++foreign >= kMaxForeignReplies) {
             LOG_INFO(" gave up after", foreign, " replies with PID",
                      RDM_Parameters_GetNs::hex(RDM_Pid::wire(frame.heldPid())), " to PID",
@@ -726,34 +732,86 @@ void RDM_Parameters_Get::getPresetPlaybackLimit(qint64 &devUID, quint16 &first, 
     }
 }
 
+RDM_Parameters_Get::TryResult RDM_Parameters_Get::readStatusPart(RDM_Packet &frame, qint64 devUID, ushort subDev,
+                                                                 const QByteArray &before, bool &dropped)
+{
+    static const QByteArray advisory(1, '\x02');    // STATUS_ADVISORY: advisories, warnings, errors
+    static const QByteArray getLast(1, '\x01');     // STATUS_GET_LAST_MESSAGE
+    TryRules rules = kAskAgain;
+    rules.againData = &getLast;
+    constexpr int kRounds = 3;
+    for (int round = 1;; ++round) {
+        TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, advisory, rules);
+        if (r.outcome != TryOutcome::Answered || !r.askedAgain)
+            return r;
+        const QByteArray got(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
+        if (!got.isEmpty() && got != before)
+            return r;  // the lost answer, asked for again
+        // The answer before, or the lost answer was the same: not told apart.
+        LOG_INFO(" STATUS_MESSAGES: last answer again may be the one before, asked again; round", round);
+        if (round >= kRounds) {
+            if (got.isEmpty())
+                return r;  // nothing to show twice
+            dropped = true;
+            r.outcome = TryOutcome::Exhausted;
+            return r;
+        }
+        if (!got.isEmpty())
+            dropped = true;
+    }
+}
+
 void RDM_Parameters_Get::getStatusOfDevice(qint64 &devUID, Status &status, ushort subDev)
 {
     LOG_FUNCTION();
     m_nackReceived = false;
     RDM_Packet frame;
-    const QByteArray request(1, '\x02');
-    const TryResult r = runTries(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, request, kAskAgain);
-    if (r.outcome == TryOutcome::Answered) {
-        // More messages than one frame holds (25) come in parts.
-        QByteArray data;
-        readOverflowParts(frame, devUID, subDev, RDM_Pid::STATUS_MESSAGES, request, kAskAgain,
-                          kMaxStatusMessageParts, data);
-        status.hasMessages = data.isEmpty() ? 0 : 1;
-        if (data.size() % kStatusMessageSize != 0)
-            LOG_WARN(Q_FUNC_INFO, "status messages of", data.size(), "bytes: the part-message at the end is left out");
-        const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
-        for (qsizetype k = 0; k + kStatusMessageSize <= data.size(); k += kStatusMessageSize) {
-            StatusEntry entry;
-            // The root answers for its sub-devices too: each message names its device
-            // (high byte first, on Art-Net as on the cable: only the frame's own
-            // sub-device field is turned by the transport).
-            entry.subDevice = quint16(bytes[k] << 8 | bytes[k + 1]);
-            entry.type = bytes[k + 2];
-            entry.messageId = quint16(bytes[k + 3] << 8 | bytes[k + 4]);
-            status.messages.append(entry);
-        }
-    } else {
+    const QPair<qint64, quint16> device{devUID, subDev};
+    bool dropped = false;
+    TryResult r = readStatusPart(frame, devUID, subDev, m_lastStatusPart.value(device), dropped);
+    if (r.outcome != TryOutcome::Answered) {
+        if (dropped)
+            status.incomplete = true;
         settleUnanswered(Q_FUNC_INFO, r, frame, RDM_Pid::STATUS_MESSAGES);
+        return;
+    }
+    // More messages than one frame holds (25) come in parts (ACK_OVERFLOW).
+    QByteArray data;
+    bool incomplete = false;
+    for (int part = 1;; ++part) {
+        const QByteArray got(reinterpret_cast<const char *>(frame.parameterData()), frame.pdl());
+        m_lastStatusPart.insert(device, got);
+        data += got;
+        if (frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_OVERFLOW)
+            break;
+        if (part >= kMaxStatusMessageParts) {
+            LOG_INFO(" STATUS_MESSAGES still overflowing after", part, " parts from",
+                     RDM_Parameters_GetNs::hex(devUID), subDev);
+            incomplete = true;
+            break;
+        }
+        r = readStatusPart(frame, devUID, subDev, got, dropped);
+        if (r.outcome != TryOutcome::Answered) {
+            LOG_INFO(" STATUS_MESSAGES part", part + 1, " not received from", RDM_Parameters_GetNs::hex(devUID),
+                     subDev);
+            incomplete = true;
+            break;
+        }
+    }
+    status.incomplete = incomplete || dropped;
+    status.hasMessages = data.isEmpty() ? 0 : 1;
+    if (data.size() % kStatusMessageSize != 0)
+        LOG_WARN(Q_FUNC_INFO, "status messages of", data.size(), "bytes: the part-message at the end is left out");
+    const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+    for (qsizetype k = 0; k + kStatusMessageSize <= data.size(); k += kStatusMessageSize) {
+        StatusEntry entry;
+        // The root answers for its sub-devices too: each message names its device
+        // (high byte first, on Art-Net as on the cable: only the frame's own
+        // sub-device field is turned by the transport).
+        entry.subDevice = quint16(bytes[k] << 8 | bytes[k + 1]);
+        entry.type = bytes[k + 2];
+        entry.messageId = quint16(bytes[k + 3] << 8 | bytes[k + 4]);
+        status.messages.append(entry);
     }
 }
 

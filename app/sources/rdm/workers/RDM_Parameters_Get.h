@@ -181,12 +181,16 @@ private:
         bool askAgainOnForeign = false;  // else any non-NACK reply is handed to the member
         int acceptPdl = -1;              // with askAgainOnForeign: a PDL the answer must have
         int forcedType = -1;             // a connection type that overrides the map
+        // The request data of every try after one that brought no answer of the PID
+        // (none: the request is sent again as it was).
+        const QByteArray *againData = nullptr;
     };
     struct TryResult
     {
         TryOutcome outcome = TryOutcome::NotSent;
         int failures = 0;
         int connectionType = -1;
+        bool askedAgain = false;  // the answer came to the rules' againData
     };
     // The rules most requests share: tries until the fixture stays silent or its link
     // aborts; or asks again while another PID answers.
@@ -225,6 +229,14 @@ private:
     bool readOverflowParts(RDM_Packet &frame, qint64 devUID, ushort subDev, quint16 wirePid,
                            const QByteArray &request, const TryRules &rules, int maxParts, QByteArray &data,
                            bool *partLost = nullptr);
+    // One part of the status messages. A fixture clears the messages it reported, so a
+    // try that brought no answer is followed by STATUS_GET_LAST_MESSAGE, not by the status
+    // type again. When that request never reached the fixture, the last answer is the one
+    // before (`before`): an answer to it that is empty or equal to `before` is dropped and
+    // the status type asked once more. `dropped` is set when a dropped answer held
+    // messages (they may have been new). Answered only with an answer taken.
+    TryResult readStatusPart(RDM_Packet &frame, qint64 devUID, ushort subDev, const QByteArray &before,
+                             bool &dropped);
     // The typed value requests (no request data): flags cleared, the tries, the value
     // decoded from an answer (zero without one), the outcome settled, the value logged.
     template <class Value, class Decode>
@@ -294,6 +306,9 @@ private:
     qint64 m_readingUid = -1;
     QSet<int> m_removedWhileReading;
     // Retry passes a UID's root stayed silent through. Guarded by m_mapsLock.
+    // The status-message part each device answered last: what STATUS_GET_LAST_MESSAGE
+    // brings back when a request did not reach it.
+    QHash<QPair<qint64, quint16>, QByteArray> m_lastStatusPart;
     QMap<qint64, int> m_silentPasses;
     // Retry passes that did not find the sub-devices a UID's root declares. Guarded by
     // m_mapsLock.
