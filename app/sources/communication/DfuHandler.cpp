@@ -11,7 +11,8 @@
 #include <QtConcurrent>
 
 #include "LogMacros.h"
-#include "utility/ToolOutput.h"
+#include "platform/ToolOutput.h"
+#include "utility/LineText.h"
 
 namespace DfuHandlerDetail {
 // Waits are split into slices so that a cancel is noticed within one slice.
@@ -315,7 +316,7 @@ DfuHandler::RunResult DfuHandler::runTool(const QStringList &arguments, int wait
     ToolOutput output;
     const auto logOutput = [&output, signature] {
         if (output.total() > 0)
-            LOG_INFO(signature, QStringLiteral("programmer output (%1 bytes):").arg(output.total()), output.logLine());
+            LOG_INFO(signature, QStringLiteral("programmer output (%1 bytes):").arg(output.total()), LineText::escaped(QString::fromLocal8Bit(output.text())));
     };
     QElapsedTimer clock;
     clock.start();

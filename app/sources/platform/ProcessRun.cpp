@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-#include "utility/ToolOutput.h"
+#include "platform/ToolOutput.h"
 
 QString ProcessRun::Result::describe() const
 {

@@ -1,8 +1,6 @@
-#include "utility/ToolOutput.h"
+#include "platform/ToolOutput.h"
 
 #include <algorithm>
-
-#include "utility/LineText.h"
 
 ToolOutput::ToolOutput(qsizetype headBytes, qsizetype tailBytes)
     : m_headBytes(std::max<qsizetype>(headBytes, 0)), m_tailBytes(std::max<qsizetype>(tailBytes, 0))
@@ -31,9 +29,4 @@ QByteArray ToolOutput::text() const
     if (leftOut <= 0)
         return m_head + tail;
     return m_head + "\n[" + QByteArray::number(leftOut) + " bytes left out]\n" + tail;
-}
-
-QString ToolOutput::logLine() const
-{
-    return LineText::escaped(QString::fromLocal8Bit(text()));
 }

@@ -17,8 +17,6 @@ public:
     qint64 total() const { return m_total; }
     // The start, a note of the bytes left out (when some were), then the end.
     QByteArray text() const;
-    // text() as one log line: line breaks and other control characters escaped.
-    QString logLine() const;
 
 private:
     const qsizetype m_headBytes;
