@@ -501,8 +501,7 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
     }
     // Unpacking reads the whole package: it runs on the read-me thread, one package at a
     // time, and only the answer of the latest selection is shown.
-    const QString folder = QDir::cleanPath(QFileInfo(package).absolutePath());
-    ++m_foldersBeingRead[folder];
+    const QString folder = m_folderReads.begin(package);
     auto *watcher = new QFutureWatcher<ReadMe>(this);
     connect(watcher, &QFutureWatcher<ReadMe>::finished, this, [this, watcher, request, folder] {
         const ReadMe readMe = watcher->result();
@@ -551,11 +550,7 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
 
 void PartsFinderController::endReadMeRead(const QString &folder)
 {
-    const auto it = m_foldersBeingRead.find(folder);
-    if (it == m_foldersBeingRead.end() || --it.value() > 0)
-        return;
-    m_foldersBeingRead.erase(it);
-    for (const QString &key : m_removalsAfterRead.take(folder))
+    for (const QString &key : m_folderReads.end(folder))
         removeFromLocal(key);
 }
 
@@ -602,11 +597,8 @@ void PartsFinderController::removeFromLocal(QString key)
     // there after the delete: the delete is taken once the folder's reads have ended.
     const QString package = libraryFile(token.path + QLatin1Char('/') + key, Enums::FileSource(token.fileSource));
     const QString folder = package.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(package).absolutePath());
-    if (m_foldersBeingRead.contains(folder)) {
+    if (m_folderReads.holdRemoval(folder, key)) {
         LOG_INFO("Delete waits for the release notes being unpacked in its folder:", LineText::escaped(key));
-        QStringList &waiting = m_removalsAfterRead[folder];
-        if (!waiting.contains(key))
-            waiting.append(key);
         return;
     }
     if (m_handler->removeFromEntries(key, token, QString()) == PfFileHandler::Failed) {

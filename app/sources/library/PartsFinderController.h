@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "library/FolderReads.h"
 #include "library/ImportFileFromLocal.h"
 #include "library/PackageImportRun.h"
 #include "library/PartsFinderSearchEngine.h"
@@ -188,8 +189,7 @@ private:
     // The package folders the read-me thread unpacks into, each with its count of reads
     // whose answers have not come back, and the deletes asked for meanwhile by folder:
     // each is taken once the last read of its folder has ended. GUI thread only.
-    QHash<QString, int> m_foldersBeingRead;
-    QHash<QString, QStringList> m_removalsAfterRead;
+    FolderReads m_folderReads;
     void endReadMeRead(const QString &folder);
     // The extraction as the read-me thread runs it: it also tells why a package could
     // not be read (one handed in by a test tells nothing).

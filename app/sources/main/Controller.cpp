@@ -660,11 +660,8 @@ void Controller::removeFromLocal(const QString &key)
     // there after the delete: the delete is taken once the folder's reads have ended.
     const QString package = packageFile(token.path + QLatin1Char('/') + key, token.fileSource);
     const QString folder = package.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(package).absolutePath());
-    if (m_foldersBeingRead.contains(folder)) {
+    if (m_folderReads.holdRemoval(folder, key)) {
         LOG_INFO("Delete waits for the package read of its folder:", LineText::escaped(key));
-        QStringList &waiting = m_removalsAfterRead[folder];
-        if (!waiting.contains(key))
-            waiting.append(key);
         return;
     }
     if (handler->removeFromEntry(key, token) == FwFilehandler::Failed) {
@@ -1083,7 +1080,7 @@ void Controller::removeRoadFiles(const QStringList &files)
             pages.insert(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
     for (const QString &file : files) {
         const QFileInfo info(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
-        if (pages.contains(info.absoluteFilePath()) || m_foldersBeingRead.contains(info.absolutePath())) {
+        if (pages.contains(info.absoluteFilePath()) || m_folderReads.busy(info.absolutePath())) {
             LOG_INFO("Unpacked file left for the firmware page's export or notes:", file);
             continue;
         }
@@ -1365,18 +1362,12 @@ void Controller::extractForExport(const QString &filePath, Enums::FileSource fil
 
 QString Controller::beginPackageRead(const QString &package)
 {
-    const QString folder = QDir::cleanPath(QFileInfo(package).absolutePath());
-    ++m_foldersBeingRead[folder];
-    return folder;
+    return m_folderReads.begin(package);
 }
 
 void Controller::endPackageRead(const QString &folder)
 {
-    const auto it = m_foldersBeingRead.find(folder);
-    if (it == m_foldersBeingRead.end() || --it.value() > 0)
-        return;
-    m_foldersBeingRead.erase(it);
-    for (const QString &key : m_removalsAfterRead.take(folder))
+    for (const QString &key : m_folderReads.end(folder))
         removeFromLocal(key);
 }
 

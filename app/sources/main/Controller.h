@@ -16,6 +16,7 @@
 #include "firmware/filehandler/MultiInOneSplit.h"
 #include "utility/Enums.h"
 #include "library/FirmwareSearchEngine.h"
+#include "library/FolderReads.h"
 #include "library/FixtureSearchEngine.h"
 #include "library/FwToken.h"
 #include "library/ImportFileFromLocal.h"
@@ -626,12 +627,9 @@ private:
     // One package read at a time: two never unpack into one folder at once. Waited for
     // before this object goes.
     QThreadPool m_packageReadPool;
-    // The package folders of the page's reads whose answers have not come back yet,
-    // each with its count of reads. GUI thread only.
-    QHash<QString, int> m_foldersBeingRead;
-    // Deletes asked for while a package of their folder was being read, by folder: each
-    // is taken once the last read of its folder has ended. GUI thread only.
-    QHash<QString, QStringList> m_removalsAfterRead;
+    // The package folders of the page's reads whose answers have not come back yet, and
+    // the deletes held until the last read of their folder has ended.
+    FolderReads m_folderReads;
     QString beginPackageRead(const QString &package);
     void endPackageRead(const QString &folder);
     QStringList m_exportFirmwareFiles;
