@@ -15,6 +15,7 @@
 #include "SimArtNetRig.h"
 #include "SimRdmFrame.h"
 #include "logger.h"
+#include "ReplyHeaderFaults.h"
 
 // RDM over Art-Net against simulated nodes on loopback UDP. The transport lives
 // on the test thread (its GUI thread); exchanges run on worker threads while the
@@ -2489,40 +2490,19 @@ private slots:
     // when the request went out as copies to every port-address of a list (its fixture
     // in no node's table), nor when 255 requests in between brought the numbers round to
     // that answer's own. A fixture that does answer still has its answer taken.
-    // A reply is taken only when its header agrees with itself (E1.20 framing) and with
-    // the request (addressed to us, from the fixture asked, with the request's number,
-    // sub-device and response class). The fixture's checksum adds up in every row: only
-    // the field tells the reply apart.
+    // A reply is taken only when its header agrees with itself and with the request
+    // (the faults of ReplyHeaderFaults.h). The fixture's checksum adds up in every row:
+    // only the field tells the reply apart.
     void replyHeaderMustFitTheRequest_data()
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<int>("offset"); // -1: the reply as the fixture sends it
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("taken");
-        struct Row
-        {
-            const char *name;
-            int offset;
-            int value;
-            bool taken;
-        };
-        const Row rows[] = {
-            {"as sent", -1, 0, true},
-            {"sub-start code 0x02", RDM_Packet::SubStartCode, 0x02, false},
-            {"message length short of the data", RDM_Packet::MessageLength, 24, false},
-            {"message length past the data", RDM_Packet::MessageLength, 28, false},
-            {"response type 4", RDM_Packet::PortIdResponseType, 4, false},
-            {"response type 0xFF", RDM_Packet::PortIdResponseType, 0xFF, false},
-            {"addressed to another controller", RDM_Packet::DestinationUid + 5, 0x09, false},
-            {"from another fixture on the line", RDM_Packet::SourceUid + 5, 0x07, false},
-            {"another transaction number", RDM_Packet::TransactionNumber, 0xEE, false},
-            {"another sub-device", RDM_Packet::SubDevice + 1, 0x05, false},
-            {"SET_COMMAND_RESPONSE to a GET", RDM_Packet::CommandClass, RDM_Packet::SET_COMMAND_RESPONSE, false},
-        };
         const std::pair<Asked, const char *> ways[] = {
             {Asked::Exchange, "exchange"}, {Asked::Batch, "batch"}, {Asked::SendThenRead, "send, then read"}};
         for (const auto &[how, way] : ways) {
-            for (const Row &row : rows)
+            for (const ReplyHeaderFault &row : replyHeaderFaults())
                 QTest::addRow("%s: %s", way, row.name) << int(how) << row.offset << row.value << row.taken;
         }
     }
