@@ -43,13 +43,17 @@ Popup {
     // the shared configuration, when the page hands it in; the download button
     // waits while a cloud sync runs
     property var globalConfig: null
-    // s49-saedit: how messageText is drawn; plain where it carries outside text
+    // how messageText is drawn; plain where it carries outside text
     property int messageTextFormat: Text.AutoText
     property bool isCloudSyncing: globalConfig ? globalConfig.isCloudSyncing === true : false
     readonly property string enteredText: field.text
     // the scale is a context property; a window or test that loads the control alone has none
     readonly property real scaleX: typeof screenDpiX !== "undefined" ? screenDpiX : 1.0
     readonly property real scaleY: typeof screenDpiY !== "undefined" ? screenDpiY : 1.0
+    // The message's share of the window: what is left beside the title, the fields, the
+    // progress and the buttons the box may show.
+    readonly property real messageMaxHeight: Math.max(80 * scaleY, (Overlay.overlay ? Overlay.overlay.height : 600 * scaleY)
+                                                                    - 360 * scaleY)
 
     signal okButtonPressed()
     signal cancelButtonPressed()
@@ -120,14 +124,29 @@ Popup {
                 width: visible ? 32 * dialog.scaleX : 0
                 height: 32 * dialog.scaleY
             }
-            Text {
+            // A long message (reports gathered over a night) scrolls inside the box: the
+            // box stays within the window, and its buttons with it.
+            Flickable {
+                objectName: "dialogMessageScroll"
                 width: parent.width - (dialog.showWarningImage ? 42 * dialog.scaleX : 0)
-                text: dialog.messageText
-                textFormat: dialog.messageTextFormat
-                wrapMode: Text.WordWrap
-                color: ThemeHandler.popupText_color
-                font.family: PR.const_FONT_FAMILY
-                font.pixelSize: Number(PR.const_FONT_SIZE_13) * dialog.scaleY
+                height: Math.min(contentHeight, dialog.messageMaxHeight)
+                contentWidth: width
+                contentHeight: message.implicitHeight
+                clip: true
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                Text {
+                    id: message
+                    objectName: "dialogMessage"
+                    width: parent.width
+                    text: dialog.messageText
+                    textFormat: dialog.messageTextFormat
+                    wrapMode: Text.WordWrap
+                    color: ThemeHandler.popupText_color
+                    font.family: PR.const_FONT_FAMILY
+                    font.pixelSize: Number(PR.const_FONT_SIZE_13) * dialog.scaleY
+                }
             }
         }
         TovrekTextField {

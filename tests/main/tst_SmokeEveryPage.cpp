@@ -139,6 +139,22 @@ private slots:
         QCOMPARE(walkLines(QStringLiteral("OK")).count(step), 2);
     }
 
+    // The frame's report dialog for each failure the application objects report (one of
+    // them with forty reports added to it, still within the window), the footer's cloud
+    // sync states, the connection settings' cable tab and every instruction page were
+    // shown, their screens checked like every other.
+    void frameReportsAndStatesShown()
+    {
+        const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
+        for (const char *step : {"report dialog (snapshot export failed)", "report dialog (download refused)",
+                                 "report dialog (identify not taken)", "report dialog (UID conflict)",
+                                 "report dialog (cable search trouble)", "report dialog (Art-Net node reports of a night)",
+                                 "footer: cloud sync under way", "footer: cloud sync failed", "footer: cloud sync complete",
+                                 "connection settings: cable tab", "instructions: page Firmware Update",
+                                 "instructions: page PartsFinder"})
+            QVERIFY2(shown.contains(QLatin1String(step)), step);
+    }
+
     // Closing the main window ended the RDM work once, before the program ended.
     void closingEndsTheRdmWorkOnce()
     {

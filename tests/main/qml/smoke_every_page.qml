@@ -17,7 +17,8 @@ import "qrc:/other/QuarvoConst.js" as PR
 // To walk a page's own controls, add a step to `pageSteps` below: { name, page (a
 // ScreenIds value), run, done, after }. `run` does what the user does, `done` tells
 // when the result is there, `after` (optional) leaves the frame as it was, `trace`
-// (optional) tells what the page held when the step failed ("SMOKE TRACE <name>: ...").
+// (optional) tells what the page held when the step failed ("SMOKE TRACE <name>: ..."),
+// `deadlineTicks` (optional) gives a slow step longer than the usual ten seconds.
 Item {
     id: walker
 
@@ -310,7 +311,7 @@ Item {
     property int stepTicks: 0
     property int failures: 0
     property int tickInterval: 20
-    property int stepDeadlineTicks: 500      // 10 s for one step
+    property int stepDeadlineTicks: 500      // 10 s for one step, unless it names its own `deadlineTicks`
     property int startDeadlineTicks: 6000    // 120 s for the pages to be built
 
     function say(text) { console.info("SMOKE " + text) }
@@ -409,6 +410,36 @@ Item {
             for (var i = 0; i < lists[l].length; ++i)
                 checkItem(lists[l][i], found)
     }
+    // Every popup and dialog shown lies within the window: what reaches past its edge
+    // (a dialog's buttons below a long message) cannot be read or clicked.
+    function checkPopupsFit(found) {
+        function beyond(item) {
+            var p = item.mapToItem(window.contentItem, 0, 0)
+            return p.x < -1 || p.y < -1 || p.x + item.width > window.width + 1 || p.y + item.height > window.height + 1
+        }
+        // each popup is drawn by an item of its own in the window's overlay, which may be
+        // held to the window while its content runs on past it
+        var boxes = findAll(window.contentItem.parent ? window.contentItem.parent : window.contentItem, function(o) {
+            return String(o).indexOf("QQuickPopupItem") === 0 && shownOnScreen(o)
+        })
+        for (var i = 0; i < boxes.length; ++i) {
+            var parts = [boxes[i]]
+            for (var c = 0; c < boxes[i].children.length; ++c) {
+                parts.push(boxes[i].children[c])
+                for (var g = 0; g < boxes[i].children[c].children.length; ++g)
+                    parts.push(boxes[i].children[c].children[g])
+            }
+            for (var k = 0; k < parts.length; ++k) {
+                if (!shownOnScreen(parts[k]) || !beyond(parts[k]))
+                    continue
+                var p = parts[k].mapToItem(window.contentItem, 0, 0)
+                found.push("popup beyond the window: " + Math.round(parts[k].width) + "x" + Math.round(parts[k].height)
+                           + " at " + Math.round(p.x) + "," + Math.round(p.y) + " in a window of "
+                           + window.width + "x" + window.height)
+                break
+            }
+        }
+    }
     property var themesChecked: []
     function checkScreen(name) {
         if (themesChecked.indexOf(cfg.themeColor) < 0) {
@@ -417,6 +448,7 @@ Item {
         }
         var found = []
         checkItem(window.contentItem.parent ? window.contentItem.parent : window.contentItem, found)
+        checkPopupsFit(found)
         var seen = {}
         for (var i = 0; i < found.length; ++i) {
             if (seen[found[i]])
@@ -645,6 +677,126 @@ Item {
         }
     }
 
+    // The frame's report dialog, as the application objects' failure reports open it;
+    // its OK closes it again.
+    function reportStep(name, run) {
+        return {
+            name: "report dialog (" + name + ")",
+            run: run,
+            done: function() { return area.errorDialog.opened },
+            trace: function() { return "message \"" + area.errorDialog.messageText + "\"" },
+            after: function() { area.errorDialog.okButtonPressed() },
+            settled: function() { return !area.errorDialog.visible }
+        }
+    }
+    // What the frame shows of the real objects' reports and states that no menu entry
+    // opens, over the page last shown (each page has its own footer): each failure report's dialog, a report added to the one still open all
+    // night long, the footer's cloud sync under way, failed and complete, the connection
+    // settings' cable tab, every instruction page.
+    function frameReportSteps() {
+        var steps = [
+            reportStep("snapshot export failed", function() {
+                Controller.error("The snapshot file could not be written: No space left on device")
+            }),
+            reportStep("download refused", function() {
+                syncWithCloud.downloadRefused("Walk Spot firmware 2.1 was not downloaded: its size does not match the list")
+            }),
+            reportStep("identify not taken", function() {
+                RDM_ConfigureObj.identifyNotTaken(true, 2, [
+                    { label: "Walk Spot", uid: "545200000001", subDevice: 0, reason: 1, nackReason: 0 },
+                    { label: "", uid: "545200000002", subDevice: 2, reason: 0, nackReason: 5 }], false)
+            }),
+            reportStep("UID conflict", function() {
+                RDM_ConfigureObj.uidConflict("545200000001 answers on the cable and behind Art-Net node 2.0.0.10")
+            }),
+            reportStep("cable search trouble", function() {
+                RDM_ConfigureObj.cableSearchTrouble("Walk Spot (545200000001) answers the search but takes no mute")
+            }),
+            // a node that keeps stopping and answering again: each report is added to the
+            // open dialog, which still fits in the window with its OK on screen
+            reportStep("Art-Net node reports of a night", function() {
+                for (var i = 0; i < 40; ++i)
+                    RDM_ConfigureObj.artNetNodeSilence(i % 2 === 0
+                        ? "Art-Net node 2.0.0.10 (Walk node) does not answer. Its 3 fixtures stay in the table for "
+                          + "about 53 s more, in case it is restarting; what is asked of them meanwhile is not sent, "
+                          + "until the node answers again."
+                        : "Art-Net node 2.0.0.10 (Walk node) answers again; its fixtures stayed in the table.")
+            })
+        ]
+        // A run the walk's own sync entries started may still report: a state another
+        // report replaced is reported again.
+        function underWay() {
+            syncWithCloud.syncStatus("FIRMWARE", 1, 4)
+            syncWithCloud.downloadProgress("1.2 MB")
+        }
+        function failed() { syncWithCloud.error("Unable to connect") }
+        function complete() { syncWithCloud.syncStatus(PR.const_SYNC_COMPLETE, -1, -1) }
+        steps.push({
+            name: "footer: cloud sync under way",
+            run: underWay,
+            done: function() {
+                if (findShown("footerSyncRow") !== null && findShown("footerCancelButton") !== null && cfg.m_syncFileValue === "1/4 - 1.2 MB")
+                    return true
+                underWay()
+                return false
+            }
+        })
+        steps.push({
+            name: "footer: cloud sync failed",
+            run: failed,
+            done: function() {
+                if (findShown("footerLastSync") !== null && cfg.isCloudSyncError)
+                    return true
+                failed()
+                return false
+            }
+        })
+        steps.push({
+            name: "footer: cloud sync complete",
+            run: complete,
+            done: function() {
+                if (findShown("footerLastSync") !== null && !cfg.isCloudSyncError && !cfg.isCloudSyncing)
+                    return true
+                complete()
+                return false
+            }
+        })
+        steps.push({
+            name: "connection settings: cable tab",
+            run: function() { choose(menus[1], PR.const_CONFIGURE_CONNECTION) },
+            done: function() {
+                if (!popupShown(area.popupLoaderItem, PR.const_POPUP_CONNECTION_SETTINGS))
+                    return false
+                var body = area.popupLoaderItem.item.contentItem
+                findIn(body, "tabs").currentIndex = 1
+                var state = findIn(body, "cableStatus")
+                return state !== null && state.visible
+            },
+            after: closeOpened,
+            settled: nothingOpen
+        })
+        for (var t = 0; t < PR.const_INSTRUCTION_TABS.length; ++t)
+            (function(index) {
+                steps.push({
+                    name: "instructions: page " + PR.const_INSTRUCTION_TABS[index],
+                    run: function() { choose(menus[3], PR.const_INSTRUCTIONS) },
+                    done: function() {
+                        if (!popupShown(area.popupLoaderItem, PR.const_POPUP_INSTRUCTIONS))
+                            return false
+                        findAll(area.popupLoaderItem.item, function(o) { return o instanceof TabBar })[0].currentIndex = index
+                        // the page shipped beside the program, not the text that says it is missing
+                        var text = String(cfg.ctxUtils.instructionText)
+                        if (text.indexOf("Error ") === 0)
+                            throw new Error(text)
+                        return text.trim() !== ""
+                    },
+                    after: closeOpened,
+                    settled: nothingOpen
+                })
+            })(t)
+        return steps
+    }
+
     function plan() {
         var steps = []
         var regular = [1, 2, 3, 4, 5, 6]
@@ -659,6 +811,9 @@ Item {
         })
         steps.push({
             name: "administrator signed in through the login page",
+            // the pair is checked against its stored key by a deliberately slow derivation:
+            // a sanitized program on a loaded machine has taken over twenty seconds
+            deadlineTicks: 6000,
             // the walk's own pair, stored as a credential in the program's settings by the test
             run: function() {
                 activateShortcut("adminShortcut")
@@ -737,6 +892,7 @@ Item {
             after: function() { find("titleBarMenu").close() },
             settled: function() { return !find("titleBarMenu").visible }
         })
+        steps = steps.concat(frameReportSteps())
         // every page once more in the other theme: with the logging unlocked and signed
         // in, more entries show
         var firstTheme = ""
@@ -829,7 +985,7 @@ Item {
             startStep()
             return
         }
-        if (++stepTicks > stepDeadlineTicks) {
+        if (++stepTicks > (step.deadlineTicks || stepDeadlineTicks)) {
             fail("no result in time (" + step.phase + ")")
             return
         }
