@@ -167,6 +167,45 @@ private slots:
     // A file that cannot be unpacked or read is no fixture: it is not listed (never as
     // a fixture without modes), no fixture links to it, and the page can name it and
     // say why.
+    // A GDTF file is read from the "description.xml" at its top. One without it there
+    // (none at all, one only in a folder, a folder of that name) or with two of them is
+    // refused, and the page names it with what is wrong in words the user can act on,
+    // not a path of the program's work folder or a message about files on the disk.
+    void filesWithoutOneDescriptionAreRefusedPlainly_data()
+    {
+        QTest::addColumn<QString>("setUp");  // how the archive is written
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("none") << "none" << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("only in a folder") << "nested" << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("a folder of that name") << "folder"
+                                               << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("twice") << "twice" << "Maker@Spot@1.gdtf: entry \"description.xml\" appears twice";
+    }
+    void filesWithoutOneDescriptionAreRefusedPlainly()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, refusal);
+        const QString user = GdtfLibrary::userFolder();
+        const QString archive = user + "/Maker@Spot@1.gdtf";
+        const QByteArray xml = description("Spot");
+        if (setUp == "twice") {
+            QVERIFY(GdtfBuilder::writeChain(archive, {"description.xml", "description.xml"}, xml, false));
+        } else {
+            GdtfBuilder builder;
+            builder.file("model.3ds", "x");
+            if (setUp == "nested")
+                builder.file("Spot/description.xml", xml);
+            if (setUp == "folder")
+                builder.folder("description.xml/").file("description.xml/inside.xml", xml);
+            QVERIFY(builder.write(archive));
+        }
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.gdtfFilesCount(), 0);
+        QCOMPARE(library.refusedFiles(), QStringList({refusal}));
+    }
+
     void unreadableFilesAreRefusedAndNamed()
     {
         const QString user = GdtfLibrary::userFolder();
