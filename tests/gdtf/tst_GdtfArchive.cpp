@@ -306,6 +306,28 @@ private slots:
         QVERIFY2(GdtfArchive::unpack(archive, m_converted).ok, "the default limits accept it");
     }
 
+    // One element repeated a million times deflates a thousandfold: an archive of a few
+    // dozen kilobytes holds a description of tens of megabytes, which each reading of
+    // an import (the view, the device-model links) and each cloud check parse whole,
+    // seconds for one small file. The default limits refuse such a description when it
+    // is unpacked, and say why.
+    void repeatedElementDescriptionRefused()
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Flood\"><AttributeDefinitions><Attributes>";
+        const QByteArray tail = "</Attributes></AttributeDefinitions></FixtureType></GDTF>";
+        const QByteArray piece = "<Attribute Name=\"Dimmer\" Pretty=\"Dim\" Feature=\"Dimmer.Dimmer\"/>";
+        const QByteArray flood = head + piece.repeated(17 * 1024 * 1024 / piece.size()) + tail;
+        const QString archive = m_sources + QStringLiteral("/Maker@Flood@1.gdtf");
+        QVERIFY(GdtfBuilder().description(flood).write(archive));
+        QVERIFY(QFileInfo(archive).size() < 256 * 1024);
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, QStringLiteral("entry \"description.xml\" inflates to more than %1 bytes")
+                                   .arg(GdtfLimits().maxDescriptionBytes));
+        QCOMPARE(everything(m_converted), QStringList());
+    }
+
     // Entries whose data lie inside each other inflate the same bytes once per entry:
     // a few thousand such entries in a small file would write gigabytes. The same
     // entries, each with its own bytes, unpack.

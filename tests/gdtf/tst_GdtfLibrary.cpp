@@ -1,8 +1,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QRandomGenerator>
@@ -165,6 +167,45 @@ private slots:
     // A file that cannot be unpacked or read is no fixture: it is not listed (never as
     // a fixture without modes), no fixture links to it, and the page can name it and
     // say why.
+    // A GDTF file is read from the "description.xml" at its top. One without it there
+    // (none at all, one only in a folder, a folder of that name) or with two of them is
+    // refused, and the page names it with what is wrong in words the user can act on,
+    // not a path of the program's work folder or a message about files on the disk.
+    void filesWithoutOneDescriptionAreRefusedPlainly_data()
+    {
+        QTest::addColumn<QString>("setUp");  // how the archive is written
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("none") << "none" << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("only in a folder") << "nested" << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("a folder of that name") << "folder"
+                                               << "Maker@Spot@1: no description.xml at the top of the file";
+        QTest::newRow("twice") << "twice" << "Maker@Spot@1.gdtf: entry \"description.xml\" appears twice";
+    }
+    void filesWithoutOneDescriptionAreRefusedPlainly()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, refusal);
+        const QString user = GdtfLibrary::userFolder();
+        const QString archive = user + "/Maker@Spot@1.gdtf";
+        const QByteArray xml = description("Spot");
+        if (setUp == "twice") {
+            QVERIFY(GdtfBuilder::writeChain(archive, {"description.xml", "description.xml"}, xml, false));
+        } else {
+            GdtfBuilder builder;
+            builder.file("model.3ds", "x");
+            if (setUp == "nested")
+                builder.file("Spot/description.xml", xml);
+            if (setUp == "folder")
+                builder.folder("description.xml/").file("description.xml/inside.xml", xml);
+            QVERIFY(builder.write(archive));
+        }
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.gdtfFilesCount(), 0);
+        QCOMPARE(library.refusedFiles(), QStringList({refusal}));
+    }
+
     void unreadableFilesAreRefusedAndNamed()
     {
         const QString user = GdtfLibrary::userFolder();
@@ -1273,7 +1314,9 @@ private slots:
     // thread where it stands: archives unpacked whose fixtures were never listed, a copy
     // for the export folder left as a partial file beside its target. The close lets
     // that work finish and be applied on this thread; a close whose bound ends first
-    // says what it left. Each queued job is handed over first, as the page's calls are.
+    // says what it left, and stops an export it cuts off: the export fails and leaves
+    // nothing in its folder, not even while its copy is held in the middle of a write.
+    // Each queued job is handed over first, as the page's calls are.
     void closeLetsTheLibrarysFileWorkFinish_data()
     {
         QTest::addColumn<bool>("exporting");
@@ -1291,25 +1334,53 @@ private slots:
         constexpr int archives = 24;
         for (int i = 1; i <= archives; ++i)
             writeArchive(user, QString("Maker@Spot@%1.gdtf").arg(i), description("Spot"), "noise.bin", noise);
-        GdtfLibrary library;
+        // The export's copy is held after its first chunk until the close has given up.
+        QSemaphore copying;
+        QSemaphore released;
+        std::atomic<bool> first{true};
+        GdtfLibrary library(nullptr, {}, [&](qint64) {
+            if (first.exchange(false)) {
+                copying.release();
+                released.tryAcquire(1, 60000);
+            }
+        });
         QTemporaryDir target;
         QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
         if (exporting) {
             library.unzipAndReparseGdtf(user);
             QVERIFY(settled(library));
-            // The whole import again behind the export, so that a close cuts one or the other.
+            // The whole import again behind the export: the close cuts both.
             library.exportGDTF(QUrl::fromLocalFile(target.path()).toString());
             QDir(GdtfLibrary::convertedFolder()).removeRecursively();
         }
         library.unzipAndReparseGdtf(user);
         QCoreApplication::sendPostedEvents(&library);
         QVERIFY(library.pendingWork() > 0);
+        const auto inTarget = [&] {
+            return QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        if (exporting) {
+            QVERIFY(copying.tryAcquire(1, 60000));
+            // Its temporary file, hidden, and never under the target's name.
+            const QStringList writing = inTarget();
+            QCOMPARE(writing.size(), 1);
+            QVERIFY2(writing.first().startsWith(".Maker@Spot@") && writing.first().endsWith(".part"),
+                     qPrintable(writing.first()));
+        }
 
         TestLog::start();
         qint64 mark = TestLog::mark();
         ProgramClose(nullptr, nullptr, 1, nullptr, nullptr, nullptr, &library).finish();
         QVERIFY2(TestLog::since(mark).contains("Closing: the GDTF library's file work did not end in time"),
                  TestLog::since(mark).constData());
+        if (exporting) {
+            QVERIFY2(TestLog::since(mark).contains("export(s) of the chosen GDTF file stopped as failed"),
+                     TestLog::since(mark).constData());
+            // Gone while the copy is still held where the close cut it: the process
+            // would end here.
+            QCOMPARE(inTarget(), QStringList());
+        }
+        released.release();
         mark = TestLog::mark();
         ProgramClose(nullptr, nullptr, 120000, nullptr, nullptr, nullptr, &library).finish();
         QCOMPARE(library.pendingWork(), 0);
@@ -1325,14 +1396,41 @@ private slots:
         QCOMPARE(library.library()["Spot"].versions["Spot"].size(), archives);
         if (exporting) {
             QCOMPARE(status.size(), 1);
-            QCOMPARE(status.first().first().toString(), QString("GDTF File Export Success"));
-            const QStringList exported = QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-            QCOMPARE(exported.size(), 1);
-            QFile original(user + "/" + exported.first());
-            QFile copy(target.filePath(exported.first()));
-            QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
-            QCOMPARE(copy.readAll(), original.readAll());
+            QCOMPARE(status.first().first().toString(), QString("GDTF File Export Failed"));
+            QCOMPARE(inTarget(), QStringList());
         }
+    }
+
+    // A close with time left lets the export of the chosen file finish and report it:
+    // the whole file under its own name, nothing else beside it. A later export is not
+    // held by an earlier close's stop.
+    void closeLetsAnExportFinish()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        QByteArray noise(512 * 1024, '\0');
+        QRandomGenerator random(9);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"), "noise.bin", noise);
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.stopExports(), 0);
+
+        QTemporaryDir target;
+        QSignalSpy status(&library, &GdtfLibrary::gdtfDownloadSts);
+        library.exportGDTF(QUrl::fromLocalFile(target.path()).toString());
+        QCoreApplication::sendPostedEvents(&library);
+        ProgramClose(nullptr, nullptr, 120000, nullptr, nullptr, nullptr, &library).finish();
+        QCOMPARE(library.pendingWork(), 0);
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().first().toString(), QString("GDTF File Export Success"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"Maker@Spot@1.gdtf"}));
+        QFile original(user + "/Maker@Spot@1.gdtf");
+        QFile copy(target.filePath("Maker@Spot@1.gdtf"));
+        QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), original.readAll());
     }
 
     void normalizeHex_data()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -104,6 +105,10 @@ QString centralDirectoryRefusal(QFile &file)
         qint64 entry = 0;  // position of its directory record
     };
     QList<Span> spans;
+    // A name given twice is refused by libzip as a file that "already exists", which
+    // reads as something on the disk: it is named here instead. The names are views of
+    // the directory read above, so the set costs no more than the directory itself.
+    QSet<QByteArrayView> names;
     qint64 pos = 0;
     while (pos + 46 <= end && le32(d + pos) == 0x02014b50) {
         const qint64 nameBytes = le16(d + pos + 28);
@@ -113,6 +118,11 @@ QString centralDirectoryRefusal(QFile &file)
             return {};
         if (memchr(d + pos + 46, 0, size_t(nameBytes)) != nullptr)
             return QStringLiteral("entry name with a NUL byte");
+        const QByteArrayView name(d + pos + 46, qsizetype(nameBytes));
+        if (names.contains(name))
+            return QStringLiteral("entry \"%1\" appears twice")
+                .arg(shortenedText(QString::fromUtf8(name.data(), name.size())));
+        names.insert(name);
         if (pos + 46 + nameBytes + extraBytes > end)
             return {};
         quint64 packed = le32(d + pos + 20);

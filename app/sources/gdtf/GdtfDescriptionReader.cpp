@@ -1333,6 +1333,13 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
     result.view.topImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.png"), false, limits, refusals);
     result.view.bottomImage = thumbnailUrl(folder, files, QStringLiteral("thumbnail.svg"), true, limits, refusals);
 
+    // Read only from the top of the file: what the user is told names what is wrong
+    // with the file, not a path of the program's work folder.
+    if (!QFileInfo(file.fileName()).isFile()) {
+        result.error = QStringLiteral("no description.xml at the top of the file");
+        LOG_INFO("GDTF file without a description: ", LineText::escaped(file.fileName()));
+        return result;
+    }
     if (!openDescription(file, limits, result.error, "XML File not exists "))
         return result;
 

@@ -18,7 +18,6 @@
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
 #include "utility/LineText.h"
-#include "utility/SafeFileCopy.h"
 #include "utility/StoreIfChanged.h"
 
 namespace GdtfLibraryDetail {
@@ -80,9 +79,10 @@ bool removeConverted(const QString &converted, const QString &name)
 
 using namespace GdtfLibraryDetail;
 
-GdtfLibrary::GdtfLibrary(QObject *parent, const GdtfLimits &limits)
+GdtfLibrary::GdtfLibrary(QObject *parent, const GdtfLimits &limits, StoppableFileCopy::ChunkWritten exportChunkWritten)
     : GdtfLibraryLink(parent)
     , m_limits(limits)
+    , m_exportChunkWritten(std::move(exportChunkWritten))
     , m_worker(new QThreadPool(this))
     , m_table(new GDTF_TableModel(this))
 {
@@ -837,8 +837,10 @@ void GdtfLibrary::exportGDTF(QString destinationPath)
     }
     const QString destination = FileUrl::toLocalPath(destinationPath);
     const QString name = file->name;
+    const auto copy = std::make_shared<StoppableFileCopy>(m_exportChunkWritten);
+    m_exports.append(copy);
     runInOrder(
-        [destination, name] {
+        [destination, name, copy] {
             // A relative name would land wherever the program happens to run.
             if (destination.isEmpty() || QDir::isRelativePath(destination) || !QFileInfo(destination).isDir()) {
                 LOG_INFO("GDTF export folder missing: ", LineText::escaped(destination));
@@ -853,11 +855,23 @@ void GdtfLibrary::exportGDTF(QString destinationPath)
             }
             QString error;
             const QString target = destination + QLatin1Char('/') + QFileInfo(archive).fileName();
-            if (!SafeFileCopy::copy(archive, target, &error)) {
+            if (!copy->copy(archive, target, &error)) {
                 LOG_INFO("GDTF export failed: ", LineText::escaped(target), LineText::escaped(error));
                 return false;
             }
             return true;
         },
-        [this](bool ok) { emit gdtfDownloadSts(ok ? kExportSuccess : kExportFailed); });
+        [this, copy](bool ok) {
+            m_exports.removeOne(copy);
+            emit gdtfDownloadSts(ok ? kExportSuccess : kExportFailed);
+        });
+}
+
+int GdtfLibrary::stopExports()
+{
+    for (const auto &copy : std::as_const(m_exports)) {
+        if (!copy->stop())
+            LOG_WARN("GDTF export: a copy could not be stopped; a temporary file may be left beside its target");
+    }
+    return int(m_exports.size());
 }

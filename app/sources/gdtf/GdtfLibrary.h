@@ -11,9 +11,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "utility/StoppableFileCopy.h"
 #include "gdtf/gdtfModelViewStruct.h"
 #include "gdtf/GdtfLibraryLink.h"
 #include "gdtf/GdtfLimits.h"
@@ -75,7 +77,9 @@ public:
     };
     using Library = QMap<QString, RangeEntry>;
 
-    explicit GdtfLibrary(QObject *parent = nullptr, const GdtfLimits &limits = {});
+    // exportChunkWritten: given to each export's copy (a test's seam; empty in the program).
+    explicit GdtfLibrary(QObject *parent = nullptr, const GdtfLimits &limits = {},
+                         StoppableFileCopy::ChunkWritten exportChunkWritten = {});
     ~GdtfLibrary() override;
 
     // The one library of the process, living on the GUI thread.
@@ -133,6 +137,12 @@ public:
     bool isFilterActive() const { return m_filterActive; }
     // Work handed to the library's thread and not yet applied on the GUI thread.
     int pendingWork() const { return m_pending.loadAcquire(); }
+    // Ends every export of the chosen file asked for and not yet reported, running or
+    // waiting, as failed, and removes what it had written beside its target; returns how
+    // many there were. A close whose wait is over calls it: the process ends right after,
+    // and a copy cut where it stands would leave a partial file in the user's folder.
+    // On the GUI thread.
+    int stopExports();
 
     QStringList fixtureList() const { return m_fixtureList; }
     QStringList seriesList() const { return m_seriesList; }
@@ -257,6 +267,9 @@ private:
     void setPartlyRead(const QString &name, const QString &leftOut);
 
     GdtfLimits m_limits;
+    StoppableFileCopy::ChunkWritten m_exportChunkWritten;
+    // The exports asked for and not yet reported, oldest first; the GUI thread.
+    QList<std::shared_ptr<StoppableFileCopy>> m_exports;
     QThreadPool *m_worker = nullptr;
     QAtomicInt m_pending{0};
     QMutex m_unpackLock;

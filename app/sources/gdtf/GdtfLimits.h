@@ -16,8 +16,12 @@ struct GdtfLimits
     qint64 maxEntryBytes = qint64(256) * 1024 * 1024;
     // Bytes all entries together may inflate to.
     qint64 maxTotalBytes = qint64(1024) * 1024 * 1024;
-    // Bytes "description.xml" may have, in the archive and when it is read.
-    qint64 maxDescriptionBytes = qint64(64) * 1024 * 1024;
+    // Bytes "description.xml" may have, in the archive and when it is read. An import
+    // parses it whole twice (the view, the device-model links) and a cloud check once
+    // more, some 25 ms a megabyte each; one element repeated deflates a thousandfold,
+    // so at 64 MB an archive of 64 kB took seconds. Real descriptions are some
+    // megabytes at most.
+    qint64 maxDescriptionBytes = qint64(16) * 1024 * 1024;
     // Bytes a picture the page shows (a thumbnail, a wheel slot's picture) may have, and
     // pixels it may declare: the page decodes a picture whole before it scales it into
     // its box, so a small file declaring a huge picture costs the decoder's whole

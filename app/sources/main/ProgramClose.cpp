@@ -52,14 +52,20 @@ void ProgramClose::waitForGdtfLibrary()
 {
     // The library unpacks, reads and copies on a thread of its own and applies each
     // result on this one. Cut off, an import would leave archives unpacked whose
-    // fixtures were never listed or linked, and the export of the chosen file a partial
-    // copy beside its target in the user's folder. It is let finish and applied.
+    // fixtures were never listed or linked (they are taken in at the next start). It is
+    // let finish and applied. An export of the chosen file still going when the wait is
+    // over is stopped: the process ends right after, and its copy cut where it stands
+    // would be left in the user's folder beside its target.
     if (m_gdtf->pendingWork() == 0)
         return;
     LOG_WARN("Closing: the GDTF library's file work is let finish");
-    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return m_gdtf->pendingWork() == 0; }))
-        LOG_WARN("Closing: the GDTF library's file work did not end in time; an export of the chosen file may "
-                 "leave a partial copy beside its target, and imported files are listed at the next start");
+    if (RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return m_gdtf->pendingWork() == 0; }))
+        return;
+    LOG_WARN("Closing: the GDTF library's file work did not end in time; imported files are listed at the next "
+             "start");
+    if (const int stopped = m_gdtf->stopExports())
+        LOG_WARN("Closing: ", stopped, " export(s) of the chosen GDTF file stopped as failed; nothing of them is "
+                 "left in the export folder");
 }
 
 void ProgramClose::endArchiverRuns()
