@@ -825,6 +825,75 @@ private slots:
         QCOMPARE(f->device(0).values.value(P::FIXTURE_ID), QByteArray("\x1b\x58", 2));
     }
 
+    // When no fixture of the run reported a footprint to the table, the run reads each
+    // one's footprint before it hands the rows over (of the template's mode when it sets
+    // one, else the current one) and counts every block with the largest: the fixtures
+    // are placed, not refused at the write as overlapping 1-channel blocks. A footprint
+    // the table knew is counted with as before, and nothing is read for it.
+    void blocksCountedFromFootprintsReadAtTheStart_data()
+    {
+        QTest::addColumn<int>("counted");            // the footprint the table knew
+        QTest::addColumn<QList<int>>("personalities");  // the fixtures' modes: 8, 16, 24 channels
+        QTest::addColumn<QString>("mode");           // the template's DMX Mode place; "" none
+        QTest::addColumn<QList<SimFault>>("faults");  // on every fixture
+        QTest::addColumn<QList<int>>("addresses");
+        QTest::addColumn<bool>("read");              // footprints read before the hand-over
+        QTest::newRow("none known: the largest current one")
+            << 0 << QList<int>{2, 3, 2} << QString() << QList<SimFault>{} << QList<int>{1, 25, 49} << true;
+        QTest::newRow("none known: the template's mode")
+            << 0 << QList<int>{1, 1, 1} << QStringLiteral("2") << QList<SimFault>{} << QList<int>{1, 25, 49} << true;
+        QTest::newRow("none given: one channel, checked at the write")
+            << 0 << QList<int>{2, 2, 2} << QString() << QList<SimFault>{{SimFault::Silent, P::DEVICE_INFO, 0, 0}}
+            << QList<int>{1, 2, 3} << true;
+        QTest::newRow("known: counted with, nothing read")
+            << 16 << QList<int>{2, 3, 2} << QString() << QList<SimFault>{} << QList<int>{1, 17, 33} << false;
+    }
+    void blocksCountedFromFootprintsReadAtTheStart()
+    {
+        QFETCH(int, counted);
+        QFETCH(QList<int>, personalities);
+        QFETCH(QString, mode);
+        QFETCH(QList<SimFault>, faults);
+        QFETCH(QList<int>, addresses);
+        QFETCH(bool, read);
+        SimLinkRig rig(SimLinkRig::Link::Cable);
+        for (int i = 0; i < personalities.size(); ++i)
+            rig.addFullFixture(CableRun::uid(i), 0, i + 1);
+        QVERIFY(rig.start());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            for (int i = 0; i < personalities.size(); ++i) {
+                rig.find(CableRun::uid(i))->device(0).personality = quint8(personalities[i]);
+                for (const SimFault &f : faults)
+                    rig.find(CableRun::uid(i))->addFault(f);
+            }
+        }
+        QList<Entry> entries{{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true}};
+        if (!mode.isEmpty())
+            entries.append({QStringLiteral("DMX Mode"), mode});
+        const QString file = writeTemplate(m_folder.path(), entries);
+        RDM_TemplateApply run(rig.usb(), nullptr, fixtures(int(personalities.size())), {}, counted, m_folder.path(),
+                              QStringLiteral("Spot"), file);
+        QSignalSpy handedOver(&run, &RDM_TemplateApply::showAutoIncrement);
+        run.startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.size(), 1, kWait);
+        run.stopThread();
+        run.generateAutoTable();
+        QList<int> got;
+        for (const AutoIncrementRow &row : run.autoIncrementRows())
+            got.append(row.dmxStartAddress);
+        QCOMPARE(got, addresses);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        for (int i = 0; i < personalities.size(); ++i) {
+            SimRdmResponder *f = rig.find(CableRun::uid(i));
+            const int reads = f->requestCount(P::DEVICE_INFO) + f->requestCount(P::DMX_PERSONALITY_DESCRIPTION);
+            QVERIFY2(read ? reads > 0 : reads == 0, qPrintable(QString::number(reads)));
+            // Nothing is written before the page writes a row.
+            QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), 0);
+            QCOMPARE(f->requestCount(P::DMX_PERSONALITY, SimRdm::SET_COMMAND), 0);
+        }
+    }
+
     // A write cancelled after the fixture took its first entry: the row is not done, and
     // its failure names each entry the fixture was never sent, beside the empty bars.
     void cancelledWriteNamesWhatWasNotSent()

@@ -1235,6 +1235,108 @@ private slots:
         QCOMPARE(m_rig->find(kUids[2])->requestCount(P::DISPLAY_LEVEL), 0);
     }
 
+    // A whole rig on both links at once: on the cable one fixture refuses an entry and one
+    // never answers; over Art-Net one does not support an entry, one leaves in the middle
+    // of the run, and the user stops the run while the third takes the fixture ID. Each
+    // fixture's report names what it refused, left unanswered and was not sent, every
+    // entry it is not named for is in the fixture, and no fixture with an entry not
+    // written reads as done.
+    void wholeRigOnBothLinks()
+    {
+        constexpr qint64 uids[] = {0x7FF440000061LL, 0x7FF440000062LL, 0x7FF440000063LL, 0x7FF440000064LL,
+                                   0x7FF440000065LL};
+        const Link on[] = {Link::Cable, Link::Cable, Link::ArtNet, Link::ArtNet, Link::ArtNet};
+        m_setter.reset();
+        m_rig = std::make_unique<SimLinkRig>(Link::Both);
+        QList<ApplyFixture> fixtures;
+        for (int i = 0; i < 5; ++i) {
+            m_rig->addFullFixtureOn(on[i], uids[i], 0, i + 1);
+            fixtures.append(spot(SimLinkRig::typeOf(on[i]), uids[i], 0));
+        }
+        QVERIFY(m_rig->start());
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Walk.json"),
+                                           {{"Display", "Display Contrast", QStringLiteral("51")},
+                                            {"Display", "Display Level", QStringLiteral("60")},
+                                            {"Patch", "Fixture ID", QStringLiteral("77")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RDM_TemplateApply *applier = run.get();
+        const auto find = [this, &on, &uids](int i) {
+            return on[i] == Link::Cable ? m_rig->find(uids[i]) : m_rig->busOf(Link::ArtNet).find(uids[i]);
+        };
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            std::lock_guard<std::recursive_mutex> netLock(m_rig->busOf(Link::ArtNet).mutex());
+            find(0)->addFault(SimFault{SimFault::Nack, P::DISPLAY_CONTRAST, P::NR_DATA_OUT_OF_RANGE, 0});
+            find(1)->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+            find(2)->removePid(P::DISPLAY_LEVEL);
+            // The fourth is unplugged as the first takes its display level; the program
+            // hears of it before the run goes on.
+            SimRdmResponder *first = find(0);
+            SimRdmResponder *fourth = find(3);
+            SimRdmBus *net = &m_rig->busOf(Link::ArtNet);
+            const SimRdmResponder::PidHandlers level = first->handlersOf(P::DISPLAY_LEVEL);
+            first->setHandlers(P::DISPLAY_LEVEL, {level.get, [level, net, fourth, applier, uids](
+                                                                 SimRdmResponder &s, const SimRdm::Request &q) {
+                                   std::lock_guard<std::recursive_mutex> inner(net->mutex());
+                                   fourth->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                   applier->fixtureLeft(uids[3], 0);
+                                   return level.set(s, q);
+                               }});
+            // The user stops the run while the third takes its fixture ID.
+            SimRdmResponder *third = find(2);
+            const SimRdmResponder::PidHandlers id = third->handlersOf(P::FIXTURE_ID);
+            third->setHandlers(P::FIXTURE_ID, {id.get, [id](SimRdmResponder &s, const SimRdm::Request &q) {
+                                                   RDM_TemplateApply::requestAbort();
+                                                   return id.set(s, q);
+                                               }});
+        }
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        QVERIFY(!report.allApplied());
+        using O = TemplateApplyReport::Outcome;
+        const QStringList entries{QStringLiteral("Display Contrast"), QStringLiteral("Display Level"),
+                                  QStringLiteral("Fixture ID"), QStringLiteral("Pan Invert")};
+        // Per fixture and entry: what the report says became of it.
+        const QList<QList<O>> outcomes{{O::Refused, O::Applied, O::Applied, O::NotSent},
+                                       {O::NoAnswer, O::NoAnswer, O::NoAnswer, O::NotSent},
+                                       {O::Applied, O::Refused, O::Applied, O::NotSent},
+                                       {O::Applied, O::NotConnected, O::NotConnected, O::NotConnected},
+                                       {O::Applied, O::Applied, O::NotSent, O::NotSent}};
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(report.outcomeOf(uids[i], 0) != O::Applied);
+            for (int e = 0; e < entries.size(); ++e)
+                QVERIFY2(report.outcomeOf(uids[i], 0, entries[e]) == outcomes[i][e],
+                         qPrintable(QStringLiteral("fixture %1, %2: %3")
+                                        .arg(i)
+                                        .arg(entries[e])
+                                        .arg(int(report.outcomeOf(uids[i], 0, entries[e])))));
+        }
+        QCOMPARE(report.failureText(),
+                 QStringLiteral("4 of 5 fixtures failed: 0x7ff440000061: refused Display Contrast (data out of range, "
+                                "NACK reason 0x0006), not sent Pan Invert; "
+                                "0x7ff440000062: no answer to Display Contrast, Display Level, Fixture ID, not sent Pan "
+                                "Invert; "
+                                "0x7ff440000063: refused Display Level (unknown PID, NACK reason 0x0000), not sent Pan "
+                                "Invert; "
+                                "0x7ff440000064: no longer connected, not sent Display Level, Fixture ID, Pan Invert; "
+                                "Cancelled: 1 of 5 fixtures not done: 0x7ff440000065: not sent Fixture ID, Pan Invert"));
+        // What each fixture holds is what the report says it took.
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        std::lock_guard<std::recursive_mutex> netLock(m_rig->busOf(Link::ArtNet).mutex());
+        for (int i = 0; i < 5; ++i) {
+            const SimSubDevice &d = find(i)->device(0);
+            QCOMPARE(d.values.value(P::DISPLAY_CONTRAST) == QByteArray(1, char(35)), outcomes[i][0] == O::Applied);
+            QCOMPARE(d.values.value(P::DISPLAY_LEVEL) == QByteArray(1, char(141)), outcomes[i][1] == O::Applied);
+            QCOMPARE(find(i)->requestCount(P::PAN_INVERT, SimRdm::SET_COMMAND), 0);
+        }
+        QCOMPARE(find(3)->requestCount(P::DISPLAY_LEVEL), 0);
+        QCOMPARE(find(4)->requestCount(P::FIXTURE_ID), 0);
+    }
+
     // A fixture that leaves the rig while it is being sent an entry (the program hears of
     // it before the exchange gave up): the report says it left, names the entry that went
     // out and that whether it took it is not known, and the entries after it as not sent;

@@ -116,6 +116,11 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     m_setter = new RDM_ParametersSet(usbComm, artnetComm, nullptr, timings.setter, m_queuedAnswers);
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_setter,
             qOverload<qlonglong, ushort>(&RDM_ParametersSet::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    // Told at once, on the GUI thread: the setter may be waiting for a universe answer.
+    connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_setter, &RDM_ParametersSet::fixtureLeft,
+            Qt::DirectConnection);
+    connect(this, &RDM_Configuration::emitNewFixtureDetected, m_setter, &RDM_ParametersSet::fixtureFound,
+            Qt::DirectConnection);
     connect(this, &RDM_Configuration::abortOperations, m_setter, &RDM_ParametersSet::onAbortOperation,
             Qt::DirectConnection);
     connect(this, &RDM_Configuration::setRDMParameter, m_setter, &RDM_ParametersSet::onSetParameterReceived,

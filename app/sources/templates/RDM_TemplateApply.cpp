@@ -42,6 +42,20 @@ constexpr int kAddressReadTries = 10;
 // The "IP Address Mode" value that hands the address to the "IP Address" entry.
 constexpr int kSequentialMode = 2;
 
+// The footprint the mode list's text at `place` ends with ("3: Extended 24ch"); none when
+// the list has no such place or its text names none. A footprint is 16 bits in RDM: a
+// longer number in a mode's text is no footprint.
+std::optional<int> listedFootprint(const QStringList &modes, qint64 place)
+{
+    if (place < 0 || place >= modes.size())
+        return std::nullopt;
+    QString last = modes[int(place)].split(QLatin1Char(' ')).last();
+    last.remove(QStringLiteral("ch"));
+    bool ok = false;
+    const qint64 f = last.toLongLong(&ok);
+    return ok && f > 0 && f <= 65535 ? std::optional<int>(int(f)) : std::nullopt;
+}
+
 QByteArray interfaceOne()
 {
     return QByteArray("\x00\x00\x00\x01", 4);
@@ -385,6 +399,7 @@ void RDM_TemplateApply::applyTemplate()
         return;
     }
     if (m_autoIncrement) {
+        readBlockFootprint();
         // The auto-increment page drives the run from here on, from the GUI thread.
         moveToThread(QCoreApplication::instance()->thread());
         emit showAutoIncrement();
@@ -785,6 +800,50 @@ bool RDM_TemplateApply::outgrowsAddressBlock(int index, const ApplyParameter &en
     }
     refusedBy(f.uid, f.subDevice, entry.name, why);
     return true;
+}
+
+void RDM_TemplateApply::readBlockFootprint()
+{
+    if (m_currentFootprint > 0 || !m_autoIncrementColumns.contains(QStringLiteral("DMX Start Address")))
+        return;
+    // The template's mode, when it sets one: its footprint is the one the fixtures will
+    // have when their addresses go out.
+    std::optional<int> mode;
+    for (const ApplyParameter &p : std::as_const(m_applyList)) {
+        if (p.name != QLatin1String("DMX Mode") || !p.readable)
+            continue;
+        bool ok = false;
+        const int place = p.value.trimmed().toInt(&ok);
+        if (ok && RDM_TemplateApplyDetail::listedFootprint(m_modeList, place))
+            return;  // the mode list gives it
+        if (ok && place >= 0 && place <= 254)
+            mode = place + 1;
+    }
+    int largest = 0;
+    for (const ApplyFixture &f : std::as_const(m_fixtures)) {
+        if (abortRequested())
+            return;
+        // Only fixtures the template is written into count.
+        if (!f.connected || leftRig(f.uid, f.subDevice) || f.manufacturer != m_templateManufacturer
+            || f.model != m_templateModel)
+            continue;
+        RDM_Communication *link = transportFor(f.connectionType);
+        if (!link)
+            continue;
+        RDM_Packet frame;
+        const quint16 pid = RDM_Pid::held(mode ? RDM_Pid::DMX_PERSONALITY_DESCRIPTION : RDM_Pid::DEVICE_INFO);
+        if (!exchange(link, frame, f.uid, f.subDevice, RDM_Packet::GET_COMMAND, pid,
+                      mode ? QByteArray(1, char(*mode)) : QByteArray(), RDM_TemplateApplyDetail::kSetTries)
+            || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK)
+            continue;
+        const quint8 *data = frame.parameterData();
+        if (mode && frame.pdl() >= 3 && data[0] == *mode)
+            largest = qMax(largest, data[1] << 8 | data[2]);
+        else if (!mode && frame.pdl() >= 12)  // DEVICE_INFO: the footprint is bytes 10 and 11
+            largest = qMax(largest, data[10] << 8 | data[11]);
+    }
+    LOG_INFO("Auto increment: no footprint was known, the fixtures give at most ", largest);
+    m_currentFootprint = largest;
 }
 
 void RDM_TemplateApply::undoneByReset(const SetRDMParameter &reset, int index)
@@ -1275,16 +1334,8 @@ void RDM_TemplateApply::generateAutoTable()
     // The footprint of the template's mode in the checked row's list, else the
     // fixtures' current one; a fixture takes at least one channel.
     qint64 footprint = m_currentFootprint;
-    if (const std::optional<qint64> mode = number(entry(QStringLiteral("DMX Mode")));
-        mode && *mode >= 0 && *mode < m_modeList.size()) {
-        QString last = m_modeList[int(*mode)].split(QLatin1Char(' ')).last();
-        last.remove(QStringLiteral("ch"));
-        bool ok = false;
-        const qint64 f = last.toLongLong(&ok);
-        // A footprint is 16 bits in RDM: a longer number in a mode's text is no footprint.
-        if (ok && f > 0 && f <= 65535)
-            footprint = f;
-    }
+    if (const std::optional<qint64> mode = number(entry(QStringLiteral("DMX Mode"))))
+        footprint = RDM_TemplateApplyDetail::listedFootprint(m_modeList, *mode).value_or(footprint);
     footprint = qMax<qint64>(1, footprint);
     m_blockFootprint = int(footprint);
     const bool artNet = std::any_of(m_fixtures.cbegin(), m_fixtures.cend(),

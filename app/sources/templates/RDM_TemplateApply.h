@@ -204,6 +204,12 @@ private:
     // the rows were counted with, so it would overlap the next fixture's channels. One
     // that does not give its footprint is kept from it too. The report says which and why.
     bool outgrowsAddressBlock(int index, const ApplyParameter &entry);
+    // Before auto increment counts address blocks with no footprint known to the table:
+    // reads each fixture's footprint (of the template's mode when it sets one the mode
+    // list does not describe, else the current one) and counts with the largest, so that
+    // no block is one channel wide for fixtures that take more. Nothing is read when a
+    // footprint is known; a fixture that gives none is checked again at its write.
+    void readBlockFootprint();
     // Whether the program heard that the fixture left the rig during the run.
     bool leftRig(qint64 uid, int subDevice) const;
     // The name the report gives the parameter being sent.

@@ -1872,6 +1872,51 @@ private slots:
             QCOMPARE(args.at(3).toInt(), stated);
         QCOMPARE(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
     }
+
+    // A universe edit's wait for the node's answer ends for a fixture the program heard
+    // leave: nobody waits the whole answer wait for a fixture that is gone. A fixture
+    // found again afterwards is waited for as any other.
+    void universeWaitEndsForAFixtureHeardLeaving_data()
+    {
+        QTest::addColumn<bool>("comesBack");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("leaves during the wait") << false << int(RDM_Communication::PortAddressAnswer::NoAnswer);
+        QTest::newRow("left and found again before the edit")
+            << true << int(RDM_Communication::PortAddressAnswer::Taken);
+    }
+    void universeWaitEndsForAFixtureHeardLeaving()
+    {
+        QFETCH(bool, comesBack);
+        QFETCH(int, answer);
+        constexpr qint64 kUid = 0x7FF440000042LL;
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 60000;  // twice the checks' own deadline
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), timings,
+                       comesBack ? std::nullopt
+                                 : std::optional<SimArtNetNode::Personality>(
+                                       SimArtNetNode::Personality::IgnoresAddress));
+        rig.addFullFixture(kUid, 0, 1);
+        QVERIFY(rig.start());
+        RDM_ParametersSet setter(rig.usb(), rig.artNet());
+        if (comesBack) {
+            setter.fixtureLeft(kUid, 0);
+            setter.fixtureFound(kUid);
+        }
+        QSignalSpy answered(&setter, &RDM_ParametersSet::universeAnswered);
+        QMetaObject::invokeMethod(
+            &setter, [&setter] { setter.onSetUniverse(ETHERNET_ARTNET, kUid, 4); }, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1, 30000);
+        if (!comesBack) {
+            // A sub-device leaving is not its fixture leaving.
+            setter.fixtureLeft(kUid, 1);
+            QTest::qWait(200);
+            QCOMPARE(answered.size(), 0);
+            setter.fixtureLeft(kUid, 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
+        QCOMPARE(answered.first().at(0).toLongLong(), kUid);
+        QCOMPARE(answered.first().at(2).toInt(), answer);
+    }
 };
 
 } // namespace tst_RDM_ParametersSet

@@ -878,6 +878,27 @@ void RDM_ParametersSet::onSetUniverse(Fixture_ConnectionType connectionType, qlo
     m_universesAsked.append({devUID, val});
 }
 
+void RDM_ParametersSet::fixtureLeft(qlonglong devUID, ushort subDev)
+{
+    // A universe is the whole fixture's: a sub-device leaving does not end its wait.
+    if (subDev != 0)
+        return;
+    const QMutexLocker lock(&m_leftLock);
+    m_left.insert(devUID);
+}
+
+void RDM_ParametersSet::fixtureFound(qlonglong devUID)
+{
+    const QMutexLocker lock(&m_leftLock);
+    m_left.remove(devUID);
+}
+
+bool RDM_ParametersSet::hasLeft(qint64 devUID) const
+{
+    const QMutexLocker lock(&m_leftLock);
+    return m_left.contains(devUID);
+}
+
 void RDM_ParametersSet::confirmUniverses()
 {
     const QList<std::pair<qint64, quint16>> asked = std::exchange(m_universesAsked, {});
@@ -887,15 +908,18 @@ void RDM_ParametersSet::confirmUniverses()
     // Art-Net work ends the wait, and what was not stated by then is not taken.
     RDM_Communication::PortAddressWait wait;
     wait.cancelled = [this] { return isAborted(EthernetLink); };
+    // A fixture heard leaving is not waited for (nor its node taken for silent by it).
+    wait.gone = [this, &asked](int i) { return hasLeft(asked[i].first); };
     const QList<RDM_Communication::PortAddressAnswer> answers =
         m_links.artNet()->awaitPortAddresses(asked, m_universeMark, wait);
     for (int i = 0; i < asked.size(); ++i) {
         const RDM_Communication::PortAddressAnswer answer = answers.value(i);
         if (answer.kind != RDM_Communication::PortAddressAnswer::Taken)
             LOG_WARN("DMX Universe not taken by the node of ", SetDetail::hex(asked[i].first),
-                     answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer
-                         ? QStringLiteral("no answer")
-                         : QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1));
+                     answer.kind != RDM_Communication::PortAddressAnswer::NoAnswer
+                         ? QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1)
+                     : hasLeft(asked[i].first) ? QStringLiteral("the fixture left the rig")
+                                               : QStringLiteral("no answer"));
         emit universeAnswered(asked[i].first, asked[i].second, int(answer.kind), answer.stated);
     }
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -81,6 +82,11 @@ public slots:
     // requests queued by then, so the edits of one change of several selected fixtures
     // usually share it.
     void onSetUniverse(Fixture_ConnectionType connectionType, qlonglong devUID, ushort val);
+    // The program heard the fixture leave the rig (sub-device 0: the whole fixture), or
+    // found it again. Any thread, connected directly: a universe wait under way on the
+    // setter's thread stops waiting for a fixture that left.
+    void fixtureLeft(qlonglong devUID, ushort subDev);
+    void fixtureFound(qlonglong devUID);
     QString expandIPFromSequence(int ip);
 
 signals:
@@ -120,6 +126,10 @@ private:
     bool universeMayGo(Fixture_ConnectionType connectionType, qlonglong devUID, bool *aborted);
     QList<std::pair<qint64, quint16>> m_universesAsked;
     quint64 m_universeMark = 0;
+    // The fixtures the program heard leave and has not found again; written by any thread.
+    bool hasLeft(qint64 devUID) const;
+    mutable QMutex m_leftLock;
+    QSet<qint64> m_left;
 
     static Link linkOf(int connectionType) { return isEthernetConnection(connectionType) ? EthernetLink : CableLink; }
     void clearAbortFlags();
