@@ -1052,6 +1052,14 @@ void RDM_ParameterTableModel::addTargetRow(int r, int column, SetRDMParameter &s
     if (!inRange(r) || RDM_ParameterEditRules::holds(column, m_rows.at(r), setParameter))
         return;
     const RDM_ConfigParameters &record = m_rows.at(r);
+    // A number from another fixture's list: this fixture is not asked, and its cell
+    // tells why it did not change.
+    const QString beyond = RDM_ParameterEditRules::beyondRange(column, record, setParameter);
+    if (!beyond.isEmpty()) {
+        noteOutcome(r, column, beyond);
+        emitCellChanged(r, column);
+        return;
+    }
     setParameter.addTarget(record.devUID.value, record.subDevice, record.connectionType);
     setData(index(r, column), true, ModifiedRole);
     // the cell now waits for this edit's answer, not for an earlier one's
