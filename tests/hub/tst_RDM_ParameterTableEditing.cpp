@@ -229,6 +229,47 @@ private slots:
         QVERIFY(!modifiedMark(m, 0, C::MODE_ID) && !modifiedMark(m, 2, C::MODE_ID));
     }
 
+    // The editor offers the edited row's modes or curves. A selected fixture that has
+    // fewer is not sent a number it does not have: its cell keeps its value, carries
+    // no mark and says why; the fixtures that have it get the edit.
+    void editBeyondAFixturesOwnRange_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<RDM_ConfigParameters>("other");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("mode of three, fixture of two")
+            << int(C::MODE_ID) << B(kB).model("Wash").modes(1, {"Basic", "Extended"}, {8, 16}).build() << 2
+            << QStringLiteral("Not sent: this fixture has 2 modes");
+        QTest::newRow("modes never read") << int(C::MODE_ID) << B(kB).model("Wash").build() << 1
+                                          << QStringLiteral("Not sent: this fixture's modes are not known");
+        QTest::newRow("own curve list of two")
+            << int(C::DIMMER_CURVE_ID) << B(kB).curveList(1, {"Linear", "Square"}).build() << 2
+            << QStringLiteral("Not sent: this fixture has 2 curves");
+    }
+    void editBeyondAFixturesOwnRange()
+    {
+        QFETCH(int, column);
+        QFETCH(RDM_ConfigParameters, other);
+        QFETCH(int, index);
+        QFETCH(QString, why);
+        Model m;
+        m.onNewFixtureParametersReceived(
+            B(kA).modes(1, {"Basic", "Standard", "Extended"}, {8, 16, 20}).curveList(1, {"Linear", "Square", "S"}));
+        m.onNewFixtureParametersReceived(other);
+        const QString shown = m.cellText(1, column);
+        select(m, column, {0, 1});
+        QSignalSpy sent(&m, &Model::setRDMParameter);
+        m.valueChanged(0, column, index);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(lastRecord(sent).deviceList, (QMap<qint64, QList<int>>{{kA, {0}}}));
+        QVERIFY(modifiedMark(m, 0, column));
+        QVERIFY(!modifiedMark(m, 1, column));
+        QCOMPARE(m.cellText(1, column), shown);
+        QCOMPARE(m.data(m.index(1, column), Model::RefusalRole).toString(), why);
+        QVERIFY(m.data(m.index(0, column), Model::RefusalRole).isNull());
+    }
+
     // A static address belongs to one fixture: an address edit goes to the edited
     // row only; a mask edit to each selected row, each with its own address.
     void addressAndMaskTargets()

@@ -177,6 +177,14 @@ QString exportTo(Model &model, const QString &url)
     model.exportCSV(url);
     return status.count() == 1 ? status.first().first().toString() : QStringLiteral("<%1 statuses>").arg(status.count());
 }
+
+// Curve 2 of three, the second curve's description not read.
+RDM_ConfigParameters curveNameLost()
+{
+    RDM_ConfigParameters r = RdmRecordBuilder(kUid).curveList(2, {"Linear", "S"});
+    r.dimmerCurve.value.count = 3;
+    return r;
+}
 } // namespace
 
 class TestRDM_ParameterTableModel : public QObject
@@ -381,6 +389,11 @@ private slots:
         row("curve list 0 of 3", B(kUid).curveList(0, {"a", "b", "c"}), P::DIMMER_CURVE_ID, "a");
         row("curve list 5 of 3", B(kUid).curveList(5, {"a", "b", "c"}), P::DIMMER_CURVE_ID, "c");
         row("curve list empty", B(kUid).curveList(1, {}), P::DIMMER_CURVE_ID, " Firmware \n Error ");
+        // The fixture's CURVE went unanswered: nothing was read, no firmware said anything.
+        row("curve list never read", B(kUid).curveList(0, {}), P::DIMMER_CURVE_ID, na);
+        // A name that was not read moves the later names up the list: the fixture's own
+        // number is shown, not the name of another curve.
+        row("curve list, a name lost", curveNameLost(), P::DIMMER_CURVE_ID, "Curve 2");
         row("curve none", B(kUid), P::DIMMER_CURVE_ID, na);
         row("color mode 3", B(kUid).value(P::COLOR_MODE_ID, 3), P::COLOR_MODE_ID, "Linear Video");
         row("output mode 1", B(kUid).value(P::COLOR_OUTPUT_MODE_ID, 1), P::COLOR_OUTPUT_MODE_ID, "High Quality");
@@ -548,6 +561,8 @@ private slots:
                                            << QVariant(QStringList{"a", "b", "c"}) << -1;
         QTest::newRow("curve list empty") << B(kUid).curveList(1, {}).build() << noModes << -1
                                           << QVariant(QStringList{}) << -1;
+        // Positions no longer match the fixture's numbers: no list, no editor.
+        QTest::newRow("curve list, a name lost") << curveNameLost() << noModes << -1 << QVariant() << -1;
     }
     void modeAndCurveIndexes()
     {

@@ -391,6 +391,62 @@ private slots:
         QCOMPARE(vm.labelList(), QStringList{"Two"});
     }
 
+    // The page reads a filter list again, and asks each of its values again, on every
+    // announcement. An answer that renames a fixture and a fixture that leaves announce
+    // only the lists that changed and no selected-all flag that stayed; a renamed row
+    // still leaves the view when a selected label no longer matches it.
+    void answersAndRemovalsAnnounceWhatChanged()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "Two"));
+        vm.onNewFixtureParametersReceived(fixture(kC, 0, USB_CABLE, "Spot", "Three"));
+        QList<std::shared_ptr<QSignalSpy>> lists{
+            std::make_shared<QSignalSpy>(&vm, &VM::connectionListChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::manufacturerListChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::modelListChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::labelListChanged)};
+        QList<std::shared_ptr<QSignalSpy>> flags{
+            std::make_shared<QSignalSpy>(&vm, &VM::isConnectionSelectedAllChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::isManufacturerSelectedAllChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::isModelSelectedAllChanged),
+            std::make_shared<QSignalSpy>(&vm, &VM::isLabelSelectedAllChanged)};
+        auto counts = [](const QList<std::shared_ptr<QSignalSpy>> &spies) {
+            QList<int> out;
+            for (const auto &spy : spies) {
+                out.append(int(spy->size()));
+                spy->clear();
+            }
+            return out;
+        };
+        auto rename = [&vm](qint64 uid, const QByteArray &label) {
+            SetRDMParameter cell;
+            cell.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+            std::copy(label.begin(), label.end(), cell.data.begin());
+            cell.length = quint8(label.size());
+            ModifiedFixture answer;
+            answer.devUID = uid;
+            answer.modifiedParameters[0] = {cell};
+            vm.onReceivedModifiedParameters(answer);
+        };
+
+        // The new name joins the end of the list; the old one, shown by no row, leaves it.
+        rename(kA, "Uno");
+        QCOMPARE(vm.labelList(), (QStringList{"Two", "Three", "Uno"}));
+        QCOMPARE(counts(lists), (QList<int>{0, 0, 0, 1}));
+        QCOMPARE(counts(flags), (QList<int>{0, 0, 0, 0}));
+
+        vm.onExistingFixtureRemoved(kC);
+        QCOMPARE(vm.labelList(), (QStringList{"Two", "Uno"}));
+        QCOMPARE(counts(lists), (QList<int>{0, 0, 0, 1}));
+        QCOMPARE(counts(flags), (QList<int>{0, 0, 0, 0}));
+
+        vm.applyFilterChoice(VM::LABEL, QStringLiteral("Two"), true);
+        QCOMPARE(vm.parameterTableSortFilterProxyModel()->rowCount(), 1);
+        rename(kA, "Two");
+        QCOMPARE(vm.parameterTableSortFilterProxyModel()->rowCount(), 2);
+    }
+
     // Edits of the table leave through the view model.
     void editsLeaveThroughTheViewModel()
     {

@@ -429,6 +429,34 @@ std::optional<int> RDM_ParameterEditRules::keyedPosition(int column, qint64 code
     return std::nullopt;
 }
 
+QString RDM_ParameterEditRules::beyondRange(int column, const RDM_ConfigParameters &row,
+                                           const SetRDMParameter &record)
+{
+    const Rule *rule = ruleOf(column);
+    if (!rule)
+        return {};
+    auto count = [](int n, const char *one, const char *many) {
+        return QStringLiteral("Not sent: this fixture has %1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    switch (rule->kind) {
+    case Kind::Mode: {
+        const PersonalityInfo &modes = row.personality.value;
+        if (!row.personality.valid() || modes.count == 0)
+            return QStringLiteral("Not sent: this fixture's modes are not known");
+        return record.data[0] > modes.count ? count(modes.count, "mode", "modes") : QString();
+    }
+    case Kind::Curve: {
+        // Only a number of the fixture's own list can be past that list's end.
+        const DimmerCurveInfo &curves = row.dimmerCurve.value;
+        if (record.pid != RDM_Pid::held(RDM_Pid::CURVE) || curves.hasCurveList == 0)
+            return {};
+        return record.data[0] > curves.count ? count(curves.count, "curve", "curves") : QString();
+    }
+    default:
+        return {};
+    }
+}
+
 bool RDM_ParameterEditRules::holds(int column, const RDM_ConfigParameters &row, const SetRDMParameter &record)
 {
     const Rule *rule = ruleOf(column);

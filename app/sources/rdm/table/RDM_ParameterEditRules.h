@@ -36,6 +36,11 @@ public:
     // set. A cell never read (shown "N/A") holds nothing.
     static bool holds(int column, const RDM_ConfigParameters &row, const SetRDMParameter &record);
 
+    // Why `row` cannot be sent `record`, an edit encoded from another row's editor: a mode
+    // or a curve of the row's own list that the row does not have (the editor offered
+    // the edited row's list). Empty when the row can take it.
+    static QString beyondRange(int column, const RDM_ConfigParameters &row, const SetRDMParameter &record);
+
     // A column that offers a list of named codes (Lamp State, Power State) is edited by
     // list position; the fixture takes the code behind the position. keyedCode gives
     // that code, none for a position past the list or a column without such a list;

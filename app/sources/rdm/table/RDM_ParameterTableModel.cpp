@@ -355,16 +355,26 @@ QString RDM_ParameterTableModel::dimmerCurveText(const RDM_ConfigParameters &rec
         return DimmerCurveInfo::builtInCurveNames().value(curve.current);
     if (curve.hasCurveList == 0)
         return kNotAvailable;
+    // Nothing stated: the fixture's CURVE was not answered.
+    if (curve.current == 0 && curve.count == 0)
+        return kNotAvailable;
     if (curve.descriptions.isEmpty())
         return kFirmwareError;
+    // A description not read moves the later ones up the list: a position names another
+    // curve than the fixture's number, which is shown instead.
+    if (curve.descriptions.size() != curve.count)
+        return QStringLiteral("Curve %1").arg(curve.current);
     const qsizetype at = qMin<qsizetype>(curve.current == 0 ? 0 : curve.current - 1, curve.descriptions.size() - 1);
     return curve.descriptions.at(at);
 }
 
 QVariant RDM_ParameterTableModel::curveList(const RDM_ConfigParameters &record) const
 {
-    if (record.dimmerCurve.value.hasCurveList != 0)
-        return record.dimmerCurve.value.descriptions;
+    // Positions are the fixture's numbers only while every description was read.
+    if (record.dimmerCurve.value.hasCurveList != 0) {
+        const DimmerCurveInfo &curve = record.dimmerCurve.value;
+        return curve.descriptions.size() == curve.count ? QVariant(curve.descriptions) : QVariant();
+    }
     if (record.dimmerCurve.valid())
         return DimmerCurveInfo::builtInCurveNames();
     return {};
@@ -455,7 +465,8 @@ int RDM_ParameterTableModel::getCurrentDimmerTypeIndex(int row) const
     if (curve.valid())
         return curve.value.current < DimmerCurveInfo::builtInCurveNames().size() ? curve.value.current : -1;
     if (curve.value.hasCurveList != 0 && curve.value.current >= 1
-        && curve.value.current <= curve.value.descriptions.size())
+        && curve.value.current <= curve.value.descriptions.size()
+        && curve.value.descriptions.size() == curve.value.count)
         return curve.value.current - 1;
     return -1;
 }
@@ -1052,6 +1063,14 @@ void RDM_ParameterTableModel::addTargetRow(int r, int column, SetRDMParameter &s
     if (!inRange(r) || RDM_ParameterEditRules::holds(column, m_rows.at(r), setParameter))
         return;
     const RDM_ConfigParameters &record = m_rows.at(r);
+    // A number from another fixture's list: this fixture is not asked, and its cell
+    // tells why it did not change.
+    const QString beyond = RDM_ParameterEditRules::beyondRange(column, record, setParameter);
+    if (!beyond.isEmpty()) {
+        noteOutcome(r, column, beyond);
+        emitCellChanged(r, column);
+        return;
+    }
     setParameter.addTarget(record.devUID.value, record.subDevice, record.connectionType);
     setData(index(r, column), true, ModifiedRole);
     // the cell now waits for this edit's answer, not for an earlier one's

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QSet>
+
 #include "rdm/table/FilterGroupSignals.h"
 #include "rdm/table/IdentifyRequest.h"
 #include "LogMacros.h"
@@ -52,6 +54,9 @@ RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
     connect(m_tableModel, &T::sendUniversePacket, this, &RDM_ParametersVM::sendUniversePacket, queued);
     // The table tells when its rows change; the counts follow.
     connect(m_tableModel, &T::dicoveredFixtureCountChanged, this, &RDM_ParametersVM::recountLinks);
+    // Once the table is empty, the filter lists are too (counted again from its rows).
+    connect(this, &RDM_ParametersVM::emitRemoveAllFixture, this, qOverload<>(&RDM_ParametersVM::reparseFilterMap),
+            queued);
 
     // The page's view shows the proxy; its selection model is built over it.
     m_proxy = new RDM_ParameterSortFilter(m_tableModel, QStringLiteral("RDM_PAGE"));
@@ -143,19 +148,55 @@ QStringList RDM_ParametersVM::filterTexts(const RDM_ConfigParameters &record)
             record.model.valid() ? record.modelText() : na, record.label.valid() ? record.label.value : na};
 }
 
+// One pass over the rows, each value counted in a hash. Only a list that changed is
+// announced: the page reads a list again on each.
 void RDM_ParametersVM::reparseFilterMap()
 {
-    for (const QString &group : groupNames())
-        m_filters[group].availableValues.clear();
-    for (int row = 0; row < m_tableModel->rowCount(); ++row)
-        addFilterValues(m_tableModel->record(row));
-    for (int g = 0; g < 4; ++g)
+    QList<QStringList> lists(4);
+    for (QHash<QString, int> &rows : m_valueRows)
+        rows.clear();
+    for (int row = 0; row < m_tableModel->rowCount(); ++row) {
+        const QStringList texts = filterTexts(m_tableModel->record(row));
+        for (int g = 0; g < 4; ++g) {
+            if (m_valueRows[g][texts.at(g)]++ == 0)
+                lists[g].append(texts.at(g));
+        }
+    }
+    for (int g = 0; g < 4; ++g) {
+        QStringList &available = m_filters[groupNames().at(g)].availableValues;
+        if (available == lists.at(g))
+            continue;
+        available = lists.at(g);
         emitListChanged(g);
+    }
 }
 
-void RDM_ParametersVM::addFilterValues(const RDM_ConfigParameters &record)
+// A fixture that comes, goes or is renamed changes the counts of its own texts only:
+// the lists follow without a pass over every row, which made a big rig's renames and
+// removals take time growing with the square of its size.
+void RDM_ParametersVM::countRow(const QStringList &texts, int step, std::array<bool, 4> &changed)
 {
-    Filter_Parameters::offer(m_filters, filterTexts(record));
+    for (int g = 0; g < 4 && g < texts.size(); ++g) {
+        const QString &text = texts.at(g);
+        int &rows = m_valueRows[g][text];
+        rows += step;
+        if (step > 0 && rows == step) {
+            m_filters[groupNames().at(g)].availableValues.append(text);
+            changed[g] = true;
+        } else if (rows <= 0) {
+            m_valueRows[g].remove(text);
+            m_filters[groupNames().at(g)].availableValues.removeOne(text);
+            changed[g] = true;
+        }
+    }
+}
+
+void RDM_ParametersVM::announceLists(const std::array<bool, 4> &changed)
+{
+    for (int g = 0; g < 4; ++g) {
+        if (changed[g])
+            emitListChanged(g);
+    }
 }
 
 void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool selection)
@@ -181,7 +222,9 @@ void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool s
     }
     const bool wasAll = m_selectedAll[group];
     m_selectedAll[group] = values.selectedValues.size() == values.availableValues.size();
-    emitListChanged(group);
+    // A refresh that changed nothing in the group leaves the page's list alone.
+    if (!param.isEmpty() || announce)
+        emitListChanged(group);
     // Unless told to, the flag is announced only when it changed: after a new
     // fixture the selection is the same, and the page asks every filter value again
     // on each announcement.
@@ -296,13 +339,15 @@ void RDM_ParametersVM::recountLinks()
 void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters parameters)
 {
     emit emitDiscoveryStarted(true);
-    addFilterValues(parameters);
+    // A record of a row the table holds already adds no row: its texts are not counted.
+    const bool known = m_tableModel->getRowValueFromList(parameters.devUID.value, parameters.subDevice) >= 0;
+    std::array<bool, 4> changed{};
+    if (!known)
+        countRow(filterTexts(parameters), 1, changed);
     collectRequiredFixtureData(parameters);
-    for (int g = 0; g < 4; ++g)
-        emitListChanged(g);
+    announceLists(changed);
     emit emitDiscoveryStarted(false);
     refreshFilter(false);
-    const bool known = m_tableModel->getRowValueFromList(parameters.devUID.value, parameters.subDevice) >= 0;
     emit emitNewFixtureParameters(parameters);
     if (m_highlight && !known)
         sendIdentify(parameters, true);
@@ -311,9 +356,17 @@ void RDM_ParametersVM::onNewFixtureParametersReceived(RDM_ConfigParameters param
 void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
 {
     emit emitDiscoveryStarted(true);
+    // Sub-device 0 is the fixture itself: all of its rows go.
+    std::array<bool, 4> changed{};
+    for (int row : m_tableModel->getRowValueListFromList(devUID)) {
+        const RDM_ConfigParameters &record = m_tableModel->record(row);
+        if (subDev == 0 || record.subDevice == subDev)
+            countRow(filterTexts(record), -1, changed);
+    }
     m_tableModel->onExistingFixtureRemoved(devUID, subDev);
-    reparseFilterMap();
-    refreshFilter();
+    announceLists(changed);
+    // The rows still shown pass as before unless a selected value went with the fixture.
+    refreshFilter(false);
     for (int i = 0; i < m_detectedRows.size();) {
         DetectedFixturesData &row = m_detectedRows[i];
         const auto subs = row.subDeviceMap.constFind(devUID);
@@ -355,8 +408,10 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     const QString manufacturer = rdmParaObj.manufacturerText();
     for (int i = 0; i < m_detectedRows.size(); ++i) {
         DetectedFixturesData &row = m_detectedRows[i];
-        if (row.connection.value != rdmParaObj.connection.value || row.manufacturerText() != manufacturer
-            || row.modelText() != model || row.label.value != rdmParaObj.label.value)
+        // Stored texts first: the maker's and model's texts are built on each call, and
+        // a big rig's rows mostly differ in their labels already.
+        if (row.label.value != rdmParaObj.label.value || row.connection.value != rdmParaObj.connection.value
+            || row.manufacturerText() != manufacturer || row.modelText() != model)
             continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
         row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
@@ -448,6 +503,9 @@ bool RDM_ParametersVM::reportRow(int index)
 
 void RDM_ParametersVM::clearFilters()
 {
+    // Nothing selected: nothing to clear, nor to announce.
+    if (!isNeedRecheckRow())
+        return;
     LOG_INFO("Filter Clearing.....,");
     for (Filter_Parameters &group : m_filters)
         group.selectedValues.clear();
@@ -481,8 +539,25 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
             break;
         }
     }
+    // The texts the filters compare, of the rows the record names, before and after.
+    QList<std::pair<int, QStringList>> shown;
+    for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
+         ++it) {
+        const int row = m_tableModel->getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (row >= 0)
+            shown.append({row, filterTexts(m_tableModel->record(row))});
+    }
     // The table first, so that what follows reads the new labels.
     m_tableModel->onModifiedParametersReceived(modifiedFixture);
+    std::array<bool, 4> changed{};
+    for (const auto &[row, before] : std::as_const(shown)) {
+        const QStringList after = filterTexts(m_tableModel->record(row));
+        if (after == before)
+            continue;
+        countRow(before, -1, changed);
+        countRow(after, 1, changed);
+    }
+    announceLists(changed);
     // A mode change moves the fixture's footprint in its template row too (the template
     // table follows the same record in its own copy).
     for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
@@ -501,7 +576,6 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
         if (tableRow < 0)
             continue;
         const RDM_ConfigParameters record = m_tableModel->record(tableRow);
-        reparseFilterMap();
         int index = -1;
         for (int i = 0; i < m_detectedRows.size() && index < 0; ++i) {
             if (m_detectedRows.at(i).subDeviceMap.value(modifiedFixture.devUID).contains(rename.sub))
@@ -526,7 +600,12 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
             collectRequiredFixtureData(record);
             moved = true;
         }
-        refreshFilter();
+        // The renamed row is filtered again only while some value is selected: with
+        // none every row passes, and filtering every row again for each answer made
+        // renaming a rig take time growing with the square of its size.
+        refreshFilter(false);
+        if (isNeedRecheckRow())
+            m_proxy->filterRow(LABEL, m_filters);
     }
     emit sendModifiedFixtureParameters(modifiedFixture);
     if (!moved)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QMap>
 #include <QObject>
@@ -163,8 +166,11 @@ private:
     void emitSelectedAllChanged(int group);
     // The four filter texts of a record, as the table shows them.
     static QStringList filterTexts(const RDM_ConfigParameters &record);
-    // Adds a record's texts to the groups that lack them.
-    void addFilterValues(const RDM_ConfigParameters &record);
+    // Counts a row's four texts in (step 1) or out (step -1): a value is offered while
+    // some row shows it, in the order values first came. `changed` marks each group whose
+    // values changed.
+    void countRow(const QStringList &texts, int step, std::array<bool, 4> &changed);
+    void announceLists(const std::array<bool, 4> &changed);
     // True when any filter group has values selected.
     bool isNeedRecheckRow() const;
     // Takes (uid, sub-device), or the whole fixture, out of a template row and
@@ -189,6 +195,7 @@ private:
     RDM_ParameterSortFilter *m_proxy = nullptr;
     QItemSelectionModel *m_selectionModel = nullptr;
     QMap<QString, Filter_Parameters> m_filters;
+    std::array<QHash<QString, int>, 4> m_valueRows;  // per group: value -> rows showing it
     bool m_selectedAll[4] = {false, false, false, false};
     bool m_highlight = false;
     bool m_rowsChanging = false;
