@@ -253,6 +253,58 @@ private slots:
         verifyMatchesReload(h, {0x0A2B});
     }
 
+    // The package the library offers a fixture is the newest one whose model list
+    // names the fixture's model, and the record's position leads to that very package.
+    // A list that names no model, a model twice, or an ID too long for 16 bits offers
+    // nothing wrong; a model no list names is offered nothing.
+    void packageOfferedPerModel_data()
+    {
+        QTest::addColumn<QStringList>("packages"); // "series/fixture/version/models"
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("offered");      // "series/fixture/version", empty: nothing
+        const QStringList rig{"S/Spot/9.0/0x0101,0x0101", "S/Spot/10.0/0x0101", "S/Wash/11.0/",
+                              "S/Beam/12.0/0x10101", "S/Beam/2.0/0x0102, 0X0101", "T/Spot/10.0/zz,0x0103"};
+        // 12.0 names 0x10101, not 0x0101
+        QTest::newRow("newest by the version order") << rig << 0x0101 << "S/Spot/10.0";
+        QTest::newRow("a second model of a list") << rig << 0x0102 << "S/Beam/2.0";
+        QTest::newRow("beside a part that is no ID") << rig << 0x0103 << "T/Spot/10.0";
+        QTest::newRow("model of an empty list") << rig << 0x0000 << "";
+        QTest::newRow("a model no list names") << rig << 0x0B0B << "";
+        QTest::newRow("named twice, alone")
+            << QStringList{"S/Spot/1.0/0x0101,0x0101", "S/Spot/0.9/0x0101"} << 0x0101 << "S/Spot/1.0";
+        QTest::newRow("one version in two fixtures")
+            << QStringList{"S/Wash/3.0/0x0101", "S/Spot/3.0/0x0101"} << 0x0101 << "S/Spot/3.0";
+    }
+
+    void packageOfferedPerModel()
+    {
+        QFETCH(QStringList, packages);
+        QFETCH(int, model);
+        QFETCH(QString, offered);
+        FwFilehandler h;
+        for (const QString &p : packages) {
+            const QStringList f = p.split('/');
+            const FwToken t = token(f[0], f[1], f[2], Enums::CLOUD, f[3]);
+            QCOMPARE(h.addToEntry(t.key, t), 3);
+        }
+        const LatestVersion latest = h.getLatestVersion(ushort(model));
+        if (offered.isEmpty()) {
+            QVERIFY2(latest.version.isEmpty(), qPrintable(latest.version));
+            return;
+        }
+        const QList<Series> tree = h.seriesList();
+        QVERIFY(latest.seriesIndex < tree.size());
+        const Series &series = tree.at(latest.seriesIndex);
+        QVERIFY(latest.fixtureIndex < series.fixtures.size());
+        const SeriesFixture &fixture = series.fixtures.at(latest.fixtureIndex);
+        QVERIFY(latest.versionIndex < fixture.versions.size());
+        const FixtureVersion &version = fixture.versions.at(latest.versionIndex);
+        QCOMPARE(series.name + "/" + fixture.name + "/" + version.versionName, offered);
+        QCOMPARE(latest.version, version.versionName);
+        QCOMPARE(latest.deviceModelID, quint16(model));
+        verifyMatchesReload(h, {ushort(model)});
+    }
+
     // Two packages of one version (keys of their own, one entry path), however they
     // came in: both are listed, the newest record names the one it takes, each can be
     // taken out on its own, and the other package's file stays, told as nothing left.

@@ -219,6 +219,12 @@ private slots:
         QTest::newRow("no model IDs") << one << "Version=\"2.1.7\"" << QByteArray("x") << true
                                       << QByteArray("no DeviceModelID or Version");
         QTest::newRow("no descriptor in the package") << one << ok << QByteArray("x") << false << unreadable;
+        // A version whose numbers a fixture cannot hold would be sent as another one.
+        QTest::newRow("release candidate above 63") << one << "DeviceModelID=\"0101\" Version=\"2.1.7-RC.64\" Fixture=\"Spot\""
+                                                    << QByteArray("x") << true << QByteArray("does not fit the fixture's version field");
+        // An ID of more than 16 bits is for no model, as the library reads it.
+        QTest::newRow("model list naming no model") << one << "DeviceModelID=\"1A2B0\" Version=\"2.1.7\" Fixture=\"Spot\""
+                                                    << QByteArray("x") << true << QByteArray("name no device model");
         // The library refuses such a descriptor (no import, no file list): so does the
         // upload, whatever stands before the break.
         QTest::newRow("descriptor broken off after its details and files")

@@ -631,6 +631,93 @@ private slots:
         QCOMPARE(u.rig.targets[size_t(last)]->uploadsCompleted, 2);
     }
 
+    // A rig as it comes, walked through as the page answers, on either link: two
+    // models of the package, one fixture already at its version, one found in its
+    // bootloader while the user takes the normal update (the page's Cancel on the
+    // bootloader question), one silent while the fixtures are searched, two that keep
+    // their old version through the batch, the second of them unplugged while the
+    // first is retried, and the user cancelling before its turn. Each fixture's
+    // outcome is told as it happened; one never sent anything is neither updated nor
+    // failed, and nobody is asked whether to go on without it.
+    void aRigAsItComes_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void aRigAsItComes()
+    {
+        QFETCH(int, link);
+        LinkUpload u{Link(link)};
+        const QList<qint64> uids = kUids + QList<qint64>{0x7FF400000004LL, 0x7FF400000005LL, 0x7FF400000006LL};
+        constexpr uint16_t kSecondModel = 0x0102;
+        for (int i = 0; i < uids.size(); ++i) {
+            SimFirmwareTarget::Config config;
+            if (i == 1)
+                config.appModel = kSecondModel;
+            if (i == 2)
+                config.version = kNewVersion;
+            u.rig.add(uids[i], config, kNewVersion, 0, false);
+        }
+        u.info.deviceModelIDs = {kModel, kSecondModel};
+        u.rig.responder(3).device(0).deviceModel = kBootModel;
+        u.rig.targets[1]->faults.keepOldVersionOnce = true;
+        u.rig.targets[4]->faults.keepOldVersionOnce = true;
+        u.rig.responder(5).addFault({SimFault::Silent, 0, 0, 0});
+        u.makeController();
+        QList<qlonglong> retried; // in the order of the retry pass
+        int unplugged = -1;
+        u.autoAnswer([&](const QString &t, const QString &m) {
+            if (t == QLatin1String("Bootloader Discovered Fixtures")) {
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("TRIGGER"));
+                return true;
+            }
+            if (t == QLatin1String("Preparing Fixtures Begin") && unplugged < 0) {
+                // the search is over: the silent one is back
+                std::lock_guard lock(u.rig.mutexOf(5));
+                u.rig.responder(5).clearFaults();
+            }
+            if (t == QLatin1String("Retry Firmware Upload"))
+                retried = u.info.devicesToUpdate;
+            if (t == QLatin1String("Preparing Fixtures Begin") && m == QLatin1String("Preparing 1 fixture")
+                && unplugged < 0 && retried.size() == 2) {
+                unplugged = int(uids.indexOf(retried[1]));
+                std::lock_guard lock(u.rig.mutexOf(unplugged));
+                u.rig.responder(unplugged).addFault({SimFault::Silent, 0, 0, 0});
+            }
+            if (t == QLatin1String("Continue Firmware Upload")) {
+                u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+                return true;
+            }
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QCOMPARE(u.log.last("Bootloader Discovered Fixtures").msg1,
+                 QStringLiteral("5  Spot  found,  4  require(s) firmware update"));
+        QCOMPARE(u.log.count("Continue FW Upload"), 0);
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        QCOMPARE(u.log.count("Update Status"), 1);
+        QCOMPARE(retried.size(), 2);
+        QList<qlonglong> updated{uids[0], retried[0]};
+        std::sort(updated.begin(), updated.end());
+        QCOMPARE(u.log.last("Update Status").msg,
+                 QStringLiteral("Firmware upload stopped before it finished\n"
+                                "Updated: 2 fixture(s) [0x%1, 0x%2]\n"
+                                "Failed: 1 fixture(s) [0x%3]\n"
+                                "Not started, firmware unchanged: 1 fixture(s) [0x7ff400000004]")
+                     .arg(updated[0], 0, 16)
+                     .arg(updated[1], 0, 16)
+                     .arg(retried[1], 0, 16));
+        const int first = int(uids.indexOf(retried[0]));
+        for (int i = 0; i < uids.size(); ++i) {
+            std::lock_guard lock(u.rig.mutexOf(i));
+            const int sessions = i == first ? 2 : (i == 0 || i == unplugged) ? 1 : 0;
+            QVERIFY2(u.rig.targets[size_t(i)]->sessionsStarted == sessions,
+                     qPrintable(QStringLiteral("target %1: %2 sessions").arg(i).arg(u.rig.targets[size_t(i)]->sessionsStarted)));
+        }
+    }
+
     // "ABORT OR STOP", link loss or the controller destroyed in each phase on
     // Art-Net: everything ends in bounded time, no task outlives the controller.
     void artNetStop_data()

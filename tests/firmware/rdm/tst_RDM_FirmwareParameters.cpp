@@ -258,12 +258,47 @@ private slots:
         QTest::newRow("BETA") << "3.0.1-BETA" << Version{3, 0, 1, 0x80};
         QTest::newRow("two numbers") << "1.4-DEBUG.1" << Version{0, 0, 0, 0xC1};
         QTest::newRow("lower-case tag") << "3.0.1-beta" << Version{3, 0, 1, 0};
+        QTest::newRow("the largest numbers") << "255.255.255-RC.63" << Version{255, 255, 255, 0x7F};
     }
     void versionText()
     {
         QFETCH(QString, text);
         QFETCH(Version, expected);
         QCOMPARE(Firmware_Upload_Info::parseVersion(text), expected);
+        QVERIFY(Firmware_Upload_Info::versionFits(text));
+    }
+
+    // A fixture holds each number of its version in one byte and the tag's number in
+    // the six bits below the tag: a larger number would spill into the next field (an
+    // RC 100 would read as RC 36, an RC 200 as DEBUG 8). Such a package is refused as a
+    // file error before any fixture is touched, never sent under a version it is not.
+    void versionTheFixtureCannotHold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("RC 64") << "2.1.7-RC.64";
+        QTest::newRow("RC 100") << "2.1.7-RC.100";
+        QTest::newRow("BETA 200") << "2.1.7-BETA.200";
+        QTest::newRow("DEBUG 70000") << "2.1.7-DEBUG.70000";
+        QTest::newRow("RC number not a number") << "2.1.7-RC.x";
+        QTest::newRow("major 256") << "256.0.0";
+        QTest::newRow("minor 300") << "2.300.7";
+        QTest::newRow("patch 1000 with a build") << "2.1.1000_3";
+    }
+    void versionTheFixtureCannotHold()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!Firmware_Upload_Info::versionFits(text));
+        QTemporaryDir dir;
+        QFile image(dir.filePath(QStringLiteral("fw.bank")));
+        QVERIFY(image.open(QIODevice::WriteOnly) && image.write("image") == 5);
+        image.close();
+        const auto package = readText(dir, "<P><FirmwareDetails DeviceModelID=\"0101\" Version=\"" + text.toUtf8()
+                                               + "\" Fixture=\"X\"/></P>");
+        QVERIFY(package);
+        Firmware_Upload_Info info;
+        QCOMPARE(info.collect(*package, image.fileName()), Firmware_Upload_Info::Collect::VersionOutOfRange);
+        QVERIFY(info.firmwareData.isEmpty());
+        QVERIFY(Firmware_Upload_Info::describe(Firmware_Upload_Info::Collect::VersionOutOfRange).contains(QLatin1String("version")));
     }
 
     void descriptor()
@@ -276,7 +311,7 @@ private slots:
         QVERIFY(package);
         Firmware_Upload_Info info;
         QVERIFY(info.readDetails(*package));
-        QCOMPARE(info.deviceModelIDs, (QList<ushort>{0x1A2B, 0x0C3D, 0}));
+        QCOMPARE(info.deviceModelIDs, (QList<ushort>{0x1A2B, 0x0C3D}));
         QCOMPARE(info.bootLoaderDeviceModelIDs, (QList<ushort>{0xFF01}));
         QCOMPARE(info.fixtureName, QStringLiteral("Spot"));
         QCOMPARE(info.version, (Version{2, 1, 7, 0}));
@@ -285,6 +320,37 @@ private slots:
         QVERIFY(withoutVersion);
         QVERIFY(!noVersion.readDetails(*withoutVersion));
         QVERIFY(!readText(dir, "not xml"));
+    }
+
+    // The models a package is for are read as the library reads them, so that an
+    // upload reaches only the fixtures the library offers the package to: a part that
+    // is no 16-bit hexadecimal ID is for no model (not cut to one, "1A2B0" is not
+    // 0xA2B0), a model named twice is one model, and a list that names no model at
+    // all is refused as a descriptor without details.
+    void descriptorModelList_data()
+    {
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QList<ushort>>("models"); // empty: refused
+        QTest::newRow("two models") << "1A2B,0C3D" << QList<ushort>{0x1A2B, 0x0C3D};
+        QTest::newRow("with 0x and spaces") << " 0x1A2B , 0X0c3d" << QList<ushort>{0x1A2B, 0x0C3D};
+        QTest::newRow("named twice") << "1A2B,0x1a2b,1A2B" << QList<ushort>{0x1A2B};
+        QTest::newRow("too long an ID beside a good one") << "1A2B0,0C3D" << QList<ushort>{0x0C3D};
+        QTest::newRow("too long an ID alone") << "1A2B0" << QList<ushort>{};
+        QTest::newRow("commas only") << ",," << QList<ushort>{};
+        QTest::newRow("no hexadecimal") << "zz" << QList<ushort>{};
+    }
+    void descriptorModelList()
+    {
+        QFETCH(QString, ids);
+        QFETCH(QList<ushort>, models);
+        QTemporaryDir dir;
+        const auto package = readText(dir, "<P><FirmwareDetails DeviceModelID=\"" + ids.toUtf8()
+                                               + "\" Version=\"1.0.0\" Fixture=\"X\"/></P>");
+        QVERIFY(package);
+        Firmware_Upload_Info info;
+        QCOMPARE(info.readDetails(*package), !models.isEmpty());
+        if (!models.isEmpty())
+            QCOMPARE(info.deviceModelIDs, models);
     }
 
     // The details are taken from the last details element below the root, at any depth,

@@ -286,6 +286,42 @@ private slots:
         }
     }
 
+    // The library's newest package for a model may move in the tree with its version
+    // unchanged (a series added in front, a package of the same version taken out):
+    // the fixture's row learns the new position, or its link would lead to another
+    // package than the one offered.
+    void newestPackageMovedIsReported()
+    {
+        make(quietTimings());
+        RDM_ParametersPoll *poller = m_poller.get();
+        Recorder::registerFixture(poller, Recorder::fixture(kUidA, 0, USB_CABLE, 0x0101));
+        Recorder::startRdm(poller);
+        LatestVersion a;
+        a.version = "2.1";
+        a.deviceModelID = 0x0101;
+        a.seriesIndex = 3;
+        a.fixtureIndex = 4;
+        a.versionIndex = 5;
+        FwFilehandler::getInstance()->setLatestVersion(a);
+        poller->pollThread(true);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_recorder->versions.size(), 1);
+        a.seriesIndex = 4;
+        a.versionIndex = 6;
+        FwFilehandler::getInstance()->setLatestVersion(a);
+        poller->pollThread(true);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_recorder->versions.size(), 2);
+        const LatestVersion moved = std::get<2>(m_recorder->versions.last());
+        QCOMPARE(moved.version, QString("2.1"));
+        QCOMPARE(moved.seriesIndex, 4);
+        QCOMPARE(moved.fixtureIndex, 4);
+        QCOMPARE(moved.versionIndex, 6);
+        poller->pollThread(true);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_recorder->versions.size(), 2);
+    }
+
     void oneAbortedLinkDoesNotStopTheOther()
     {
         make(quietTimings());

@@ -508,6 +508,16 @@ void RDMFirmwareUpload::store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_
 void RDMFirmwareUpload::firmware_Upload()
 {
     Firmware_Upload_Info &info = *m_info;
+    // A fixture of no model this update is for (one found in its bootloader while the
+    // user chose the normal update) is asked nothing, not even for the area the others
+    // share: its firmware is what it was, and it did not fail a session.
+    for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
+        if (info.deviceModels.contains(uid))
+            continue;
+        LOG_INFO("Fixture ", RDM_Hex::hex(uid), " is of no model of this update: not started");
+        info.devicesToUpdate.removeOne(uid);
+        m_dropped.append(uid);
+    }
     bool allBehindOwnNode = !info.connectionTypes.isEmpty();
     for (int type : std::as_const(info.connectionTypes))
         allBehindOwnNode = allBehindOwnNode && type == 1;
@@ -597,10 +607,8 @@ bool RDMFirmwareUpload::batch_Firmware_Upload()
         for (const qlonglong uid : QList<qlonglong>(info.devicesToUpdate)) {
             if (stopped())
                 return false;
-            const bool known = info.deviceModels.contains(uid);
-            if (known)
-                setOutcome(uid, FixtureOutcome::Started);
-            if (!(known && transfer_Start_Sesssion(uid, info.deviceModels.value(uid)))) {
+            setOutcome(uid, FixtureOutcome::Started);
+            if (!transfer_Start_Sesssion(uid, info.deviceModels.value(uid))) {
                 if (stopped())
                     return false; // the start was cut short: its outcome is not known
                 info.devicesToUpdate.removeOne(uid);

@@ -458,7 +458,10 @@ void RDM_ParametersPoll::checkLatestFirmware(qint64 devUID)
         for (auto it = fixture->begin(); it != fixture->end(); ++it) {
             LatestVersion &stored = it.value();
             const LatestVersion library = m_latestFirmware ? m_latestFirmware(stored.deviceModelID) : LatestVersion();
-            if (library.version == stored.version)
+            // The package may move in the tree with its version unchanged: the row's
+            // link must lead to the package offered.
+            if (library.version == stored.version && library.seriesIndex == stored.seriesIndex
+                && library.fixtureIndex == stored.fixtureIndex && library.versionIndex == stored.versionIndex)
                 continue;
             stored.version = library.version;
             stored.seriesIndex = library.seriesIndex;
