@@ -1120,6 +1120,7 @@ private slots:
     // Packages that left the cloud go from disk, but the one write of the index that
     // drops them fails: the library no longer lists a package whose file is gone (it
     // could not be opened), and the user hears that the index could not be written.
+    // At the next start the index still lists it: it is not listed then either.
     void removalWhoseIndexCannotBeWritten_data()
     {
         QTest::addColumn<QString>("listKey");
@@ -1172,6 +1173,18 @@ private slots:
         QCOMPARE(listed(), before - 1);
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toString(), "Storage full or unwritable: " + QFileInfo(index).fileName());
+        QJsonObject stored;
+        QVERIFY(FileLoader::loadJsonObject(index, stored));
+        QVERIFY(stored.value(listKey).toObject().contains(key));
+        if (firmware) {
+            FwFilehandler atStart;
+            atStart.updateCloudModel();
+            QCOMPARE(Series::versionCount(atStart.seriesList()), before - 1);
+        } else {
+            TfFilehandler atStart;
+            atStart.updateCloudModel();
+            QCOMPARE(Series::versionCount(atStart.seriesList()), before - 1);
+        }
     }
 
     // A GDTF entry that left the cloud but that its index cannot give up (the index

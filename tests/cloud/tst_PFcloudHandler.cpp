@@ -8,6 +8,7 @@
 #include "cloud/CloudManifest.h"
 #include "cloud/PFcloudHandler.h"
 #include "utility/LibraryPaths.h"
+#include "library/FolderReads.h"
 #include "library/PfFileHandler.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -172,6 +173,55 @@ private slots:
         int status = 0;
         m_emulator.getBlob(Container, listBlob(), &status);
         QCOMPARE(status, 404);
+    }
+
+    // A delete while a page unpacks the package into its folder is refused and said,
+    // whether the package is made here or downloaded: the package, its entry and its
+    // cloud copy stay. Once the unpacking has ended the delete is taken.
+    void deleteWhileThePackageIsUnpacked_data()
+    {
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("made here") << false;
+        QTest::newRow("downloaded") << true;
+    }
+    void deleteWhileThePackageIsUnpacked()
+    {
+        QFETCH(bool, uploaded);
+        useList(QStringLiteral("PartsFinderEntries_unpacked%1.json").arg(uploaded));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        PageLog log(h.get());
+        if (uploaded) {
+            h->uploadToCloud(p.key());
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events, QStringList{"uploadFinished"});
+            log.events.clear();
+        }
+        const QString package = uploaded ? p.downloaded() : p.created();
+        QVERIFY(QFile::exists(package));
+        const int source = int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource);
+        {
+            FolderReads reads;
+            const QString folder = reads.begin(package);
+            h->deletePartsFinderFile(p.key());
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events.size(), 1);
+            QVERIFY2(log.events.at(0).startsWith("error:") && log.events.at(0).contains(p.key())
+                         && log.events.at(0).contains("unpack"),
+                     qPrintable(log.events.at(0)));
+            QVERIFY(QFile::exists(package));
+            QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), source);
+            if (uploaded)
+                QVERIFY(cloudFiles().contains(p.key()));
+            reads.end(folder);
+        }
+        log.events.clear();
+        h->deletePartsFinderFile(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
+        QVERIFY(!QFile::exists(package));
     }
 
     // The user's package stays when its index cannot be read: registering its name

@@ -15,6 +15,7 @@
 #include "cloud/CloudManifest.h"
 #include "cloud/TFcloudHandler.h"
 #include "utility/LibraryPaths.h"
+#include "library/FolderReads.h"
 #include "library/TfFilehandler.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -543,6 +544,42 @@ private slots:
         QVERIFY(TfFilehandler::getInstance()->getFixToken(key).key.isEmpty());
         QCOMPARE(QFile::exists(file), marked);
         QVERIFY(QFile::exists(localRoot() + token.path + "/" + sibling));
+    }
+
+    // A delete of a downloaded fixture file while a page unpacks into its folder is
+    // refused and said: the file, its entry and its cloud copy stay. Once the
+    // unpacking has ended the delete is taken.
+    void deleteWhileTheFolderIsUnpacked()
+    {
+        const QString key = QStringLiteral("Echo Spot_1.0.TovrekFixture");
+        const QString path = QStringLiteral("/Echo/Echo Spot");
+        QJsonObject list;
+        seedDownloaded(key, path, list);
+        putList(list);
+        const QString file = downloadRoot() + path + "/" + key;
+        auto h = handler();
+        PageLog log(h.get());
+        {
+            FolderReads reads;
+            const QString folder = reads.begin(file);
+            h->deleteFromCloud(key);
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events.size(), 1);
+            QVERIFY2(log.events.at(0).startsWith("error:") && log.events.at(0).contains(key)
+                         && log.events.at(0).contains("unpack"),
+                     qPrintable(log.events.at(0)));
+            QVERIFY(QFile::exists(file));
+            QCOMPARE(int(TfFilehandler::getInstance()->getFixToken(key).fileSource), int(Enums::DOWNLOADED));
+            QVERIFY(cloudList().value("fixturefiles").toObject().contains(key));
+            reads.end(folder);
+        }
+        log.events.clear();
+        h->deleteFromCloud(key);
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+        QVERIFY(TfFilehandler::getInstance()->getFixToken(key).key.isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!cloudList().value("fixturefiles").toObject().contains(key));
     }
 
     void cleanupTestCase() { m_emulator.stop(); }

@@ -6,6 +6,7 @@
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
+#include "library/FolderReads.h"
 #include "library/PfFileHandler.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -231,6 +232,120 @@ private slots:
         QCOMPARE(h.removeAll({{downloaded.key, downloaded}}), 3);
         QVERIFY(QFile::exists(localCopy));
         QVERIFY(h.ranges().isEmpty());
+    }
+
+    // A sync's removal leaves a package a page is unpacking alone: it stays listed and
+    // on disk and is named as kept, while the others go; once the unpacking has ended
+    // the next removal takes it.
+    void removeAllLeavesAPackageBeingUnpacked()
+    {
+        PfFileHandler h;
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        const PfToken read = token("R", "P", "C", Enums::DOWNLOADED);
+        const PfToken other = token("R", "P", "D", Enums::DOWNLOADED);
+        const QString readFile = makePackage(root, read);
+        const QString otherFile = makePackage(root, other);
+        for (const PfToken &t : {read, other})
+            QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        const auto stays = [](const QString &, const PfToken &t) {
+            return QFile::exists(LibraryPaths::downloadedRoot(Library) + t.path + "/" + t.key);
+        };
+        FolderReads reads;
+        const QString folder = reads.begin(readFile);
+        QStringList kept;
+        QCOMPARE(h.removeAll({{read.key, read}, {other.key, other}}, stays, &kept), 3);
+        QCOMPARE(kept, QStringList{read.key});
+        QVERIFY(QFile::exists(readFile));
+        QVERIFY(!QFile::exists(otherFile));
+        QCOMPARE(h.getPfToken(read.key).fileSource, quint32(Enums::DOWNLOADED));
+        QVERIFY(h.getPfToken(other.key).key.isEmpty());
+        QCOMPARE(names(h.ranges()), QStringList{"R/P/C"});
+
+        reads.end(folder);
+        kept.clear();
+        QCOMPARE(h.removeAll({{read.key, read}}, stays, &kept), 3);
+        QCOMPARE(kept, QStringList());
+        QVERIFY(!QFile::exists(readFile));
+        QVERIFY(h.getPfToken(read.key).key.isEmpty());
+    }
+
+    // Two packages of one component (keys of their own, one entry path), however they
+    // came in: both are listed, each can be taken out on its own, and the other
+    // package's file stays, told as nothing left.
+    void twoPackagesOfOneComponent_data()
+    {
+        QTest::addColumn<QString>("way");  // one by one, in one write, or read from the index
+        QTest::addColumn<int>("source");
+        QTest::newRow("added one by one") << "one by one" << int(Enums::LOCAL);
+        QTest::newRow("added one by one, the lowest key last") << "lowest last" << int(Enums::LOCAL);
+        QTest::newRow("added in one write") << "one write" << int(Enums::LOCAL);
+        QTest::newRow("read from the index") << "index" << int(Enums::LOCAL);
+        QTest::newRow("downloaded, one marked deleted") << "one write" << int(Enums::DOWNLOADED);
+    }
+
+    void twoPackagesOfOneComponent()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, source);
+        const QString root = LibraryPaths::rootFor(Library, Enums::FileSource(source));
+        const PfToken a = token("R", "P", "C", Enums::FileSource(source));
+        PfToken b = a;
+        b.key = QStringLiteral("R_P_C copy.TovrekPartsFinder");
+        b.deviceModelIDs = QStringLiteral("0x0202");
+        const PfToken other = token("R", "P", "D", Enums::FileSource(source));
+        for (const PfToken &t : {a, b, other})
+            makePackage(root, t);
+        PfFileHandler h;
+        if (way == "index") {
+            writeIndex({{a.key, a.toEntry()}, {b.key, b.toEntry()}, {other.key, other.toEntry()}});
+            h.updateCloudModel();
+        } else if (way == "one by one") {
+            for (const PfToken &t : {b, other, a})
+                QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        } else if (way == "lowest last") {
+            for (const PfToken &t : {a, other, b})
+                QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+        } else {
+            QStringList refused;
+            QCOMPARE(h.addAllToEntries({{a.key, a}, {b.key, b}, {other.key, other}}, &refused), 3);
+            QCOMPARE(refused, QStringList());
+        }
+        const auto keys = [&h] {
+            QStringList out;
+            for (const Range &r : h.ranges())
+                for (const PfProductEntry &p : r.products)
+                    for (const PfComponentEntry &c : p.components)
+                        out << c.component + " " + c.key + " " + QString::number(c.fileSource);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const QString s = QString::number(source);
+        QCOMPARE(keys(), QStringList({"C " + b.key + " " + s, "C " + a.key + " " + s, "D " + other.key + " " + s}));
+        const auto matchesReload = [&h] {
+            PfFileHandler fresh;
+            fresh.updateCloudModel();
+            return fresh.ranges() == h.ranges();
+        };
+        QVERIFY(matchesReload());
+
+        QCOMPARE(h.removeFromEntries(b.key, b, QString()), 3);
+        QVERIFY(!QFile::exists(root + b.path + "/" + b.key));
+        QVERIFY(QFile::exists(root + a.path + "/" + a.key));
+        QCOMPARE(PfFileHandler::leftBehindText(b), QString());
+        if (source == Enums::DOWNLOADED) {
+            QCOMPARE(h.getPfToken(b.key).fileSource, quint32(Enums::DELETED));
+            QCOMPARE(keys(), QStringList({"C " + b.key + " " + QString::number(Enums::DELETED), "C " + a.key + " " + s,
+                                          "D " + other.key + " " + s}));
+        } else {
+            QCOMPARE(keys(), QStringList({"C " + a.key + " " + s, "D " + other.key + " " + s}));
+        }
+        QVERIFY(matchesReload());
+
+        QCOMPARE(h.removeFromEntries(a.key, a, QString()), 3);
+        QVERIFY(!QFileInfo::exists(root + a.path));
+        QVERIFY(QFile::exists(root + other.path + "/" + other.key));
+        QCOMPARE(PfFileHandler::leftBehindText(a), QString());
+        QVERIFY(matchesReload());
     }
 
     void selectPackageByName_data()

@@ -268,6 +268,75 @@ private slots:
         QVERIFY(QFileInfo(root).isDir());
     }
 
+    // Two packages of one version (keys of their own, one entry path), however they
+    // came in: both are listed, each can be taken out on its own, and the other's file
+    // and the fixture's folder stay until the last of them goes.
+    void twoPackagesOfOneVersion_data()
+    {
+        QTest::addColumn<QString>("way");  // one by one, in one write, or read from the index
+        QTest::addColumn<int>("source");
+        QTest::newRow("added one by one") << "one by one" << int(Enums::LOCAL);
+        QTest::newRow("added in one write") << "one write" << int(Enums::LOCAL);
+        QTest::newRow("read from the index") << "index" << int(Enums::LOCAL);
+        QTest::newRow("downloaded") << "one write" << int(Enums::DOWNLOADED);
+    }
+
+    void twoPackagesOfOneVersion()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, source);
+        const QString root = LibraryPaths::rootFor(Library, Enums::FileSource(source));
+        const FixToken a = fixture("Spot", "1", Enums::FileSource(source));
+        FixToken b = a;
+        b.key = QStringLiteral("Spot_1_copy.TovrekFixture");  // its version read from the key: 1
+        b.deviceModelID = QStringLiteral("0X0B3C");
+        const FixToken newer = fixture("Spot", "2", Enums::FileSource(source));
+        for (const FixToken &t : {a, b, newer})
+            makePackage(root, t);
+        TfFilehandler h;
+        if (way == "index") {
+            const QJsonObject list{{a.key, a.toEntry()}, {b.key, b.toEntry()}, {newer.key, newer.toEntry()}};
+            const QJsonObject index{{"fixturefiles", list}, {"Last-Modified", "Thu Jan 1 00:00:00 2026 GMT"}};
+            QVERIFY(FileLoader::writeBufToFile(indexPath(), QJsonDocument(index).toJson()));
+            h.updateCloudModel();
+        } else if (way == "one by one") {
+            for (const FixToken &t : {b, newer, a})
+                QCOMPARE(h.addToEntry(t.key, t), 3);
+        } else {
+            QStringList refused;
+            QCOMPARE(h.addAllToEntries({{a.key, a}, {b.key, b}, {newer.key, newer}}, &refused), 3);
+            QCOMPARE(refused, QStringList());
+        }
+        const auto keys = [&h] {
+            QStringList out;
+            for (const Series &s : h.seriesList())
+                for (const SeriesFixture &f : s.fixtures)
+                    for (const FixtureVersion &v : f.versions)
+                        if (v.key.endsWith(".TovrekFixture"))  // not the mapping files' row
+                            out << v.versionName + " " + v.key;
+            return out;
+        };
+        const auto matchesReload = [&h] {
+            TfFilehandler fresh;
+            fresh.updateCloudModel();
+            return fresh.seriesList() == h.seriesList();
+        };
+        QCOMPARE(keys(), QStringList({"2 " + newer.key, "1 " + a.key, "1 " + b.key}));
+        QVERIFY(matchesReload());
+
+        QCOMPARE(h.removeFromEntry(b.key, b), 3);
+        QVERIFY(!QFile::exists(root + b.path + "/" + b.key));
+        QVERIFY(QFile::exists(root + a.path + "/" + a.key));
+        QCOMPARE(keys(), QStringList({"2 " + newer.key, "1 " + a.key}));
+        QVERIFY(matchesReload());
+
+        QCOMPARE(h.removeAll({{a.key, a}}), 3);
+        QVERIFY(!QFile::exists(root + a.path + "/" + a.key));
+        QVERIFY(QFile::exists(root + newer.path + "/" + newer.key));
+        QCOMPARE(keys(), QStringList({"2 " + newer.key}));
+        QVERIFY(matchesReload());
+    }
+
     // A removal of several packages at once deletes each package, and a fixture's
     // folder only with the last of its versions still listed.
     void removeAllKeepsTheFoldersOfListedVersions_data()

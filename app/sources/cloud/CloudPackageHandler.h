@@ -13,6 +13,7 @@
 #include "cloud/CloudAdminHandler.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/CloudText.h"
+#include "library/FolderReads.h"
 #include "library/PackageFiles.h"
 #include "library/PackageImportRun.h"
 #include "utility/LibraryPaths.h"
@@ -219,12 +220,37 @@ protected:
         startDelete(blob);
         return true;
     }
+    // Whether a page unpacks into a folder of the entry's package (local or downloaded
+    // copy): a delete meanwhile would lose the unpack or leave what it writes afterwards.
+    bool unpacking(const Token &token) const
+    {
+        for (const Enums::FileSource source : {Enums::LOCAL, Enums::DOWNLOADED}) {
+            const QString package = LibraryPaths::resolve(LibraryPaths::rootFor(m_kind.library, source), token.path,
+                                                          m_kind.pathNames(token), token.key);
+            if (!package.isEmpty() && FolderReads::reading(FolderReads::folderOf(package)))
+                return true;
+        }
+        return false;
+    }
+    // unpacking(), told with error(head, ...): nothing is deleted then.
+    bool beingUnpacked(const Token &token, const QString &head)
+    {
+        if (!unpacking(token))
+            return false;
+        LOG_WARN("Delete refused, the package is being unpacked:", CloudText::escaped(token.key));
+        emit error(head, QStringLiteral("%1 is being unpacked; nothing was deleted. Please delete it again once "
+                                        "the unpacking has ended")
+                             .arg(CloudText::escaped(token.key)));
+        return true;
+    }
     // A package the library could not forget stays, and the page hears so. One whose
     // entry went but whose files stayed on disk is no finished delete either: the page
     // reloads (the entry is gone) and hears what stayed.
     void removeLocal()
     {
         const QString head = QStringLiteral("Error in Deletion");
+        if (beingUnpacked(m_oldEntry, head))
+            return;
         if (forget(m_oldEntry) == Library::Failed) {
             LOG_ERROR("The package's entry could not be removed from the library", CloudText::escaped(m_oldEntry.key));
             emit error(head, QStringLiteral("The package could not be removed from the library"));
@@ -269,7 +295,7 @@ protected:
             emit error(head, NotFoundText);
             return;
         }
-        if (startCloudDelete(name, head))
+        if (beingUnpacked(m_oldEntry, head) || startCloudDelete(name, head))
             return;
         // Made here and never uploaded: the library removes it outright, a package made
         // here from the created files (its source says where its file lies).
@@ -298,6 +324,11 @@ protected:
     {
         Token gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
+        // Refused at the start; an unpack begun since keeps the copy, and the entry.
+        if (unpacking(gone)) {
+            LOG_WARN("Local copy kept, the package is being unpacked:", CloudText::escaped(gone.key));
+            return false;
+        }
         const bool forgotten = forget(gone, m_lastModified) != Library::Failed;
         libraryChanged();
         // A local copy that stayed on disk is not a finished delete.

@@ -37,6 +37,7 @@
 #include "cloud/latestVersionResolver.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
+#include "library/FolderReads.h"
 #include "library/FwFilehandler.h"
 #include "library/LibraryIndexFile.h"
 #include "library/LibraryLeftovers.h"
@@ -95,6 +96,8 @@ const QString EntryRefusedText = QStringLiteral("Cloud entry refused: ");
 const QString GdtfFolderKeptText = QStringLiteral("GDTF folder could not be removed: ");
 const QString GdtfFileKeptText = QStringLiteral("GDTF file could not be removed: ");
 const QString PackageFileKeptText = QStringLiteral("Package file could not be removed: ");
+const QString PackageBeingReadText =
+    QStringLiteral("Package kept while it is being unpacked; the next sync removes it: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
@@ -166,6 +169,23 @@ QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extrac
     for (auto it = listed.begin(); it != listed.end(); ++it)
         tokens.insert(it.key(), extract(it.key(), it.value()));
     return tokens;
+}
+
+// Of the kept keys, those whose package a page is unpacking now.
+template <class Token>
+QSet<QString> beingUnpacked(LibraryPaths::Library library, const QMap<QString, Token> &tokens,
+                            const QStringList &kept)
+{
+    QSet<QString> keys;
+    for (const QString &key : kept) {
+        const Token token = tokens.value(key);
+        const QString root = LibraryPaths::rootFor(library, Enums::FileSource(token.fileSource));
+        const int names = token.path.isEmpty() ? 0 : int(token.path.count(QLatin1Char('/')));
+        const QString package = LibraryPaths::resolve(root, token.path, names, key);
+        if (!package.isEmpty() && FolderReads::reading(FolderReads::folderOf(package)))
+            keys.insert(key);
+    }
+    return keys;
 }
 
 // Whether a removed entry's package is still on disk after its deletion: the entry
@@ -2240,6 +2260,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     // A removal the library could not write is reported: the run is then not complete.
     int result = LibraryHandler::Written;
     QStringList kept;
+    QSet<QString> unpacking;  // of kept, the packages a page is unpacking
     switch (library) {
     // A package whose file stays after the removal keeps its entry as it was (the
     // library still lists what is on disk, and the next sync tries again) and is
@@ -2249,6 +2270,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractFirmwareInformation, this));
         result = FwFilehandler::getInstance()->removeAll(
             tokens, packageStillOnDisk<FwToken>(pathLibrary(library)), &kept);
+        unpacking = beingUnpacked(pathLibrary(library), tokens, kept);
         break;
     }
     case Fixture: {
@@ -2258,6 +2280,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
         });
         result = TfFilehandler::getInstance()->removeAll(
             tokens, packageStillOnDisk<FixToken>(pathLibrary(library)), &kept);
+        unpacking = beingUnpacked(pathLibrary(library), tokens, kept);
         break;
     }
     case PartsFinder: {
@@ -2265,6 +2288,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
             lib.toRemove, std::bind_front(&DownloaderPrivate::extractPartsFinderInformation, this));
         result = PfFileHandler::getInstance()->removeAll(
             tokens, packageStillOnDisk<PfToken>(pathLibrary(library)), &kept);
+        unpacking = beingUnpacked(pathLibrary(library), tokens, kept);
         break;
     }
     case Gdtf: {
@@ -2322,7 +2346,7 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     for (const QString &key : std::as_const(kept)) {
         LOG_ERROR("Package file stays, its entry is kept:", CloudText::escaped(key));
-        reportFailure(PackageFileKeptText + key);
+        reportFailure((unpacking.contains(key) ? PackageBeingReadText : PackageFileKeptText) + key);
     }
     lib.toRemove.clear();
     if (result == LibraryHandler::Failed) {

@@ -256,6 +256,8 @@ void TFcloudHandler::deleteFromCloud(QString name)
         emit error(head, QStringLiteral("User not allowed to delete cloud Memory Parameter Mapping file"));
         return;
     }
+    if (beingUnpacked(m_oldEntry, head))
+        return;
     // A file made here keeps its source: the library removes it from the created files.
     if (!startCloudDelete(name, head))
         removeLocal();
@@ -309,7 +311,15 @@ QString TFcloudHandler::packageFetched(bool fetched)
     if (fetched && !m_oldEntry.key.isEmpty()) {
         FixToken gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
-        if (forget(gone) == TfFilehandler::Failed) {
+        if (unpacking(gone)) {
+            // Left while a page unpacks it; the next sync takes it out.
+            LOG_WARN("The superseded version is being unpacked, it stays:", CloudText::escaped(gone.key));
+            if (!failure.isEmpty())
+                failure += QLatin1Char('\n');
+            failure += QStringLiteral("%1 was replaced in the cloud; it is being unpacked and stays in the library "
+                                      "until the next sync")
+                           .arg(CloudText::escaped(gone.key));
+        } else if (forget(gone) == TfFilehandler::Failed) {
             LOG_ERROR("The superseded entry could not be removed from the library", CloudText::escaped(gone.key));
             if (!failure.isEmpty())
                 failure += QLatin1Char('\n');

@@ -2,10 +2,57 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+
+namespace {
+// Every instance's reads together, by folder.
+QMutex &sharedLock()
+{
+    static QMutex lock;
+    return lock;
+}
+QHash<QString, int> &sharedCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+} // namespace
+
+QString FolderReads::folderOf(const QString &package)
+{
+    return QDir::cleanPath(QFileInfo(package).absolutePath());
+}
+
+bool FolderReads::reading(const QString &folder)
+{
+    QMutexLocker lock(&sharedLock());
+    return sharedCounts().contains(QDir::cleanPath(folder));
+}
+
+void FolderReads::excludingReads(const std::function<void(const std::function<bool(const QString &)> &)> &act)
+{
+    QMutexLocker lock(&sharedLock());
+    const QHash<QString, int> &counts = sharedCounts();
+    act([&counts](const QString &folder) { return counts.contains(QDir::cleanPath(folder)); });
+}
+
+FolderReads::~FolderReads()
+{
+    QMutexLocker lock(&sharedLock());
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it) {
+        const auto shared = sharedCounts().find(it.key());
+        if (shared != sharedCounts().end() && (shared.value() -= it.value()) <= 0)
+            sharedCounts().erase(shared);
+    }
+}
 
 QString FolderReads::begin(const QString &package)
 {
-    const QString folder = QDir::cleanPath(QFileInfo(package).absolutePath());
+    const QString folder = folderOf(package);
+    {
+        QMutexLocker lock(&sharedLock());
+        ++sharedCounts()[folder];
+    }
     ++m_counts[folder];
     return folder;
 }
@@ -13,7 +60,15 @@ QString FolderReads::begin(const QString &package)
 QStringList FolderReads::end(const QString &folder)
 {
     const auto it = m_counts.find(folder);
-    if (it == m_counts.end() || --it.value() > 0)
+    if (it == m_counts.end())
+        return {};
+    {
+        QMutexLocker lock(&sharedLock());
+        const auto shared = sharedCounts().find(folder);
+        if (shared != sharedCounts().end() && --shared.value() <= 0)
+            sharedCounts().erase(shared);
+    }
+    if (--it.value() > 0)
         return {};
     m_counts.erase(it);
     return m_held.take(folder);

@@ -68,7 +68,8 @@ public:
     int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused);
     // Removes every listed key the index holds (the cloud sync's vanished entries).
     // With staysOnDisk, an entry whose package it finds still there after the deletion
-    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    // stays listed as it was and its key goes to kept, as does a package being
+    // unpacked, left alone (see LibraryIndexEngine::removeAll).
     int removeAll(const QMap<QString, FwToken> &tokens,
                   const std::function<bool(const QString &, const FwToken &)> &staysOnDisk = {},
                   QStringList *kept = nullptr);

@@ -15,9 +15,11 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "library/FolderReads.h"
 #include "library/LibraryIndexEngineBase.h"
 #include "library/LibraryIndexFacts.h"
 #include "library/LibraryIndexFile.h"
@@ -47,6 +49,8 @@
 //                               newPackageSignal
 //   updateMiddle(m, t, created) sets a middle level's values from a token
 //   makeLeaf(key, token)        the leaf of an entry
+// optionally settleMiddle(m) (a middle level's values set again from its leaves once
+// one of them went),
 // and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
 // (another top-level order), prelude(index) (entries appended before the listed ones)
 // and deletePackages(tokens, index) (another removal of package files: all of one
@@ -251,7 +255,8 @@ public:
     // before the index is written, and an entry whose package it finds still there
     // (given the key and the token the deletion used) stays in the index and the tree as
     // it was, so that the library still lists what is on disk and a later removal tries
-    // again; its key is appended to kept. The index is written once: when that fails
+    // again; its key is appended to kept. So does a package a page is unpacking (see
+    // FolderReads), which is not deleted meanwhile. The index is written once: when that fails
     // (0), it lists every entry it listed before, never fewer than the packages on disk,
     // and the tree no longer shows the packages that went.
     int removeAll(const QMap<QString, Token> &tokens, const std::optional<QString> &time,
@@ -294,10 +299,30 @@ public:
             const Change change = removeListed(index);
             if (change.result != Written)
                 return change.result;
-            deletePackages(change.removed, index);
+            // A package a page is unpacking is left as it is (deleting it meanwhile would
+            // lose the unpack or leave what it writes afterwards): it stays listed, and
+            // a later removal takes it.
+            QSet<QString> beingRead;
+            FolderReads::excludingReads([&](const std::function<bool(const QString &)> &reading) {
+                QList<Token> free;
+                for (const auto &[key, token] : std::as_const(gone)) {
+                    if (reading(FolderReads::folderOf(packagePath(token))))
+                        beingRead.insert(key);
+                    else
+                        free.append(token);
+                }
+                deletePackages(free, index);
+            });
             QJsonObject list = index.value(facts().listKey).toObject();
             QList<Token> removed;
             for (const auto &[key, token] : std::as_const(gone)) {
+                if (beingRead.contains(key)) {
+                    LOG_WARN("Entry kept, its package is being unpacked:", LineText::escaped(key));
+                    list.insert(key, before.value(key));
+                    if (kept)
+                        kept->append(key);
+                    continue;
+                }
                 if (!staysOnDisk(key, token)) {
                     removed.append(token);
                     continue;
@@ -311,7 +336,8 @@ public:
             LibraryIndexFile::stamp(index, time);
             const bool written = m_file.write(index);
             // The packages went before the write: even when it failed, the tree no longer
-            // shows one whose files are gone (the index lists it until a later removal).
+            // shows one whose files are gone (the index lists it until a later removal;
+            // a reload leaves it out, see parseLocked).
             for (const Token &token : std::as_const(removed))
                 removeLocked(token);
             observeLocked();
@@ -417,6 +443,26 @@ public:
         }
         if (out.located->found())
             announce(out);
+    }
+
+    // The package file of a token in the folder of its source (empty when its names are
+    // refused).
+    static QString packagePath(const Token &token)
+    {
+        const QString root = LibraryPaths::rootFor(Kind::Library, Enums::FileSource(token.fileSource));
+        return LibraryPaths::resolve(root, token.path, facts().pathNames, token.key);
+    }
+
+    // Whether the token's package lies in the downloaded or the local folder.
+    static bool onDiskAnywhere(Token token)
+    {
+        for (const Enums::FileSource source : {Enums::DOWNLOADED, Enums::LOCAL}) {
+            token.fileSource = source;
+            const QString path = packagePath(token);
+            if (!path.isEmpty() && QFileInfo::exists(path))
+                return true;
+        }
+        return false;
     }
 
     // What of a removed token's package is still on disk, looked for in the folder of
@@ -723,6 +769,9 @@ private:
             middles.removeAt(at.middle);
             if (middles.isEmpty())
                 m_tree.removeAt(at.top);
+        } else {
+            if constexpr (requires { Kind::settleMiddle(middles[at.middle]); })
+                Kind::settleMiddle(middles[at.middle]);
         }
         return true;
     }
@@ -756,6 +805,13 @@ private:
             const Token token = Token::fromEntry(key, value.toString());
             if (LibraryPaths::entryNames(token.path, facts().pathNames).isEmpty()) {
                 LOG_WARN("Refused library path:", LineText::escaped(token.path), LineText::escaped(key));
+                continue;
+            }
+            // An entry the sync marked as gone from the cloud whose package went too was
+            // removed but for an index write that failed: it is not offered, as it was
+            // not in the tree after that removal (the next sync takes it out).
+            if (token.fileSource == Enums::NONE && !onDiskAnywhere(token)) {
+                LOG_INFO("Entry not listed, its package is gone:", LineText::escaped(key));
                 continue;
             }
             entries.append({key, token});

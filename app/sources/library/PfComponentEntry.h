@@ -15,6 +15,7 @@ struct PfComponentEntry
     qint32 fileSource = Enums::NONE;
     QString payloadType;
     QString filePath;  // entry path + "/" + key, relative to its library folder
+    QString deviceModelIDs = {};  // the entry's device model ID text
 
     bool operator==(const PfComponentEntry &other) const = default;
 };

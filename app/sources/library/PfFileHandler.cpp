@@ -26,11 +26,26 @@ struct PfFileHandler::Kind : PartsFinderTreeLevels
     static constexpr auto locatedSignal = &PfFileHandler::triggerPfIndex;
     static constexpr std::array tokenNames{&PfToken::range, &PfToken::product, &PfToken::component};
 
-    // A product keeps the device model IDs of the package that made it.
+    // A reload makes each product from its package of the lowest key (the index is read
+    // in key order): the product shows, and is found by, that package's device model
+    // IDs, also after packages came in in another order or the one that made it went.
     static void updateMiddle(PfProductEntry &product, const PfToken &token, bool created)
     {
-        if (created)
+        if (created || token.key <= product.deviceModelIDsKey) {
             product.deviceModelIDs = token.deviceModelIDs;
+            product.deviceModelIDsKey = token.key;
+        }
+    }
+    static void settleMiddle(PfProductEntry &product)
+    {
+        const PfComponentEntry *first = nullptr;
+        for (const PfComponentEntry &component : std::as_const(product.components))
+            if (!first || component.key < first->key)
+                first = &component;
+        if (first) {
+            product.deviceModelIDs = first->deviceModelIDs;
+            product.deviceModelIDsKey = first->key;
+        }
     }
 
     static PfComponentEntry makeLeaf(const QString &key, const PfToken &token)
@@ -43,6 +58,7 @@ struct PfFileHandler::Kind : PartsFinderTreeLevels
         component.comment = authorParts.value(1);
         component.fileSource = qint32(token.fileSource);
         component.payloadType = token.payloadType;
+        component.deviceModelIDs = token.deviceModelIDs;
         component.filePath = token.path + QLatin1Char('/') + key;
         return component;
     }

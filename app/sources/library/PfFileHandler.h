@@ -44,7 +44,8 @@ public:
     // mark the stored entry DELETED and delete its downloaded copy.
     int removeFromEntries(const QString &key, const PfToken &token, const QString &lastModified);
     // With staysOnDisk, an entry whose package it finds still there after the deletion
-    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    // stays listed as it was and its key goes to kept, as does a package being
+    // unpacked, left alone (see LibraryIndexEngine::removeAll).
     int removeAll(const QMap<QString, PfToken> &tokens,
                   const std::function<bool(const QString &, const PfToken &)> &staysOnDisk = {},
                   QStringList *kept = nullptr);

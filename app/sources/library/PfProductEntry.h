@@ -10,8 +10,9 @@
 struct PfProductEntry
 {
     QString name;
-    QString deviceModelIDs;  // from the first package that made the product
+    QString deviceModelIDs;  // from the product's package of the lowest key
     QList<PfComponentEntry> components;
+    QString deviceModelIDsKey = {};  // the key of the package deviceModelIDs came from
 
     bool operator==(const PfProductEntry &other) const = default;
 };

@@ -32,7 +32,8 @@ public:
     explicit TfFilehandler(QObject *parent = nullptr);
 
     // With staysOnDisk, an entry whose package it finds still there after the deletion
-    // stays listed as it was and its key goes to kept (see LibraryIndexEngine::removeAll).
+    // stays listed as it was and its key goes to kept, as does a package being
+    // unpacked, left alone (see LibraryIndexEngine::removeAll).
     int removeAll(const QMap<QString, FixToken> &tokens,
                   const std::function<bool(const QString &, const FixToken &)> &staysOnDisk = {},
                   QStringList *kept = nullptr);
