@@ -402,7 +402,7 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
         break;
     }
     case 0x8000: { // ArtTodRequest
-        if (data.size() < 24 || unaskedTables)
+        if (data.size() < 24 || unaskedTables || (tablesOnlyAfterFlush && !m_flushed))
             return;
         const int count = qMin(int(at(data, 23)), int(data.size()) - 24);
         for (int i = 0; i < count; ++i) {
@@ -421,6 +421,7 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     case 0x8200: // ArtTodControl
         if (data.size() < 24 || at(data, 22) != 0x01)
             return;
+        m_flushed = true;
         for (int index : matchingPorts(at(data, 21), at(data, 23)))
             for (const QByteArray &block : tableAnswer(m_ports[index]))
                 reply(block, sender);

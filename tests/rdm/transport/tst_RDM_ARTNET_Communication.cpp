@@ -1725,6 +1725,57 @@ private slots:
         QCOMPARE(fixtures.count(), 4); // the changed table lists all four
     }
 
+    // A node that searches its lines only when a flush tells it to answers no table
+    // request before one: polls and requests alone never show its fixtures. Once it has
+    // left the requests of two poll cycles without a table it is flushed, and its fixtures
+    // are found. It is flushed again only after it answered requests again and then fell
+    // silent (restarted); a node that answers its requests is never flushed.
+    void nodeAnsweringTableRequestsOnlyAfterAFlush()
+    {
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &quiet = rig.addNode(57, 3, 1);
+        quiet.tablesOnlyAfterFlush = true;
+        SimArtNetNode &plain = rig.addNode(58, 2, 2, 0x5452, 0x10);
+        const QList<qint64> quietUids = quiet.port(0).bus->uids();
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        QObject context;
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &context,
+                         [transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                             RDM_Packet scratch;
+                             transport->sendArtTodRequest(scratch, ip, bindIndex);
+                         });
+        const auto flushes = [](const SimArtNetNode &node) {
+            return node.receivedCount(RDM_ARTNET_Communication::kOpTodControl);
+        };
+        // One poll cycle: the poll, and the quiet node's table request of that cycle.
+        const auto pollCycle = [&] {
+            const int asked = quiet.receivedCount(RDM_ARTNET_Communication::kOpTodRequest);
+            QVERIFY(transport->sendArtPoll());
+            QTRY_VERIFY_WITH_TIMEOUT(quiet.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) > asked, 20000);
+        };
+        for (int cycle = 0; cycle < 6 && transport->uidToIp().size() < 5; ++cycle)
+            pollCycle();
+        QTRY_COMPARE_WITH_TIMEOUT(transport->uidToIp().size(), 5, 20000);
+        for (qint64 uid : quietUids)
+            QCOMPARE(transport->uidToIp().value(uid), quiet.address());
+        QCOMPARE(flushes(quiet), 1);
+
+        // Answering its requests now, it is not flushed again.
+        for (int cycle = 0; cycle < 4; ++cycle)
+            pollCycle();
+        QCOMPARE(flushes(quiet), 1);
+
+        // Restarted, it waits for a flush again: it gets one.
+        quiet.restart();
+        for (int cycle = 0; cycle < 6 && flushes(quiet) < 2; ++cycle)
+            pollCycle();
+        QCOMPARE(flushes(quiet), 2);
+        QCOMPARE(flushes(plain), 0);
+        for (qint64 uid : quietUids)
+            QCOMPARE(transport->uidToIp().value(uid), quiet.address());
+    }
+
     // A long table arrives in blocks (of 200, or fewer where a node's buffer is small),
     // each sent the way some real node sends it: every fixture is found, on its port.
     void longTableInBlocks_data()
