@@ -233,10 +233,12 @@ public:
     int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
     int statedNumPorts = 0;     // NumPorts in every ArtPollReply (0: the ports it describes)
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
-    // The node searches its lines only when a flush tells it to: it answers no
-    // ArtTodRequest until it has had an ArtTodControl flush, answers that flush with its
-    // table, and every request after it. A restart() makes it wait for a flush again.
+    // The node searches its lines only when a flush tells it to: until it has had an
+    // ArtTodControl flush it answers an ArtTodRequest with what beforeFlush says (nothing
+    // or a TodNak); it answers the flush with its table, and every request after it. A
+    // restart() makes it wait for a flush again.
     bool tablesOnlyAfterFlush = false;
+    SearchAnswer beforeFlush = SearchAnswer::NoTable;
     int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
     int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
