@@ -180,6 +180,25 @@ bool OlaArtNetNode::restart(const Responders &responders, QString *whyNot)
     return launch(whyNot);
 }
 
+bool OlaArtNetNode::moveTo(const QString &address, QString *whyNot)
+{
+    if (!isRunning() || !m_config || !m_nodeSide) {
+        *whyNot = QStringLiteral("the node is not running");
+        return false;
+    }
+    endOlad();
+    const QString prefix = QStringLiteral("/%1").arg(m_setup.prefixLength);
+    if (!m_nodeSide->ip({"address", "del", nodeAddress() + prefix, "dev", "vb"})
+        || !m_nodeSide->ip({"address", "add", address + prefix, "brd", "+", "dev", "vb"})) {
+        *whyNot = QStringLiteral("the node's side could not take %1: %2").arg(address, m_nodeSide->error());
+        return false;
+    }
+    m_setup.nodeAddress = address;
+    if (!writeConfig(whyNot, false))
+        return false;
+    return launch(whyNot);
+}
+
 bool OlaArtNetNode::patchResponders(bool patched, QString *whyNot)
 {
     // The dummy plugin's device, by the id olad gave it.

@@ -85,6 +85,10 @@ public:
     // olad ended and started again at the same address, with other responders (a node
     // restarted with a new table of devices); waits as start() does.
     bool restart(const Responders &responders, QString *whyNot);
+    // olad ended, the node's side given `address` in place of its own (same interface,
+    // so the same MAC address: a DHCP lease that changed while the node restarted), and
+    // olad started again there with its responders; waits as start() does.
+    bool moveTo(const QString &address, QString *whyNot);
     // The responders' port patched to the node's universe, or unpatched (the node's
     // table empties as if every fixture left); waits until the node lists them, or none.
     bool patchResponders(bool patched, QString *whyNot);

@@ -404,9 +404,23 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     case 0x8000: { // ArtTodRequest
         if (data.size() < 24 || unaskedTables)
             return;
+        const bool waitsForFlush = tablesOnlyAfterFlush && !m_flushed;
+        if (waitsForFlush && beforeFlush == SearchAnswer::NoTable)
+            return;
         const int count = qMin(int(at(data, 23)), int(data.size()) - 24);
         for (int i = 0; i < count; ++i) {
             for (int index : matchingPorts(at(data, 21), at(data, 24 + i))) {
+                if (waitsForFlush) {
+                    if (beforeFlush == SearchAnswer::TodNak)
+                        reply(todNak(m_ports[index]), sender);
+                    else
+                        reply(todData(Port{m_ports[index].bindIndex, m_ports[index].net, m_ports[index].subNet,
+                                           m_ports[index].swOut, std::make_shared<SimRdmBus>(), {},
+                                           m_ports[index].index})
+                                  .first(),
+                              sender);
+                    continue;
+                }
                 if (todNaks > 0) {
                     --todNaks;
                     reply(todNak(m_ports[index]), sender);
@@ -421,6 +435,7 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
     case 0x8200: // ArtTodControl
         if (data.size() < 24 || at(data, 22) != 0x01)
             return;
+        m_flushed = true;
         for (int index : matchingPorts(at(data, 21), at(data, 23)))
             for (const QByteArray &block : tableAnswer(m_ports[index]))
                 reply(block, sender);

@@ -196,7 +196,11 @@ public:
     QList<QByteArray> tableAnswer(const Port &port);
     // The node restarts: its own search of its lines runs again, for searchAfterRestart
     // table answers.
-    void restart() { searchingTables = searchAfterRestart; }
+    void restart()
+    {
+        searchingTables = searchAfterRestart;
+        m_flushed = false;
+    }
     // This node is another interface of `node` (a second network port, or a link-local
     // address beside its leased one): the same MAC address, name, habits and ports, the
     // same lines of fixtures behind them, answering from its own address.
@@ -229,6 +233,12 @@ public:
     int portsPerReply = 1;      // ports one ArtPollReply describes (up to four)
     int statedNumPorts = 0;     // NumPorts in every ArtPollReply (0: the ports it describes)
     bool unaskedTables = false; // tables follow the poll replies; ArtTodRequest goes unanswered
+    // The node searches its lines only when a flush tells it to: until it has had an
+    // ArtTodControl flush it answers an ArtTodRequest with what beforeFlush says (nothing
+    // or a TodNak); it answers the flush with its table, and every request after it. A
+    // restart() makes it wait for a flush again.
+    bool tablesOnlyAfterFlush = false;
+    SearchAnswer beforeFlush = SearchAnswer::NoTable;
     int receiveBuffer = 0;      // ArtRdm requests held while the line is busy (0: no limit)
     int lineMs = 0;             // line time of one ArtRdm request when receiveBuffer is set
     int pollReplySize = 239;    // bytes of an ArtPollReply (207: it ends after the MAC address)
@@ -303,6 +313,7 @@ private:
     QElapsedTimer m_lineClock;
     QTimer m_lineTimer{this}; // a child, so that it moves with the node to its thread
     int m_dropped = 0;
+    bool m_flushed = false; // an ArtTodControl flush came (tablesOnlyAfterFlush)
     QByteArray m_lastRdmReply; // the last ArtRdm reply sent (Replay)
     qint64 m_fixtureNodeUid = 0;  // becomeFixtureNode; 0: none
     QStringList m_movedTo;

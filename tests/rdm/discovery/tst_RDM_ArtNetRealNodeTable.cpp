@@ -59,8 +59,9 @@ RDM_DiscoveryTimings quickCycles()
 // -1 removed.
 struct RunningDiscovery
 {
-    RunningDiscovery(RDM_ARTNET_Communication *transport, ConnectionSettings *settings)
-        : discovery(nullptr, transport, nullptr, quickCycles(), ConnectionLinkSettings::of(settings))
+    RunningDiscovery(RDM_ARTNET_Communication *transport, ConnectionSettings *settings,
+                     RDM_DiscoveryTimings timings = quickCycles())
+        : discovery(nullptr, transport, nullptr, timings, ConnectionLinkSettings::of(settings))
     {
         SimArtNetRig::connectDiscovery(transport, &discovery);
         QObject::connect(transport, &RDM_ARTNET_Communication::emitAbort, &discovery,
@@ -309,6 +310,34 @@ private slots:
         checkListedExactly(d, after);
         // Its name and address are those of the restarted node.
         QCOMPARE(d.discovery.nodeTable().value(m_node->nodeAddress()).IP, m_node->nodeAddress());
+    }
+
+    // The node comes back from a restart at another address (its lease changed), with its
+    // MAC address and its table: every fixture stays in the list, reached at the new
+    // address, none removed and found again. The product's cycle length: the node's
+    // restart, its own search of its line included, fits in the grace a silent node has.
+    void nodeAtANewAddressKeepsItsFixtures()
+    {
+        const QList<qint64> listed = m_node->listedUids();
+        RDM_DiscoveryTimings timings = quickCycles();
+        timings.artnetCycleMs = RDM_DiscoveryTimings{}.artnetCycleMs;
+        RunningDiscovery d(m_transport.get(), m_settings.get(), timings);
+        checkListedExactly(d, listed);
+
+        const QString before = m_node->nodeAddress();
+        QString why;
+        QVERIFY2(m_node->moveTo(QStringLiteral("2.0.0.3"), &why), qPrintable(why));
+        QVERIFY(m_node->nodeAddress() != before);
+        for (qint64 uid : listed)
+            QTRY_VERIFY2_WITH_TIMEOUT(m_transport->uidToIp().value(uid) == m_node->nodeAddress(),
+                                      qPrintable(OlaArtNetNode::uidText(uid)), kCyclesWait);
+        checkListedExactly(d, listed);
+        for (qint64 uid : listed)
+            QCOMPARE(d.announcements().value(uid), (QList<int>{+1}));
+        RDM_Packet packet;
+        packet.prepare(listed.last(), RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+        QCOMPARE(offThreadExchange(*m_transport, packet, 30000), 0);
+        QCOMPARE(packet.source(), listed.last());
     }
 };
 

@@ -1725,6 +1725,76 @@ private slots:
         QCOMPARE(fixtures.count(), 4); // the changed table lists all four
     }
 
+    // A node that searches its lines only when a flush tells it to answers a table request
+    // before one with nothing, or with a TodNak: polls and requests alone never show its
+    // fixtures. Once it has left the requests of two poll cycles without a table it is
+    // flushed, and its fixtures are found. It is flushed again only after it answered
+    // requests again and then stopped (restarted); a node that answers is never flushed.
+    void nodeAnsweringTableRequestsOnlyAfterAFlush_data()
+    {
+        QTest::addColumn<int>("beforeFlush");
+        QTest::newRow("no answer") << int(SimArtNetNode::SearchAnswer::NoTable);
+        QTest::newRow("TodNak") << int(SimArtNetNode::SearchAnswer::TodNak);
+    }
+    void nodeAnsweringTableRequestsOnlyAfterAFlush()
+    {
+        QFETCH(int, beforeFlush);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &quiet = rig.addNode(57, 3, 1);
+        quiet.tablesOnlyAfterFlush = true;
+        quiet.beforeFlush = SimArtNetNode::SearchAnswer(beforeFlush);
+        SimArtNetNode &plain = rig.addNode(58, 2, 2, 0x5452, 0x10);
+        const QList<qint64> quietUids = quiet.port(0).bus->uids();
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        QObject context;
+        QObject::connect(transport, &RDM_ARTNET_Communication::emitArtPollReply, &context,
+                         [transport](QString ip, QString, qlonglong, quint8 bindIndex, quint16) {
+                             RDM_Packet scratch;
+                             transport->sendArtTodRequest(scratch, ip, bindIndex);
+                         });
+        const auto flushes = [](const SimArtNetNode &node) {
+            return node.receivedCount(RDM_ARTNET_Communication::kOpTodControl);
+        };
+        // One poll cycle: the poll, and a table request to the quiet node behind it.
+        const auto askedSincePoll = [&quiet] {
+            const QList<SimArtNetNode::Received> received = quiet.received();
+            for (auto it = received.crbegin(); it != received.crend(); ++it) {
+                if (it->opCode == RDM_ARTNET_Communication::kOpTodRequest)
+                    return true;
+                if (it->opCode == RDM_ARTNET_Communication::kOpPoll)
+                    return false;
+            }
+            return false;
+        };
+        const auto pollCycle = [&] {
+            const int polls = quiet.receivedCount(RDM_ARTNET_Communication::kOpPoll);
+            QVERIFY(transport->sendArtPoll());
+            QTRY_VERIFY_WITH_TIMEOUT(quiet.receivedCount(RDM_ARTNET_Communication::kOpPoll) > polls && askedSincePoll(),
+                                     20000);
+        };
+        for (int cycle = 0; cycle < 10 && transport->uidToIp().size() < 5; ++cycle)
+            pollCycle();
+        QTRY_COMPARE_WITH_TIMEOUT(transport->uidToIp().size(), 5, 20000);
+        for (qint64 uid : quietUids)
+            QCOMPARE(transport->uidToIp().value(uid), quiet.address());
+        QCOMPARE(flushes(quiet), 1);
+
+        // Answering its requests now, it is not flushed again.
+        for (int cycle = 0; cycle < 4; ++cycle)
+            pollCycle();
+        QCOMPARE(flushes(quiet), 1);
+
+        // Restarted, it waits for a flush again: it gets one.
+        quiet.restart();
+        for (int cycle = 0; cycle < 10 && flushes(quiet) < 2; ++cycle)
+            pollCycle();
+        QCOMPARE(flushes(quiet), 2);
+        QCOMPARE(flushes(plain), 0);
+        for (qint64 uid : quietUids)
+            QCOMPARE(transport->uidToIp().value(uid), quiet.address());
+    }
+
     // A long table arrives in blocks (of 200, or fewer where a node's buffer is small),
     // each sent the way some real node sends it: every fixture is found, on its port.
     void longTableInBlocks_data()

@@ -702,6 +702,7 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                          .arg(portAddress));
             emit emitUidListedTwice(ip, uid, portAddress);
         }
+        noteTableAnswer(sender, cycle);
         noteTableBlock(sender, *record, *tod);
         // The node the pending fixtures are reached through has until the end of its
         // wait, or of the cycle, to answer.
@@ -985,6 +986,7 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
     }
     m_todRequested.remove(ip);
     m_tables.remove(ip);
+    m_tableAsks.remove(ip);
     m_formerPorts.remove(ip);
     m_noOutputCycle.remove(ip);
     m_pagedBindIndexes.remove(ip);
@@ -2125,15 +2127,19 @@ bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QStri
 void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
 {
     QMap<int, QList<uint8_t>> addressesPerNet;
+    QList<ArtNetPortInfo> asked;
+    quint64 cycle = 0;
     {
         std::lock_guard lock(m_stateMutex);
         if (m_todRequested.contains(ip))
             m_todRequested[ip] = true; // sent
+        cycle = m_pollCycle;
         const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(ip);
         for (const ArtNetPortInfo &port : ports) {
             QList<uint8_t> &addresses = addressesPerNet[port.net];
             if (!addresses.contains(port.addressByte()))
                 addresses.append(port.addressByte());
+            asked.append(port);
         }
     }
     for (auto net = addressesPerNet.cbegin(); net != addressesPerNet.cend(); ++net) {
@@ -2141,6 +2147,46 @@ void RDM_ARTNET_Communication::writeTodRequests(const QString &ip)
             writeDatagramData(ip, ArtNetPackets::artTodRequest(
                                       uint8_t(net.key()), net->mid(first, RDM_ARTNET_CommunicationDetail::kMaxTodRequestAddresses)));
     }
+    if (!asked.isEmpty())
+        noteTableAsk(ip, cycle, asked);
+}
+
+void RDM_ARTNET_Communication::noteTableAsk(const QString &ip, quint64 cycle, const QList<ArtNetPortInfo> &ports)
+{
+    TableAsks &asks = m_tableAsks[ip];
+    if (asks.cycle == cycle)
+        return; // asked again in the same cycle (a port more, a block lost): one cycle
+    if (asks.cycle != 0)
+        asks.unanswered = asks.answered ? 0 : asks.unanswered + 1;
+    asks.cycle = cycle;
+    asks.answered = false;
+    if (asks.unanswered < kUnansweredCyclesBeforeFlush || asks.flushCycle != 0)
+        return;
+    asks.flushCycle = cycle;
+    LOG_INFO(QStringLiteral("Node ") + ip + QStringLiteral(" sent no table of devices for the requests of "),
+             asks.unanswered, QStringLiteral(" poll cycles: its ports are flushed so that it searches its lines"));
+    // One flush per port-address: every port of the node there searches on it.
+    QSet<int> flushed;
+    for (const ArtNetPortInfo &port : ports) {
+        const int portAddress = port.net << 8 | port.addressByte();
+        if (flushed.contains(portAddress))
+            continue;
+        flushed.insert(portAddress);
+        writeDatagramData(ip, ArtNetPackets::artTodControl(port));
+    }
+}
+
+void RDM_ARTNET_Communication::noteTableAnswer(const QString &sender, quint64 cycle)
+{
+    const auto asks = m_tableAsks.find(sender);
+    if (asks == m_tableAsks.end())
+        return;
+    asks->answered = true;
+    asks->unanswered = 0;
+    // A table in a later cycle than the flush answers a request: the node searches on
+    // its own again, and a silence after this is a restart that needs a flush of its own.
+    if (asks->flushCycle != 0 && cycle > asks->flushCycle)
+        asks->flushCycle = 0;
 }
 
 bool RDM_ARTNET_Communication::sendArtTodControl()

@@ -526,6 +526,27 @@ private:
         bool complete() const;
     };
     QHash<QString, QHash<int, TableInProgress>> m_tables;
+    // Some nodes search their lines only when a flush tells them to (after their start
+    // too): until then they answer no table request, and polls alone never show their
+    // fixtures. A node asked for its tables in kUnansweredCyclesBeforeFlush poll cycles
+    // without sending one is flushed. Once: again only after it has sent a table in a
+    // later cycle than the flush (it answers requests again, so a later silence is a
+    // restart), never every few cycles for a node whose tables do not come at all. A
+    // TodNak is no table. GUI thread only; a place per node of the node table.
+    static constexpr int kUnansweredCyclesBeforeFlush = 2;
+    struct TableAsks
+    {
+        quint64 cycle = 0;       // the poll cycle of the latest request; 0: none yet
+        bool answered = false;   // a table came since that request
+        int unanswered = 0;      // poll cycles in a row whose requests brought no table
+        quint64 flushCycle = 0;  // the cycle of the flush still unanswered by a later table; 0: none
+    };
+    QHash<QString, TableAsks> m_tableAsks;
+    // Notes the table requests of this cycle to `ip` and flushes its ports when it left
+    // those of kUnansweredCyclesBeforeFlush cycles without a table.
+    void noteTableAsk(const QString &ip, quint64 cycle, const QList<ArtNetPortInfo> &ports);
+    // A table came from `sender` (not a TodNak).
+    void noteTableAnswer(const QString &sender, quint64 cycle);
     QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
     int m_interfaceIndex = 0; // the adapter's interface (0: not known); GUI thread only
     std::atomic<bool> m_initStatus{false};
