@@ -91,11 +91,21 @@ class TestRdmPage : public QObject
             qWarning("page function %s not called", function);
         return result;
     }
-    // The table's cells as drawn.
+    // The table's cells as drawn. The view keeps the cells it no longer draws for
+    // reuse, still visible items with the row and column they were drawn at (it only
+    // leaves them out of the picture and of the pointer's reach), so a drawn cell is the
+    // one the view itself holds at its place.
     QList<QQuickItem *> cells()
     {
-        return itemsWhere(m_page, [](QQuickItem *i) { return i->isVisible() && i->property("sourceColumn").isValid()
-                                                             && i->property("shownText").isValid(); });
+        QQuickItem *view = child("rdmTableView")->property("tableView").value<QQuickItem *>();
+        return itemsWhere(m_page, [view](QQuickItem *i) {
+            if (!i->isVisible() || !i->property("sourceColumn").isValid() || !i->property("shownText").isValid())
+                return false;
+            QQuickItem *atPlace = nullptr;
+            const QPoint place(i->property("column").toInt(), i->property("row").toInt());
+            return QMetaObject::invokeMethod(view, "itemAtCell", Q_RETURN_ARG(QQuickItem *, atPlace), Q_ARG(QPoint, place))
+                   && atPlace == i;
+        });
     }
     QList<QQuickItem *> cellsOfColumn(int column)
     {
