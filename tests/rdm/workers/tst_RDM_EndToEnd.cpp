@@ -30,7 +30,9 @@ namespace {
 constexpr qint64 kNodeFixture = 0x7FF440000001LL; // the maker's fixture with two modules
 constexpr qint64 kSecond = 0x7FF440000002LL;
 constexpr qint64 kForeign = 0x545200000003LL; // another maker's UID
-constexpr int kWait = 30000;
+// A bound on progress only: each wait ends as soon as its condition holds; a loaded
+// two-core machine has needed more than half a minute for the slowest node.
+constexpr int kWait = 120000;
 
 // Three fixtures: the first with two sub-devices (on Art-Net it is the node itself).
 // personality: the Art-Net node's (-1: the plain node).
