@@ -634,11 +634,15 @@ private slots:
     // A rig as it comes, walked through as the page answers, on either link: two
     // models of the package, one fixture already at its version, one found in its
     // bootloader while the user takes the normal update (the page's Cancel on the
-    // bootloader question), one silent while the fixtures are searched, two that keep
-    // their old version through the batch, the second of them unplugged while the
-    // first is retried, and the user cancelling before its turn. Each fixture's
-    // outcome is told as it happened; one never sent anything is neither updated nor
-    // failed, and nobody is asked whether to go on without it.
+    // bootloader question), one silent while the fixtures are searched, one heard in
+    // the search that never tells its model, two that keep their old version through
+    // the batch, the second of them unplugged while the first is retried, and the user
+    // cancelling before its turn. Each fixture's outcome is told as it happened; one
+    // never sent anything is neither updated nor failed, and nobody is asked whether
+    // to go on without it. The summary names every fixture the search heard of: the
+    // one already at the version, and those that gave no answer (on the cable a
+    // fixture silent to the search itself is not on the line as far as anyone knows;
+    // on Art-Net its node lists it).
     void aRigAsItComes_data()
     {
         QTest::addColumn<int>("link");
@@ -649,7 +653,8 @@ private slots:
     {
         QFETCH(int, link);
         LinkUpload u{Link(link)};
-        const QList<qint64> uids = kUids + QList<qint64>{0x7FF400000004LL, 0x7FF400000005LL, 0x7FF400000006LL};
+        const QList<qint64> uids =
+            kUids + QList<qint64>{0x7FF400000004LL, 0x7FF400000005LL, 0x7FF400000006LL, 0x7FF400000007LL};
         constexpr uint16_t kSecondModel = 0x0102;
         for (int i = 0; i < uids.size(); ++i) {
             SimFirmwareTarget::Config config;
@@ -664,6 +669,7 @@ private slots:
         u.rig.targets[1]->faults.keepOldVersionOnce = true;
         u.rig.targets[4]->faults.keepOldVersionOnce = true;
         u.rig.responder(5).addFault({SimFault::Silent, 0, 0, 0});
+        u.rig.responder(6).addFault({SimFault::Silent, 0x0060, 0, 0}); // DEVICE_INFO
         u.makeController();
         QList<qlonglong> retried; // in the order of the retry pass
         int unplugged = -1;
@@ -673,9 +679,11 @@ private slots:
                 return true;
             }
             if (t == QLatin1String("Preparing Fixtures Begin") && unplugged < 0) {
-                // the search is over: the silent one is back
-                std::lock_guard lock(u.rig.mutexOf(5));
-                u.rig.responder(5).clearFaults();
+                // the search is over: the silent ones are back
+                for (int i : {5, 6}) {
+                    std::lock_guard lock(u.rig.mutexOf(i));
+                    u.rig.responder(i).clearFaults();
+                }
             }
             if (t == QLatin1String("Retry Firmware Upload"))
                 retried = u.info.devicesToUpdate;
@@ -705,16 +713,73 @@ private slots:
                  QStringLiteral("Firmware upload stopped before it finished\n"
                                 "Updated: 2 fixture(s) [0x%1, 0x%2]\n"
                                 "Failed: 1 fixture(s) [0x%3]\n"
-                                "Not started, firmware unchanged: 1 fixture(s) [0x7ff400000004]")
+                                "Not started, firmware unchanged: 1 fixture(s) [0x7ff400000004]\n"
+                                "Not started, already at this version: 1 fixture(s) [0x7ff400000003]\n"
+                                "Not started, no answer during the search: %4")
                      .arg(updated[0], 0, 16)
                      .arg(updated[1], 0, 16)
-                     .arg(retried[1], 0, 16));
+                     .arg(retried[1], 0, 16)
+                     .arg(u.rig.isArtNet() ? QStringLiteral("2 fixture(s) [0x7ff400000006, 0x7ff400000007]")
+                                           : QStringLiteral("1 fixture(s) [0x7ff400000007]")));
         const int first = int(uids.indexOf(retried[0]));
         for (int i = 0; i < uids.size(); ++i) {
             std::lock_guard lock(u.rig.mutexOf(i));
             const int sessions = i == first ? 2 : (i == 0 || i == unplugged) ? 1 : 0;
             QVERIFY2(u.rig.targets[size_t(i)]->sessionsStarted == sessions,
                      qPrintable(QStringLiteral("target %1: %2 sessions").arg(i).arg(u.rig.targets[size_t(i)]->sessionsStarted)));
+        }
+    }
+
+    // An upload that ran to its end names the fixtures of the package's model it was
+    // not given, on either link: one already at the version (all the others updated,
+    // that is still success), and one heard in the search that never told its model
+    // (not updated: it may be of this model, and nothing was sent to it).
+    void completedSummaryNamesFixturesLeftOut_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("silentInSearch");
+        QTest::addColumn<QString>("status");
+        const QString atVersion = QStringLiteral("\nNot started, already at this version: 1 fixture(s) [0x7ff400000002]");
+        for (Link link : {Link::Cable, Link::ArtNet}) {
+            const char *name = link == Link::Cable ? "cable" : "Art-Net";
+            QTest::newRow(qPrintable(QStringLiteral("%1: one at the version").arg(name)))
+                << int(link) << false << QStringLiteral("All the fixture(s) are updated succesfully") + atVersion;
+            QTest::newRow(qPrintable(QStringLiteral("%1: and one silent to the search").arg(name)))
+                << int(link) << true
+                << QStringLiteral("1  fixture(s) are not updated\nUpdated: 1 fixture(s) [0x7ff400000001]") + atVersion
+                       + QStringLiteral("\nNot started, no answer during the search: 1 fixture(s) [0x7ff400000003]");
+        }
+    }
+    void completedSummaryNamesFixturesLeftOut()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, silentInSearch);
+        QFETCH(QString, status);
+        LinkUpload u{Link(link)};
+        SimFirmwareTarget::Config current;
+        current.version = kNewVersion;
+        u.rig.add(kUids[0], {}, kNewVersion, 0, false);
+        u.rig.add(kUids[1], current, kNewVersion, 0, false);
+        if (silentInSearch) {
+            u.rig.add(kUids[2], {}, kNewVersion, 0, false);
+            u.rig.responder(2).addFault({SimFault::Silent, 0x0060, 0, 0}); // DEVICE_INFO
+        }
+        u.makeController();
+        u.autoAnswer([&](const QString &t, const QString &) {
+            if (silentInSearch && t == QLatin1String("Discovered Fixtures")) {
+                std::lock_guard lock(u.rig.mutexOf(2));
+                u.rig.responder(2).clearFaults();
+            }
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QCOMPARE(u.log.last("Discovered Fixtures").msg, QStringLiteral("2  Spot  found,  1  require(s) firmware update"));
+        QCOMPARE(u.log.last("Update Status").msg, status);
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        for (int i = 1; i < int(u.rig.targets.size()); ++i) {
+            std::lock_guard lock(u.rig.mutexOf(i));
+            QCOMPARE(u.rig.targets[size_t(i)]->sessionsStarted, 0);
         }
     }
 

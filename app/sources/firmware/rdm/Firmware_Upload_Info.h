@@ -26,6 +26,11 @@ struct Firmware_Upload_Info
     QByteArray firmwareData;
     bool isBroadcast = false;
     QList<qlonglong> devicesToUpdate;
+    // Fixtures of the user's choice that the session is not given, for its summary:
+    // those found at the package's version, and those the search heard of that gave
+    // no answer to it (no model, so not known to be of another one).
+    QList<qlonglong> atVersion;
+    QList<qlonglong> silentInSearch;
     std::array<uint8_t, 4> version{};
 
     // An image larger than this is not a fixture's firmware.

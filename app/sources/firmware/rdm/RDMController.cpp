@@ -114,7 +114,10 @@ void RDMController::startDiscovery()
         QMutexLocker lock(&m_mutex);
         m_found = 0;
         m_allFound.clear();
+        m_unanswered.clear();
         m_info->devicesToUpdate.clear();
+        m_info->atVersion.clear();
+        m_info->silentInSearch.clear();
         m_info->discoveredModelIDs.clear();
         m_info->connectionTypes.clear();
         m_abort = m_halted;
@@ -276,6 +279,8 @@ void RDMController::store_Device_If_Firmware_NeedsToBe_Updated(qlonglong uid, co
     // Model 0 is what a silent fixture or an empty model part reads as: never a match.
     const bool listed = model != 0 && info.deviceModelIDs.contains(model);
     const bool boot = model != 0 && info.bootLoaderDeviceModelIDs.contains(model);
+    if (model == 0)
+        m_unanswered.insert(uid);
     if (listed || boot) {
         info.connectionTypes[uid] = type;
         const qlonglong broadcast = RDM_FirmwareParameters::manufacturerBroadcast(uid);
@@ -528,6 +533,24 @@ void RDMController::start_Upload_After_Trigger()
             m_info->devicesToUpdate = m_allFound;
         if (m_info->devicesToUpdate.isEmpty())
             return;
+        // The user chose the package's model and so all its fixtures: the summary also
+        // names those the session is not given. One already at the version (with its
+        // firmware's model: one in its bootloader runs none), unless the bootloader
+        // fixtures alone were chosen; and every one the search heard of that never
+        // said what it is (it may be of this model).
+        const QSet<qlonglong> found(m_allFound.cbegin(), m_allFound.cend());
+        const QSet<qlonglong> given(m_info->devicesToUpdate.cbegin(), m_info->devicesToUpdate.cend());
+        const QSet<qlonglong> inBootloader(m_info->bootLoaderDevices.cbegin(), m_info->bootLoaderDevices.cend());
+        m_info->atVersion.clear();
+        if (state != QLatin1String("BOOTLOADER START"))
+            for (const qlonglong uid : std::as_const(m_allFound))
+                if (!given.contains(uid) && m_info->deviceModels.contains(uid) && !inBootloader.contains(uid))
+                    m_info->atVersion.append(uid);
+        QSet<qlonglong> silent = m_unanswered;
+        for (const qlonglong uid : std::as_const(m_dropped))
+            silent.insert(uid);
+        silent.subtract(found);
+        m_info->silentInSearch = QList<qlonglong>(silent.cbegin(), silent.cend());
         if (state == QLatin1String("BOOTLOADER START")) {
             m_info->devicesToUpdate = m_info->bootLoaderDevices;
             m_info->deviceModels = m_info->bootLoaderDeviceModels;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -127,6 +128,7 @@ private:
     std::atomic<bool> m_interfaceError{false};
     quint32 m_found = 0;
     QList<qlonglong> m_allFound;
+    QSet<qlonglong> m_unanswered; // evaluated, but no model read: silent to the search
     QList<qlonglong> m_dropped; // single UIDs that answered branches but never muted or decoded
     int m_probes = 0;
     std::array<unsigned char, 255> m_buffer{};

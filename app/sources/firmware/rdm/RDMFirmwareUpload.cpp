@@ -21,7 +21,27 @@ namespace RDMFirmwareUploadDetail {
 // The longest the session waits for the link to put out a broadcast before it goes
 // on regardless: a link whose thread stands still for this long is broken anyway.
 constexpr qint64 kSendBoundMs = 10000;
+
+// "\n<what>: <n> fixture(s) [0x…, 0x…]" in UID order; empty for no fixture.
+QString namedLine(const QString &what, QList<qlonglong> uids)
+{
+    if (uids.isEmpty())
+        return {};
+    std::sort(uids.begin(), uids.end());
+    QStringList named;
+    for (const qlonglong uid : std::as_const(uids))
+        named.append(QStringLiteral("0x") + RDM_Hex::hex(uid));
+    return QStringLiteral("\n") + what + QStringLiteral(": ") + QString::number(uids.size())
+           + QStringLiteral(" fixture(s) [") + named.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
 } // namespace RDMFirmwareUploadDetail
+
+QString RDMFirmwareUpload::leftOutLines() const
+{
+    return RDMFirmwareUploadDetail::namedLine(QStringLiteral("Not started, already at this version"), m_atVersion)
+           + RDMFirmwareUploadDetail::namedLine(QStringLiteral("Not started, no answer during the search"),
+                                                m_silentInSearch);
+}
 
 RDMFirmwareUpload::RDMFirmwareUpload(RDM_Communication *transport, bool isArtNet, QObject *parent,
                                      const RDM_FirmwareUploadTimings &timings)
@@ -196,14 +216,13 @@ QString RDMFirmwareUpload::outcomeLines() const
     std::sort(given.begin(), given.end());
     QString lines;
     for (const auto &group : groups) {
-        QStringList uids;
+        QList<qlonglong> uids;
         for (const qlonglong uid : std::as_const(given))
             if (outcomeOf(uid) == group.first)
-                uids.append(QStringLiteral("0x") + RDM_Hex::hex(uid));
-        if (!uids.isEmpty())
-            lines += QStringLiteral("\n") + group.second + QStringLiteral(": ") + QString::number(uids.size())
-                     + QStringLiteral(" fixture(s) [") + uids.join(QStringLiteral(", ")) + QStringLiteral("]");
+                uids.append(uid);
+        lines += RDMFirmwareUploadDetail::namedLine(group.second, uids);
     }
+    lines += leftOutLines();
     // What is known of a fixture not updated beyond its outcome: the refusal its
     // bootloader gave, and whether it was last seen sitting in its bootloader (it
     // may look dead on stage until it gets a new upload).
@@ -490,6 +509,8 @@ void RDMFirmwareUpload::store_Firmware_UploadInfo_TriggerFwUpld(Firmware_Upload_
     m_resends = 0;
     m_dropped.clear();
     m_given = info.devicesToUpdate;
+    m_atVersion = info.atVersion;
+    m_silentInSearch = info.silentInSearch;
     m_outcomes.clear();
     m_sessionRefusals.clear();
     m_inBootloader.clear();
@@ -543,7 +564,8 @@ void RDMFirmwareUpload::firmware_Upload()
     qsizetype unknown = 0;
     for (const qlonglong uid : std::as_const(m_given))
         unknown += outcomeOf(uid) == FixtureOutcome::NoAnswer ? 1 : 0;
-    const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size() - unknown;
+    // One silent to the search was not updated either: it may be of this model.
+    const qsizetype notUpdated = info.devicesToUpdate.size() + m_dropped.size() - unknown + m_silentInSearch.size();
     QStringList headline;
     if (notUpdated > 0)
         headline.append(QString::number(notUpdated) + QStringLiteral("  fixture(s) are not updated"));
@@ -552,7 +574,7 @@ void RDMFirmwareUpload::firmware_Upload()
     logOutcomes();
     m_outcomeSent = true;
     dialog(QStringLiteral("Update Status"),
-           headline.isEmpty() ? QStringLiteral("All the fixture(s) are updated succesfully")
+           headline.isEmpty() ? QStringLiteral("All the fixture(s) are updated succesfully") + leftOutLines()
                               : headline.join(QStringLiteral(", ")) + outcomeLines(),
            QString(), 100);
     dialog(QStringLiteral("COMPLETED"), QString(), QString(), 100);

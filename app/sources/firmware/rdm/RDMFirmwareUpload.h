@@ -105,10 +105,14 @@ private:
     // An upload that ended before its outcome was sent: says, per fixture, what it
     // did (updated, failed, interrupted after its session started, not started).
     void reportUnfinished();
-    // One line per outcome that some fixture had, naming those fixtures, then a line
-    // per fixture not updated whose session was refused or that sits in its
-    // bootloader; each line begun with a line break; empty when no fixture was given.
+    // One line per outcome that some fixture had, naming those fixtures, then the
+    // fixtures of the user's choice it was not given (at the version, silent to the
+    // search), then a line per fixture not updated whose session was refused or that
+    // sits in its bootloader; each line begun with a line break; empty when no
+    // fixture was given or left out.
     QString outcomeLines() const;
+    // The lines naming the fixtures left out, as outcomeLines gives them.
+    QString leftOutLines() const;
     void logOutcomes() const;
     enum class StopCause { None, User, LinkLost, DeviceIssue };
     void noteStopCause(StopCause cause); // under m_mutex
@@ -138,6 +142,10 @@ private:
     QList<qlonglong> m_dropped;
     // The fixtures the upload was given, in order, and what it did to each.
     QList<qlonglong> m_given;
+    // Fixtures of the user's choice the upload was not given: at the package's version
+    // already, and heard of in the search without an answer to it.
+    QList<qlonglong> m_atVersion;
+    QList<qlonglong> m_silentInSearch;
     QHash<qlonglong, FixtureOutcome> m_outcomes;
     // Fixtures whose last session start was refused, with the NACK reason code.
     QHash<qlonglong, quint16> m_sessionRefusals;
