@@ -22,6 +22,7 @@
 #include "cloud/CloudManifest.h"
 #include "cloud/DownloaderPrivate.h"
 #include "cloud/GDTFToken.h"
+#include "cloud/SharedKeySigner.h"
 #include "cloud/latestVersionResolver.h"
 #include "library/FwFilehandler.h"
 #include "library/TfFilehandler.h"
@@ -118,6 +119,7 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Local library index unreadable: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud entry refused: "))
                 && !errors.at(i).startsWith(QLatin1String("Package refused by the cloud: "))
+                && !errors.at(i).startsWith(QLatin1String("Package changed in the cloud during the sync, not taken: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
                 && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: ")))
@@ -1407,6 +1409,75 @@ private slots:
         QVERIFY(!QFile::exists(older));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.10.TovrekFirmware"), int(Enums::DOWNLOADED));
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
+    }
+
+    // A package replaced in the cloud after its list was read is not the package its
+    // entry describes: it is not stored under that entry, the run says so and is not
+    // complete, and the next run reads the list again and takes the package with the
+    // entry that names it. The same when something on the way (a cache) ignores the
+    // read's condition and hands out a copy newer than the list.
+    void packageChangedDuringTheSync_data()
+    {
+        QTest::addColumn<bool>("throughCache");
+        QTest::newRow("replaced between the list and its download") << false;
+        QTest::newRow("newer copy from a cache that ignores the condition") << true;
+    }
+    void packageChangedDuringTheSync()
+    {
+        QFETCH(bool, throughCache);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = throughProxy(proxy);
+        const QString key = "S_F_1.10.TovrekFirmware";
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/" + key);
+        if (throughCache) {
+            BlobFaultProxy::Rule cache{"GET", key.toUtf8(), 1, BlobFaultProxy::Fault::Answer, 200, ""};
+            cache.headers = "x-ms-blob-type: BlockBlob\r\nx-ms-request-id: cache\r\nLast-Modified: "
+                + SharedKeySigner::httpDate(QDateTime::currentDateTimeUtc().addDays(1)) + "\r\n";
+            cache.body = "fw 1.10 rebuilt";
+            proxy.addRule(cache);
+        } else {
+            proxy.addRule({"GET", key.toUtf8(), 1, BlobFaultProxy::Fault::Hold});
+        }
+        setModes("Auto-Download All", "Auto-Download All");
+        {
+            auto worker = makeWorker(endpoint);
+            RunRecorder recorder(worker.get());
+            if (!throughCache) {
+                QVERIFY(QTest::qWaitFor([&] { return proxy.heldCount() == 1; }, 60000));
+                // The service dates a change to the second: the replacement comes in a
+                // later second than the list's read.
+                const qint64 held = QDateTime::currentSecsSinceEpoch();
+                QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > held; }, 60000));
+                // As an administrator replaces a package: the blob first, then its entry.
+                QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.10/" + key, "fw 1.10 rebuilt"));
+                QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                           listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                          {key, "/S/F/1.10|rebuilt|0|Tovrek|1|0|0|0|0|0x0101"},
+                                                                          {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+                proxy.release();
+            }
+            QVERIFY(waitRunEnd(recorder));
+            const QString changed = "Package changed in the cloud during the sync, not taken: " + key;
+            QCOMPARE(recorder.errors, (QStringList{changed, "Synchronization Incomplete: " + changed + AllButFirstPackage}));
+            QVERIFY(!recorder.complete());
+            QVERIFY(!QFile::exists(package));
+            QCOMPARE(QDir(dataPath("Tovrek_Firmwares/S/F/1.10")).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(indexList("FirmwareEntries.json", "firmwarefiles").value(key).toString(), fwEntry("/S/F/1.10", 1));
+            QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("fw 1.9"));
+            QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+        }
+        auto worker = makeWorker(endpoint);
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(package), throughCache ? QByteArray("fw 1.10") : QByteArray("fw 1.10 rebuilt"));
+        const QString entry = indexList("FirmwareEntries.json", "firmwarefiles").value(key).toString();
+        QCOMPARE(entry.section('|', 1, 1), throughCache ? "note" : "rebuilt");
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
     }
 
     // One run per mode against the emulator: requests in order, files and indexes.

@@ -33,6 +33,7 @@
 #include "cloud/BlobRestClient.h"
 #include "cloud/BlobRetry.h"
 #include "cloud/CloudText.h"
+#include "cloud/SharedKeySigner.h"
 #include "cloud/TransferRateWatch.h"
 #include "cloud/latestVersionResolver.h"
 #include "utility/FileLoader.h"
@@ -99,6 +100,10 @@ const QString PackageFileKeptText = QStringLiteral("Package file could not be re
 const QString PackageBeingReadText =
     QStringLiteral("Package kept while it is being unpacked; the next sync removes it: ");
 const QString PackageDamagedText = QStringLiteral("Package damaged in the cloud: ");
+// The blob was replaced after its list was read: the entry read describes another
+// version, so the blob is not stored under it. The key stays to be fetched: the next
+// run reads the list again and fetches it with the entry that names it.
+const QString PackageChangedText = QStringLiteral("Package changed in the cloud during the sync, not taken: ");
 const QString IncompleteText = QStringLiteral("Synchronization Incomplete: ");
 const QString BusyText = QStringLiteral("Cloud service busy");
 const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the storage service");
@@ -1043,6 +1048,11 @@ void DownloaderPrivate::sendRequest()
     m_droppedBytes = 0;
     QNetworkRequest request(m_requestUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A package is read as it stood when its list was read: the service answers 412 for
+    // a blob replaced since, whose bytes the entry read does not describe.
+    if (m_phase == Phase::Package && m_phaseLibrary >= 0 && m_phaseLibrary < 4
+        && m_lib[m_phaseLibrary].listedAt.isValid())
+        request.setRawHeader("If-Unmodified-Since", SharedKeySigner::httpDate(m_lib[m_phaseLibrary].listedAt));
     {
         QMutexLocker lock(&m_factsLock);
         if (!m_extraCa.isEmpty()) {
@@ -1093,6 +1103,12 @@ bool DownloaderPrivate::admitAnswer(QNetworkReply *reply)
         }
         return true;
     }
+    if (changedSinceListed(reply)) {
+        LOG_WARN("Package answer newer than its list:", CloudText::escaped(m_phaseKey),
+                 CloudText::escaped(QString::fromLatin1(reply->rawHeader("Last-Modified"))));
+        refusePackage(PackageChangedText);
+        return false;
+    }
     FreeSpace::Query query;
     {
         QMutexLocker lock(&m_factsLock);
@@ -1108,6 +1124,15 @@ bool DownloaderPrivate::admitAnswer(QNetworkReply *reply)
     return true;
 }
 
+bool DownloaderPrivate::changedSinceListed(const QNetworkReply *reply) const
+{
+    if (m_phaseLibrary < 0 || m_phaseLibrary >= 4)
+        return false;
+    const QDateTime listedAt = m_lib[m_phaseLibrary].listedAt;
+    const QDateTime modified = SharedKeySigner::fromHttpDate(reply->rawHeader("Last-Modified"));
+    return listedAt.isValid() && modified.isValid() && modified > listedAt;
+}
+
 void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
 {
     LOG_ERROR("Cloud answer too large:", AccessToken::hidden(reply->url()), m_declaredBytes);
@@ -1119,6 +1144,7 @@ void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
     m_watchdog->stop();
     releaseReply();
     m_buffer.clear(); // read as what it is: no list
+    m_listReadAt = QDateTime();
     listArrived(library);
 }
 
@@ -1227,6 +1253,13 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             reply->disconnect(this);
             reply->deleteLater();
             m_retryTimer->start(wait);
+            return;
+        }
+        if (phase == Phase::Package && status == 412) {
+            // The read's condition failed: the blob was replaced after its list was read.
+            LOG_WARN("Package changed in the cloud after its list was read:", CloudText::escaped(key));
+            releaseReply();
+            skipPackage(library, key, PackageChangedText + key);
             return;
         }
         if ((phase == Phase::Package || phase == Phase::List) && status == 200 && fromBlobService(reply)
@@ -1355,6 +1388,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
         LOG_CRITICAL("Cloud document arrived incomplete:", AccessToken::hidden(reply->url()));
         m_buffer.clear();
     }
+    if (phase == Phase::List)
+        m_listReadAt = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
     releaseReply();
     if (phase == Phase::Manifest) {
         if (!CloudManifest::wellFormed(m_buffer)) {
@@ -1419,7 +1454,10 @@ void DownloaderPrivate::listArrived(int library)
         reportFailure(m_mergeFailure);
         m_outcome.listFailed(library);
         m_addCount = 0;
-    } else if (!compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
+    } else if (
+        // From here the library's entries are this list's: its packages are read as
+        // they stood when it was read (a manual download later too).
+        lib.listedAt = m_listReadAt; !compareMap(lib.copyPath, lib.indexPath, key, lib.force)) {
         LOG_CRITICAL("Comparison failed for", key);
         // A library in manual mode fetches nothing by design; that is no failure.
         if (manualMode(library))

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -226,6 +227,10 @@ private:
         QMap<QString, QString> toDownload;
         QMap<QString, QString> toRemove;
         QString downloadUrl;
+        // The service's time ("Date") of the read of the list last taken in; invalid
+        // when none was read, or its answer gave no time. A package blob changed after
+        // it is not the one its entry describes.
+        QDateTime listedAt;
     };
 
     // A package request takes the opened file its bytes stream into.
@@ -246,6 +251,9 @@ private:
     void refuseDocument(const QNetworkReply *reply);
     // Drops the package in flight with its failure (prefix and key), then goes on.
     void refusePackage(const QString &prefix);
+    // Whether the package answer's blob changed after its library's list was read (a
+    // cache on the way that ignored the read's condition handed out a newer copy).
+    bool changedSinceListed(const QNetworkReply *reply) const;
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
@@ -347,6 +355,7 @@ private:
     Phase m_phase = Phase::None;
     int m_phaseLibrary = -1;
     QString m_phaseKey;
+    QDateTime m_listReadAt; // the service's time of the list answer being taken in
 
     bool m_stopRequested = false;
     AskedRun m_queued; // asked for during a run; a stop drops it
