@@ -37,12 +37,13 @@ GdtfLinkInfo GdtfModeCache::read(const QString &folder, int personality, const Q
     std::shared_ptr<Entry> entry;
     {
         QMutexLocker lock(&m_lock);
-        std::shared_ptr<Entry> &slot = m_entries[key];
-        if (!slot) {
-            dropUnused(key);
-            slot = std::make_shared<Entry>();
+        entry = m_entries.value(key);
+        if (!entry) {
+            // Dropped before the new one is filed: dropping moves the hash's entries.
+            dropUnused();
+            entry = std::make_shared<Entry>();
+            m_entries.insert(key, entry);
         }
-        entry = slot;
     }
     QMutexLocker lock(&entry->lock);
     if (!entry->read || entry->stamp != *stamp) {
@@ -56,13 +57,11 @@ GdtfLinkInfo GdtfModeCache::read(const QString &folder, int personality, const Q
     return entry->area;
 }
 
-void GdtfModeCache::dropUnused(const QString &keep)
+void GdtfModeCache::dropUnused()
 {
     // A reading whose channel list is not shared is held by no fixture. An empty one
     // costs next to nothing and is kept: a refused mode is not read again and again.
-    m_entries.removeIf([&keep](const auto &it) {
-        if (it.key() == keep || !it.value())
-            return false;
+    m_entries.removeIf([](const auto &it) {
         Entry &entry = *it.value();
         // One being read is in use.
         if (!entry.lock.tryLock())

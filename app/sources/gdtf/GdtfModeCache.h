@@ -58,7 +58,7 @@ private:
 
     static std::optional<FileStamp> stampOf(const QString &folder);
     // Drops the readings whose channels no fixture shares any more; under m_lock.
-    void dropUnused(const QString &keep);
+    void dropUnused();
 
     mutable QMutex m_lock;
     // folder + "\n" + mode text -> its reading
