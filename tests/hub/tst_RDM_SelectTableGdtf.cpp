@@ -6,6 +6,7 @@
 
 #include "GdtfBuilder.h"
 #include "gdtf/GDTF_TableModel.h"
+#include "gdtf/GdtfDescriptionReader.h"
 #include "gdtf/GdtfLibrary.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "hub/RDM_MetaTypes.h"
@@ -304,6 +305,86 @@ private slots:
         QVERIFY(pool.waitForDone(60000));
         for (const RDM_ConfigParameters &f : rig.table.editorFixtures())
             QCOMPARE(f.gdtfLink.value.channels.size(), 4);
+    }
+
+    // A rig of one model: the fixtures in one mode of one description share a single
+    // reading of it, also when pool threads read them at once, so what they hold does
+    // not grow with their number. Another mode is a reading of its own; a description
+    // unpacked anew or removed is read anew.
+    void fixturesInOneModeShareOneReading()
+    {
+        Rig rig;
+        rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(rig.library));
+        constexpr int kFixtures = 50;
+        QList<RDM_ConfigParameters> editorRows;
+        for (int i = 0; i < kFixtures; ++i) {
+            // Spelled as fixtures spell it: the same mode either way.
+            RDM_ConfigParameters f = fixture(kGdtfUid + i, 0xA3, 2,
+                                             {QStringLiteral("Basic"), i % 2 ? QStringLiteral("EXTENDED MODE")
+                                                                              : QStringLiteral("Extended mode")});
+            rig.library.linkRecord(f, true);
+            editorRows.append(f);
+        }
+        RDM_ConfigParameters basic = fixture(kGdtfUid + kFixtures, 0xA3, 1);
+        rig.library.linkRecord(basic, true);
+        editorRows.append(basic);
+        rig.table.setEditorContent(editorRows, {});
+
+        const qint64 before = GdtfDescriptionReader::dmxModeReadings();
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        for (int row = 0; row < kFixtures; ++row)
+            pool.start([&rig, row] { rig.table.ExtractGDTFDMX(row); });
+        QVERIFY(pool.waitForDone(60000));
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 1);
+        QList<RDM_ConfigParameters> editor = rig.table.editorFixtures();
+        const GdtfLinkInfo first = editor.at(0).gdtfLink.value;
+        QCOMPARE(first.channels.size(), 4);
+        QCOMPARE(first.fineChannels.value(2), 3);
+        for (int row = 1; row < kFixtures; ++row) {
+            const GdtfLinkInfo &area = editor.at(row).gdtfLink.value;
+            QCOMPARE(area, first);
+            QCOMPARE(area.channels.constData(), first.channels.constData());  // one copy between them
+        }
+
+        rig.table.ExtractGDTFDMX(kFixtures);
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 2);
+        QCOMPARE(rig.table.editorFixtures().at(kFixtures).gdtfLink.value.channels.size(), 1);
+        // The show loading and the scene jobs read through the same path.
+        RDM_ConfigParameters again = editorRows.at(7);
+        RDM_SelectTableModel::readGdtfArea(again);
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 2);
+        QCOMPARE(again.gdtfLink.value, first);
+
+        // The archive changes: its folder is unpacked anew, and what the fixtures
+        // read next is what it holds now (the mode is gone from it).
+        writeArchive(QStringLiteral("Maker@Spot@1.gdtf"),
+                     twoModes(QStringLiteral("Spot"), QStringLiteral("0xA3"), QStringLiteral("Other")));
+        rig.table.unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled(rig.library));
+        rig.table.ExtractGDTFDMX(0);
+        rig.table.ExtractGDTFDMX(1);
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 3);
+        editor = rig.table.editorFixtures();
+        QCOMPARE(editor.at(0).gdtfLink.value.gdtfAvailable, quint8(0));
+        QVERIFY(editor.at(1).gdtfLink.value.channels.isEmpty());
+        QCOMPARE(editor.at(2).gdtfLink.value, first);  // not read again: kept as read
+
+        RDM_ConfigParameters kept = basic;
+        RDM_SelectTableModel::readGdtfArea(kept);
+        RDM_SelectTableModel::readGdtfArea(kept);
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 4);
+        QCOMPARE(kept.gdtfLink.value.channels.size(), 1);
+
+        // Removed from the library: nothing read from it is kept for its fixtures (a
+        // record that still names the folder, whose files are still there, reads it anew).
+        rig.table.unloadFile(QStringLiteral("Maker@Spot@1"));
+        QVERIFY(settled(rig.library));
+        QVERIFY(QFile::exists(spotFolder() + QStringLiteral("/description.xml")));
+        RDM_SelectTableModel::readGdtfArea(kept);
+        QCOMPARE(GdtfDescriptionReader::dmxModeReadings() - before, 5);
+        QCOMPARE(kept.gdtfLink.value.channels.size(), 1);
     }
 
     // The viewer reading fills the structure and the maps; with isPreparing it links.

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "gdtf/GdtfColour.h"
@@ -22,6 +23,7 @@
 namespace GdtfDescriptionReaderDetail {
 
 const QLatin1String descriptionFile("description.xml");
+std::atomic<qint64> dmxModeReadingCount{0};
 constexpr int firstSlot = 1;
 constexpr int lastSlot = 512;
 
@@ -1236,6 +1238,16 @@ Slots GdtfDescriptionReader::readWheelSlot(QXmlStreamReader &reader, const QStri
     return slot;
 }
 
+QString GdtfDescriptionReader::modeText(const QString &personalityDescription)
+{
+    return personalityDescription.toUpper().remove(QLatin1String(" MODE"));
+}
+
+qint64 GdtfDescriptionReader::dmxModeReadings()
+{
+    return GdtfDescriptionReaderDetail::dmxModeReadingCount.load(std::memory_order_relaxed);
+}
+
 GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QString &folder, int personality,
                                                                      const QStringList &personalityDescriptions,
                                                                      const GdtfLimits &limits)
@@ -1253,8 +1265,9 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         LOG_INFO("ExtractGDTFDMX: invalid currentPersonality ", personality, " size ", personalityDescriptions.size());
         return result;
     }
-    const QString modeText = personalityDescriptions.at(personality - 1).toUpper().remove(QLatin1String(" MODE"));
+    const QString modeText = GdtfDescriptionReader::modeText(personalityDescriptions.at(personality - 1));
 
+    dmxModeReadingCount.fetch_add(1, std::memory_order_relaxed);
     QXmlStreamReader reader(&file);
     GdtfRefusalLog refusals(file.fileName());
     WheelMap wheels;

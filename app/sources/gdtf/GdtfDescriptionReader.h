@@ -86,6 +86,11 @@ public:
     // names, from folder + "/description.xml".
     static DmxReading readDmxMode(const QString &folder, int personality, const QStringList &personalityDescriptions,
                                   const GdtfLimits &limits = {});
+    // The DMX mode name a personality description stands for, as readDmxMode compares
+    // it: upper-cased, every " MODE" removed ("Extended mode" is the mode EXTENDED).
+    static QString modeText(const QString &personalityDescription);
+    // How many descriptions readDmxMode has parsed in this process (a test's seam).
+    static qint64 dmxModeReadings();
 
     // Reads a whole description for the viewer; name is the converted folder's name
     // and goes into the structure.

@@ -14,6 +14,7 @@
 #include "utility/FileUrl.h"
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfFolderOrder.h"
+#include "gdtf/GdtfModeCache.h"
 #include "library/GdtfArchiveStamp.h"
 #include "utility/GuiThread.h"
 #include "utility/LibraryPaths.h"
@@ -184,6 +185,9 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
         if (!result.ok)
             LOG_WARN("GDTF unpack refused:", LineText::escaped(fileName), LineText::escaped(result.error));
         ok = result.ok;
+        // What fixtures read from the folder before is not what it holds now.
+        if (ok)
+            GdtfModeCache::instance().forget(converted + QLatin1Char('/') + GdtfArchive::folderName(fileName));
         reason = result.ok ? QString() : result.error.isEmpty() ? QStringLiteral("not unpacked") : result.error;
     }
     // An empty name has nothing to be named by: it is only logged.
@@ -407,8 +411,11 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
         if (!named.contains(file))
             setRefused(m_unpackRefused, file, QString());
     before = named;
-    // A folder unpacked anew or removed no longer names what it linked.
+    // A folder unpacked anew or removed no longer names what it linked, nor holds the
+    // modes fixtures read from it.
     unlinkFolders(QSet<QString>(reading.dropped.cbegin(), reading.dropped.cend()));
+    for (const QString &folder : reading.dropped)
+        GdtfModeCache::instance().forget(folder);
     // A fixture is never linked to a description that cannot be read.
     QSet<QString> unreadable;
     for (const FolderReading &folder : reading.folders) {
@@ -475,6 +482,7 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     // The folder is gone: fixtures must not stay linked to it, nor the fixture table
     // show its pictures and modes, whether or not the library lists it.
     m_viewMaps.drop(stem);
+    GdtfModeCache::instance().forget(convertedFolder() + QLatin1Char('/') + stem);
     const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
     const FolderNames names = namesOf(stem);
     auto range = m_library.find(names.range);

@@ -9,6 +9,7 @@
 #include "rdm/table/FilterGroupSignals.h"
 #include "rdm/table/IdentifyRequest.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "gdtf/GdtfModeCache.h"
 #include "gdtf/GdtfLibrary.h"
 #include "rdm/table/CellSelectionRule.h"
 #include "LogMacros.h"
@@ -1240,8 +1241,8 @@ void RDM_SelectTableModel::readGdtfArea(RDM_ConfigParameters &fixture)
         return;
     }
     const PersonalityInfo &p = fixture.personality.value;
-    GdtfDescriptionReader::DmxReading reading = GdtfDescriptionReader::readDmxMode(folder, p.current, p.descriptions);
-    area = std::move(reading.area);
+    // Fixtures in the same mode of the same description share one reading.
+    area = GdtfModeCache::instance().read(folder, p.current, p.descriptions);
     area.gdtfFolder = folder;
 }
 

@@ -212,7 +212,8 @@ public:
     static GdtfGeometryMaps getGeometries(QXmlStreamReader &reader);
     // Called on a "Slot" start element; the image is left to the caller.
     static Slots getWheelSlots(QXmlStreamReader &reader);
-    // The GDTF area of one fixture record, read for its current DMX mode.
+    // The GDTF area of one fixture record, read for its current DMX mode. Fixtures in
+    // the same mode of the same description share one reading (`GdtfModeCache`).
     static void readGdtfArea(RDM_ConfigParameters &fixture);
 
     // Slot descriptions of a fixture, as the reader and the poller sent them.
