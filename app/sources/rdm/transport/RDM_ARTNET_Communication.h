@@ -132,8 +132,9 @@ public:
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     quint64 portAddressMark() override;
     // The node's answer is what its ArtPollReplies from the fixture's node address state for
-    // the fixture's port (bind index and place in the reply); the last one counts. A
-    // port-address taken moves every fixture of that port to it.
+    // the fixture's port (bind index and place in the reply, and for a node without bind
+    // indexes the reply's page); the last one counts. A port-address taken moves every
+    // fixture of that port to it.
     using RDM_Communication::awaitPortAddresses;
     QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
                                                 PortAddressWait &wait) override;
