@@ -153,6 +153,8 @@ const char *SimArtNetNode::nameOf(Personality personality)
         return "poll reply ending before Status2, byte 18 not a Net";
     case Personality::LongSearch:
         return "long own search after a restart";
+    case Personality::ArtNet3EightPorts:
+        return "Art-Net 3, eight ports, BindIndex 0 in both replies";
     }
     return "";
 }
@@ -271,6 +273,13 @@ void SimArtNetNode::become(Personality personality)
     case Personality::LongSearch:
         searchAfterRestart = kLongSearchTables;
         addPort(1, 0, 0, 13);
+        break;
+    case Personality::ArtNet3EightPorts:
+        artNet3 = true;
+        portsPerReply = 4;
+        addressesFirstReplyOnly = true;
+        for (uint8_t i = 0; i < 8; ++i)
+            addPort(0, 0, uint8_t(5 + i / 4), uint8_t(i % 4));
         break;
     }
 }
@@ -444,7 +453,10 @@ void SimArtNetNode::handle(const QByteArray &data, const QString &sender)
         if (data.size() < 107 || addressHabit == AddressHabit::Ignores)
             return;
         bool bound = false;
-        for (Port &p : m_ports) {
+        const int programmed = addressesFirstReplyOnly && at(data, 13) == 0 ? qBound(1, portsPerReply, 4)
+                                                                            : int(m_ports.size());
+        for (int i = 0; i < qMin(programmed, int(m_ports.size())); ++i) {
+            Port &p = m_ports[i];
             if (p.bindIndex != at(data, 13))
                 continue;
             bound = true;

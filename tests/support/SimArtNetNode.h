@@ -95,7 +95,12 @@ public:
         // restart() takes several poll cycles: it answers polls at once, but its first
         // kLongSearchTables table answers are what whileSearching says (not in
         // personalities(): before its restart it is an ArtNet4 node).
-        LongSearch
+        LongSearch,
+        // Art-Net 3 with eight ports, four per reply, BindIndex 0 in both replies (port-addresses
+        // 0x50-0x53 and 0x60-0x63): an ArtAddress, which cannot name a reply, programs the first
+        // reply's ports, and is answered with both replies (not in personalities(): its later
+        // ports cannot take a port-address).
+        ArtNet3EightPorts
     };
     // What a node whose own search still runs answers a table request or a flush with.
     enum class SearchAnswer {
@@ -256,6 +261,8 @@ public:
     // each read as 0 when the ArtPoll ends before it, as an Art-Net 4 node does.
     bool honoursTargetedMode = false;
     AddressHabit addressHabit = AddressHabit::Takes;
+    // An ArtAddress with BindIndex 0 programs only the ports of the node's first reply.
+    bool addressesFirstReplyOnly = false;
     // An ArtRdm goes to the line of every port, whatever its Net and Address say, the
     // addressed ports last; each line's answer carries its own port's Net and Address.
     bool rdmToEveryPort = false;

@@ -2894,6 +2894,59 @@ private slots:
         QCOMPARE(packet.source(), uid);
     }
 
+    // An Art-Net 3 node with eight ports answers with two replies, both BindIndex 0, so
+    // each place in a reply names two ports, one per reply. An ArtAddress, which cannot
+    // name a reply, programs its first reply's ports, and it answers with both replies:
+    // the second reply's word on the same place must not count for a port of the first,
+    // nor the first reply's for a port of the second.
+    void portAddressOfAnArtNet3NodeWithTwoReplies_data()
+    {
+        QTest::addColumn<int>("portIndex");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first port, taken") << 0 << int(RDM_Communication::PortAddressAnswer::Taken);
+        QTest::newRow("fifth port, not taken") << 4 << int(RDM_Communication::PortAddressAnswer::OtherAddress);
+    }
+    void portAddressOfAnArtNet3NodeWithTwoReplies()
+    {
+        QFETCH(int, portIndex);
+        QFETCH(int, answer);
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(48, SimArtNetNode::Personality::ArtNet3EightPorts, 0);
+        node.port(0).bus->addFixtures(1, SimRdmBus::kDefaultManufacturer, 1);
+        node.port(4).bus->addFixtures(1, SimRdmBus::kDefaultManufacturer, 2);
+        installEcho(*node.port(0).bus);
+        installEcho(*node.port(4).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        const qint64 uid = node.port(portIndex).bus->responder(0).uid();
+        const ArtNetPortInfo before = rig.transport->uidToPort().value(uid);
+        QCOMPARE(before.portAddress(), node.port(portIndex).portAddress());
+        // Out 7: no other port of the first reply has it once Net and Sub-Net move along.
+        const quint16 wanted = 0x0127;
+        QList<RDM_Communication::PortAddressAnswer> answers;
+        RDM_Communication::PortAddressWait wait;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const quint64 mark = rig.transport->portAddressMark();
+            rig.transport->sendArtAddress(uid, wanted);
+            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark, wait);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(int(answers[0].kind), answer);
+        QCOMPARE(wait.silentNodes, QSet<QString>{});
+        const quint16 now = answer == int(RDM_Communication::PortAddressAnswer::Taken) ? wanted : before.portAddress();
+        if (answer == int(RDM_Communication::PortAddressAnswer::OtherAddress))
+            QCOMPARE(answers[0].stated, before.portAddress());
+        QCOMPARE(node.port(portIndex).portAddress(), now);
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), now);
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), uid);
+    }
+
     // A port-address wait that would outlast the test ends at once when the caller
     // cancels, when the fixture's node already left an ArtAddress unanswered, or when the
     // caller heard the fixture leave: nothing stated counts as no answer, and a cancelled

@@ -582,8 +582,19 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                 const auto stated = m_statedAddresses.constFind(sender);
                 if (stated == m_statedAddresses.cend())
                     return true;
-                const auto place = stated->constFind(portPlace(held));
-                return place == stated->cend() || place->portAddress == held.portAddress();
+                // A node of several pages states the place once per page: the port is
+                // still there when one of them states its port-address.
+                const int pages = held.port == 0 ? m_statedPages.value(sender, 1) : 1;
+                bool statedAtPlace = false;
+                for (int page = 0; page < pages; ++page) {
+                    const auto place = stated->constFind(statedPlace(page, held));
+                    if (place == stated->cend())
+                        continue;
+                    if (place->portAddress == held.portAddress())
+                        return true;
+                    statedAtPlace = true;
+                }
+                return !statedAtPlace;
             };
             // A listing of `uid` at `ip`'s `port` beside the one it is reached through, in
             // the cycle its own node listed it: told once per other listing. An address
@@ -997,6 +1008,9 @@ void RDM_ARTNET_Communication::forgetNode(const QString &ip)
         m_statedCount -= int(stated->size());
         m_statedAddresses.erase(stated);
     }
+    m_statedPages.remove(ip);
+    m_pageCounts.remove(ip);
+    m_addressAsks.remove(ip);
 }
 
 void RDM_ARTNET_Communication::removeNodePorts(const QString &ip)
@@ -1527,6 +1541,10 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
             // Not a new poll cycle: nodes that answer it are heard as ever, and nothing
             // counts as silent for it.
             QMutexLocker packets(&s_packetMutex);
+            {
+                std::lock_guard lock(m_stateMutex);
+                m_pollAsk = ++m_pageAsks;
+            }
             emit emitWrite(broadcastIP(), artPoll());
         }
         QMutexLocker wait(&s_waitMutex);
@@ -2090,6 +2108,7 @@ bool RDM_ARTNET_Communication::sendArtPoll()
         m_todRequested.clear(); // a new poll cycle
         m_unknownNoOutput.clear();
         ++m_pollCycle;
+        m_pollAsk = ++m_pageAsks;
     }
     emit emitWrite(broadcastIP(), artPoll());
     return !m_abort.load();
@@ -2216,15 +2235,23 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
 {
     LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(uid), portAddress);
     bool refused = false;
+    ArtNetPortInfo rec;
+    QString ip;
+    int page = 0;
+    {
+        // The page of the fixture's port is known before the node's answer may change it;
+        // the node's answer counts its pages afresh.
+        QMutexLocker wait(&s_waitMutex);
+        std::lock_guard lock(m_stateMutex);
+        rec = m_uidToPort.value(uid);
+        ip = m_uidToIp.value(uid);
+        if (!ip.isEmpty()) {
+            page = pageOf(ip, rec);
+            m_addressAsks.insert(ip, ++m_pageAsks);
+        }
+    }
     {
         QMutexLocker packets(&s_packetMutex);
-        ArtNetPortInfo rec;
-        QString ip;
-        {
-            std::lock_guard lock(m_stateMutex);
-            rec = m_uidToPort.value(uid);
-            ip = m_uidToIp.value(uid);
-        }
         // Without a known node an ArtAddress would go to every node and reprogram
         // their ports: refuse instead.
         refused = ip.isEmpty();
@@ -2240,7 +2267,7 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
         // Whoever waits for the node's answer now knows the ArtAddress is out (or never
         // will be); its answer wait runs from here.
         QMutexLocker wait(&s_waitMutex);
-        m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused});
+        m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused, page});
         m_replyReady.wakeAll();
     }
     return refused || m_abort.load() ? 0 : 1;
@@ -2254,20 +2281,56 @@ quint64 RDM_ARTNET_Communication::portAddressMark()
 
 void RDM_ARTNET_Communication::noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply)
 {
+    const int page = reply.bindIndex == 0 ? replyPage(sender, reply.ports + reply.rdmOff) : 0;
+    if (page < 0)
+        return;
     const quint64 sequence = ++m_addressSequence;
     QHash<int, StatedAddress> &stated = m_statedAddresses[sender];
+    if (page > 0 && m_statedPages.value(sender, 1) <= page)
+        m_statedPages.insert(sender, page + 1);
     for (const QList<ArtNetPortInfo> *ports : {&reply.ports, &reply.rdmOff})
         for (const ArtNetPortInfo &port : *ports) {
-            const auto place = stated.find(portPlace(port));
+            const auto place = stated.find(statedPlace(page, port));
             if (place != stated.end()) {
                 place.value() = StatedAddress{port.portAddress(), sequence};
                 continue;
             }
             if (m_statedCount >= kMaxPorts)
                 continue;
-            stated.insert(portPlace(port), StatedAddress{port.portAddress(), sequence});
+            stated.insert(statedPlace(page, port), StatedAddress{port.portAddress(), sequence});
             ++m_statedCount;
         }
+}
+
+int RDM_ARTNET_Communication::replyPage(const QString &sender, const QList<ArtNetPortInfo> &ports)
+{
+    PageCount &count = m_pageCounts[sender];
+    const quint64 ask = qMax(m_pollAsk, m_addressAsks.value(sender));
+    if (count.ask != ask)
+        count = PageCount{ask, {}};
+    const qsizetype copy = count.pages.indexOf(ports);
+    if (copy >= 0)
+        return int(copy);
+    if (count.pages.size() >= kMaxPages)
+        return -1;
+    count.pages.append(ports);
+    return int(count.pages.size() - 1);
+}
+
+int RDM_ARTNET_Communication::pageOf(const QString &ip, const ArtNetPortInfo &port) const
+{
+    if (port.port != 0)
+        return 0;
+    const auto stated = m_statedAddresses.constFind(ip);
+    if (stated == m_statedAddresses.cend())
+        return 0;
+    const int pages = m_statedPages.value(ip, 1);
+    for (int page = 0; page < pages; ++page) {
+        const auto place = stated->constFind(statedPlace(page, port));
+        if (place != stated->cend() && place->portAddress == port.portAddress())
+            return page;
+    }
+    return 0;
 }
 
 QList<RDM_Communication::PortAddressAnswer>
@@ -2279,24 +2342,27 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
     for (const auto &[uid, portAddress] : asked)
         targets.append(targetFor(uid));
     QList<PortAddressAnswer> answers(asked.size());
-    // What fixture i's node stated last for its port after the mark; null: nothing yet.
+    // The ArtAddress that went out for fixture i after the mark; null: none (yet).
+    const auto sentFor = [&](int i) -> const AddressSent * {
+        const auto sent = m_addressesSent.constFind(targets[i].uid);
+        return sent == m_addressesSent.cend() || sent->sequence <= since ? nullptr : &sent.value();
+    };
+    // What fixture i's node stated last for its port (on the page its ArtAddress was
+    // for) after the mark; null: nothing yet.
     const auto statedFor = [&](int i) -> const StatedAddress * {
         if (targets[i].ip.isEmpty())
             return nullptr;
         const auto node = m_statedAddresses.constFind(targets[i].ip);
         if (node == m_statedAddresses.cend())
             return nullptr;
-        const auto port = node->constFind(portPlace(targets[i].port));
+        const AddressSent *sent = sentFor(i);
+        const int page = sent ? sent->page : pageOf(targets[i].ip, targets[i].port);
+        const auto port = node->constFind(statedPlace(page, targets[i].port));
         return port == node->cend() || port->sequence <= since ? nullptr : &port.value();
     };
     const auto taken = [&](int i) {
         const StatedAddress *stated = statedFor(i);
         return stated && stated->portAddress == asked[i].second;
-    };
-    // The ArtAddress that went out for fixture i after the mark; null: none (yet).
-    const auto sentFor = [&](int i) -> const AddressSent * {
-        const auto sent = m_addressesSent.constFind(targets[i].uid);
-        return sent == m_addressesSent.cend() || sent->sequence <= since ? nullptr : &sent.value();
     };
     // A node that left an ArtAddress unanswered once is not waited for again: behind a
     // node that never answers, every fixture would wait the whole answer wait.

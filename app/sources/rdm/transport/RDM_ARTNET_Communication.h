@@ -132,8 +132,9 @@ public:
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     quint64 portAddressMark() override;
     // The node's answer is what its ArtPollReplies from the fixture's node address state for
-    // the fixture's port (bind index and place in the reply); the last one counts. A
-    // port-address taken moves every fixture of that port to it.
+    // the fixture's port (bind index and place in the reply, and for a node without bind
+    // indexes the reply's page); the last one counts. A port-address taken moves every
+    // fixture of that port to it.
     using RDM_Communication::awaitPortAddresses;
     QList<PortAddressAnswer> awaitPortAddresses(const QList<std::pair<qint64, quint16>> &asked, quint64 since,
                                                 PortAddressWait &wait) override;
@@ -349,8 +350,9 @@ private:
     };
     QMap<quint64, OpenBatch> m_batches;
     // What ArtAddress sends and node answers came, numbered in one sequence. Guarded by
-    // s_waitMutex. Per node address, per port place (portPlace), the port-address its
-    // latest ArtPollReply stated; per fixture its latest ArtAddress.
+    // s_waitMutex. Per node address, per port place (statedPlace: the reply's page, then
+    // portPlace), the port-address its latest ArtPollReply stated; per fixture its latest
+    // ArtAddress.
     struct StatedAddress
     {
         quint16 portAddress = 0;
@@ -361,12 +363,43 @@ private:
         quint64 sequence = 0;
         qint64 atMs = 0;
         bool refused = false; // no node known: nothing went out
+        int page = 0;         // the page of the reply that stated the fixture's port
     };
     quint64 m_addressSequence = 0;
     QHash<QString, QHash<int, StatedAddress>> m_statedAddresses;
     QHash<qint64, AddressSent> m_addressesSent;
     QElapsedTimer m_addressClock;
     static int portPlace(const ArtNetPortInfo &port) { return port.bindIndex() << 2 | (port.index & 3); }
+    // A node that numbers no bind index (BindIndex 0) and has more ports than one reply
+    // describes answers with several replies, all under bind index 0, each with the same
+    // four places: the places of its replies would collide. Such a node's replies are
+    // told apart by their order, counted afresh after every ArtPoll and every ArtAddress
+    // to it (its page, from 0); a copy of a reply already counted keeps its page. A node
+    // with bind indexes has every reply at page 0.
+    static constexpr int kMaxPages = 64;
+    static int statedPlace(int page, const ArtNetPortInfo &port) { return page << 10 | portPlace(port); }
+    // Per node, the pages filed for it (1 when it has none above 0). Guarded by s_waitMutex.
+    QHash<QString, int> m_statedPages;
+    // The page whose latest reply states `port` (its place, its port-address); 0 when none
+    // does. Expects s_waitMutex held.
+    int pageOf(const QString &ip, const ArtNetPortInfo &port) const;
+    // The latest ArtPoll or ArtAddress that asks every page of a node anew: a number from
+    // one sequence for the latest ArtPoll, and per node for its latest ArtAddress. Guarded
+    // by m_stateMutex.
+    quint64 m_pageAsks = 0;
+    quint64 m_pollAsk = 0;
+    QHash<QString, quint64> m_addressAsks;
+    // Per node, the ask its pages are counted from and the ports of each page counted
+    // since. Guarded by s_waitMutex and m_stateMutex (both held to change it).
+    struct PageCount
+    {
+        quint64 ask = 0;
+        QList<QList<ArtNetPortInfo>> pages;
+    };
+    QHash<QString, PageCount> m_pageCounts;
+    // The page of a BindIndex 0 reply from `sender` with `ports`; -1 past kMaxPages.
+    // Expects s_waitMutex and m_stateMutex held.
+    int replyPage(const QString &sender, const QList<ArtNetPortInfo> &ports);
     // Files the port-addresses of a sane ArtPollReply from `sender`, a node with a place in
     // the node table. Expects s_waitMutex and m_stateMutex held.
     void noteStatedAddresses(const QString &sender, const ArtNetPackets::PollReply &reply);
