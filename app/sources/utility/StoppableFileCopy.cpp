@@ -1,5 +1,6 @@
 #include "utility/StoppableFileCopy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -39,8 +40,18 @@ bool StoppableFileCopy::stop(int lockWaitMs)
         return false;
     }
     dropTemporary();
+    // rmdir takes only an empty folder: a copy already in place, or a file of the
+    // user's, keeps it.
+    if (!m_madeFolder.isEmpty())
+        QDir().rmdir(m_madeFolder);
     m_lock.unlock();
     return true;
+}
+
+void StoppableFileCopy::setMadeFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_lock);
+    m_madeFolder = folder;
 }
 
 bool StoppableFileCopy::copy(const QString &from, const QString &to, QString *error)
