@@ -656,6 +656,88 @@ private slots:
                  QStringList());
     }
 
+    // The process ends right after a confirmed close. A firmware export still copying
+    // into the user's folder when the close's wait is over is stopped as failed: its
+    // hidden temporary file goes at once, even while the copy is held in a write (the
+    // process would end there), and the user's files in that folder stay as they were.
+    // A later export copies again.
+    void closeStopsAFirmwareExportItCutsOff_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("firmware file into its version folder") << false;
+        QTest::newRow("replacing the user's earlier file") << true;
+    }
+    void closeStopsAFirmwareExportItCutsOff()
+    {
+        QFETCH(bool, replacing);
+        QTemporaryDir out;
+        QByteArray image(512 * 1024, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7 + i / 251);
+        const QString source = writeFile(picked.filePath("lib/F/5.0/big.MU3"), image);
+        writeFile(out.filePath("mine.txt"), "the user's notes");
+        const QString earlier = writeFile(out.filePath("big.MU3"), "the user's earlier copy");
+        // The copy is held after its first chunk until the close has given up.
+        QSemaphore copying;
+        QSemaphore released;
+        std::atomic<bool> first{true};
+        controller->setExportChunkWritten([&](qint64) {
+            if (first.exchange(false)) {
+                copying.release();
+                released.tryAcquire(1, 60000);
+            }
+        });
+        const auto cleanUp = qScopeGuard([&] {
+            released.release();
+            controller->waitForExportTasks(60000);
+            controller->setExportChunkWritten({});
+        });
+        const auto files = [&] {
+            QStringList found;
+            QDirIterator it(out.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << QDir(out.path()).relativeFilePath(it.next());
+            found.sort();
+            return found;
+        };
+        QSignalSpy mu3(controller, &Controller::mu3Copied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QSignalSpy fileFailed(controller, &Controller::downloadFileFail);
+        QSignalSpy fileDone(controller, &Controller::downloadFileSucess);
+        if (replacing)
+            controller->forceDownloadFilesCreateThread(source, earlier);
+        else
+            controller->copyMU3(source, out.filePath("big.MU3"));
+        QVERIFY(copying.tryAcquire(1, 60000));
+        // Its hidden temporary file (in the version folder the export made for it).
+        const QStringList writing = files();
+        QCOMPARE(writing.size(), replacing ? 3 : 4);
+        const QString part = writing.at(replacing ? 0 : 1);
+        QVERIFY2(QFileInfo(part).fileName().startsWith(".big.MU3.") && part.endsWith(".part"), qPrintable(part));
+
+        TestLog::start();
+        qint64 mark = TestLog::mark();
+        ProgramClose(controller, nullptr, 1).finish();
+        QVERIFY2(TestLog::since(mark).contains("export copy(ies) stopped as failed"), TestLog::since(mark).constData());
+        // Gone while the copy is still held where the close cut it.
+        QCOMPARE(files(), QStringList({"big.MU3", "mine.txt"}));
+        released.release();
+        QVERIFY(controller->waitForExportTasks(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count() + fileFailed.count(), 1, 60000);
+        QCOMPARE(mu3.count() + fileDone.count(), 0);
+        QCOMPARE(files(), QStringList({"big.MU3", "mine.txt"}));
+        QCOMPARE(read(earlier), QByteArray("the user's earlier copy"));
+        QCOMPARE(read(out.filePath("mine.txt")), QByteArray("the user's notes"));
+
+        // Not held by the close's stop: the next export copies the whole file.
+        first = false;
+        controller->forceDownloadFilesCreateThread(source, earlier);
+        QVERIFY(controller->waitForExportTasks(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(fileDone.count(), 1, 60000);
+        QCOMPARE(read(earlier), image);
+    }
+
     // The user clicks on faster than packages unpack: only the latest request is
     // answered. A read still running when a later request comes is dropped, whatever
     // that later one is: another package, a version only in the cloud, a notes file

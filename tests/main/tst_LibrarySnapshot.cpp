@@ -2,6 +2,8 @@
 
 #include <QSemaphore>
 
+#include <atomic>
+
 #include <unistd.h>
 #include <QSettings>
 
@@ -909,6 +911,77 @@ private slots:
         QCOMPARE(QDir(out.filePath("gdtf")).entryList(QDir::Files | QDir::Hidden, QDir::Name), shared);
         for (int i = 2; i <= 9; ++i)
             QCOMPARE(read(out.filePath(QString("gdtf/Maker@Spot@%1.gdtf").arg(i))), QByteArray(4096 * i, 'g'));
+    }
+
+    // The process ends right after a confirmed close. A snapshot export, or an export
+    // of all GDTF files, still copying into the user's folder when the close's wait is
+    // over is stopped as failed: its hidden temporary file goes at once, even while the
+    // copy is held in a write (the process would end there), no further file is
+    // written, and the user's files in that folder stay as they were. Its end still
+    // reaches the pages, as a failure.
+    void closeStopsALibraryExportItCutsOff_data()
+    {
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("library snapshot") << true;
+        QTest::newRow("all GDTF files") << false;
+    }
+    void closeStopsALibraryExportItCutsOff()
+    {
+        QFETCH(bool, snapshot);
+        makeLibrary();
+        for (int i = 2; i <= 9; ++i)
+            write(data() + QString("/Tovrek_GDTFs/Share/Maker@Spot@%1.gdtf").arg(i), QByteArray(4096 * i, 'g'));
+        QTemporaryDir out;
+        const QString folder = snapshot ? out.path() : out.filePath("gdtf");
+        const QString mine = snapshot ? "a.TovrekCloudSnapshot" : "Maker@Spot@2.gdtf";
+        write(folder + "/" + mine, "the user's earlier copy");
+        // The copy is held after its first chunk until the close has given up.
+        QSemaphore copying;
+        QSemaphore released;
+        std::atomic<bool> first{true};
+        controller->setExportChunkWritten([&](qint64) {
+            if (first.exchange(false)) {
+                copying.release();
+                released.tryAcquire(1, 60000);
+            }
+        });
+        const auto cleanUp = qScopeGuard([&] {
+            released.release();
+            controller->waitForSnapshotTasks(60000);
+            controller->setExportChunkWritten({});
+        });
+        const auto inFolder = [&] {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+        };
+        QSignalSpy done(controller, &Controller::allFilesExported);
+        QSignalSpy errors(controller, &Controller::error);
+        if (snapshot)
+            controller->exportAll(QUrl::fromLocalFile(out.filePath("a.TovrekCloudSnapshot")).toString());
+        else
+            controller->exportGDTFAll(QUrl::fromLocalFile(folder).toString());
+        QVERIFY(copying.tryAcquire(1, 60000));
+        const QStringList writing = inFolder();
+        QCOMPARE(writing.size(), 2);
+        QVERIFY2(writing.first().startsWith(".") && writing.first().endsWith(".part"), qPrintable(writing.first()));
+
+        TestLog::start();
+        const qint64 mark = TestLog::mark();
+        ProgramClose(controller, nullptr, 1).finish();
+        QVERIFY2(TestLog::since(mark).contains("export copy(ies) stopped as failed"), TestLog::since(mark).constData());
+        // Gone while the copy is still held where the close cut it.
+        QCOMPARE(inFolder(), QStringList{mine});
+        released.release();
+        QVERIFY(controller->waitForSnapshotTasks(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isSnapshotTaskRunning() && !controller->gdtfExportRunning(), 60000);
+        QCOMPARE(inFolder(), QStringList{mine});
+        QCOMPARE(read(folder + "/" + mine), QByteArray("the user's earlier copy"));
+        QCOMPARE(errors.count(), 1);
+        if (!snapshot) {
+            QCOMPARE(done.count(), 1);
+            QCOMPARE(done[0][0].toBool(), false);
+        }
+        QVERIFY(uncompressLeftovers().isEmpty());
     }
 
     // An export of all GDTF files runs from its start until its end is announced; a

@@ -1426,17 +1426,17 @@ QString Controller::checkIfBankorZipFile(const QString &fileName)
 void Controller::copyTFW(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
                          bool replace)
 {
-    runCopy([=] { return copyPackage(firmwareFile, newFileName, fileSource, replace); });
+    runCopy([=, this] { return copyPackage(firmwareFile, newFileName, fileSource, replace); });
 }
 
 void Controller::copyMU3(const QString &firmwareFile, const QString &newFileName, bool replace)
 {
-    runCopy([=] { return copyFirmwareFile(firmwareFile, newFileName, replace); });
+    runCopy([=, this] { return copyFirmwareFile(firmwareFile, newFileName, replace); });
 }
 
 void Controller::copyZIP(const QString &sourceZipFile, const QString &selectedFolderPath, bool alreadyExist)
 {
-    runCopy([=] { return unpackZipBank(sourceZipFile, selectedFolderPath, alreadyExist); });
+    runCopy([=, this] { return unpackZipBank(sourceZipFile, selectedFolderPath, alreadyExist); });
 }
 
 bool Controller::archiveExtracted(const QString &archive, const QString &folder)
@@ -1482,7 +1482,7 @@ Controller::CopyOutcome Controller::copyPackage(const QString &firmwareFile, con
         return {Kind::AlreadyThere, target};
     }
     const QString source = packageFile(firmwareFile, fileSource);
-    if (!source.isEmpty() && PackageExport::copyDurably(source, target)) {
+    if (!source.isEmpty() && copyForExport(source, target)) {
         LOG_INFO("EXPORT SUCCESS", target);
         return {Kind::TfwCopied};
     }
@@ -1510,7 +1510,7 @@ Controller::CopyOutcome Controller::copyFirmwareFile(const QString &firmwareFile
         LOG_ERROR("Export folder cannot be made:", folder);
         return {Kind::Failed};
     }
-    if (PackageExport::copyDurably(firmwareFile, target))
+    if (copyForExport(firmwareFile, target, madeFolder ? folder : QString()))
         return {Kind::Mu3Copied};
     // A full stick keeps no empty folder of a copy that never landed.
     if (madeFolder)
@@ -1647,7 +1647,7 @@ void Controller::downloadFirmwareFileToDestinationThread(QString destinationFold
         }
         return;
     }
-    if (PackageExport::copyDurably(source, target)) {
+    if (copyForExport(source, target, madeFolder ? subFolder : QString())) {
         emit downloadFileSucess();
         return;
     }
@@ -1696,12 +1696,69 @@ void Controller::forceDownloadFilesThread(QString sourceFile, QString destinatio
             emit error(PackageExport::linkRefusal(target.fileName(), link));
         }
         ok = link.isEmpty() && !destination.isEmpty() && !target.isDir()
-             && PackageExport::copyDurably(source, destination);
+             && copyForExport(source, destination);
     }
     if (ok)
         emit downloadFileSucess();
     else
         emit downloadFileFail();
+}
+
+bool Controller::withExportCopy(const std::function<bool(StoppableFileCopy &)> &work, qint64 stopsSeen)
+{
+    std::shared_ptr<StoppableFileCopy> copy;
+    {
+        QMutexLocker lock(&m_exportCopiesLock);
+        if (stopsSeen >= 0 && stopsSeen != m_exportStops) {
+            LOG_WARN("Export copy not started: its export was stopped by the close");
+            return false;
+        }
+        copy = std::make_shared<StoppableFileCopy>(m_exportChunkWritten);
+        m_exportCopies.append(copy);
+    }
+    const bool done = work(*copy);
+    QMutexLocker lock(&m_exportCopiesLock);
+    m_exportCopies.removeOne(copy);
+    return done;
+}
+
+bool Controller::copyForExport(const QString &source, const QString &target, const QString &madeFolder,
+                               qint64 stopsSeen)
+{
+    return withExportCopy(
+        [&](StoppableFileCopy &copy) {
+            copy.setMadeFolder(madeFolder);
+            return PackageExport::copyDurably(source, target, &copy);
+        },
+        stopsSeen);
+}
+
+int Controller::stopExportCopies()
+{
+    QList<std::shared_ptr<StoppableFileCopy>> running;
+    {
+        QMutexLocker lock(&m_exportCopiesLock);
+        ++m_exportStops;
+        running = m_exportCopies;
+    }
+    // Outside the lock: a stop may wait for a rename the file system holds up.
+    for (const auto &copy : std::as_const(running)) {
+        if (!copy->stop())
+            LOG_WARN("Export: a copy could not be stopped; a temporary file may be left beside its target");
+    }
+    return int(running.size());
+}
+
+qint64 Controller::exportStops()
+{
+    QMutexLocker lock(&m_exportCopiesLock);
+    return m_exportStops;
+}
+
+void Controller::setExportChunkWritten(StoppableFileCopy::ChunkWritten chunkWritten)
+{
+    QMutexLocker lock(&m_exportCopiesLock);
+    m_exportChunkWritten = std::move(chunkWritten);
 }
 
 bool Controller::waitForExportTasks(int ms)
@@ -2004,7 +2061,13 @@ void Controller::exportSnapShot(const QString &destinationPath)
 {
     if (!beginSnapshotTask(destinationPath, false))
         return;
-    const LibrarySnapshot::Outcome outcome = reportingSnapshot().exportTo(FileUrl::toLocalPath(destinationPath));
+    LibrarySnapshot::Outcome outcome;
+    const bool written = withExportCopy([&](StoppableFileCopy &copy) {
+        outcome = reportingSnapshot().exportTo(FileUrl::toLocalPath(destinationPath), &copy);
+        return outcome.ok;
+    });
+    if (!written && outcome.error.isEmpty())
+        outcome = {.ok = false, .error = QStringLiteral("Snapshot export failed: the program is closing")};
     m_snapshotBusy.store(false);
     if (!outcome.ok)
         emit error(outcome.error);
@@ -2110,18 +2173,28 @@ bool Controller::exportGdtfBody(QString destinationPath)
         emit error(QStringLiteral("No GDTF files to export."));
         return false;
     }
+    const bool madeFolder = !QFileInfo(folder).isDir();
     if (!QDir().mkpath(folder)) {
         LOG_ERROR("GDTF export folder cannot be made:", folder);
         emit error(QStringLiteral("GDTF export failed: the folder cannot be created."));
         return false;
     }
     const qint64 n = files.size();
+    const qint64 stops = exportStops();
     QStringList failed;
     for (qint64 i = 0; i < n; ++i) {
         const QString &name = files.at(i);
-        // Replaced through a save file: a failed copy keeps the earlier file.
-        if (!PackageExport::copyDurably(share.filePath(name), folder + QLatin1Char('/') + name))
+        // Replaced through a temporary file: a failed copy keeps the earlier file.
+        if (!copyForExport(share.filePath(name), folder + QLatin1Char('/') + name, madeFolder ? folder : QString(),
+                           stops))
             failed.append(name);
+        // Stopped by a close: the files not yet written stay missing, and the
+        // export says so.
+        if (exportStops() != stops) {
+            LOG_WARN("GDTF export stopped by the close after", i + 1, "of", n, "files");
+            failed.append(files.mid(i + 1));
+            break;
+        }
         emit filesExportedMessage(int(i * 100 / n), QStringLiteral("Exporting All GDTF Files"));
     }
     if (!failed.isEmpty()) {

@@ -33,6 +33,7 @@
 #include <atomic>
 
 #include "main/LibraryEnvironment.h"
+#include "utility/StoppableFileCopy.h"
 
 // The process-wide main controller of firmware updates (context property
 // "Controller"). A widget only so that it can parent the folder dialogs of the
@@ -574,6 +575,15 @@ public:
     bool waitForPackageReads(int ms) { return m_packageReadPool.waitForDone(ms); }
     // Waits for the pool tasks of exports started here (tests and shut-down).
     bool waitForExportTasks(int ms);
+    // Stops, as failed, every copy into a folder the user chose that the exports
+    // started here are writing (a firmware file, a GDTF file of the export of all, a
+    // library snapshot), removing what each had written, and ends an export of all GDTF
+    // files before its next file: the process ends right after a close whose wait is
+    // over. Returns how many copies were being written. Any thread; an export started
+    // later copies again.
+    int stopExportCopies();
+    // A test's seam: called on the copying thread after each chunk those copies write.
+    void setExportChunkWritten(StoppableFileCopy::ChunkWritten chunkWritten);
 public slots:
     void forceDownloadFilesCreateThread(QString sourceFile, QString destinationFile);
 signals:
@@ -651,16 +661,30 @@ private:
         QString refusal;  // why a bank archive was not unpacked (Failed), for the user
     };
     // The bodies of copyTFW, copyMU3 and copyZIP, run on the export worker: they share
-    // nothing with the GUI thread's objects.
-    static CopyOutcome copyPackage(const QString &firmwareFile, const QString &newFileName,
-                                   Enums::FileSource fileSource, bool replace);
-    static CopyOutcome copyFirmwareFile(const QString &firmwareFile, const QString &newFileName, bool replace);
+    // nothing with the GUI thread's objects but the copies a close may stop.
+    CopyOutcome copyPackage(const QString &firmwareFile, const QString &newFileName, Enums::FileSource fileSource,
+                            bool replace);
+    CopyOutcome copyFirmwareFile(const QString &firmwareFile, const QString &newFileName, bool replace);
     static CopyOutcome unpackZipBank(const QString &sourceZipFile, const QString &selectedFolderPath,
                                      bool alreadyExist);
     void runCopy(std::function<CopyOutcome()> copy);
     void tellCopyOutcome(const CopyOutcome &outcome);
     // Runs an export on the global thread pool, waited for with the others.
     void startExportTask(std::function<void()> task);
+    // Runs work with a copy that stopExportCopies can stop, known to it while work
+    // runs. stopsSeen (an exportStops() of the export's start; negative: none): false
+    // without running work when a stop came since. Any thread.
+    bool withExportCopy(const std::function<bool(StoppableFileCopy &)> &work, qint64 stopsSeen = -1);
+    // PackageExport::copyDurably with such a copy; madeFolder: a folder the export made
+    // for the target, which a stop removes when empty.
+    bool copyForExport(const QString &source, const QString &target, const QString &madeFolder = QString(),
+                       qint64 stopsSeen = -1);
+    // How many times stopExportCopies has run.
+    qint64 exportStops();
+    QMutex m_exportCopiesLock; // a leaf lock, around the three members below
+    QList<std::shared_ptr<StoppableFileCopy>> m_exportCopies;
+    qint64 m_exportStops = 0;
+    StoppableFileCopy::ChunkWritten m_exportChunkWritten;
     void setAvailability(bool usbStick, bool k7, bool bootSwitch);
     // The folder the user last chose in the export dialog (empty until then).
     QString m_chosenExportFolder;

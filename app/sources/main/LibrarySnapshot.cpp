@@ -22,6 +22,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
+#include "utility/StoppableFileCopy.h"
 
 namespace LibrarySnapshotDetail {
 
@@ -270,7 +271,7 @@ bool LibrarySnapshot::copyFilteredFiles(const QString &sourceRoot, const QString
     return result;
 }
 
-LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
+LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath, StoppableFileCopy *copy)
 {
     const QString target =
         snapshotPath.endsWith(extension()) ? snapshotPath : snapshotPath + extension();
@@ -287,13 +288,22 @@ LibrarySnapshot::Outcome LibrarySnapshot::exportTo(const QString &snapshotPath)
     LOG_INFO("Dest: ", target);
     const QString packing = QStringLiteral("Packing Cloud Snapshot");
     m_progress(packing, 0, 1);
+    // Packed in the work folder, then copied beside the target and renamed over it
+    // when whole: a close that cuts the export off can remove that copy itself, where
+    // a save file cut off with the process would stay beside the target.
+    std::unique_ptr<QTemporaryDir> packed = makeStaging();
+    const QString container = packed->path() + QStringLiteral("/snapshot") + extension();
     FolderCompressor compressor;
-    const bool packed = compressor.packFolderToFile(staging->path(), target);
+    bool written = packed->isValid() && compressor.packFolderToFile(staging->path(), container);
+    staging.reset();
+    QString why;
+    StoppableFileCopy own;
+    written = written && (copy ? copy : &own)->copy(container, target, &why);
     // Success means the snapshot is on the stick, not only in the page cache.
-    const bool synced = packed && DiskSync::syncFilesystem(target);
+    const bool synced = written && DiskSync::syncFilesystem(target);
     m_progress(packing, 1, 1);
-    if (!packed) {
-        LOG_ERROR("Snapshot could not be written:", target);
+    if (!written) {
+        LOG_ERROR("Snapshot could not be written:", target, why);
         return withError<Outcome>(QStringLiteral("Snapshot export failed: the file could not be written"));
     }
     if (!synced) {

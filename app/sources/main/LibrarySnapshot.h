@@ -25,6 +25,8 @@
 // Runs on whatever thread calls it (the controller's pool tasks); progress goes
 // through the callback. Not re-entrant for one data folder: the controller lets one
 // snapshot task run at a time.
+class StoppableFileCopy;
+
 class LibrarySnapshot
 {
 public:
@@ -65,8 +67,11 @@ public:
     bool copyFilteredFiles(const QString &sourceRoot, const QString &destFolder, const QStringList &filters,
                            const QString &text, Transfer transfer = Transfer::Copy);
 
-    // snapshotPath: a local path; the extension is added when it is missing.
-    Outcome exportTo(const QString &snapshotPath);
+    // snapshotPath: a local path; the extension is added when it is missing. The
+    // snapshot is packed in the work folder and copied beside its target by copy (one
+    // of its own when absent), which another thread may stop: nothing of it is then
+    // left there, and the file the user had under that name stays.
+    Outcome exportTo(const QString &snapshotPath, StoppableFileCopy *copy = nullptr);
     Outcome importFrom(const QString &snapshotPath);
 
     // Settles an import whose process ended before it finished: while any new sub-tree

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -17,7 +16,7 @@
 #include "LogMacros.h"
 #include "platform/DiskSync.h"
 #include "utility/FolderCompressor.h"
-#include "utility/SaveFileCommit.h"
+#include "utility/StoppableFileCopy.h"
 
 QString PackageExport::exportSubFolder(const QString &filePath)
 {
@@ -65,37 +64,16 @@ QString PackageExport::linkRefusal(const QString &name, const QString &link)
         .arg(name, link);
 }
 
-bool PackageExport::copyDurably(const QString &source, const QString &target)
+bool PackageExport::copyDurably(const QString &source, const QString &target, StoppableFileCopy *copy)
 {
-    // A save file would write where the link points.
+    // A copy renamed over a link would replace the link, not what it points at.
     if (QFileInfo(target).isSymLink()) {
         LOG_ERROR("Copy target is a link, not written through:", target);
         return false;
     }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        LOG_ERROR("Copy source cannot be read:", source, in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        LOG_ERROR("Copy target cannot be written:", target, out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1024 * 1024);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
-    }
-    if (in.error() != QFileDevice::NoError)
-        out.cancelWriting();
+    StoppableFileCopy own;
     QString why;
-    if (!SaveFileCommit::commit(out, &why)) {
+    if (!(copy ? copy : &own)->copy(source, target, &why)) {
         LOG_ERROR("Copy failed:", source, "->", target, why);
         return false;
     }

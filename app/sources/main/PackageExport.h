@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class FolderCompressor;
+class StoppableFileCopy;
 
 // The file work behind the firmware page's exports: export sub-folders, the
 // already-extracted test, durable copies and zip banks extracted only when safe.
@@ -27,11 +28,13 @@ public:
     // PathLinks::linkOnTheWay).
     static QString linkRefusal(const QString &name, const QString &link);
 
-    // Copies source to target through a save file beside the target, so a failed copy
-    // leaves no partial file and an earlier target whole; then the target's
-    // filesystem is flushed, so that success means the bytes reached the stick. A
-    // target that is a symbolic link is refused (see PathLinks).
-    static bool copyDurably(const QString &source, const QString &target);
+    // Copies source to target through a hidden file beside the target, renamed over it
+    // when whole, so a failed copy leaves no partial file and an earlier target whole;
+    // then the target's filesystem is flushed, so that success means the bytes reached
+    // the stick. A target that is a symbolic link is refused (see PathLinks). copy: the
+    // copy object another thread may stop (a close cutting the export off); absent,
+    // one of its own.
+    static bool copyDurably(const QString &source, const QString &target, StoppableFileCopy *copy = nullptr);
 
     // Extracts a zip archive into folder (overwriting) only when its listing has no
     // absolute path, no ".." part and no symbolic link, states the size of every file,

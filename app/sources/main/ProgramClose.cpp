@@ -223,20 +223,34 @@ void ProgramClose::endTemplateRun()
 
 void ProgramClose::waitForFileCopies()
 {
-    // A copy or archive cut short would leave its work folder or partial file beside
-    // its target (the file the user had there stays whole either way).
-    if (!m_controller->waitForExportTasks(int(m_deadline.remainingTime())))
-        LOG_WARN("Closing: a firmware file export did not end in time; its partial copy may be left beside it");
-    if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime())))
-        LOG_WARN("Closing: the library snapshot task did not end in time; its partial file may be left beside it");
-    // An export of all GDTF files writes into the folder the user chose, file after file:
-    // cut short, its file in progress leaves a partial copy beside its target and the
-    // files after it are not there. Its end is announced on this thread.
+    // An export writes into the folder the user chose, through a hidden temporary file
+    // beside its target. Cut off with the process, that file would be left there (the
+    // file the user had under the target's name stays whole either way), and the files
+    // an export of all GDTF files had still to write would be missing. Each export is
+    // let finish within the wait; one still writing when the wait is over is stopped as
+    // failed, its temporary file removed, so that nothing of it is left in the folder.
+    bool allEnded = true;
+    if (!m_controller->waitForExportTasks(int(m_deadline.remainingTime()))) {
+        allEnded = false;
+        LOG_WARN("Closing: a firmware file export did not end in time");
+    }
+    if (!m_controller->waitForSnapshotTasks(int(m_deadline.remainingTime()))) {
+        allEnded = false;
+        LOG_WARN("Closing: the library snapshot task did not end in time");
+    }
+    // Its end is announced on this thread.
     if (m_controller->gdtfExportRunning()) {
         LOG_WARN("Closing: the export of all GDTF files is let finish");
-        if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return !m_controller->gdtfExportRunning(); }))
-            LOG_WARN("Closing: the export of all GDTF files did not end in time; some files may be missing from "
-                     "its folder, and a partial copy may be left beside one of them");
+        if (!RDM_Configuration::waitHandlingEvents(m_deadline, [this] { return !m_controller->gdtfExportRunning(); })) {
+            allEnded = false;
+            LOG_WARN("Closing: the export of all GDTF files did not end in time; the files it had not yet written "
+                     "are missing from its folder");
+        }
+    }
+    if (!allEnded) {
+        const int stopped = m_controller->stopExportCopies();
+        LOG_WARN("Closing: ", stopped, " export copy(ies) stopped as failed; nothing of them is left in the export "
+                 "folder");
     }
     // A package being unpacked for the firmware page's notes or export would leave a
     // half-written file beside it.

@@ -18,7 +18,9 @@ class RDM_Configuration;
 // page and the parts finder are unpacking, package imports and the cloud uploads and
 // deletes of the administration pages and the GDTF library's file work are let
 // finish, and so is an update of the cable's own firmware (cut off, it would leave the
-// cable erased). Every wait is bounded: a fixture, a socket or a task that does not
+// cable erased). An export into the user's folder (a firmware file, the GDTF files, a
+// library snapshot) still writing when the wait is over is stopped as failed, and
+// nothing of it is left in that folder. Every wait is bounded: a fixture, a socket or a task that does not
 // answer never holds the process, and the log says what was left unknown. An archiver
 // program still running when the wait is over is killed, as it would outlive the
 // process. The GUI thread handles events while it waits

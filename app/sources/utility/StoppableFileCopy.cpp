@@ -1,5 +1,6 @@
 #include "utility/StoppableFileCopy.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -39,8 +40,18 @@ bool StoppableFileCopy::stop(int lockWaitMs)
         return false;
     }
     dropTemporary();
+    // rmdir takes only an empty folder: a copy already in place, or a file of the
+    // user's, keeps it.
+    if (!m_madeFolder.isEmpty())
+        QDir().rmdir(m_madeFolder);
     m_lock.unlock();
     return true;
+}
+
+void StoppableFileCopy::setMadeFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_lock);
+    m_madeFolder = folder;
 }
 
 bool StoppableFileCopy::copy(const QString &from, const QString &to, QString *error)
@@ -60,24 +71,30 @@ bool StoppableFileCopy::copy(const QString &from, const QString &to, QString *er
         return fail(in.errorString());
     const QFileInfo target(to);
     QFile out;
+    // fail takes m_lock itself: it is called only once the lock is let go here.
+    bool stoppedFirst = false;
+    bool made = false;
     {
         QMutexLocker lock(&m_lock);
-        if (m_stopped.loadAcquire())
-            return fail(stopped);
-        for (int attempt = 0; attempt < StoppableFileCopyDetail::kNameAttempts && m_temporary.isEmpty(); ++attempt) {
+        stoppedFirst = m_stopped.loadAcquire();
+        for (int attempt = 0; !stoppedFirst && attempt < StoppableFileCopyDetail::kNameAttempts && !made;
+             ++attempt) {
             const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
                                  + QString::number(QRandomGenerator::global()->generate(), 36)
                                  + QStringLiteral(".part");
             out.setFileName(name);
             // NewOnly: never a file of someone else's that happens to bear the name.
-            if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            made = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+            if (made)
                 m_temporary = name;
             else if (!QFileInfo::exists(name))
                 break;
         }
-        if (m_temporary.isEmpty())
-            return fail(out.errorString());
     }
+    if (stoppedFirst)
+        return fail(stopped);
+    if (!made)
+        return fail(out.errorString());
     qint64 written = 0;
     QByteArray chunk;
     while (!in.atEnd()) {

@@ -39,6 +39,10 @@ public:
     // temporary file may then be left.
     bool stop(int lockWaitMs = kStopLockWaitMs);
 
+    // A folder made for this copy's target (the export's own sub-folder): a stop removes
+    // it too when nothing else is in it. Set before copy runs.
+    void setMadeFolder(const QString &folder);
+
     static constexpr int kStopLockWaitMs = 5000;
 
 private:
@@ -49,4 +53,5 @@ private:
     QMutex m_lock;
     QAtomicInt m_stopped{0};
     QString m_temporary;    // the temporary file while it exists; with m_lock
+    QString m_madeFolder;   // with m_lock
 };
