@@ -12,6 +12,7 @@
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
+#include "library/FolderReads.h"
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
@@ -302,6 +303,10 @@ private slots:
     {
         login("High");
         call("seriesClicked", {0});
+        // The selection unpacks the package's notes and file lists; a delete while that
+        // runs is refused with its reason (the cloud handler tests show it). Here the
+        // user deletes once the notes are read.
+        QTRY_VERIFY_WITH_TIMEOUT(!FolderReads::readingAny(), 60000);
         call("deleteClicked");
         QCOMPARE(dialog()->property("messageText").toString(), QStringLiteral("Are you sure to delete Spot Spot X 1.0 ? "));
         call("dialogAccepted");

@@ -5,16 +5,25 @@
 #include <QMutex>
 
 namespace {
-// Every instance's reads together, by folder.
+// Every instance's reads together, by folder. Never destroyed: an instance held by an
+// object torn down at exit (after the statics of this file) still reaches them.
+struct Shared
+{
+    QMutex lock;
+    QHash<QString, int> counts;
+};
+Shared &shared()
+{
+    static Shared *const all = new Shared;
+    return *all;
+}
 QMutex &sharedLock()
 {
-    static QMutex lock;
-    return lock;
+    return shared().lock;
 }
 QHash<QString, int> &sharedCounts()
 {
-    static QHash<QString, int> counts;
-    return counts;
+    return shared().counts;
 }
 } // namespace
 
@@ -27,6 +36,12 @@ bool FolderReads::reading(const QString &folder)
 {
     QMutexLocker lock(&sharedLock());
     return sharedCounts().contains(QDir::cleanPath(folder));
+}
+
+bool FolderReads::readingAny()
+{
+    QMutexLocker lock(&sharedLock());
+    return !sharedCounts().isEmpty();
 }
 
 void FolderReads::excludingReads(const std::function<void(const std::function<bool(const QString &)> &)> &act)

@@ -36,6 +36,8 @@ public:
     static QString folderOf(const QString &package);
     // Whether any page reads the folder now. Any thread.
     static bool reading(const QString &folder);
+    // Whether any page reads any folder now. Any thread.
+    static bool readingAny();
     // Runs act while no read can begin; act is given reading() for the folders it may
     // touch, and leaves alone those being read. Any thread; act must not begin a read.
     static void excludingReads(const std::function<void(const std::function<bool(const QString &)> &)> &act);
