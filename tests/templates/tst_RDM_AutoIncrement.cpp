@@ -894,6 +894,168 @@ private slots:
         }
     }
 
+private:
+    // The footprint read before the page opens, on the cable (one fixture after the
+    // other) and over Art-Net (several at once). `answering` fixtures at the end of
+    // `count` answer in their mode 2 (16 channels); the others never answer DEVICE_INFO.
+    // `stopAt`: the progress text that asks for the cancel (on the run's thread, as the
+    // page's Cancel does meanwhile); empty: none.
+    struct FootprintRead
+    {
+        std::unique_ptr<SimLinkRig> rig;
+        std::unique_ptr<RDM_TemplateApply> run;
+        QStringList texts;     // the run's progress texts of the read, in order
+        QList<int> percents;   // beside them
+        int askedAtFirst = -1; // fixtures asked for their footprint when the first one was read
+    };
+    std::unique_ptr<FootprintRead> footprintRead(SimLinkRig::Link link, int count, int answering,
+                                                 const QString &stopAt = QString())
+    {
+        auto bench = std::make_unique<FootprintRead>();
+        bench->rig = std::make_unique<SimLinkRig>(link);
+        SimLinkRig &rig = *bench->rig;
+        for (int i = 0; i < count; ++i)
+            rig.addFullFixture(CableRun::uid(i), 0, i + 1);
+        if (!rig.start())
+            return nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            for (int i = 0; i < count; ++i) {
+                SimRdmResponder *f = rig.find(CableRun::uid(i));
+                const bool answers = i >= count - answering;
+                f->device(0).personality = answers ? 2 : 3;
+                if (!answers)
+                    f->addFault({SimFault::Silent, P::DEVICE_INFO, 0, 0});
+            }
+        }
+        const QString file = writeTemplate(m_folder.path(), {{QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                                                             {QStringLiteral("Fixture ID"), QStringLiteral("40"), true}});
+        bench->run = std::make_unique<RDM_TemplateApply>(rig.usb(), rig.artNet(), fixtures(count, rig.announcedType()),
+                                                         QStringList(), 0, m_folder.path(), QStringLiteral("Spot"), file);
+        FootprintRead *read = bench.get();
+        connect(bench->run.get(), &RDM_TemplateApply::sendSettingsTemplateProgressMessage, bench->run.get(),
+                [read, count, stopAt](const QString &text, int percent) {
+                    if (!text.startsWith(QLatin1String("Reading fixture footprints")))
+                        return;
+                    read->texts.append(text);
+                    read->percents.append(percent);
+                    if (read->askedAtFirst < 0 && text.startsWith(QLatin1String("Reading fixture footprints 1/"))) {
+                        std::lock_guard<std::recursive_mutex> lock(read->rig->mutex());
+                        read->askedAtFirst = 0;
+                        for (int i = 0; i < count; ++i)
+                            read->askedAtFirst += read->rig->find(CableRun::uid(i))->requestCount(P::DEVICE_INFO) > 0;
+                    }
+                    if (text == stopAt)
+                        RDM_TemplateApply::requestAbort();
+                },
+                Qt::DirectConnection);
+        return bench;
+    }
+
+private slots:
+    void bothLinks_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(SimLinkRig::Link::Cable);
+        QTest::newRow("Art-Net") << int(SimLinkRig::Link::ArtNet);
+    }
+    // The page opens only once every fixture's footprint is read: the run's progress
+    // text (the one the template view and the apply dialog show) counts the fixtures
+    // read, one by one, up to all of them.
+    void footprintReadIsAnnouncedPerFixture_data() { bothLinks_data(); }
+    void footprintReadIsAnnouncedPerFixture()
+    {
+        QFETCH(int, link);
+        const auto bench = footprintRead(SimLinkRig::Link(link), 3, 3);
+        QVERIFY(bench);
+        QSignalSpy handedOver(bench->run.get(), &RDM_TemplateApply::showAutoIncrement);
+        bench->run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.size(), 1, kWait);
+        bench->run->stopThread();
+        QCOMPARE(bench->texts, (QStringList{QStringLiteral("Reading fixture footprints 0/3"),
+                                            QStringLiteral("Reading fixture footprints 1/3"),
+                                            QStringLiteral("Reading fixture footprints 2/3"),
+                                            QStringLiteral("Reading fixture footprints 3/3")}));
+        QCOMPARE(bench->percents, (QList<int>{0, 33, 66, 100}));
+    }
+
+    // A cancel while the footprints are read ends the run there: the page never opens,
+    // the fixtures not asked yet are not asked, nothing is written, and the run ends
+    // without success, every fixture named as not sent the template under the cancel.
+    void cancelDuringFootprintReadEndsTheRun_data() { bothLinks_data(); }
+    void cancelDuringFootprintReadEndsTheRun()
+    {
+        QFETCH(int, link);
+        constexpr int kCount = 12;
+        // The first fixture answers at once; the others would each wait out their answer.
+        const auto bench = footprintRead(SimLinkRig::Link(link), kCount, 0, QStringLiteral("Reading fixture footprints 1/12"));
+        QVERIFY(bench);
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());
+            bench->rig->find(CableRun::uid(0))->clearFaults();
+        }
+        QSignalSpy handedOver(bench->run.get(), &RDM_TemplateApply::showAutoIncrement);
+        QSignalSpy completed(bench->run.get(), &RDM_TemplateApply::sendSettingsTemplateCompleted);
+        bench->run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, kWait);
+        bench->run->stopThread();
+        QCOMPARE(completed[0][0].toBool(), false);
+        QCOMPARE(handedOver.size(), 0);
+        QCOMPARE(bench->texts.value(bench->texts.size() - 1), QStringLiteral("Reading fixture footprints 1/12"));
+        const QString failure = bench->run->report().failureText();
+        QVERIFY2(failure.startsWith(QStringLiteral("Cancelled: 12 of 12 fixtures not done: 0x7ff440000031: not sent ")),
+                 qPrintable(failure));
+        QVERIFY2(!failure.contains(QStringLiteral("failed")), qPrintable(failure));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());
+        int asked = 0;
+        for (int i = 0; i < kCount; ++i) {
+            SimRdmResponder *f = bench->rig->find(CableRun::uid(i));
+            asked += f->requestCount(P::DEVICE_INFO) > 0;
+            QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), 0);
+            QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+        }
+        QVERIFY2(asked < kCount, qPrintable(QString::number(asked)));
+    }
+
+    // Twenty fixtures that never answer and two that do: each silent one is asked once
+    // (its one answer wait, no second try), over Art-Net several at once; the blocks are
+    // counted with the footprint the two gave, and the page's notes name every silent
+    // fixture (and neither of the two).
+    void silentFixturesDoNotHoldTheFootprintRead_data() { bothLinks_data(); }
+    void silentFixturesDoNotHoldTheFootprintRead()
+    {
+        QFETCH(int, link);
+        constexpr int kCount = 22;
+        const auto bench = footprintRead(SimLinkRig::Link(link), kCount, 2);
+        QVERIFY(bench);
+        QSignalSpy handedOver(bench->run.get(), &RDM_TemplateApply::showAutoIncrement);
+        bench->run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.size(), 1, kWait);
+        bench->run->stopThread();
+        bench->run->generateAutoTable();
+        QList<int> got;
+        QList<int> blocks;
+        for (int i = 0; i < kCount; ++i) {
+            got.append(bench->run->autoIncrementRows()[i].dmxStartAddress);
+            blocks.append(1 + 16 * i);
+        }
+        QCOMPARE(got, blocks);
+        const QString notes = bench->run->report().notesText();
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());
+            for (int i = 0; i < kCount; ++i) {
+                const QString named = TemplateApplyReport::fixtureText(CableRun::uid(i), 0);
+                SimRdmResponder *f = bench->rig->find(CableRun::uid(i));
+                QCOMPARE(f->requestCount(P::DEVICE_INFO), 1);
+                QVERIFY2(notes.contains(named) == (i < 20), qPrintable(named + QStringLiteral(" in ") + notes));
+                QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), 0);
+            }
+        }
+        QCOMPARE(bench->texts.value(bench->texts.size() - 1), QStringLiteral("Reading fixture footprints 22/22"));
+        if (SimLinkRig::Link(link) == SimLinkRig::Link::ArtNet)
+            QVERIFY2(bench->askedAtFirst > 1, qPrintable(QString::number(bench->askedAtFirst)));
+    }
+
     // A write cancelled after the fixture took its first entry: the row is not done, and
     // its failure names each entry the fixture was never sent, beside the empty bars.
     void cancelledWriteNamesWhatWasNotSent()

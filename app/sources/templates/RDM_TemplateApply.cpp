@@ -39,8 +39,31 @@ const QString kFactoryDefaultFile = QStringLiteral("Factory Default.json");
 const QString kResetOverrides = QStringLiteral("the template resets the limits");
 constexpr int kSetTries = 2;
 constexpr int kAddressReadTries = 10;
+// The progress text while the fixtures' footprints are read before the auto-increment
+// page opens: the fixtures read so far of those to read.
+const QString kReadingFootprints = QStringLiteral("Reading fixture footprints %1/%2");
+// Footprint reads out at once on a link that overlaps exchanges. A node holds only a few
+// requests while its RDM line is busy and drops the rest, and the run does not know
+// which fixtures share a node: a few at a time, the next sent as soon as one is over.
+constexpr int kFootprintReadsAtOnce = 8;
+// While footprint reads are out, the run looks for their answers (and a cancel) this often.
+constexpr int kFootprintSliceMs = 20;
 // The "IP Address Mode" value that hands the address to the "IP Address" entry.
 constexpr int kSequentialMode = 2;
+
+// The footprint in a GET reply to `heldPid` (DMX_PERSONALITY_DESCRIPTION of `mode`, else
+// DEVICE_INFO); none when the reply is no ACK of it or holds none.
+std::optional<int> footprintIn(const RDM_Packet &reply, quint16 heldPid, std::optional<int> mode)
+{
+    if (reply.responseType() != RDM_Packet::RESPONSE_TYPE_ACK || reply.heldPid() != heldPid)
+        return std::nullopt;
+    const quint8 *data = reply.parameterData();
+    if (mode && reply.pdl() >= 3 && data[0] == *mode)
+        return data[1] << 8 | data[2];
+    if (!mode && reply.pdl() >= 12)  // DEVICE_INFO: the footprint is bytes 10 and 11
+        return data[10] << 8 | data[11];
+    return std::nullopt;
+}
 
 // The footprint the mode list's text at `place` ends with ("3: Extended 24ch"); none when
 // the list has no such place or its text names none. A footprint is 16 bits in RDM: a
@@ -399,7 +422,14 @@ void RDM_TemplateApply::applyTemplate()
         return;
     }
     if (m_autoIncrement) {
-        readBlockFootprint();
+        if (!readBlockFootprint() || abortRequested()) {
+            // Cancelled before the page opened: nothing was written, and the run ends
+            // saying so for every fixture.
+            LOG_INFO("Settings template cancelled before auto increment: ", path);
+            notSentFrom(0, -1);
+            emit sendSettingsTemplateCompleted(false);
+            return;
+        }
         // The auto-increment page drives the run from here on, from the GUI thread.
         moveToThread(QCoreApplication::instance()->thread());
         emit showAutoIncrement();
@@ -802,10 +832,10 @@ bool RDM_TemplateApply::outgrowsAddressBlock(int index, const ApplyParameter &en
     return true;
 }
 
-void RDM_TemplateApply::readBlockFootprint()
+bool RDM_TemplateApply::readBlockFootprint()
 {
     if (m_currentFootprint > 0 || !m_autoIncrementColumns.contains(QStringLiteral("DMX Start Address")))
-        return;
+        return true;
     // The template's mode, when it sets one: its footprint is the one the fixtures will
     // have when their addresses go out.
     std::optional<int> mode;
@@ -815,35 +845,123 @@ void RDM_TemplateApply::readBlockFootprint()
         bool ok = false;
         const int place = p.value.trimmed().toInt(&ok);
         if (ok && RDM_TemplateApplyDetail::listedFootprint(m_modeList, place))
-            return;  // the mode list gives it
+            return true;  // the mode list gives it
         if (ok && place >= 0 && place <= 254)
             mode = place + 1;
     }
-    int largest = 0;
-    for (const ApplyFixture &f : std::as_const(m_fixtures)) {
-        if (abortRequested())
-            return;
-        // Only fixtures the template is written into count.
+    const quint16 pid = RDM_Pid::held(mode ? RDM_Pid::DMX_PERSONALITY_DESCRIPTION : RDM_Pid::DEVICE_INFO);
+    const QByteArray data = mode ? QByteArray(1, char(*mode)) : QByteArray();
+    // Only fixtures the template is written into count. Those on a link that overlaps
+    // exchanges are asked a few at once; the others one after the other, between looks
+    // at the answers of the first.
+    QList<int> overlapped;
+    QList<int> oneByOne;
+    for (int i = 0; i < m_fixtures.size(); ++i) {
+        const ApplyFixture &f = m_fixtures[i];
         if (!f.connected || leftRig(f.uid, f.subDevice) || f.manufacturer != m_templateManufacturer
             || f.model != m_templateModel)
             continue;
         RDM_Communication *link = transportFor(f.connectionType);
-        if (!link)
-            continue;
-        RDM_Packet frame;
-        const quint16 pid = RDM_Pid::held(mode ? RDM_Pid::DMX_PERSONALITY_DESCRIPTION : RDM_Pid::DEVICE_INFO);
-        if (!exchange(link, frame, f.uid, f.subDevice, RDM_Packet::GET_COMMAND, pid,
-                      mode ? QByteArray(1, char(*mode)) : QByteArray(), RDM_TemplateApplyDetail::kSetTries)
-            || frame.responseType() != RDM_Packet::RESPONSE_TYPE_ACK)
-            continue;
-        const quint8 *data = frame.parameterData();
-        if (mode && frame.pdl() >= 3 && data[0] == *mode)
-            largest = qMax(largest, data[1] << 8 | data[2]);
-        else if (!mode && frame.pdl() >= 12)  // DEVICE_INFO: the footprint is bytes 10 and 11
-            largest = qMax(largest, data[10] << 8 | data[11]);
+        if (link)
+            (link->overlapsExchanges() ? overlapped : oneByOne).append(i);
+    }
+    const qsizetype total = overlapped.size() + oneByOne.size();
+    qsizetype read = 0;
+    const auto announce = [this, &read, total] {
+        emit sendSettingsTemplateProgressMessage(RDM_TemplateApplyDetail::kReadingFootprints.arg(read).arg(total),
+                                                 int(qint64(read) * 100 / qMax<qsizetype>(1, total)));
+    };
+    int largest = 0;
+    QStringList unread;  // the fixtures that gave none, as the page names them
+    const auto took = [&](int i, const RDM_Packet *reply) {
+        const ApplyFixture &f = m_fixtures[i];
+        const std::optional<int> footprint =
+            reply ? RDM_TemplateApplyDetail::footprintIn(*reply, pid, mode) : std::nullopt;
+        if (footprint)
+            largest = qMax(largest, *footprint);
+        else if (!leftRig(f.uid, f.subDevice))  // one heard leaving is not written at all
+            unread.append(TemplateApplyReport::fixtureText(f.uid, f.subDevice));
+        ++read;
+        announce();
+    };
+    struct Open
+    {
+        int fixture;
+        RDM_Communication *link;
+        quint64 batch;
+    };
+    QList<Open> open;
+    const auto dropOpen = [&open] {
+        for (const Open &o : std::as_const(open))
+            o.link->endExchanges(o.batch);
+        open.clear();
+    };
+    if (total > 0)
+        announce();
+    qsizetype nextOverlapped = 0;
+    qsizetype nextOneByOne = 0;
+    while (read < total) {
+        if (abortRequested()) {
+            dropOpen();
+            LOG_INFO("Auto increment: footprint read cancelled after ", read, " of ", total, " fixtures");
+            return false;
+        }
+        while (open.size() < RDM_TemplateApplyDetail::kFootprintReadsAtOnce && nextOverlapped < overlapped.size()) {
+            const int i = overlapped[nextOverlapped++];
+            const ApplyFixture &f = m_fixtures[i];
+            RDM_Communication *link = transportFor(f.connectionType);
+            QList<RDM_Packet> request(1);
+            request[0].prepare(f.uid, RDM_Packet::GET_COMMAND, pid, quint8(data.size()),
+                               reinterpret_cast<const quint8 *>(data.constData()), quint16(f.subDevice));
+            const quint64 batch = link->beginExchanges(request);
+            if (batch == 0)
+                took(i, nullptr);  // nothing went out: the link is down
+            else
+                open.append({i, link, batch});
+        }
+        // One fixture of a link without overlap: its one exchange is bounded by the
+        // link's answer wait. The answers of the others are then only looked at.
+        int waitMs = RDM_TemplateApplyDetail::kFootprintSliceMs;
+        if (nextOneByOne < oneByOne.size()) {
+            const int i = oneByOne[nextOneByOne++];
+            const ApplyFixture &f = m_fixtures[i];
+            RDM_Packet frame;
+            frame.prepare(f.uid, RDM_Packet::GET_COMMAND, pid, quint8(data.size()),
+                          reinterpret_cast<const quint8 *>(data.constData()), quint16(f.subDevice));
+            const int result = transportFor(f.connectionType)->send_And_Receive_RDM_Message(frame);
+            took(i, result == RDM_Packet::ResultSuccess ? &frame : nullptr);
+            waitMs = 0;
+        }
+        for (qsizetype k = 0; k < open.size();) {
+            bool over = false;
+            std::optional<RDM_Packet> answer;
+            // The wait goes to the first read out only: the others have had it meanwhile.
+            for (const RDM_Communication::BatchReply &reply :
+                 open[k].link->takeReplies(open[k].batch, k == 0 ? waitMs : 0, over))
+                if (reply.result == RDM_Packet::ResultSuccess)
+                    answer = reply.reply;
+            const ApplyFixture &f = m_fixtures[open[k].fixture];
+            if (!answer && !over && !leftRig(f.uid, f.subDevice)) {
+                ++k;
+                continue;
+            }
+            open[k].link->endExchanges(open[k].batch);
+            const int fixture = open[k].fixture;
+            open.removeAt(k);
+            took(fixture, answer ? &*answer : nullptr);
+        }
     }
     LOG_INFO("Auto increment: no footprint was known, the fixtures give at most ", largest);
     m_currentFootprint = largest;
+    if (!unread.isEmpty()) {
+        const QString text = QStringLiteral("No footprint read from %1 (no answer or none given): the address blocks "
+                                            "hold %2 channels, each of these is checked when its row is written")
+                                 .arg(unread.join(QStringLiteral(", ")))
+                                 .arg(qMax(1, largest));
+        LOG_WARN("Auto increment: ", text);
+        m_report.note(text);
+    }
+    return true;
 }
 
 void RDM_TemplateApply::undoneByReset(const SetRDMParameter &reset, int index)

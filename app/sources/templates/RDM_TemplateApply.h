@@ -208,8 +208,12 @@ private:
     // reads each fixture's footprint (of the template's mode when it sets one the mode
     // list does not describe, else the current one) and counts with the largest, so that
     // no block is one channel wide for fixtures that take more. Nothing is read when a
-    // footprint is known; a fixture that gives none is checked again at its write.
-    void readBlockFootprint();
+    // footprint is known; a fixture that gives none is checked again at its write, and
+    // the report's notes name it. Each fixture is asked once (its link's answer wait,
+    // no second try); on a link that overlaps exchanges several are asked at once. The
+    // progress text counts the fixtures read. False when a cancel ended the read (the
+    // reads still out are dropped at once).
+    bool readBlockFootprint();
     // Whether the program heard that the fixture left the rig during the run.
     bool leftRig(qint64 uid, int subDevice) const;
     // The name the report gives the parameter being sent.

@@ -57,7 +57,14 @@ QString TemplateApplyReport::notesText() const
     QString text = m_leftOut.join(QLatin1Char('\n'));
     if (m_leftOutMore > 0)
         text += QStringLiteral("\n%1 more entries left out, the template window does not show them").arg(m_leftOutMore);
+    for (const QString &line : m_notes)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     return text;
+}
+
+void TemplateApplyReport::note(const QString &text)
+{
+    m_notes.append(text);
 }
 
 void TemplateApplyReport::noAnswer(qint64 uid, int subDevice, const QString &parameter)

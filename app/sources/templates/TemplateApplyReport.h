@@ -32,6 +32,10 @@ public:
     // how many more there are; empty when none was.
     QString notesText() const;
     static constexpr int kNamedLeftOut = 20;
+    // Something the run found that is no failure of any fixture yet but that the user
+    // must know (fixtures whose footprint could not be read): a line of its own in
+    // notesText, after the entries left out, never counted with them.
+    void note(const QString &text);
     // The template gave the fixtures nothing to take: no success, and failureText says so.
     void nothingToApply() { nothingApplied(QStringLiteral("the template holds no entry to send")); }
     // The run applied nothing for `why` (the template file is gone or cannot be read, the
@@ -135,5 +139,6 @@ private:
     QStringList m_leftOut;     // leftOut's reasons, each once, the first kNamedLeftOut
     QSet<QString> m_leftOutSeen;  // every reason given, to count each once
     int m_leftOutMore = 0;        // reasons beyond those named
+    QStringList m_notes;          // note's lines
     QString m_nothingApplied;  // why the run applied nothing; empty: it did not say so
 };
