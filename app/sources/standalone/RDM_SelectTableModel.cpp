@@ -2380,6 +2380,11 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                   QStringLiteral("The current output could not be read from fixture(s) %1: the first scene of each "
                                  "holds no values read from it and is not stored in it until you set a value."),
                   outputNotRead);
+    appendFailure(sentences,
+                  QStringLiteral("Fixture(s) %1 gave back scene(s) cut short or another scene than asked: "
+                                 "these scenes hold no values read from the fixture and are left as the "
+                                 "fixture stores them until you set a value."),
+                  presetsMalformed);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -2524,11 +2529,26 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const QSet<int> fineSet = fine.value(key).value(sub);
         QList<StandAlone_Scenes> scenes;
         QStringList unread;
+        QStringList malformed;
+        // A preset holds its 8 header bytes and then one byte per DMX slot of the mode.
+        const int channelBytes = gdtf.gdtfAvailable ? SceneChannels::describedCount(gdtf) : int(names.size());
         for (int x = 1; x <= v; ++x) {
             QByteArray buffer(kSelectSceneBuffer, 0);
-            const bool read =
-                m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
+            const std::optional<QByteArray> preset = m_commands->capturedPreset(uid, ushort(x), sub);
+            bool read = preset.has_value();
+            if (read)
+                std::copy(preset->cbegin(), preset->cbegin() + std::min(preset->size(), buffer.size()), buffer.begin());
             auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
+            // An answer cut short or for another scene is no reading of this preset:
+            // the zeros in place of what is missing would be stored over the fixture's
+            // own values by the next capture.
+            if (read && (preset->size() < kSelectSceneValuesAt + channelBytes || be16(0) != x)) {
+                LOG_WARN("Scene fetch: preset answered cut short or as another scene", QString::number(uid, 16), sub,
+                         x, preset->toHex(' '));
+                malformed.append(QString::number(x));
+                read = false;
+                buffer.fill(0);
+            }
             StandAlone_Scenes scene;
             scene.sceneNumber = qint16(be16(0));
             scene.upFade = be16(2);
@@ -2550,6 +2570,10 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         }
         if (!unread.isEmpty())
             LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
+        if (!malformed.isEmpty())
+            failures.presetsMalformed.append(QStringLiteral("%1 (scene(s) %2)")
+                                                 .arg(StandAlone_Commands::fixtureText(record),
+                                                      malformed.join(QStringLiteral(", "))));
         storeJobResult(record, scenes);
     }
     finishSceneJob(failures);

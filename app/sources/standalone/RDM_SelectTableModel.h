@@ -626,6 +626,8 @@ private:
         QStringList notStandAlone;
         QStringList limitNotSet;
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
+        // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
+        QStringList presetsMalformed;
         ushort limit = 0;
         QString text() const;
     };
