@@ -1776,11 +1776,51 @@ void RDM_SelectTableModel::setSelectedShow(int row)
     emit selectedShowChanged();
 }
 
+namespace RDM_SelectTableModelDetail {
+// Why an import did not take a file in, after its name.
+QString selectImportRefusal(StandAlone_ShowFile::Fault fault)
+{
+    using Fault = StandAlone_ShowFile::Fault;
+    switch (fault) {
+    case Fault::TooLarge:
+        return QStringLiteral("too large (a show file holds at most %1 MB)").arg(StandAlone_ShowFile::kMaxFileBytes >> 20);
+    case Fault::Empty:
+        return QStringLiteral("the file is empty");
+    case Fault::Damaged:
+        return QStringLiteral("damaged or no show file");
+    case Fault::None:
+    case Fault::Missing:
+    case Fault::Unreadable:
+        break;
+    }
+    return QStringLiteral("the file could not be read");
+}
+} // namespace RDM_SelectTableModelDetail
+
 int RDM_SelectTableModel::importSelectedShow(const QStringList &importFiles, bool overwrite)
 {
+    // A file the show reader refuses is not taken in: it could only be refused when
+    // loaded, and copied over a show of its name it would cost the user that show. The
+    // reader is bounded by the file size cap.
+    m_refusedImports.clear();
+    QStringList readable;
+    for (const QString &entry : importFiles) {
+        const QString path = FileUrl::toLocalPath(entry);
+        if (!path.isEmpty() && !QDir::isRelativePath(path) && QFileInfo(path).isFile()) {
+            const StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(path);
+            if (read.fault != StandAlone_ShowFile::Fault::None) {
+                LOG_WARN("Show not imported:", path, read.error);
+                m_refusedImports.append(QFileInfo(path).fileName() + QStringLiteral(": ")
+                                        + selectImportRefusal(read.fault));
+                continue;
+            }
+        }
+        readable.append(entry);
+    }
     // The shows folder is made only when there is something to copy into it.
-    const QString folder = importFiles.isEmpty() ? QString() : DocumentsFolder::showsFolder();
-    return m_shows.importFiles(folder, importFiles, overwrite);
+    const QString folder = readable.isEmpty() ? QString() : DocumentsFolder::showsFolder();
+    const int result = m_shows.importFiles(folder, readable, overwrite);
+    return m_refusedImports.isEmpty() ? result : 0;
 }
 
 int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
