@@ -324,6 +324,53 @@ private slots:
         QCOMPARE(progress.last(), QStringLiteral(" Completed "));
     }
 
+    // A preset that comes back cut short (in its header or its channel values), or
+    // as another scene, is no reading of the preset asked: its scene is marked unread
+    // (so that a capture leaves the fixture's own preset as it is instead of storing
+    // zeros over it) and the fixture is named with the scene. A longer answer is read.
+    void fetchRefusesCutOrForeignPresets_data()
+    {
+        QTest::addColumn<QByteArray>("preset2");
+        QTest::addColumn<bool>("taken");
+        const QByteArray header = QByteArray::fromHex("0002000a00140000");
+        QTest::newRow("header cut") << header.left(5) << false;
+        QTest::newRow("header only") << header << false;
+        QTest::newRow("one of three channel bytes") << header + QByteArray::fromHex("0c") << false;
+        QTest::newRow("two of three channel bytes") << header + QByteArray::fromHex("0c0c") << false;
+        QTest::newRow("another scene's number") << QByteArray::fromHex("0003000a00140000") + QByteArray::fromHex("0c0c16")
+                                                << false;
+        QTest::newRow("whole") << header + QByteArray::fromHex("0c0c16") << true;
+        QTest::newRow("longer than the mode") << header + QByteArray::fromHex("0c0c16ff") << true;
+    }
+    void fetchRefusesCutOrForeignPresets()
+    {
+        QFETCH(QByteArray, preset2);
+        QFETCH(bool, taken);
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QVERIFY(rig.fill(kJobsA, 3));
+        QVERIFY(rig.fill(kJobsB, 3));
+        rig.a->storePreset(2, preset2);
+        QVERIFY(rig.takeBoth());
+        QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        rig.table->editLookClicked();
+        QVERIFY(rig.settle());
+        const QList<StandAlone_Scenes> a = rig.scenes(kJobsA);
+        QCOMPARE(a.size(), 3);
+        QVERIFY(!a.at(0).unread);
+        QVERIFY(!a.at(2).unread);
+        QCOMPARE(a.at(1).unread, !taken);
+        if (taken)
+            QCOMPARE(values(a.at(1)), QStringList({"3084", "12", "22"}));
+        for (const StandAlone_Scenes &scene : rig.scenes(kJobsB))
+            QVERIFY(!scene.unread);
+        QString text;
+        for (const QList<QVariant> &m : failed)
+            text += m.at(0).toString();
+        QCOMPARE(text.contains(QString::number(kJobsA, 16)), !taken);
+        QVERIFY2(!text.contains(QString::number(kJobsB, 16)), qPrintable(text));
+    }
+
     // Create and Edit reach the ticked fixtures only: B ticked and unticked again gets
     // no preset request; as a fixture outside the editor it is blacked out.
     void jobsFollowTicks_data()

@@ -25,6 +25,12 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A show file the reader takes whole, named `name`.
+QByteArray show(const char *name)
+{
+    return StandAlone_ShowFile::build(QString::fromLatin1(name), {}, {});
+}
+
 QString url(const QString &path)
 {
     return QUrl::fromLocalFile(path).toString();
@@ -206,43 +212,85 @@ private slots:
         RDM_SelectTableModel table(nullptr, nullptr);
         QTemporaryDir in;
         const QString source = in.filePath("My Show.StandAloneShow");
-        writeFile(source, "new");
+        writeFile(source, show("new"));
         QCOMPARE(table.importSelectedShow({url(source)}), 1);
-        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), show("new"));
 
-        writeFile(source, "newer");
+        writeFile(source, show("newer"));
         QCOMPARE(table.importSelectedShow({url(source)}), 2);
         QCOMPARE(table.getPrevIgnoreList(), QStringList{url(source)});
-        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("new"));
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), show("new"));
         QCOMPARE(table.importSelectedShow(table.getPrevIgnoreList(), true), 1);
-        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), QByteArray("newer"));
+        QCOMPARE(readFile(m_shows + "/My Show.StandAloneShow"), show("newer"));
         QCOMPARE(QDir(m_shows).entryList(QDir::Files | QDir::Hidden), QStringList{"My Show.StandAloneShow"});
 
         QCOMPARE(table.importSelectedShow({url(in.filePath("missing.StandAloneShow"))}), 0);
         QCOMPARE(table.getFailedImports(), QStringList{"missing.StandAloneShow: the file does not exist"});
         // Each file not imported is named, the others go in.
-        writeFile(in.filePath("Fine.StandAloneShow"), "f");
+        writeFile(in.filePath("Fine.StandAloneShow"), show("f"));
         QCOMPARE(table.importSelectedShow({url(in.filePath("gone.StandAloneShow")), url(in.filePath("Fine.StandAloneShow")),
                                            QStringLiteral("relative.StandAloneShow")}),
                  0);
         QCOMPARE(table.getFailedImports(), (QStringList{"gone.StandAloneShow: the file does not exist",
                                                         "relative.StandAloneShow: not a full file path"}));
-        QCOMPARE(readFile(m_shows + "/Fine.StandAloneShow"), QByteArray("f"));
+        QCOMPARE(readFile(m_shows + "/Fine.StandAloneShow"), show("f"));
         QVERIFY(QFile::remove(m_shows + "/Fine.StandAloneShow"));
         QCOMPARE(table.importSelectedShow(QStringList()), 2);
         // A plain path is taken as it is.
-        writeFile(in.filePath("Plain.StandAloneShow"), "p");
+        writeFile(in.filePath("Plain.StandAloneShow"), show("p"));
         QCOMPARE(table.importSelectedShow({in.filePath("Plain.StandAloneShow")}), 1);
         table.checkForShowListAndUpdate();
         QCOMPARE(table.getLists().size(), 2);
         // Each chosen file is one entry: a name holding "," imports whole, beside another.
-        writeFile(in.filePath("Rig A, Rig B.StandAloneShow"), "ab");
-        writeFile(in.filePath("Other.StandAloneShow"), "o");
+        writeFile(in.filePath("Rig A, Rig B.StandAloneShow"), show("ab"));
+        writeFile(in.filePath("Other.StandAloneShow"), show("o"));
         QCOMPARE(table.importSelectedShow({url(in.filePath("Rig A, Rig B.StandAloneShow")),
                                            url(in.filePath("Other.StandAloneShow"))}),
                  1);
-        QCOMPARE(readFile(m_shows + "/Rig A, Rig B.StandAloneShow"), QByteArray("ab"));
-        QCOMPARE(readFile(m_shows + "/Other.StandAloneShow"), QByteArray("o"));
+        QCOMPARE(readFile(m_shows + "/Rig A, Rig B.StandAloneShow"), show("ab"));
+        QCOMPARE(readFile(m_shows + "/Other.StandAloneShow"), show("o"));
+    }
+
+    // A file the show reader refuses (damaged, cut short, no show at all, or too
+    // large) is not imported: it is named with why, and a show of its name already in
+    // the folder stays as it was, also when Replace is asked; the sound files beside it
+    // go in.
+    void importRefusesWhatCannotBeLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        const QByteArray whole = StandAlone_ShowFile::build(QStringLiteral("Kept"), {}, {});
+        QTest::newRow("no show file") << QByteArray("not a show") << QStringLiteral("damaged or no show file");
+        QTest::newRow("cut short") << whole.left(whole.size() - 1) << QStringLiteral("damaged or no show file");
+        QTest::newRow("signature only") << whole.left(19) << QStringLiteral("damaged or no show file");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("empty");
+        QTest::newRow("too large") << QByteArray() << QStringLiteral("too large");
+    }
+    void importRefusesWhatCannotBeLoaded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        RDM_SelectTableModel table(nullptr, nullptr);
+        QTemporaryDir in;
+        const QByteArray own = StandAlone_ShowFile::build(QStringLiteral("Own"), {}, {});
+        writeFile(m_shows + "/Show.StandAloneShow", own);
+        const QString bad = in.filePath("Show.StandAloneShow");
+        writeFile(bad, bytes);
+        if (why == QLatin1String("too large")) {
+            QFile f(bad);
+            QVERIFY(f.resize(StandAlone_ShowFile::kMaxFileBytes + 1)); // sparse: no disk taken
+        }
+        writeFile(in.filePath("Fine.StandAloneShow"), StandAlone_ShowFile::build(QStringLiteral("Fine"), {}, {}));
+        for (bool overwrite : {false, true}) {
+            QCOMPARE(table.importSelectedShow({url(bad), url(in.filePath("Fine.StandAloneShow"))}, overwrite), 0);
+            QCOMPARE(table.getFailedImports().size(), 1);
+            QVERIFY2(table.getFailedImports().first().startsWith(QStringLiteral("Show.StandAloneShow: "))
+                         && table.getFailedImports().first().contains(why),
+                     qPrintable(table.getFailedImports().join('|')));
+            QCOMPARE(table.getPrevIgnoreList(), QStringList());
+            QCOMPARE(readFile(m_shows + "/Show.StandAloneShow"), own);
+            QVERIFY(QFile::exists(m_shows + "/Fine.StandAloneShow"));
+        }
     }
 
     void exportWithUrls()

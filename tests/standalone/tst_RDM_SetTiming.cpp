@@ -513,6 +513,44 @@ private slots:
         QCOMPARE(m_editor->store().value(QString::number(kUidB)).value(0).scenes.size(), 1);
     }
 
+    // A scene the fixture never gave back (its preset refused, silent, cut short, or
+    // its output unread at create) holds placeholders, not the fixture's values: the
+    // file stores them as zeros, and the save says which scenes of which fixture these
+    // are, instead of reporting the show as saved whole. A scene the user set a value
+    // in is the user's and is not named.
+    void saveNamesScenesNeverRead()
+    {
+        m_editor->setFixtures({fixture(kUidA, 1), fixture(kUidB, 2)});
+        QList<StandAlone_Scenes> a{scene(100, 50, {"1", "2", "3"}), scene(100, 50, {"0", "0", "0"}),
+                                   scene(100, 50, {"0", "0", "0"})};
+        a[1].unread = true;
+        a[2].unread = true;
+        QList<StandAlone_Scenes> b{scene(100, 50, {"4", "5", "6"}), scene(100, 50, {"7", "8", "9"}),
+                                   scene(100, 50, {"1", "1", "1"})};
+        m_editor->setScenes(kUidA, 0, a);
+        m_editor->setScenes(kUidB, 0, b);
+        m_timing->refreshScene();
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        m_timing->saveThread(QStringLiteral("Unread"));
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), 1);
+        const QString notice = m_timing->saveNotice();
+        QVERIFY2(notice.contains(QLatin1String("L1")) && notice.contains(QLatin1String("2, 3")), qPrintable(notice));
+        QVERIFY2(!notice.contains(QLatin1String("L2")), qPrintable(notice));
+        // Replaced after the question: named again.
+        m_timing->saveThread(QStringLiteral("Unread"));
+        QCOMPARE(response.at(1).at(0).toInt(), 0);
+        QVERIFY(m_timing->writeShowDataToFile(true));
+        QVERIFY2(m_timing->saveNotice().contains(QLatin1String("L1")), qPrintable(m_timing->saveNotice()));
+        // Every scene read or set: nothing to say.
+        a[1].unread = false;
+        a[2].unread = false;
+        m_editor->setScenes(kUidA, 0, a);
+        m_timing->saveThread(QStringLiteral("Read"));
+        QCOMPARE(response.at(2).at(0).toInt(), 1);
+        QCOMPARE(m_timing->saveNotice(), QString());
+    }
+
     void saveRefusals()
     {
         m_editor->setFixtures({fixture(kUidA, 1)});

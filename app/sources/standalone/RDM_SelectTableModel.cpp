@@ -1776,11 +1776,51 @@ void RDM_SelectTableModel::setSelectedShow(int row)
     emit selectedShowChanged();
 }
 
+namespace RDM_SelectTableModelDetail {
+// Why an import did not take a file in, after its name.
+QString selectImportRefusal(StandAlone_ShowFile::Fault fault)
+{
+    using Fault = StandAlone_ShowFile::Fault;
+    switch (fault) {
+    case Fault::TooLarge:
+        return QStringLiteral("too large (a show file holds at most %1 MB)").arg(StandAlone_ShowFile::kMaxFileBytes >> 20);
+    case Fault::Empty:
+        return QStringLiteral("the file is empty");
+    case Fault::Damaged:
+        return QStringLiteral("damaged or no show file");
+    case Fault::None:
+    case Fault::Missing:
+    case Fault::Unreadable:
+        break;
+    }
+    return QStringLiteral("the file could not be read");
+}
+} // namespace RDM_SelectTableModelDetail
+
 int RDM_SelectTableModel::importSelectedShow(const QStringList &importFiles, bool overwrite)
 {
+    // A file the show reader refuses is not taken in: it could only be refused when
+    // loaded, and copied over a show of its name it would cost the user that show. The
+    // reader is bounded by the file size cap.
+    m_refusedImports.clear();
+    QStringList readable;
+    for (const QString &entry : importFiles) {
+        const QString path = FileUrl::toLocalPath(entry);
+        if (!path.isEmpty() && !QDir::isRelativePath(path) && QFileInfo(path).isFile()) {
+            const StandAlone_ShowFile::ReadResult read = StandAlone_ShowFile::read(path);
+            if (read.fault != StandAlone_ShowFile::Fault::None) {
+                LOG_WARN("Show not imported:", path, read.error);
+                m_refusedImports.append(QFileInfo(path).fileName() + QStringLiteral(": ")
+                                        + selectImportRefusal(read.fault));
+                continue;
+            }
+        }
+        readable.append(entry);
+    }
     // The shows folder is made only when there is something to copy into it.
-    const QString folder = importFiles.isEmpty() ? QString() : DocumentsFolder::showsFolder();
-    return m_shows.importFiles(folder, importFiles, overwrite);
+    const QString folder = readable.isEmpty() ? QString() : DocumentsFolder::showsFolder();
+    const int result = m_shows.importFiles(folder, readable, overwrite);
+    return m_refusedImports.isEmpty() ? result : 0;
 }
 
 int RDM_SelectTableModel::exportSelectedShow(QString importFilePath, bool overwrite)
@@ -2380,6 +2420,11 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                   QStringLiteral("The current output could not be read from fixture(s) %1: the first scene of each "
                                  "holds no values read from it and is not stored in it until you set a value."),
                   outputNotRead);
+    appendFailure(sentences,
+                  QStringLiteral("Fixture(s) %1 gave back scene(s) cut short or another scene than asked: "
+                                 "these scenes hold no values read from the fixture and are left as the "
+                                 "fixture stores them until you set a value."),
+                  presetsMalformed);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -2524,11 +2569,26 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const QSet<int> fineSet = fine.value(key).value(sub);
         QList<StandAlone_Scenes> scenes;
         QStringList unread;
+        QStringList malformed;
+        // A preset holds its 8 header bytes and then one byte per DMX slot of the mode.
+        const int channelBytes = gdtf.gdtfAvailable ? SceneChannels::describedCount(gdtf) : int(names.size());
         for (int x = 1; x <= v; ++x) {
             QByteArray buffer(kSelectSceneBuffer, 0);
-            const bool read =
-                m_commands->getCapturePreset(uid, ushort(x), reinterpret_cast<uchar *>(buffer.data()), sub);
+            const std::optional<QByteArray> preset = m_commands->capturedPreset(uid, ushort(x), sub);
+            bool read = preset.has_value();
+            if (read)
+                std::copy(preset->cbegin(), preset->cbegin() + std::min(preset->size(), buffer.size()), buffer.begin());
             auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
+            // An answer cut short or for another scene is no reading of this preset:
+            // the zeros in place of what is missing would be stored over the fixture's
+            // own values by the next capture.
+            if (read && (preset->size() < kSelectSceneValuesAt + channelBytes || be16(0) != x)) {
+                LOG_WARN("Scene fetch: preset answered cut short or as another scene", QString::number(uid, 16), sub,
+                         x, preset->toHex(' '));
+                malformed.append(QString::number(x));
+                read = false;
+                buffer.fill(0);
+            }
             StandAlone_Scenes scene;
             scene.sceneNumber = qint16(be16(0));
             scene.upFade = be16(2);
@@ -2550,6 +2610,10 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         }
         if (!unread.isEmpty())
             LOG_WARN("Scene fetch: presets not read, kept as stored", QString::number(uid, 16), sub, unread);
+        if (!malformed.isEmpty())
+            failures.presetsMalformed.append(QStringLiteral("%1 (scene(s) %2)")
+                                                 .arg(StandAlone_Commands::fixtureText(record),
+                                                      malformed.join(QStringLiteral(", "))));
         storeJobResult(record, scenes);
     }
     finishSceneJob(failures);

@@ -300,7 +300,8 @@ public:
     Q_INVOKABLE bool selectShow(bool isCntl, bool isShift, int row);
     Q_INVOKABLE void deselectAllShow();
     // Paths or file URLs, one per entry (a name may hold ","); 1 all copied, 2 some
-    // skipped (already there, see getPrevIgnoreList) or nothing given, 0 a failure.
+    // skipped (already there, see getPrevIgnoreList) or nothing given, 0 a failure or a
+    // file the show reader refuses (not copied; see getFailedImports).
     Q_INVOKABLE int importSelectedShow(const QStringList &importFiles, bool overwrite = false);
     // Into a folder (path or URL): 1 all copied, 2 some skipped, 0 none marked or a failure.
     Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
@@ -308,8 +309,10 @@ public:
     Q_INVOKABLE int deleteSelectedShow(int row);
     // The entries the last import skipped, as it was given them.
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_shows.skippedImports(); }
-    // "<file name>: <why>" for each file the last import did not take in.
-    Q_INVOKABLE QStringList getFailedImports() const { return m_shows.failedImports(); }
+    // "<file name>: <why>" for each file the last import did not take in: those the show
+    // reader refuses (never copied, so a show of their name stays as it is), then those
+    // the copy failed on.
+    Q_INVOKABLE QStringList getFailedImports() const { return m_refusedImports + m_shows.failedImports(); }
 
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;
@@ -594,6 +597,7 @@ private:
         bool selected = false;
     };
     MarkedFileList<ShowEntry> m_shows;
+    QStringList m_refusedImports;  // the last import's files the show reader refused, with why
     QString m_selectedShowFile;  // the only marked entry's file name, or empty
 
     // Show loading
@@ -626,6 +630,8 @@ private:
         QStringList notStandAlone;
         QStringList limitNotSet;
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
+        // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
+        QStringList presetsMalformed;
         ushort limit = 0;
         QString text() const;
     };

@@ -405,7 +405,7 @@ void RDM_SetTiming::storeTiming()
 
 // ---- the show file ----------------------------------------------------------------
 
-QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QStringList *leftOut) const
+QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QStringList *leftOut, QStringList *neverRead) const
 {
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     const StandAlone_SceneStore store = m_editor.store();
@@ -442,12 +442,18 @@ QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QStringList *lef
                                                    .arg(StandAlone_ShowFile::kMaxChannels)));
             continue;
         }
+        QStringList unread;
         for (const StandAlone_Scenes &scene : store.value(uid).value(r.subDevice).scenes) {
             QStringList values;
             for (const StandAlone_Channel &channel : scene.channels)
                 values.append(channel.value);
             f.sceneValues.append(values);
+            if (scene.unread)
+                unread.append(QString::number(f.sceneValues.size()));
         }
+        if (neverRead && !unread.isEmpty())
+            neverRead->append(QStringLiteral("%1: scene(s) %2")
+                                  .arg(StandAlone_Commands::fixtureText(r), unread.join(QStringLiteral(", "))));
         out.append(f);
     }
     return out;
@@ -556,10 +562,16 @@ void RDM_SetTiming::saveThread(QString file)
     if (checkAutoAssignFixtureID() == 0)
         return;
     QStringList leftOut;
-    const QList<StandAlone_ShowFile::Fixture> fixtures = showFixtures(&leftOut);
-    const QString notStored = leftOut.isEmpty()
-                                  ? QString()
-                                  : QStringLiteral("Not stored in the show:\n") + leftOut.join(QLatin1Char('\n'));
+    QStringList neverRead;
+    const QList<StandAlone_ShowFile::Fixture> fixtures = showFixtures(&leftOut, &neverRead);
+    // What the file does not hold as the user sees it, for the one notice of the save.
+    QStringList notice;
+    if (!leftOut.isEmpty())
+        notice.append(QStringLiteral("Not stored in the show:\n") + leftOut.join(QLatin1Char('\n')));
+    if (!neverRead.isEmpty())
+        notice.append(QStringLiteral("Stored with zero values, as they were never read from the fixture:\n")
+                      + neverRead.join(QLatin1Char('\n')));
+    const QString notStored = notice.join(QLatin1Char('\n'));
     if (fixtures.isEmpty() && !leftOut.isEmpty()) {
         refuseSave(QStringLiteral("No fixture of the show can be stored:\n") + leftOut.join(QLatin1Char('\n')));
         return;

@@ -193,7 +193,9 @@ private:
     // The writer's view of every editor fixture (C, values, 16-bit pairs) the file can
     // hold; those it cannot (channels not known, or more than a scene holds) go into
     // `leftOut`, each with why.
-    QList<StandAlone_ShowFile::Fixture> showFixtures(QStringList *leftOut) const;
+    // neverRead, when given: "<fixture>: scene(s) 2, 3" of each fixture stored with
+    // scenes that hold no values read from it (placeholders the file keeps as zeros).
+    QList<StandAlone_ShowFile::Fixture> showFixtures(QStringList *leftOut, QStringList *neverRead = nullptr) const;
     bool onOwnThread() const;
     void runJob(std::function<void()> job);
     // Live output (preview steps, stop, live values) on the live lane.

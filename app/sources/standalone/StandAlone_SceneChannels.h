@@ -32,8 +32,7 @@ public:
                                           int slotCount, const QSet<int> &fine);
     // A new scene's described channels, each at its initial function's default value.
     static QList<StandAlone_Channel> initial(const GdtfLinkInfo &gdtf);
-
-private:
-    // The described channels that also have a name.
+    // The described channels that also have a name: those a scene of a linked fixture
+    // holds, one value byte each in a preset.
     static int describedCount(const GdtfLinkInfo &gdtf);
 };
