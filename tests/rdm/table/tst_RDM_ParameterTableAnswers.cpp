@@ -6,6 +6,8 @@
 // selection stays on the same fixtures and the open editor's index on its fixture.
 #include <QtTest>
 
+#include <QAbstractItemModelTester>
+
 #include <algorithm>
 
 #include "hub/RDM_MetaTypes.h"
@@ -249,6 +251,8 @@ private slots:
         }
         QCOMPARE(asked.size(), selected);
 
+        QAbstractItemModelTester modelTester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resorted(&proxy, &QAbstractItemModel::layoutChanged);
         QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
         QHash<int, bool> refusedOf;  // by fixture number, the fixtures asked
@@ -316,6 +320,8 @@ private slots:
         vm.tabModified(QStringLiteral("Patch"));
         proxy.sort(C::LABEL_ID, Qt::AscendingOrder);
         const int labelColumn = proxy.getProxyModelColumn(C::LABEL_ID);
+        QAbstractItemModelTester modelTester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         // Each change is checked against the rows as they are when it is signalled.
         QStringList wrong;
