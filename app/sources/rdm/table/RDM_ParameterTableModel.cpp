@@ -231,6 +231,7 @@ bool RDM_ParameterTableModel::setData(const QModelIndex &index, const QVariant &
             m_awaitedEdits.remove({record.devUID.value, record.subDevice, index.column()});
         }
     }
+    tellHeldCells();
     emit dataChanged(index, index, {role});
     return true;
 }
@@ -991,7 +992,44 @@ CellFlags *RDM_ParameterTableModel::cellFlags(int row, int column)
 
 void RDM_ParameterTableModel::emitCellChanged(int row, int first, int last)
 {
-    emit dataChanged(index(row, first), index(row, last < 0 ? first : last), kCellRoles);
+    const int lastColumn = last < 0 ? first : last;
+    if (!m_holdingCells) {
+        emit dataChanged(index(row, first), index(row, lastColumn), kCellRoles);
+        return;
+    }
+    if (m_held.top < 0) {
+        m_held = {row, row, first, lastColumn};
+        return;
+    }
+    m_held.top = std::min(m_held.top, row);
+    m_held.bottom = std::max(m_held.bottom, row);
+    m_held.left = std::min(m_held.left, first);
+    m_held.right = std::max(m_held.right, lastColumn);
+}
+
+void RDM_ParameterTableModel::holdCellSignalsThisTurn()
+{
+    if (m_holdingCells)
+        return;
+    m_holdingCells = true;
+    // Queued now, so it runs after the answers already waiting in this turn.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_holdingCells = false;
+            tellHeldCells();
+        },
+        Qt::QueuedConnection);
+}
+
+void RDM_ParameterTableModel::tellHeldCells()
+{
+    if (m_held.top < 0)
+        return;
+    const HeldCells held = std::exchange(m_held, HeldCells{});
+    // One range: a view sorted by a column inside it re-sorts once. The range may take in
+    // cells that did not change; the view reads them again, which costs less than a sort.
+    emit dataChanged(index(held.top, held.left), index(held.bottom, held.right), kCellRoles);
 }
 
 std::pair<int, int> RDM_ParameterTableModel::sourceCell(const QModelIndex &index) const
@@ -1162,6 +1200,7 @@ void RDM_ParameterTableModel::clickedOnCell(const QModelIndexList &selectedIndex
 {
     if (m_inClickedOnCell)
         return;
+    tellHeldCells();
     m_inClickedOnCell = true;
     QList<int> joining;
     QSet<int> seen;
@@ -1250,6 +1289,7 @@ void RDM_ParameterTableModel::updateModel()
 {
     // A reset clears the view's selection without telling anyone: the mirror follows.
     dropSelection();
+    tellHeldCells();
     beginResetModel();
     endResetModel();
     if (m_sensorState) {
@@ -1481,6 +1521,7 @@ void RDM_ParameterTableModel::onNewFixtureParametersReceived(const RDM_ConfigPar
         return;
     m_subDevices[uid].append(parameters.subDevice);
     const int row = int(m_rows.size());
+    tellHeldCells();
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(parameters);
     const int root = recountSubDevices(uid);
@@ -2001,6 +2042,7 @@ void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID, ushort 
         const int selfTestAction = m_selfTestActionRow;
         const qsizetype panTiltTexts = m_enablePanTiltSts.size();
 
+        tellHeldCells();
         beginRemoveRows(QModelIndex(), row, row);
         if (sensorsGo) {
             clearSensorsData();
@@ -2045,6 +2087,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
 {
     if (m_rows.isEmpty())
         return;
+    tellHeldCells();
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
     clearSensorsData();
     m_sensorState = false;

@@ -200,6 +200,16 @@ public:
     qint64 sensorUid() const { return m_sensorUid; }
     bool sensorFetchOn() const { return m_sensorFetchOn; }
 
+    // Answers that arrive together are shown together: the cells changed from now to the
+    // end of this event-loop turn are told to the view in one signal at its end. A view
+    // sorted by a column the answers change then re-sorts once for all of them, not once
+    // for each (which also moved the whole selection each time). The cells show the new
+    // values at once; any other change of the table (rows, selection, marks) tells the
+    // held cells first, so that the view never places rows by a change it was not told.
+    void holdCellSignalsThisTurn();
+    // Tells the view now of the cells held so far (before the view filters again).
+    void tellHeldCells();
+
     // The cell's text (role 1 as text), as the export writes it before quoting.
     QString cellText(int row, int column) const;
 
@@ -384,6 +394,17 @@ private:
 
     QMap<qint64, QList<int>> m_subDevices;  // UID -> sub-devices with a row, in insertion order
     bool m_inClickedOnCell = false;
+    // The cells held by holdCellSignalsThisTurn, the rows and columns they span; a top of
+    // -1 holds none.
+    struct HeldCells
+    {
+        int top = -1;
+        int bottom = -1;
+        int left = -1;
+        int right = -1;
+    };
+    bool m_holdingCells = false;
+    HeldCells m_held;
     QList<int> m_panTiltStsRows;  // the row of each text of m_enablePanTiltSts
 
     int m_sensorRow = -1;

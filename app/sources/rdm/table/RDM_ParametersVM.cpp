@@ -38,7 +38,15 @@ RDM_ParametersVM::RDM_ParametersVM(QObject *parent)
     // model has seen it.
     const auto queued = Qt::QueuedConnection;
     connect(this, &RDM_ParametersVM::emitUpdateEthPacket, m_tableModel, &T::onUpdateEthPacket, queued);
-    connect(this, &RDM_ParametersVM::universeAnswered, m_tableModel, &T::onUniverseAnswered, queued);
+    // The nodes' answers to a universe edit of many selected nodes reach the view
+    // together, as the fixtures' answers do.
+    connect(
+        this, &RDM_ParametersVM::universeAnswered, m_tableModel,
+        [this](qlonglong devUID, ushort asked, int answer, ushort stated) {
+            m_tableModel->holdCellSignalsThisTurn();
+            m_tableModel->onUniverseAnswered(devUID, asked, answer, stated);
+        },
+        queued);
     // A new fixture enters the table at once, as a removal leaves it at once: a
     // removal handled right after an insertion then always finds the row.
     connect(this, &RDM_ParametersVM::emitNewFixtureParameters, m_tableModel, &T::onNewFixtureParametersReceived,
@@ -231,7 +239,15 @@ void RDM_ParametersVM::applyFilterChoice(int group, const QString &param, bool s
     if (announce || wasAll != m_selectedAll[group])
         emitSelectedAllChanged(group);
     if (refilter)
-        m_proxy->filterRow(group, m_filters);
+        filterRows(group);
+}
+
+void RDM_ParametersVM::filterRows(int group)
+{
+    // The proxy keeps the rows it shows where the values it was told put them: it learns
+    // of the held answers before it filters.
+    m_tableModel->tellHeldCells();
+    m_proxy->filterRow(group, m_filters);
 }
 
 void RDM_ParametersVM::clearTableSelection()
@@ -261,7 +277,7 @@ void RDM_ParametersVM::refreshFilter(bool always)
     // every row again for each new fixture made a discovery's cost grow with the
     // square of its size.
     if (always || pruned)
-        m_proxy->filterRow(0, m_filters);
+        filterRows(0);
 }
 
 void RDM_ParametersVM::tabModified(const QString &tab)
@@ -516,6 +532,9 @@ void RDM_ParametersVM::clearFilters()
 // new label. Only accepted renames count: a refused one carries no label.
 void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixture)
 {
+    // The answers of one turn reach the view together (an edit of many selected
+    // fixtures brings one answer per fixture).
+    m_tableModel->holdCellSignalsThisTurn();
     struct Rename
     {
         int sub;
@@ -605,7 +624,7 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
         // renaming a rig take time growing with the square of its size.
         refreshFilter(false);
         if (isNeedRecheckRow())
-            m_proxy->filterRow(LABEL, m_filters);
+            filterRows(LABEL);
     }
     emit sendModifiedFixtureParameters(modifiedFixture);
     if (!moved)

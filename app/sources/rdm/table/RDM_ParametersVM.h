@@ -185,6 +185,8 @@ private:
     // true when it was removed.
     bool reportRow(int index);
     void clearFilters();
+    // Filters the proxy's rows again by the filter map.
+    void filterRows(int group);
 
     QList<DetectedFixturesData> m_detectedRows;
     void sendIdentify(const RDM_ConfigParameters &record, bool on);
