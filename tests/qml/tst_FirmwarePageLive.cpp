@@ -1084,8 +1084,9 @@ private slots:
     // night on stage: the cable pulled while the data goes, a transfer that fails, a
     // cable that stops taking data until its time-out, and a package whose file is
     // not of the family. The page tells which of these happened with its own words,
-    // nothing runs afterwards and nothing hangs; the cable is reported gone while it
-    // is, and once it is back the same package goes to the end.
+    // and, when part of the data had gone, that the fixture may be left without
+    // working firmware; nothing runs afterwards and nothing hangs; the cable is
+    // reported gone while it is, and once it is back the same package goes to the end.
     void cableRoadFaults_data()
     {
         QTest::addColumn<int>("fault"); // -1: the file of another family, -2: the cable pulled before
@@ -1093,16 +1094,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("unplugged");
         const QString failed = QStringLiteral("Please reboot fixture, reconnect USB to DMX hardware and try again");
+        // the first of the two blocks has gone whole when the second one's transfer
+        // fails: the fixture holds part of an image
+        const QString partly = failed + QStringLiteral("\nThe update stopped with at least 1 of 2 blocks sent.\n"
+                                                       "The fixture may be left without working firmware: update it "
+                                                       "again.");
         QTest::newRow("cable pulled during the data")
-            << int(SimulatedCable::BulkFault::Unplug) << "Update Failed" << failed << true;
+            << int(SimulatedCable::BulkFault::Unplug) << "Update Failed" << partly << true;
         QTest::newRow("cable pulled before the update, unnoticed") << -2 << "Update Failed" << failed << true;
-        QTest::newRow("a transfer fails") << int(SimulatedCable::BulkFault::Fail) << "Update Failed" << failed << false;
-        QTest::newRow("a block taken only in part") << int(SimulatedCable::BulkFault::Short) << "Update Failed" << failed
+        QTest::newRow("a transfer fails") << int(SimulatedCable::BulkFault::Fail) << "Update Failed" << partly << false;
+        QTest::newRow("a block taken only in part") << int(SimulatedCable::BulkFault::Short) << "Update Failed" << partly
                                                     << false;
         QTest::newRow("a transfer times out late") << int(SimulatedCable::BulkFault::Timeout) << "Update Failed"
-                                                   << failed << false;
+                                                   << partly << false;
         QTest::newRow("the cable stops taking data")
-            << int(SimulatedCable::BulkFault::Stall) << "Update Failed" << failed << false;
+            << int(SimulatedCable::BulkFault::Stall) << "Update Failed" << partly << false;
         QTest::newRow("a file of another family") << -1 << "Update Failed" << "Error in firmware file" << false;
     }
     void cableRoadFaults()
