@@ -609,29 +609,21 @@ private slots:
     void aRigAsTheUserMeetsIt_data()
     {
         QTest::addColumn<int>("link");
-        QTest::addColumn<QString>("refusal"); // the question the refusing fixture brings
-        QTest::addColumn<QString>("refusalLine"); // what the summary knows of it
-        QTest::newRow("cable") << int(Link::Cable)
-                               << "Unable to start session for 1  fixture(s) .Update to  1 available fixture(s) ?"
-                               << "\n0x7ff400000043: refused the session (data out of range, NACK reason 0x0006)";
-        // all four behind one node that is each of them: one broadcast start for all,
-        // the refusing fixture is not ready for the data
-        QTest::newRow("Art-Net") << int(Link::ArtNet)
-                                 << "1 Fixture(s) not readyContinue with  1 available fixture(s) ?" << QString();
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
     }
     void aRigAsTheUserMeetsIt()
     {
         QFETCH(int, link);
-        QFETCH(QString, refusal);
-        QFETCH(QString, refusalLine);
         const bool artNet = Link(link) == Link::ArtNet;
         SimFirmwareLinkRig &rig = newRig(Link(link));
         SimFirmwareTarget::Config current;
         current.version = 0x02010700;
-        rig.add(0x7FF400000041LL, SimFirmwareTarget::Config(), 0x02010700);
-        rig.add(0x7FF400000042LL, current, 0x02010700);
-        rig.add(0x7FF400000043LL, SimFirmwareTarget::Config(), 0x02010700).faults.memoryBytes = 16;
-        rig.add(0x7FF400000044LL, SimFirmwareTarget::Config(), 0x02010700);
+        // on Art-Net all behind one node that is none of them: each is asked on its own
+        rig.add(0x7FF400000041LL, SimFirmwareTarget::Config(), 0x02010700, 0, false);
+        rig.add(0x7FF400000042LL, current, 0x02010700, 0, false);
+        rig.add(0x7FF400000043LL, SimFirmwareTarget::Config(), 0x02010700, 0, false).faults.memoryBytes = 16;
+        rig.add(0x7FF400000044LL, SimFirmwareTarget::Config(), 0x02010700, 0, false);
         rig.responder(3).addFault({SimFault::Silent, 0x0060, 0, 0}); // DEVICE_INFO
         if (!artNet)
             QVERIFY(rig.start());
@@ -657,7 +649,8 @@ private slots:
                        &seen));
         QCOMPARE(seen.mid(2), (QStringList{"DiscoveredFixtures: 3  Spot  found,  2  require(s) firmware update",
                                            "TriggerFWUpload: Start Firmware Update ?",
-                                           "Continue FW Upload: " + refusal,
+                                           "Continue FW Upload: Unable to start session for 1  fixture(s) .Update "
+                                           "to  1 available fixture(s) ?",
                                            "Verify End: Update to  1  fixture(s) completed"}));
         QTRY_VERIFY_WITH_TIMEOUT(d->property("visible").toBool()
                                      && d->property("nickname").toString() == QStringLiteral("Update Status"),
@@ -668,8 +661,9 @@ private slots:
                                                 "Failed: 1 fixture(s) [0x7ff400000043]\n"
                                                 "Not started, already at this version: 1 fixture(s) [0x7ff400000042]\n"
                                                 "Not started, no answer during the search: 1 fixture(s) "
-                                                "[0x7ff400000044]")
-                                 + refusalLine;
+                                                "[0x7ff400000044]\n"
+                                                "0x7ff400000043: refused the session (data out of range, NACK reason "
+                                                "0x0006)");
         QVERIFY2(summary == expected, qPrintable(summary));
         checkShownWhole(d);
         QVERIFY(d->property("showOK").toBool());
