@@ -58,6 +58,10 @@ Rectangle {
     // package ("waiting" until then; "due" when it was taken while the user was at the
     // cancel question): never for a package that is then refused
     property string bootAsk: ""
+    // the blocks of the cable upload under way that had gone whole, as its progress
+    // last told (-1 before its first word): a failure tells how far the data got
+    property int cableBlocksSent: -1
+    property int cableBlocksTotal: 0
     property string exportFileType: ""
     // the file an export copies (the package itself for "TFW") and the package's
     // source, kept while the folder dialog is open: the selection may change meanwhile
@@ -474,6 +478,8 @@ Rectangle {
             return
         closeAllDialogs()
         setUploading(true)
+        cableBlocksSent = -1
+        cableBlocksTotal = 0
         updateType = manufacturer()
         isArtNetUpdate = viaNetwork === true
         if (isArtNetUpdate)
@@ -601,7 +607,13 @@ Rectangle {
             fill(cableDialogObject, "Boot mode Selected", "", PR.const_FW_MSG_BOOT_SELECTED, "okCancel")
     }
     function showProgress() {
-        if (cableDialogObject.nickname !== "FirmwareUploading" || !controller)
+        if (!controller)
+            return
+        if (uploading && !isArtNetUpdate) {
+            cableBlocksSent = controller.firmwareUploadCurntBlock
+            cableBlocksTotal = controller.firmwareUploadTotalBlock
+        }
+        if (cableDialogObject.nickname !== "FirmwareUploading")
             return
         var message = "(" + controller.firmwareUploadCurntBlock + "/" + controller.firmwareUploadTotalBlock + ")\n "
                 + PR.const_FW_MSG_DO_NOT_DISCONNECT
@@ -633,7 +645,13 @@ Rectangle {
             closeDialog(cableDialogObject)
             return
         }
-        fill(cableDialogObject, entry.heading, entry.heading, entry.message, "ok")
+        var message = entry.message
+        // a failure after part of the data had gone leaves the fixture with part of an
+        // image: as a cancel there does, it says so
+        if (status === 5 && cableBlocksSent > 0)
+            message += "\n" + PR.const_FW_MSG_FAILED_SENT.arg(cableBlocksSent).arg(cableBlocksTotal)
+        cableBlocksSent = -1
+        fill(cableDialogObject, entry.heading, entry.heading, message, "ok")
     }
 
     // ------------------------------------------------------------ the network upload flow

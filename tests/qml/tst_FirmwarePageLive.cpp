@@ -78,6 +78,37 @@ private:
     QObject *m_dialog;
 };
 
+// What a page dialog showed, one entry per change of its nickname, its text or its
+// progress, while it was shown: "nickname | text | progress".
+class DialogTrail : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DialogTrail(QObject *dialog) : m_dialog(dialog)
+    {
+        for (const char *name : {"nickname", "messageText", "progressValue", "visible"})
+            QQmlProperty(dialog, QString::fromLatin1(name)).connectNotifySignal(this, SLOT(record()));
+    }
+    QStringList seen;
+    QList<qreal> progress; // each value shown while the progress bar showed
+
+private slots:
+    void record()
+    {
+        if (!m_dialog->property("visible").toBool())
+            return;
+        const QString entry = m_dialog->property("nickname").toString() + " | "
+                              + m_dialog->property("messageText").toString();
+        if (seen.isEmpty() || seen.last() != entry)
+            seen << entry;
+        if (m_dialog->property("showProgress").toBool())
+            progress << m_dialog->property("progressValue").toReal();
+    }
+
+private:
+    QObject *m_dialog;
+};
+
 namespace {
 using Link = SimFirmwareLinkRig::Link;
 using B = TovrekImageBuilder;
@@ -267,6 +298,40 @@ class TestFirmwarePageLive : public QObject
         }
     }
 
+    // The dialog's text is shown whole: the drawn text is the message, every line fits
+    // its width, nothing of it is cut off below (a long one scrolls instead), and the
+    // box with its buttons lies inside the window.
+    void checkShownWhole(QObject *dialog)
+    {
+        auto *content = dialog->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        auto named = [content](const QString &name) {
+            const QList<QQuickItem *> items =
+                QmlPageHost::itemsWhere(content, [&name](QQuickItem *i) { return i->objectName() == name; });
+            return items.size() == 1 ? items.first() : nullptr;
+        };
+        QQuickItem *text = named(QStringLiteral("dialogMessage"));
+        QQuickItem *scroll = named(QStringLiteral("dialogMessageScroll"));
+        QVERIFY(text && scroll);
+        QCOMPARE(text->property("text").toString(), dialog->property("messageText").toString());
+        QVERIFY(text->isVisible());
+        QVERIFY2(text->property("contentWidth").toReal() <= text->width() + 0.5,
+                 qPrintable(QStringLiteral("%1 > %2").arg(text->property("contentWidth").toReal()).arg(text->width())));
+        QCOMPARE(text->property("truncated").toBool(), false);
+        const qreal shown = scroll->height();
+        const qreal needed = text->property("contentHeight").toReal();
+        QVERIFY2(shown + 0.5 >= needed || scroll->property("interactive").toBool(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(needed)));
+        QQuickWindow *window = content->window();
+        QVERIFY(window);
+        const QRectF box = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        QVERIFY2(QRectF(0, 0, window->width(), window->height()).contains(box),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 in %5x%6")
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                .arg(window->width()).arg(window->height())));
+        QVERIFY(FirmwarePageDriver::buttonIn(content, dialog->property("okText").toString()));
+    }
+
 public slots:
     void onCommandSent(const QString &command) { note(QStringLiteral("page: ") + command); }
 
@@ -356,6 +421,12 @@ private slots:
         refused.fixture = "Bank";
         refused.firmwareName = "fw.bank";
         refused.models = {"0106"};
+        // and one whose file is not of the family at all
+        FirmwarePageDriver::Package alien = boot;
+        alien.fixture = "Alien";
+        alien.bootMode = "0";
+        alien.firmware = QByteArray("DTS") + QByteArray(700, '\x5a');
+        alien.models = {"0107"};
         FirmwarePageDriver::Package local;
         local.series = "Net";
         local.fixture = "Wash";
@@ -364,7 +435,7 @@ private slots:
         local.viaDmx = false;
         local.models = {"0104"};
         local.bootModel = "B104";
-        for (const auto &p : {rdm, boot, plain, refused, local}) {
+        for (const auto &p : {rdm, boot, plain, refused, alien, local}) {
             QString why;
             QVERIFY2(FirmwarePageDriver::importPackage(m_live.get(), m_work.path(), p, &why), qPrintable(why));
         }
@@ -527,6 +598,115 @@ private slots:
             std::lock_guard lock(rig.mutexOf(i));
             QCOMPARE(rig.targets[size_t(i)]->uploadsCompleted, i == 1 ? 1 : 2);
         }
+    }
+
+    // A rig as the user meets it, on either link, walked through the page's buttons:
+    // one fixture to update, one already at the version, one whose bootloader refuses
+    // the session and one silent to the search. The page asks each question in turn,
+    // shows the upload's progress, and ends on a summary shown whole that names each
+    // fixture by what it got: nothing reads as updated or successful for a fixture
+    // that was not. Afterwards the page takes the next update.
+    void aRigAsTheUserMeetsIt_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void aRigAsTheUserMeetsIt()
+    {
+        QFETCH(int, link);
+        const bool artNet = Link(link) == Link::ArtNet;
+        SimFirmwareLinkRig &rig = newRig(Link(link));
+        SimFirmwareTarget::Config current;
+        current.version = 0x02010700;
+        // on Art-Net all behind one node that is none of them: each is asked on its own
+        rig.add(0x7FF400000041LL, SimFirmwareTarget::Config(), 0x02010700, 0, false);
+        rig.add(0x7FF400000042LL, current, 0x02010700, 0, false);
+        rig.add(0x7FF400000043LL, SimFirmwareTarget::Config(), 0x02010700, 0, false).faults.memoryBytes = 16;
+        rig.add(0x7FF400000044LL, SimFirmwareTarget::Config(), 0x02010700, 0, false);
+        rig.responder(3).addFault({SimFault::Silent, 0x0060, 0, 0}); // DEVICE_INFO
+        if (!artNet)
+            QVERIFY(rig.start());
+        useRig(rig);
+        // the window of a small laptop screen
+        auto *window = qobject_cast<QWindow *>(m_host.get());
+        const QSize size = window->size();
+        window->resize(1024, 600);
+        const auto restore = qScopeGuard([window, size] { window->resize(size); });
+        select("Rho", "Spot", "2.1.7");
+
+        QObject *d = prop("rdmDialog");
+        DialogTrail trail(d);
+        QVERIFY(FirmwarePageDriver::click(item(artNet ? "fwUpdateNetworkButton" : "fwUpdateDmxButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{artNet ? "ArtNet-Connection" : "M-DMXConnection", "ok"}, {"RDM Mode", "ok"}},
+                       &seen));
+        QVERIFY(answer("rdmDialog",
+                       {{"DiscoveredFixtures", "ok"},
+                        {"TriggerFWUpload", "yes"},
+                        {"Continue FW Upload", "yes"},
+                        {"Verify End", "ok"}},
+                       &seen));
+        QCOMPARE(seen.mid(2), (QStringList{"DiscoveredFixtures: 3  Spot  found,  2  require(s) firmware update",
+                                           "TriggerFWUpload: Start Firmware Update ?",
+                                           "Continue FW Upload: Unable to start session for 1  fixture(s) .Update "
+                                           "to  1 available fixture(s) ?",
+                                           "Verify End: Update to  1  fixture(s) completed"}));
+        QTRY_VERIFY_WITH_TIMEOUT(d->property("visible").toBool()
+                                     && d->property("nickname").toString() == QStringLiteral("Update Status"),
+                                 60000);
+        const QString summary = d->property("messageText").toString();
+        const QString expected = QStringLiteral("2  fixture(s) are not updated\n"
+                                                "Updated: 1 fixture(s) [0x7ff400000041]\n"
+                                                "Failed: 1 fixture(s) [0x7ff400000043]\n"
+                                                "Not started, already at this version: 1 fixture(s) [0x7ff400000042]\n"
+                                                "Not started, no answer during the search: 1 fixture(s) "
+                                                "[0x7ff400000044]\n"
+                                                "0x7ff400000043: refused the session (data out of range, NACK reason "
+                                                "0x0006)");
+        QVERIFY2(summary == expected, qPrintable(summary));
+        checkShownWhole(d);
+        QVERIFY(d->property("showOK").toBool());
+        QVERIFY(!d->property("showCancel").toBool());
+        QVERIFY(!d->property("showBusyIndicator").toBool());
+
+        // on the way: the wait before the data, the blocks' progress rising to the end
+        // of the data, the installation and the check; nothing read as success
+        QVERIFY2(trail.progress.size() >= 2, qPrintable(trail.seen.join('\n')));
+        QVERIFY2(std::any_of(trail.progress.cbegin(), trail.progress.cend(), [](qreal v) { return v > 0 && v <= 100; }),
+                 qPrintable(trail.seen.join('\n')));
+        QStringList nicknames;
+        for (const QString &entry : std::as_const(trail.seen))
+            if (const QString nick = entry.section(QStringLiteral(" | "), 0, 0); nicknames.isEmpty() || nicknames.last() != nick)
+                nicknames << nick;
+        for (const char *step : {"Preparing Fixtures Begin", "FirmwareUploading", "Installing Firmware Begin",
+                                 "Verifying Firmware Begin", "Verify End", "Update Status"})
+            QVERIFY2(nicknames.contains(QLatin1String(step)), qPrintable(nicknames.join(", ")));
+        for (const QString &entry : std::as_const(trail.seen))
+            QVERIFY2(!entry.contains(QStringLiteral("succesfully")) && !entry.contains(QStringLiteral("successfully")),
+                     qPrintable(entry));
+        // the summary came once, whole, as the last word
+        QCOMPARE(trail.seen.last(), QStringLiteral("Update Status | ") + summary);
+        QCOMPARE(nicknames.count(QStringLiteral("Update Status")), 1);
+
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(!d->property("visible").toBool());
+        QVERIFY(!uploading());
+        QVERIFY(m_live->waitForRdmWorkerRetired(20000));
+        for (int i = 0; i < 4; ++i) {
+            std::lock_guard lock(rig.mutexOf(i));
+            QCOMPARE(rig.targets[size_t(i)]->uploadsCompleted, i == 0 ? 1 : 0);
+        }
+        // the page takes the next update: its first question comes, and Cancel ends it
+        QVERIFY(FirmwarePageDriver::click(item(artNet ? "fwUpdateNetworkButton" : "fwUpdateDmxButton")));
+        QVERIFY(uploading());
+        QObject *cable = prop("cableDialog");
+        QTRY_VERIFY(cable->property("visible").toBool());
+        QCOMPARE(cable->property("nickname").toString(),
+                 artNet ? QStringLiteral("ArtNet-Connection") : QStringLiteral("M-DMXConnection"));
+        QVERIFY(FirmwarePageDriver::press(cable, "cancel"));
+        QVERIFY(!uploading());
+        QVERIFY(!cable->property("visible").toBool());
     }
 
     // The same road over the simulated cable, started with "UPDATE FIRMWARE VIA DMX".
@@ -892,6 +1072,95 @@ private slots:
         QVERIFY(FirmwarePageDriver::press(d, "ok"));
         QVERIFY(FirmwarePageDriver::click(bootSwitch));
         QVERIFY(!m_page->property("bootSwitchOn").toBool());
+    }
+
+    // The cable road of a family with a one-way bootloader, met by the faults of a
+    // night on stage: the cable pulled while the data goes, a transfer that fails, a
+    // cable that stops taking data until its time-out, and a package whose file is
+    // not of the family. The page tells which of these happened with its own words,
+    // and, when part of the data had gone, that the fixture may be left without
+    // working firmware; nothing runs afterwards and nothing hangs; the cable is
+    // reported gone while it is, and once it is back the same package goes to the end.
+    void cableRoadFaults_data()
+    {
+        QTest::addColumn<int>("fault"); // -1: the file of another family, -2: the cable pulled before
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("unplugged");
+        const QString failed = QStringLiteral("Please reboot fixture, reconnect USB to DMX hardware and try again");
+        // the first of the two blocks has gone whole when the second one's transfer
+        // fails: the fixture holds part of an image
+        const QString partly = failed + QStringLiteral("\nThe update stopped with at least 1 of 2 blocks sent.\n"
+                                                       "The fixture may be left without working firmware: update it "
+                                                       "again.");
+        QTest::newRow("cable pulled during the data")
+            << int(SimulatedCable::BulkFault::Unplug) << "Update Failed" << partly << true;
+        QTest::newRow("cable pulled before the update, unnoticed") << -2 << "Update Failed" << failed << true;
+        QTest::newRow("a transfer fails") << int(SimulatedCable::BulkFault::Fail) << "Update Failed" << partly << false;
+        QTest::newRow("a block taken only in part") << int(SimulatedCable::BulkFault::Short) << "Update Failed" << partly
+                                                    << false;
+        QTest::newRow("a transfer times out late") << int(SimulatedCable::BulkFault::Timeout) << "Update Failed"
+                                                   << partly << false;
+        QTest::newRow("the cable stops taking data")
+            << int(SimulatedCable::BulkFault::Stall) << "Update Failed" << partly << false;
+        QTest::newRow("a file of another family") << -1 << "Update Failed" << "Error in firmware file" << false;
+    }
+    void cableRoadFaults()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, heading);
+        QFETCH(QString, message);
+        QFETCH(bool, unplugged);
+        QSignalSpy statuses(m_live.get(), &Controller::deviceStatus);
+        if (fault == -1)
+            select("Boot", "Alien", "1.0");
+        else
+            select("Boot", "Plain", "1.0");
+        const int filesBefore = m_boot.files().size();
+        if (fault >= 0)
+            m_usb->faultAtBulk(3, SimulatedCable::BulkFault(fault), 2000, {}, true);
+        // whatever fails below, the cable is back for the next test
+        const auto replug = qScopeGuard([this] { m_usb->setPresent(true); });
+        QObject *d = prop("cableDialog");
+        DialogTrail trail(d);
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QStringList seen;
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}}, &seen));
+        if (fault == -2)
+            m_usb->setPresent(false); // before the presence poll's next look
+        QVERIFY(answer("cableDialog", {{"DMX Mode", "ok"}}, &seen));
+        QTRY_VERIFY_WITH_TIMEOUT(!uploading(), 60000);
+        QVERIFY(d->property("visible").toBool());
+        QCOMPARE(d->property("headingText").toString(), heading);
+        QCOMPARE(d->property("messageText").toString(), message);
+        checkShownWhole(d);
+        for (const QString &entry : std::as_const(trail.seen))
+            QVERIFY2(!entry.startsWith(QStringLiteral("Update Complete")), qPrintable(trail.seen.join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_live->isCableUploadRunning(), 20000);
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QVERIFY(!d->property("visible").toBool());
+        if (unplugged) {
+            // the cable is reported gone, and the road takes no update without it
+            QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QList<QVariant>{int(BaseDevice::Disconnected)}), 20000);
+            QVERIFY(!m_comm->isConnected());
+            m_usb->setPresent(true);
+            // the presence poll's next look (its interval here is longer than any test)
+            QMetaObject::invokeMethod(m_comm->cableThread(), "queryDevice");
+            QTRY_VERIFY_WITH_TIMEOUT(m_comm->isConnected(), 20000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_comm->isPresencePollActive(), 20000);
+        QCOMPARE(m_boot.errors(), 0);
+        if (fault == -1) {
+            QCOMPARE(m_boot.files().size(), filesBefore); // nothing of it went to the fixture
+            select("Boot", "Plain", "1.0");
+        }
+        // the same road again, to the end
+        QVERIFY(FirmwarePageDriver::click(item("fwUpdateDmxButton")));
+        QVERIFY(answer("cableDialog", {{"M-DMXConnection", "ok"}, {"DMX Mode", "ok"}}, &seen));
+        QTRY_COMPARE_WITH_TIMEOUT(d->property("headingText").toString(), QStringLiteral("Update Complete"), 60000);
+        QVERIFY(!uploading());
+        QVERIFY(FirmwarePageDriver::press(d, "ok"));
+        QCOMPARE(m_boot.files().last().data(), BootBlocks[0].bytes + BootBlocks[1].bytes);
     }
 
     // A version only in the cloud offers its download; the button asks the cloud

@@ -783,6 +783,72 @@ private slots:
         }
     }
 
+    // A fixture that answers the cable's search without staying muted: one whose model
+    // was read is what its model says (updated when of the package's model, not named
+    // at all when of another); one never muted, so never asked its model, is named as
+    // silent to the search. An Art-Net node lists its fixtures whatever they do with
+    // the mute: each is asked its model and goes the ordinary way.
+    void summaryOfFixturesThatNeverMute_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<bool>("otherModel");
+        QTest::addColumn<QString>("status");
+        const QString all = QStringLiteral("All the fixture(s) are updated succesfully");
+        const QString secondSilent = QStringLiteral("1  fixture(s) are not updated\n"
+                                                    "Updated: 1 fixture(s) [0x7ff400000001]\n"
+                                                    "Not started, no answer during the search: 1 fixture(s) "
+                                                    "[0x7ff400000002]");
+        struct Row
+        {
+            const char *name;
+            SimFault::Kind fault;
+            uint16_t pid;
+            bool otherModel;
+            bool silentOnCable;
+        };
+        const Row rows[] = {
+            {"package's model, keeps answering after its mute", SimFault::BranchNoMute, 0, false, false},
+            {"another model, keeps answering after its mute", SimFault::BranchNoMute, 0, true, false},
+            {"never answers its mute", SimFault::Silent, SimRdm::DISC_MUTE, false, true},
+            {"refuses its mute", SimFault::Nack, SimRdm::DISC_MUTE, false, true},
+        };
+        for (Link link : {Link::Cable, Link::ArtNet})
+            for (const Row &r : rows)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2")
+                                             .arg(link == Link::Cable ? QStringLiteral("cable") : QStringLiteral("Art-Net"),
+                                                  QLatin1String(r.name))))
+                    << int(link) << int(r.fault) << int(r.pid) << r.otherModel
+                    << (link == Link::Cable && r.silentOnCable ? secondSilent : all);
+    }
+    void summaryOfFixturesThatNeverMute()
+    {
+        QFETCH(int, link);
+        QFETCH(int, fault);
+        QFETCH(int, pid);
+        QFETCH(bool, otherModel);
+        QFETCH(QString, status);
+        LinkUpload u{Link(link)};
+        SimFirmwareTarget::Config other;
+        if (otherModel)
+            other.appModel = 0x0202;
+        u.rig.add(kUids[0], {}, kNewVersion, 0, false);
+        u.rig.add(kUids[1], other, kNewVersion, 0, false);
+        u.rig.responder(1).addFault({SimFault::Kind(fault), uint16_t(pid), 0, 0});
+        u.makeController();
+        u.autoAnswer();
+        u.start();
+        QVERIFY(u.finish(60000));
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        QCOMPARE(u.log.last("Update Status").msg, status);
+        const bool secondUpdated = status.startsWith(QStringLiteral("All")) && !otherModel;
+        for (int i = 0; i < 2; ++i) {
+            std::lock_guard lock(u.rig.mutexOf(i));
+            QCOMPARE(u.rig.targets[size_t(i)]->uploadsCompleted, i == 0 || secondUpdated ? 1 : 0);
+        }
+    }
+
     // "ABORT OR STOP", link loss or the controller destroyed in each phase on
     // Art-Net: everything ends in bounded time, no task outlives the controller.
     void artNetStop_data()

@@ -391,6 +391,7 @@ void RDMController::start_Discovering_And_Store_Devices()
 {
     m_probes = 0;
     m_dropped.clear();
+    m_evaluated.clear();
     unMute_Device(kMaxUid);
     sleepUnlessAborted(m_timings.unMuteGapMs);
     unMute_Device(kMaxUid);
@@ -400,8 +401,6 @@ void RDMController::start_Discovering_And_Store_Devices()
     DiscoverySearchWindow window(kMaxUid);
     bool stoppedShort = false; // the search ended at its probe bound, not at silence
     QHash<qlonglong, int> strikes;
-    // Every UID muted and evaluated in this search, whether its model qualified or not.
-    QSet<qlonglong> evaluated;
 
     for (;;) {
         // Abort is read before every probe: a line that keeps answering must not
@@ -430,9 +429,9 @@ void RDMController::start_Discovering_And_Store_Devices()
         }
         // A fixture evaluated before that answers again has not stayed muted: it is
         // not evaluated again, or it would answer every probe of its range for ever.
-        const bool seen = outcome == 2 && evaluated.contains(uid);
+        const bool seen = outcome == 2 && m_evaluated.contains(uid);
         if (outcome == 2 && !seen && mute_Device(uid) == 2) {
-            evaluated.insert(uid);
+            m_evaluated.insert(uid);
             store_Device_If_Firmware_NeedsToBe_Updated(uid, ETH_Packet());
             if (isAborted()) {
                 m_discoveryRunning = false;
@@ -546,9 +545,13 @@ void RDMController::start_Upload_After_Trigger()
             for (const qlonglong uid : std::as_const(m_allFound))
                 if (!given.contains(uid) && m_info->deviceModels.contains(uid) && !inBootloader.contains(uid))
                     m_info->atVersion.append(uid);
+        // A UID given up by the search was never asked what it is, unless it was
+        // evaluated before it kept answering: then its model was read and it is
+        // whatever that model made it (of another model it is none of the user's).
         QSet<qlonglong> silent = m_unanswered;
         for (const qlonglong uid : std::as_const(m_dropped))
-            silent.insert(uid);
+            if (!m_evaluated.contains(uid))
+                silent.insert(uid);
         silent.subtract(found);
         m_info->silentInSearch = QList<qlonglong>(silent.cbegin(), silent.cend());
         if (state == QLatin1String("BOOTLOADER START")) {

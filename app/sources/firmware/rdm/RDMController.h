@@ -129,7 +129,10 @@ private:
     quint32 m_found = 0;
     QList<qlonglong> m_allFound;
     QSet<qlonglong> m_unanswered; // evaluated, but no model read: silent to the search
-    QList<qlonglong> m_dropped; // single UIDs that answered branches but never muted or decoded
+    // single UIDs given up by the cable search: they kept answering branches (never
+    // muted, never decoded, or evaluated and then not staying muted)
+    QList<qlonglong> m_dropped;
+    QSet<qlonglong> m_evaluated; // muted and evaluated in the cable search, whatever their model
     int m_probes = 0;
     std::array<unsigned char, 255> m_buffer{};
 
