@@ -348,6 +348,8 @@ public:
                                 .arg(shortenedText(maker), shortenedText(model));
         return false;
     }
+    // The entries of one maker and device model each read so far.
+    qsizetype count() const { return m_seen.size(); }
     void logRepeats(const QString &path) const
     {
         if (m_repeats > 0)
@@ -366,6 +368,11 @@ private:
     qint64 m_repeats = 0;
     QString m_firstRepeat;
 };
+
+QString rdmEntriesError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 RDM device models").arg(limits.maxRdmEntries);
+}
 
 // Opens folder's description after the checks both readers share; an empty result
 // with the reason in error when it cannot be read.
@@ -1509,6 +1516,10 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         } else if (reader.name() == QLatin1String("FTRDM")) {
             if (!rdmEntries.first(reader))
                 continue;
+            if (rdmEntries.count() > limits.maxRdmEntries) {
+                reader.raiseError(rdmEntriesError(limits));
+                break;
+            }
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));
             view.deviceModel = attribute(reader, QLatin1String("DeviceModelID"));
@@ -1551,6 +1562,11 @@ QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const 
         next(reader);
         if (!isStart(reader, QLatin1String("FTRDM")) || !seen.first(reader))
             continue;
+        // Linked to none: the reading of the whole description refuses the file as well.
+        if (seen.count() > limits.maxRdmEntries) {
+            LOG_WARN("GDTF description not linked, ", rdmEntriesError(limits), ": ", LineText::escaped(descriptionPath));
+            return {};
+        }
         if (deviceModelNumber(attribute(reader, QLatin1String("ManufacturerID"))) != makerId)
             continue;
         const QString text = attribute(reader, QLatin1String("DeviceModelID"));

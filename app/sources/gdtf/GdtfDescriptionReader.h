@@ -35,7 +35,7 @@ class QXmlStreamReader;
 // never by a loop over another list the file declares, and the counts a file declares
 // (geometry depth and references, modes, wheels and their slots, channel functions
 // and sets, channel positions laid out on geometry references and the characters of
-// their names, and channels listed under mode masters)
+// their names, channels listed under mode masters, and RDM entries)
 // are capped by `GdtfLimits`. A description whose elements carry more attributes or
 // namespace declarations than `UntrustedXml` allows is refused before it is parsed.
 // A reading that stops early keeps what it had read and says why in `error`.
@@ -102,7 +102,8 @@ public:
     // The device models the description at descriptionPath ("…/description.xml")
     // links, in file order: every FTRDM element whose manufacturer is the maker's
     // (0x7FF4, compared as a number) and whose device model reads as a number, once
-    // (a repeated entry is left out).
+    // (a repeated entry is left out). None at all when the description has more RDM
+    // entries than the limits allow (its whole reading refuses it as well).
     static QList<RdmLink> readRdmLinks(const QString &descriptionPath, const GdtfLimits &limits = {});
 
     // Called on the "Geometries" start element; returns at its end element. A tree
