@@ -14,6 +14,10 @@
 //   slots name it, so the time follows the slots plus the pictures (fit N);
 // - the link reading of a description that lists one RDM entry n times: the repeats
 //   are left out and logged once, so the time per entry stays flat (fit N);
+// - the link reading and the viewer reading of a description that lists n distinct
+//   RDM device models: past the cap on them both stop and refuse it; what is left is
+//   the check of the file's shape before it is parsed, so the time follows the file
+//   (fit N; 4 ms a thousand entries, sanitized, on a loaded machine);
 // - the viewer reading of n modes, each of one channel on a geometry that 512
 //   references of n-character names repeat: every position takes a name of its own,
 //   so without a bound the names laid out would grow with n squared; the reading
@@ -305,6 +309,26 @@ void BM_RepeatedRdmEntries(benchmark::State &state)
     state.SetComplexityN(entries);
 }
 
+void BM_ManyRdmModels(benchmark::State &state)
+{
+    const int models = int(state.range(0));
+    QByteArray entries;
+    for (int m = 1; m <= models; ++m)
+        entries += "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"" + QByteArray::number(m) + "\"/>";
+    GdtfBuilder builder;
+    builder.description(benchDescription({}, entries));
+    QTemporaryDir dir;
+    const QString folder = writtenFolder(dir, builder);
+    const bool linked = models <= GdtfLimits().maxRdmEntries;
+    for (auto _ : state) {
+        const auto links = GdtfDescriptionReader::readRdmLinks(folder + QStringLiteral("/description.xml"));
+        const auto view = GdtfDescriptionReader::readView(folder, QStringLiteral("Maker@Bench@1"));
+        if (links.isEmpty() == linked || view.error.isEmpty() != linked)
+            state.SkipWithError("the cap on RDM device models not kept");
+    }
+    state.SetComplexityN(models);
+}
+
 void BM_LongReferenceNames(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -341,6 +365,7 @@ void BM_LongReferenceNames(benchmark::State &state)
 
 BENCHMARK(BM_LongReferenceNames)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_WheelSlotPictures)->RangeMultiplier(4)->Range(1, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ManyRdmModels)->RangeMultiplier(4)->Range(16, 65535)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RepeatedRdmEntries)->RangeMultiplier(8)->Range(8, 262144)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ViewMapsOneModel)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BareStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -216,14 +216,14 @@ private slots:
     // A DMX value "v/n" is v in n bytes. One past what its bytes hold, or of a byte
     // count other than 1 to 4, is refused: the set is kept without a value, as one
     // without "DMXFrom", never with the value it would be cut down to; the refusals
-    // are logged once per reading.
+    // are logged once per reading. One that fits is kept on the channel's bytes.
     void dmxValuesInTheirBytes_data()
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("resolution"); // the set's byte count as kept, empty when refused
         QTest::addColumn<int>("maximum");        // the channel's largest value
         QTest::newRow("255 in one byte") << "255/1" << "1" << 255;
-        QTest::newRow("65535 in two bytes") << "65535/2" << "2" << 65535;
+        QTest::newRow("65535 in two bytes") << "65535/2" << "1" << 255;
         QTest::newRow("300 in one byte") << "300/1" << "" << 10;
         QTest::newRow("70000 in two bytes") << "70000/2" << "" << 10;
         QTest::newRow("past 64 bits") << "18446744073709551616/1" << "" << 10;
@@ -250,16 +250,176 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("refused DMX values: 1 in all")), resolution.isEmpty() ? 1 : 0);
     }
 
+    // "v/n" on channels of one to four bytes: the same byte count as written, more
+    // bytes (mirrored, or shifted with "s"), fewer bytes (the lower ones dropped).
+    void dmxValueOnAChannelOfItsBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qint64>>("onBytes");  // on channels of 1, 2, 3 and 4 bytes
+        QTest::newRow("300/2") << "300/2" << QList<qint64>{1, 300, 0x012C01, 0x012C012C};
+        QTest::newRow("255/1") << "255/1" << QList<qint64>{255, 65535, 0xFFFFFF, 0xFFFFFFFF};
+        QTest::newRow("128/1") << "128/1" << QList<qint64>{128, 0x8080, 0x808080, 0x80808080};
+        QTest::newRow("255/1s") << "255/1s" << QList<qint64>{255, 0xFF00, 0xFF0000, 0xFF000000};
+        QTest::newRow("300/2s") << "300/2s" << QList<qint64>{1, 300, 0x012C00, 0x012C0000};
+        QTest::newRow("0/1") << "0/1" << QList<qint64>{0, 0, 0, 0};
+        QTest::newRow("2949/2") << "2949/2" << QList<qint64>{11, 2949, 0x0B850B, 0x0B850B85};
+        QTest::newRow("65535/2") << "65535/2" << QList<qint64>{255, 65535, 0xFFFFFF, 0xFFFFFFFF};
+        QTest::newRow("0x123456/3") << "1193046/3" << QList<qint64>{0x12, 0x1234, 0x123456, 0x12345612};
+        QTest::newRow("4294967295/4") << "4294967295/4" << QList<qint64>{255, 65535, 0xFFFFFF, 0xFFFFFFFF};
+        QTest::newRow("0x01020304/4s") << "16909060/4s" << QList<qint64>{1, 0x0102, 0x010203, 0x01020304};
+    }
+    void dmxValueOnAChannelOfItsBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<qint64>, onBytes);
+        QString fault = QStringLiteral("left over");
+        const auto value = Reader::readDmxValue(text, &fault);
+        QVERIFY2(value.has_value(), qPrintable(fault));
+        QCOMPARE(fault, QString());
+        for (int bytes = 1; bytes <= 4; ++bytes)
+            QCOMPARE(qint64(Reader::dmxValueOnChannel(*value, bytes)), onBytes.at(bytes - 1));
+    }
+
+    // Texts that are no DMX value: refused with the reason, never cut down to their
+    // bytes or wrapped into another value. A text that is no "v/n" pair is no value and
+    // no refusal (an attribute left out).
+    void dmxValuesRefusedWithTheirReason_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fault");  // empty: no value, and no refusal
+        QTest::newRow("300 in one byte") << "300/1" << "300 does not fit in 1 byte";
+        QTest::newRow("65536 in two bytes") << "65536/2" << "65536 does not fit in 2 bytes";
+        QTest::newRow("2^32 in four bytes") << "4294967296/4" << "4294967296 does not fit in 4 bytes";
+        QTest::newRow("past 64 bits") << "18446744073709551616/4" << "does not fit in 4 bytes";
+        QTest::newRow("thirty digits") << "999999999999999999999999999999/2s" << "does not fit in 2 bytes";
+        QTest::newRow("negative") << "-1/1" << "negative";
+        QTest::newRow("negative shifted") << "-256/2s" << "negative";
+        QTest::newRow("plus sign") << "+5/1" << "value is not a number";
+        QTest::newRow("blank") << " 5/1" << "value is not a number";
+        QTest::newRow("no value") << "/1" << "value is not a number";
+        QTest::newRow("hexadecimal") << "0x10/1" << "value is not a number";
+        QTest::newRow("no bytes") << "5/0" << "byte count is not 1 to 4";
+        QTest::newRow("five bytes") << "5/5" << "byte count is not 1 to 4";
+        QTest::newRow("bytes past 64 bits") << "5/18446744073709551617" << "byte count is not 1 to 4";
+        QTest::newRow("negative bytes") << "5/-1" << "byte count is not a number";
+        QTest::newRow("no byte count") << "5/" << "byte count is not a number";
+        QTest::newRow("bare s") << "5/s" << "byte count is not a number";
+        QTest::newRow("no pair") << "5" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("three parts") << "1/2/3" << "";
+    }
+    void dmxValuesRefusedWithTheirReason()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fault);
+        QString why = QStringLiteral("left over");
+        QVERIFY(!Reader::readDmxValue(text, &why).has_value());
+        if (fault.isEmpty())
+            QCOMPARE(why, QString());
+        else
+            QVERIFY2(why.contains(fault), qPrintable(why));
+    }
+
+    // A description writes each value in the bytes it likes ("300/2", "128/1"); the
+    // stand-alone pages show, range and send it on the channel's own resolution, its
+    // offsets' count. Towards more bytes a value is byte-mirrored ("v/ns" shifted),
+    // towards fewer its lower bytes go; a channel of three or four bytes is driven by
+    // its two top ones. Set values, ranges, the channel's maximum and the default it
+    // starts at follow the channel, never the byte count the file happened to write.
+    void dmxValuesOnTheChannelsResolution_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("from");        // the set's "DMXFrom", also the function's "Default"
+        QTest::addColumn<QString>("value");       // the set's value and the channel's start value
+        QTest::addColumn<int>("maximum");         // the channel's largest value
+        QTest::addColumn<int>("rangeEnd");        // the function's last value
+        QTest::newRow("300/2 on an 8-bit channel") << "1" << "300/2" << "1" << 1 << 255;
+        QTest::newRow("65535/2 on an 8-bit channel") << "1" << "65535/2" << "255" << 255 << 255;
+        QTest::newRow("16777215/3 on an 8-bit channel") << "1" << "16777215/3" << "255" << 255 << 255;
+        QTest::newRow("200/1 on an 8-bit channel") << "1" << "200/1" << "200" << 200 << 255;
+        QTest::newRow("300/2 on a 16-bit channel") << "1,2" << "300/2" << "300" << 65535 << 65535;
+        QTest::newRow("128/1 on a 16-bit channel") << "1,2" << "128/1" << "32896" << 65535 << 65535;
+        QTest::newRow("255/1s on a 16-bit channel") << "1,2" << "255/1s" << "65280" << 65535 << 65535;
+        QTest::newRow("0/1 on a 16-bit channel") << "1,2" << "0/1" << "0" << 0 << 65535;
+        QTest::newRow("300/2 on a 24-bit channel") << "1,2,3" << "300/2" << "300" << 65535 << 65535;
+        QTest::newRow("255/1 on a 32-bit channel") << "1,2,3,4" << "255/1" << "65535" << 65535 << 65535;
+        QTest::newRow("4294967295/4 on an 8-bit channel") << "1" << "4294967295/4" << "255" << 255 << 255;
+    }
+    void dmxValuesOnTheChannelsResolution()
+    {
+        QFETCH(QString, offset);
+        QFETCH(QString, from);
+        QFETCH(QString, value);
+        QFETCH(int, maximum);
+        QFETCH(int, rangeEnd);
+        const Reader::DmxReading reading = readMode(description(
+            mode("Standard", channel(offset, "B.Z.Z", "Base", function("Z", "Zoom", from, set("Far", from))))));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const StandAlone_Channel &zoom = reading.area.channels.first();
+        const StandAlone_ChannelFunction &f = zoom.functions.first();
+        QCOMPARE(f.setValues.at(2), value);
+        QCOMPARE(f.rangeStart, value.toInt());
+        QCOMPARE(f.rangeEnd, rangeEnd);
+        QCOMPARE(zoom.maximumValue, maximum);
+        QCOMPARE(zoom.value, value);
+    }
+
+    // "ModeFrom" and "ModeTo" are values of the mode master: they are compared with the
+    // master's value, so they are kept on the master's bytes, whether it comes before
+    // or after the channel that names it.
+    void modeRangesOnTheMastersBytes_data()
+    {
+        QTest::addColumn<QString>("masterOffset");
+        QTest::addColumn<bool>("masterFirst");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("modeFrom");
+        QTest::addColumn<int>("modeTo");
+        QTest::newRow("8-bit master before") << "1" << true << "10/1" << "20/1" << 10 << 20;
+        QTest::newRow("16-bit master before") << "1,2" << true << "10/1" << "20/1" << 0x0A0A << 0x1414;
+        QTest::newRow("16-bit master after") << "3,4" << false << "10/1" << "20/1" << 0x0A0A << 0x1414;
+        QTest::newRow("8-bit master, two-byte values") << "3" << false << "2560/2" << "5375/2" << 10 << 20;
+        QTest::newRow("16-bit master, shifted") << "1,2" << true << "10/1s" << "20/1s" << 0x0A00 << 0x1400;
+        QTest::newRow("refused values") << "1,2" << true << "300/1" << "-1/1" << 0 << 0;
+    }
+    void modeRangesOnTheMastersBytes()
+    {
+        QFETCH(QString, masterOffset);
+        QFETCH(bool, masterFirst);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, modeFrom);
+        QFETCH(int, modeTo);
+        const QString master =
+            channel(masterOffset, "Base_Color.Color.Wheel", "Base", function("Wheel", "Color1", "0/1", set("White", "0/1")));
+        const QString dependent = channel(masterFirst ? "5" : "1", "Base_Fx.Fx.Fx", "Base",
+                                          function("Fx", "Effects", "0/1", set("Off", "0/1"),
+                                                   QStringLiteral("ModeMaster=\"Base_Color\" ModeFrom=\"%1\" "
+                                                                  "ModeTo=\"%2\"").arg(from, to)));
+        const Reader::DmxReading reading =
+            readMode(description(mode("Standard", masterFirst ? master + dependent : dependent + master)));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        int checked = 0;
+        for (const StandAlone_Channel &ch : reading.area.channels) {
+            if (ch.dmxChannelName != QStringLiteral("Base_Fx"))
+                continue;
+            QCOMPARE(ch.functions.first().modeFrom, modeFrom);
+            QCOMPARE(ch.functions.first().modeTo, modeTo);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+
     // Channel records without sets, with a 16-bit set and with an unknown initial function.
     void channelLimits()
     {
         const QString channels =
             channel("1", "B.Fog.Fog", "Base", function("Fog", "Fog", "0/1"))
-            + channel("2", "B.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Far", "300/2")))
-            + channel("3", "B.Tilt.Missing", "Base",
+            + channel("2,3", "B.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Far", "300/2")))
+            + channel("4", "B.Tilt.Missing", "Base",
                       function("Tilt", "Tilt", "0/1", set("Up", "12/1"), "Default=\"7/1\""));
         const Reader::DmxReading reading = readMode(description(mode("Standard", channels)));
-        QCOMPARE(reading.area.channels.size(), 3);
+        QCOMPARE(reading.area.channels.size(), 4);  // Pan's fine byte at index 2
         const StandAlone_Channel &fog = reading.area.channels.at(0);
         QCOMPARE(fog.maximumValue, 0);
         QCOMPARE(fog.functions.first().sets.size(), 4);
@@ -267,7 +427,7 @@ private slots:
         QCOMPARE(fog.value, QStringLiteral("0"));  // its initial function has the default "0/1"
         QCOMPARE(reading.area.channels.at(1).maximumValue, 65535);
         QCOMPARE(reading.area.channels.at(1).functions.first().rangeEnd, 65535);
-        const StandAlone_Channel &tilt = reading.area.channels.at(2);
+        const StandAlone_Channel &tilt = reading.area.channels.at(3);
         QCOMPARE(tilt.value, QStringLiteral("0"));
         QCOMPARE(tilt.initialFunctionIndex, 0);
     }
@@ -1099,6 +1259,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<int>("channels");
+        // The sets' values are written in one byte: on a 16-bit channel they are
+        // mirrored into two, up to 0xF5F5, and the function runs to 65535.
+        QTest::addColumn<int>("rangeEnd");
+        QTest::addColumn<int>("maximum");
         QString sets;
         for (int i = 0; i < 50; ++i)
             sets += set(QStringLiteral("S%1").arg(i), QStringLiteral("%1/1").arg(i * 5));
@@ -1109,30 +1273,32 @@ private slots:
             "<Geometry Name=\"Cell\"/></Geometries>");
         QTest::newRow("channels filled in before channel 300")
             << description(mode("Standard", channel("300", "B.G.G", "Base", function("G", "Gobo1", "0/1", sets))))
-            << 300;
+            << 300 << 255 << 245;
         QTest::newRow("a fine byte")
             << description(mode("Standard", channel("1,2", "B.G.G", "Base", function("G", "Gobo1", "0/1", sets))))
-            << 2;
+            << 2 << 65535 << 65535;
         QTest::newRow("places on geometry references")
             << description(mode("Standard", channel("1", "C.G.G", "Cell", function("G", "Gobo1", "0/1", sets))),
                            references)
-            << 2;
+            << 2 << 255 << 245;
     }
     void copiesShareTheirSetLists()
     {
         QFETCH(QByteArray, xml);
         QFETCH(int, channels);
+        QFETCH(int, rangeEnd);
+        QFETCH(int, maximum);
         const Reader::DmxReading reading = readMode(xml);
         QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
         QCOMPARE(reading.area.channels.size(), channels);
         const StandAlone_ChannelFunction &first = reading.area.channels.constFirst().functions.constFirst();
         QCOMPARE(first.setNames.size(), 50 + 4);
         QCOMPARE(first.setNames.at(2), QStringLiteral("S0"));
-        QCOMPARE(first.rangeEnd, 255);
+        QCOMPARE(first.rangeEnd, rangeEnd);
         for (const StandAlone_Channel &copy : reading.area.channels) {
             const StandAlone_ChannelFunction &function = copy.functions.constFirst();
             QCOMPARE(function, first);
-            QCOMPARE(copy.maximumValue, 245);
+            QCOMPARE(copy.maximumValue, maximum);
             QVERIFY(function.setNames.isSharedWith(first.setNames));
             QVERIFY(function.pairedValues.isSharedWith(first.pairedValues));
         }

@@ -18,6 +18,7 @@
 #include "library/GdtfArchiveStamp.h"
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
+#include "gdtf/GdtfDescriptionReader.h"
 #include "main/ProgramClose.h"
 #include "utility/LineText.h"
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -766,6 +767,61 @@ private slots:
         record.gdtfLink.value.gdtfFolder = "/old";
         library.linkRecord(record, true);
         QCOMPARE(record.gdtfLink.value.gdtfFolder, expected);
+    }
+
+    // A fixture type is one device model or a few. A description that claims more than
+    // the cap (one claimed every model of the maker, and each fixture of them was
+    // linked to it) is refused whole, named with why, and no fixture is linked to it,
+    // also when only its links are read; one at the cap links every model it names.
+    // Repeats of one entry count once.
+    void descriptionOfTooManyDeviceModelsLinksNone_data()
+    {
+        QTest::addColumn<int>("models");
+        QTest::addColumn<int>("repeats");  // of the first entry, after the others
+        QTest::addColumn<bool>("linked");
+        const int cap = GdtfLimits().maxRdmEntries;
+        QTest::newRow("at the cap") << cap << 0 << true;
+        QTest::newRow("at the cap, its first repeated") << cap << 500 << true;
+        QTest::newRow("one past the cap") << cap + 1 << 0 << false;
+        QTest::newRow("every model of the maker") << 65535 << 0 << false;
+    }
+    void descriptionOfTooManyDeviceModelsLinksNone()
+    {
+        QFETCH(int, models);
+        QFETCH(int, repeats);
+        QFETCH(bool, linked);
+        QString entries;
+        for (int i = 1; i <= models; ++i)
+            entries += rdm(QString::number(i));
+        for (int i = 0; i < repeats; ++i)
+            entries += rdm(QStringLiteral("1"));
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Many@1.gdtf", description("Many", entries));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0x00A3")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+
+        const QString many = GdtfLibrary::convertedFolder() + "/Maker@Many@1";
+        const QString spot = GdtfLibrary::convertedFolder() + "/Maker@Spot@1";
+        QCOMPARE(library.linkedFolder(1), linked ? many : QString());
+        QCOMPARE(library.linkedFolder(quint16(models)), linked ? many : QString());
+        // A refused one takes no model from the description of its own.
+        if (!linked)
+            QCOMPARE(library.linkedFolder(0xA3), spot);
+        const QStringList refused = library.refusedFiles();
+        if (linked) {
+            QCOMPARE(refused, QStringList());
+        } else {
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().startsWith("Maker@Many@1")
+                         && refused.first().contains(QStringLiteral("more than %1 RDM device models")
+                                                         .arg(GdtfLimits().maxRdmEntries)),
+                     qPrintable(refused.first()));
+        }
+        // Its links read on their own (as a fixture file's link is) link none either.
+        QCOMPARE(GdtfDescriptionReader::readRdmLinks(many + "/description.xml").size(),
+                 linked ? models : 0);
     }
 
     // Two descriptions of one fixture type: fixtures are linked to the version the page

@@ -19,6 +19,7 @@
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
 #include "platform/ApplicationFolder.h"
+#include "HeldExportCopy.h"
 #include "TestLog.h"
 
 // Package export and release notes of the firmware page, on packages made here.
@@ -678,20 +679,7 @@ private slots:
         writeFile(out.filePath("mine.txt"), "the user's notes");
         const QString earlier = writeFile(out.filePath("big.MU3"), "the user's earlier copy");
         // The copy is held after its first chunk until the close has given up.
-        QSemaphore copying;
-        QSemaphore released;
-        std::atomic<bool> first{true};
-        controller->setExportChunkWritten([&](qint64) {
-            if (first.exchange(false)) {
-                copying.release();
-                released.tryAcquire(1, 60000);
-            }
-        });
-        const auto cleanUp = qScopeGuard([&] {
-            released.release();
-            controller->waitForExportTasks(60000);
-            controller->setExportChunkWritten({});
-        });
+        HeldExportCopy copy(controller, &Controller::waitForExportTasks);
         const auto files = [&] {
             QStringList found;
             QDirIterator it(out.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -709,7 +697,7 @@ private slots:
             controller->forceDownloadFilesCreateThread(source, earlier);
         else
             controller->copyMU3(source, out.filePath("big.MU3"));
-        QVERIFY(copying.tryAcquire(1, 60000));
+        QVERIFY(copy.held());
         // Its hidden temporary file (in the version folder the export made for it).
         const QStringList writing = files();
         QCOMPARE(writing.size(), replacing ? 3 : 4);
@@ -722,7 +710,7 @@ private slots:
         QVERIFY2(TestLog::since(mark).contains("export copy(ies) stopped as failed"), TestLog::since(mark).constData());
         // Gone while the copy is still held where the close cut it.
         QCOMPARE(files(), QStringList({"big.MU3", "mine.txt"}));
-        released.release();
+        copy.release();
         QVERIFY(controller->waitForExportTasks(60000));
         QTRY_COMPARE_WITH_TIMEOUT(failed.count() + fileFailed.count(), 1, 60000);
         QCOMPARE(mu3.count() + fileDone.count(), 0);
@@ -731,7 +719,7 @@ private slots:
         QCOMPARE(read(out.filePath("mine.txt")), QByteArray("the user's notes"));
 
         // Not held by the close's stop: the next export copies the whole file.
-        first = false;
+        copy.holdNoMore();
         controller->forceDownloadFilesCreateThread(source, earlier);
         QVERIFY(controller->waitForExportTasks(60000));
         QTRY_COMPARE_WITH_TIMEOUT(fileDone.count(), 1, 60000);

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "FakeStorageVolumes.h"
+#include "HeldExportCopy.h"
 #include "TestLog.h"
 #include "cloud/Downloader.h"
 #include "library/FwFilehandler.h"
@@ -936,20 +937,7 @@ private slots:
         const QString mine = snapshot ? "a.TovrekCloudSnapshot" : "Maker@Spot@2.gdtf";
         write(folder + "/" + mine, "the user's earlier copy");
         // The copy is held after its first chunk until the close has given up.
-        QSemaphore copying;
-        QSemaphore released;
-        std::atomic<bool> first{true};
-        controller->setExportChunkWritten([&](qint64) {
-            if (first.exchange(false)) {
-                copying.release();
-                released.tryAcquire(1, 60000);
-            }
-        });
-        const auto cleanUp = qScopeGuard([&] {
-            released.release();
-            controller->waitForSnapshotTasks(60000);
-            controller->setExportChunkWritten({});
-        });
+        HeldExportCopy copy(controller, &Controller::waitForSnapshotTasks);
         const auto inFolder = [&] {
             return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                           QDir::Name);
@@ -960,7 +948,7 @@ private slots:
             controller->exportAll(QUrl::fromLocalFile(out.filePath("a.TovrekCloudSnapshot")).toString());
         else
             controller->exportGDTFAll(QUrl::fromLocalFile(folder).toString());
-        QVERIFY(copying.tryAcquire(1, 60000));
+        QVERIFY(copy.held());
         const QStringList writing = inFolder();
         QCOMPARE(writing.size(), 2);
         QVERIFY2(writing.first().startsWith(".") && writing.first().endsWith(".part"), qPrintable(writing.first()));
@@ -971,7 +959,7 @@ private slots:
         QVERIFY2(TestLog::since(mark).contains("export copy(ies) stopped as failed"), TestLog::since(mark).constData());
         // Gone while the copy is still held where the close cut it.
         QCOMPARE(inFolder(), QStringList{mine});
-        released.release();
+        copy.release();
         QVERIFY(controller->waitForSnapshotTasks(60000));
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isSnapshotTaskRunning() && !controller->gdtfExportRunning(), 60000);
         QCOMPARE(inFolder(), QStringList{mine});

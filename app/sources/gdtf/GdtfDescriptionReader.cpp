@@ -22,6 +22,8 @@
 
 namespace GdtfDescriptionReaderDetail {
 
+using DmxValue = GdtfDescriptionReader::DmxValue;
+
 const QLatin1String descriptionFile("description.xml");
 std::atomic<qint64> dmxModeReadingCount{0};
 constexpr int firstSlot = 1;
@@ -98,14 +100,6 @@ qint64 integer(const QString &text)
     return ok ? value : 0;
 }
 
-// A DMX value ("128" of "128/1"): not negative, truncated to 16 bits.
-qint32 dmxValue(const QString &text)
-{
-    bool ok = false;
-    const qulonglong value = text.toULongLong(&ok);
-    return ok ? qint32(quint16(value)) : 0;
-}
-
 bool isSlotOffset(qint64 value)
 {
     return value >= firstSlot && value <= lastSlot;
@@ -126,31 +120,33 @@ QStringView lastPart(QStringView text, QChar separator)
     return at < 0 ? text : text.mid(at + 1);
 }
 
-// Whether the text is two parts split at a separator ("128/1").
-bool isPair(QStringView text, QChar separator)
+// A DMX value "v/n" on a channel of the given bytes. A value its bytes cannot hold, or
+// of a byte count other than 1 to 4, cut down to its bytes would be read as another
+// one: it is refused with its reason and the attribute read as one left out. A text
+// that is no pair is no value either, but no refusal.
+std::optional<DmxValue> dmxValueOf(QStringView text, GdtfRefusalLog &refusals)
 {
-    return text.count(separator) == 1;
+    QString fault;
+    const std::optional<DmxValue> value = GdtfDescriptionReader::readDmxValue(text, &fault);
+    if (!value && !fault.isEmpty())
+        refusals.refuse(refusedValues, text.toString() + QStringLiteral(" (") + fault + QLatin1Char(')'));
+    return value;
 }
 
-// Whether a DMX value "v/n" (v in n bytes; "ns" for one given byte-swapped) is a
-// value: its byte count is 1 to 4 and v fits in them. Cut down to its bytes, a value
-// that does not fit would be read as another one, so it is refused and the attribute
-// read as one left out. A text that is no pair is no value either, but no refusal.
-bool isDmxValue(QStringView text, GdtfRefusalLog &refusals)
+std::optional<qint32> dmxValueOn(QStringView text, int channelBytes, GdtfRefusalLog &refusals)
 {
-    if (!isPair(text, QLatin1Char('/')))
-        return false;
-    QStringView bytesText = lastPart(text, QLatin1Char('/'));
-    if (bytesText.endsWith(QLatin1Char('s')))
-        bytesText.chop(1);
-    bool valueRead = false;
-    bool bytesRead = false;
-    const qulonglong value = firstPart(text, QLatin1Char('/')).toULongLong(&valueRead);
-    const qulonglong bytes = bytesText.toULongLong(&bytesRead);
-    if (valueRead && bytesRead && bytes >= 1 && bytes <= 4 && value < (quint64(1) << (8 * bytes)))
-        return true;
-    refusals.refuse(refusedValues, text.toString());
-    return false;
+    const std::optional<DmxValue> value = dmxValueOf(text, refusals);
+    if (!value)
+        return std::nullopt;
+    return qint32(GdtfDescriptionReader::dmxValueOnChannel(*value, channelBytes));
+}
+
+// The bytes a channel's values are kept and sent in: its coarse byte alone, or with the
+// one fine byte the stand-alone pages drive after it. A channel of three or four bytes
+// is driven by its two top ones, so its values are kept as they are on two.
+int keptBytes(qsizetype offsetParts)
+{
+    return offsetParts >= 2 ? 2 : 1;
 }
 
 // A DMX channel's "Offset": its coarse byte first, the finer bytes after it.
@@ -352,6 +348,8 @@ public:
                                 .arg(shortenedText(maker), shortenedText(model));
         return false;
     }
+    // The entries of one maker and device model each read so far.
+    qsizetype count() const { return m_seen.size(); }
     void logRepeats(const QString &path) const
     {
         if (m_repeats > 0)
@@ -370,6 +368,11 @@ private:
     qint64 m_repeats = 0;
     QString m_firstRepeat;
 };
+
+QString rdmEntriesError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 RDM device models").arg(limits.maxRdmEntries);
+}
 
 // Opens folder's description after the checks both readers share; an empty result
 // with the reason in error when it cannot be read.
@@ -408,18 +411,64 @@ struct ModeReading
     bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
 };
 
+// A function's "ModeFrom" and "ModeTo" are values of its mode master, another channel
+// that may come later in the file: they wait for the mode's end to be put on the
+// master's bytes.
+struct ModeRange
+{
+    qsizetype function = 0;  // its place in the channel's functions
+    QString master;
+    std::optional<DmxValue> from;
+    std::optional<DmxValue> to;
+};
+
+// The mode ranges of one channel's functions. The channel's copies (its fine byte, the
+// places filled in before it) share its function list, and keep sharing it once the
+// ranges are set: `functions` holds the list as read, so its address names no other
+// list while the ranges are set.
+struct ChannelModeRanges
+{
+    QList<StandAlone_ChannelFunction> functions;
+    QList<ModeRange> ranges;
+    std::optional<QList<StandAlone_ChannelFunction>> done;
+};
+
+// Puts the mode ranges on their masters' bytes, named by DMX channel name; a master
+// the mode does not hold counts as one byte.
+void setModeRanges(QList<StandAlone_Channel> &channels,
+                   QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> &waiting,
+                   const QHash<QString, int> &bytesOfName)
+{
+    if (waiting.isEmpty())
+        return;
+    for (StandAlone_Channel &channel : channels) {
+        const auto found = waiting.find(channel.functions.constData());
+        if (found == waiting.end() || channel.functions.isEmpty())
+            continue;
+        if (!found->done) {
+            QList<StandAlone_ChannelFunction> functions = found->functions;
+            for (const ModeRange &range : std::as_const(found->ranges)) {
+                if (range.function < 0 || range.function >= functions.size())
+                    continue;
+                const int bytes = bytesOfName.value(range.master, 1);
+                StandAlone_ChannelFunction &function = functions[range.function];
+                function.modeFrom = range.from ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.from, bytes)) : 0;
+                function.modeTo = range.to ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.to, bytes)) : 0;
+            }
+            found->done = functions;
+        }
+        channel.functions = *found->done;
+    }
+}
+
 // The "dummy" sets every function is kept with, two before its sets and two after.
 constexpr int fillerSets = 4;
 
-// The byte count of a set's "DMXFrom"; the two every real set gives are shared texts,
-// not one allocation of their own per set.
-QString resolutionText(const QString &text)
+// The bytes a set's value is kept in, as text: shared texts, not one allocation of
+// their own per set.
+QString resolutionText(int bytes)
 {
-    if (text == QLatin1String("1"))
-        return QStringLiteral("1");
-    if (text == QLatin1String("2"))
-        return QStringLiteral("2");
-    return text;
+    return bytes == 1 ? QStringLiteral("1") : QStringLiteral("2");
 }
 
 // The channel elements of the DMX mode the reader stands on.
@@ -455,8 +504,16 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         return name;
     };
 
-    // The "Offset" of the channel being read, as written.
+    // The "Offset" of the channel being read, as written, and the bytes its values are
+    // kept in.
     QString offsetText;
+    int channelBytes = 1;
+    // Mode ranges of the channel being read, and of the channels read, by function list.
+    QList<ModeRange> ranges;
+    QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> waitingRanges;
+    // The bytes of each DMX channel name the mode places, as the first channel of that
+    // name has them.
+    QHash<QString, int> bytesOfName;
     // Every DMX channel of the mode takes its own place, functions or not: scenes send
     // the channel at index k to offset k + 1, so a channel left out would have the next
     // one copied into its place, and one counted under the number before it would
@@ -466,6 +523,10 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         if (!isSlotOffset(number)) {
             refusals.refuse(refusedOffsets, offsetText);
         } else {
+            if (!bytesOfName.contains(working.dmxChannelName))
+                bytesOfName.insert(working.dmxChannelName, channelBytes);
+            if (!ranges.isEmpty())
+                waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
             while (mode.channels.size() < number)
                 mode.channels.append(working);
             mode.channels[number - 1] = working;
@@ -480,6 +541,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             }
         }
         working = StandAlone_Channel();
+        ranges.clear();
     };
 
     while (nextDmxChannel(reader)) {
@@ -495,6 +557,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             break;
         }
         const QString coarse = offsets.coarse.toString();
+        channelBytes = keptBytes(offsets.parts);
         noFeatureStart = -1;
         // A channel without an offset drives no DMX slot: it has no place in the mode.
         if (coarse.isEmpty()) {
@@ -505,6 +568,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         // Nothing of the channel before carries over: a channel that names no function
         // is still this channel, at its own offset, with its own fine byte.
         working = StandAlone_Channel();
+        ranges.clear();
         working.channelNumber = offsetsValid ? coarse : QString();
         working.dmxChannelName = dmxChannelName;
         working.initialFunctionName = initialFunctionName;
@@ -542,25 +606,23 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                     working.channelName = logicalAttribute;
                 if (isNoFeature(name)) {
                     const QString from = attribute(reader, QLatin1String("DMXFrom"));
-                    if (noFeatureStart == -1 && isDmxValue(from, refusals))
-                        noFeatureStart = dmxValue(firstPart(from, QLatin1Char('/')).toString());
+                    if (noFeatureStart == -1) {
+                        if (const auto start = dmxValueOn(from, channelBytes, refusals))
+                            noFeatureStart = *start;
+                    }
                     skipElement(reader);
                     continue;
                 }
                 function = StandAlone_ChannelFunction();
                 function.name = name;
-                const QString defaults = attribute(reader, QLatin1String("Default"));
-                function.defaultValue = isDmxValue(defaults, refusals)
-                                            ? firstPart(defaults, QLatin1Char('/')).toString()
-                                            : QStringLiteral("0");
+                const auto defaults = dmxValueOn(attribute(reader, QLatin1String("Default")), channelBytes, refusals);
+                function.defaultValue = defaults ? QString::number(*defaults) : QStringLiteral("0");
                 function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
                 if (!function.modeMaster.isEmpty()) {
-                    const QString from = attribute(reader, QLatin1String("ModeFrom"));
-                    const QString to = attribute(reader, QLatin1String("ModeTo"));
-                    function.modeFrom =
-                        isDmxValue(from, refusals) ? dmxValue(firstPart(from, QLatin1Char('/')).toString()) : 0;
-                    function.modeTo =
-                        isDmxValue(to, refusals) ? dmxValue(firstPart(to, QLatin1Char('/')).toString()) : 0;
+                    // Set on the master's bytes at the mode's end; 0 until then.
+                    ranges.append({working.functions.size(), function.modeMaster,
+                                   dmxValueOf(attribute(reader, QLatin1String("ModeFrom")), refusals),
+                                   dmxValueOf(attribute(reader, QLatin1String("ModeTo")), refusals)});
                 }
                 function.precedingNoFeatureStart = noFeatureStart;
                 StandAlone_ChannelSet dummy;
@@ -573,14 +635,12 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                     break;
                 StandAlone_ChannelSet set;
                 set.name = setName(attribute(reader, QLatin1String("Name")));
-                const QString from = attribute(reader, QLatin1String("DMXFrom"));
-                if (isDmxValue(from, refusals)) {
-                    set.resolution = resolutionText(lastPart(from, QLatin1Char('/')).toString());
-                    const qint32 value = dmxValue(firstPart(from, QLatin1Char('/')).toString());
-                    if (set.resolution == QLatin1String("1"))
-                        set.value8 = quint8(value);
+                if (const auto value = dmxValueOn(attribute(reader, QLatin1String("DMXFrom")), channelBytes, refusals)) {
+                    set.resolution = resolutionText(channelBytes);
+                    if (channelBytes == 1)
+                        set.value8 = quint8(*value);
                     else
-                        set.value16 = quint16(value);
+                        set.value16 = quint16(*value);
                 }
                 const qint64 slot = integer(attribute(reader, QLatin1String("WheelSlotIndex")));
                 if (slot < 1 || slot > wheelSlots.size()) {
@@ -609,6 +669,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         }
         channelEnded();
     }
+    setModeRanges(mode.channels, waitingRanges, bytesOfName);
     return mode;
 }
 
@@ -1151,6 +1212,64 @@ std::optional<quint16> GdtfDescriptionReader::deviceModelNumber(const QString &t
     return quint16(value);
 }
 
+std::optional<GdtfDescriptionReader::DmxValue> GdtfDescriptionReader::readDmxValue(QStringView text, QString *fault)
+{
+    const auto refuse = [fault](const QString &why) -> std::optional<DmxValue> {
+        if (fault)
+            *fault = why;
+        return std::nullopt;
+    };
+    if (fault)
+        fault->clear();
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0 || text.indexOf(QLatin1Char('/'), slash + 1) >= 0)
+        return std::nullopt;
+    const QStringView valueText = text.left(slash);
+    QStringView bytesText = text.mid(slash + 1);
+    const bool shifting = bytesText.endsWith(QLatin1Char('s'));
+    if (shifting)
+        bytesText.chop(1);
+    // Digits only: a sign, blanks or a base prefix make no DMX value.
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty()
+               && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digits(bytesText))
+        return refuse(QStringLiteral("byte count is not a number"));
+    bool bytesRead = false;
+    const qulonglong bytes = bytesText.toULongLong(&bytesRead);
+    if (!bytesRead || bytes < 1 || bytes > maxDmxValueBytes)
+        return refuse(QStringLiteral("byte count is not 1 to %1").arg(maxDmxValueBytes));
+    if (valueText.startsWith(QLatin1Char('-')))
+        return refuse(QStringLiteral("negative"));
+    if (!digits(valueText))
+        return refuse(QStringLiteral("value is not a number"));
+    // A text past 64 bits does not read at all: it fits in no byte count either.
+    bool valueRead = false;
+    const qulonglong value = valueText.toULongLong(&valueRead);
+    if (!valueRead || value >= (quint64(1) << (8 * bytes)))
+        return refuse(QStringLiteral("%1 does not fit in %2 byte%3")
+                          .arg(shortenedText(valueText.toString()))
+                          .arg(bytes)
+                          .arg(bytes == 1 ? QString() : QStringLiteral("s")));
+    return DmxValue{quint32(value), int(bytes), shifting};
+}
+
+quint32 GdtfDescriptionReader::dmxValueOnChannel(const DmxValue &value, int channelBytes)
+{
+    const int from = std::clamp(value.bytes, 1, maxDmxValueBytes);
+    const int to = std::clamp(channelBytes, 1, maxDmxValueBytes);
+    if (to <= from)
+        return quint32(quint64(value.value) >> (8 * (from - to)));
+    quint64 result = value.value;
+    for (int k = 0; k < to - from; ++k) {
+        // Mirrored: the value's own bytes again, from its top, as often as they fit.
+        const int byte = from - 1 - k % from;
+        result = (result << 8) | (value.shifting ? 0 : (quint64(value.value) >> (8 * byte)) & 0xFF);
+    }
+    return quint32(result);
+}
+
 GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader, const GdtfLimits &limits,
                                                         GdtfRefusalLog *refusals)
 {
@@ -1397,6 +1516,10 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
         } else if (reader.name() == QLatin1String("FTRDM")) {
             if (!rdmEntries.first(reader))
                 continue;
+            if (rdmEntries.count() > limits.maxRdmEntries) {
+                reader.raiseError(rdmEntriesError(limits));
+                break;
+            }
             result.hasRdm = true;
             result.manufacturerId = attribute(reader, QLatin1String("ManufacturerID"));
             view.deviceModel = attribute(reader, QLatin1String("DeviceModelID"));
@@ -1439,6 +1562,11 @@ QList<GdtfDescriptionReader::RdmLink> GdtfDescriptionReader::readRdmLinks(const 
         next(reader);
         if (!isStart(reader, QLatin1String("FTRDM")) || !seen.first(reader))
             continue;
+        // Linked to none: the reading of the whole description refuses the file as well.
+        if (seen.count() > limits.maxRdmEntries) {
+            LOG_WARN("GDTF description not linked, ", rdmEntriesError(limits), ": ", LineText::escaped(descriptionPath));
+            return {};
+        }
         if (deviceModelNumber(attribute(reader, QLatin1String("ManufacturerID"))) != makerId)
             continue;
         const QString text = attribute(reader, QLatin1String("DeviceModelID"));

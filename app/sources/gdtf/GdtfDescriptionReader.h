@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -26,13 +27,15 @@ class QXmlStreamReader;
 // declaration ends the reading (no entities are expanded), every loop ends at the
 // end of the input or at the first error, and DMX offsets outside 1..512 are refused, as
 // are DMX values ("v/n") whose byte count is not 1 to 4 or whose value does not fit in
-// it (the attribute is read as one left out). What a reading refuses entry by entry is
-// logged once per kind when it ends, counted and with its first few (`GdtfRefusalLog`).
+// it (the attribute is read as one left out). A DMX value is kept on its channel's
+// resolution, however many bytes the file wrote it in (`dmxValueOnChannel`); a mode
+// range on its mode master's. What a reading refuses entry by entry is logged once per
+// kind when it ends, counted and with its first few (`GdtfRefusalLog`).
 // Time and memory follow the description's size: names are looked up through maps,
 // never by a loop over another list the file declares, and the counts a file declares
 // (geometry depth and references, modes, wheels and their slots, channel functions
 // and sets, channel positions laid out on geometry references and the characters of
-// their names, and channels listed under mode masters)
+// their names, channels listed under mode masters, and RDM entries)
 // are capped by `GdtfLimits`. A description whose elements carry more attributes or
 // namespace declarations than `UntrustedXml` allows is refused before it is parsed.
 // A reading that stops early keeps what it had read and says why in `error`.
@@ -99,7 +102,8 @@ public:
     // The device models the description at descriptionPath ("…/description.xml")
     // links, in file order: every FTRDM element whose manufacturer is the maker's
     // (0x7FF4, compared as a number) and whose device model reads as a number, once
-    // (a repeated entry is left out).
+    // (a repeated entry is left out). None at all when the description has more RDM
+    // entries than the limits allow (its whole reading refuses it as well).
     static QList<RdmLink> readRdmLinks(const QString &descriptionPath, const GdtfLimits &limits = {});
 
     // Called on the "Geometries" start element; returns at its end element. A tree
@@ -117,4 +121,25 @@ public:
     // "0x00A3", "0xa3" and "163" all give 163; empty, unreadable, 0 or wider than
     // 16 bits give none.
     static std::optional<quint16> deviceModelNumber(const QString &text);
+
+    // A DMX value as a description writes it: "v/n", the value v in n bytes (1 to 4), or
+    // "v/ns". The byte count is the writer's choice, not the channel's.
+    struct DmxValue
+    {
+        quint32 value = 0;
+        int bytes = 1;
+        bool shifting = false;  // written "v/ns"
+    };
+    static constexpr int maxDmxValueBytes = 4;
+    // The value the text writes; none when it is no DMX value, with why in fault ("300
+    // does not fit in 1 byte", "negative"): a value is never cut down to its bytes or
+    // wrapped into another one. A text that is not one pair split at "/" is no value
+    // and no fault (an attribute left out, not a refused one).
+    static std::optional<DmxValue> readDmxValue(QStringView text, QString *fault = nullptr);
+    // The value on a channel of channelBytes bytes (clamped to 1..4). Towards more bytes
+    // "v/n" is byte-mirrored, its bytes repeated into the lower ones so that a full
+    // value stays full ("255/1" on a 16-bit channel is 65535, "128/1" is 0x8080), and
+    // "v/ns" byte-shifted, the lower bytes zero ("255/1s" is 65280). Towards fewer bytes
+    // both drop the lower bytes ("300/2" on an 8-bit channel is 1).
+    static quint32 dmxValueOnChannel(const DmxValue &value, int channelBytes);
 };

@@ -76,4 +76,10 @@ struct GdtfLimits
     // so a real mode makes a few thousand links at most; a file that gives one name to
     // thousands of channels would make millions.
     qint64 maxModeMasterLinks = 200000;
+    // RDM entries (FTRDM elements) of one description, each a maker and device model it
+    // stands for. A fixture type is one device model or a few; a description that claimed
+    // thousands would have the fixtures of every one of them linked to it, and the
+    // library would keep a link per model. One past the cap is refused whole: its
+    // reading ends with an error and it is linked to none.
+    int maxRdmEntries = 256;
 };

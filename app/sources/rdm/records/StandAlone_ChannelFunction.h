@@ -13,9 +13,9 @@
 struct StandAlone_ChannelFunction
 {
     QString name;
-    QString defaultValue;  // the value before "/" of "Default", "0" without one
+    QString defaultValue;  // "Default" on the channel's bytes, "0" without one
     QString modeMaster;    // "ModeMaster", empty when absent
-    qint32 modeFrom = 0;
+    qint32 modeFrom = 0;  // "ModeFrom" and "ModeTo" on the mode master's bytes
     qint32 modeTo = 0;
     qint32 rangeStart = 0;           // smallest 8-bit or 16-bit set value, -1 without one
     qint32 provisionalRangeEnd = 0;

@@ -7,9 +7,12 @@
 struct StandAlone_ChannelSet
 {
     QString name;        // "dummy" for the filler sets around every function's sets
-    QString resolution;  // the byte count after "/" in "DMXFrom"; empty when it has no "/"
+    // The bytes the channel keeps its values in, "1" or "2" (a channel of three or four
+    // bytes is driven by its two top ones); empty when "DMXFrom" gives no value. The
+    // value is converted from the bytes the file wrote it in.
+    QString resolution;
     quint8 value8 = 0;   // the DMX start value when the resolution is "1"
-    quint16 value16 = 0; // the DMX start value for any other resolution, truncated to 16 bits
+    quint16 value16 = 0; // the DMX start value when it is "2"
     QString slotName;
     QString slotColour;  // "#rrggbb", "grey" when the set selects no slot
     QString slotImage;   // file URL of the slot's image, empty when none
