@@ -1415,16 +1415,22 @@ private slots:
     // entry describes: it is not stored under that entry, the run says so and is not
     // complete, and the next run reads the list again and takes the package with the
     // entry that names it. The same when something on the way (a cache) ignores the
-    // read's condition and hands out a copy newer than the list.
+    // read's condition and hands out a copy newer than the list. Also when the list's
+    // answer comes without its date (a proxy on the way strips it): the list's own last
+    // write then dates the read.
     void packageChangedDuringTheSync_data()
     {
         QTest::addColumn<bool>("throughCache");
-        QTest::newRow("replaced between the list and its download") << false;
-        QTest::newRow("newer copy from a cache that ignores the condition") << true;
+        QTest::addColumn<bool>("listDated");
+        QTest::newRow("replaced between the list and its download") << false << true;
+        QTest::newRow("newer copy from a cache that ignores the condition") << true << true;
+        QTest::newRow("replaced, the list's answer without a date") << false << false;
+        QTest::newRow("newer copy from a cache, the list's answer without a date") << true << false;
     }
     void packageChangedDuringTheSync()
     {
         QFETCH(bool, throughCache);
+        QFETCH(bool, listDated);
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
@@ -1432,6 +1438,14 @@ private slots:
         const CloudEndpoint endpoint = throughProxy(proxy);
         const QString key = "S_F_1.10.TovrekFirmware";
         const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/" + key);
+        if (!listDated) {
+            proxy.addRule({"GET", "lists/FirmwareEntries.json", 0, BlobFaultProxy::Fault::NoDate});
+            // As an administrator's upload leaves it: the list written after its packages.
+            QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                       listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                      {key, fwEntry("/S/F/1.10", 1)},
+                                                                      {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        }
         if (throughCache) {
             BlobFaultProxy::Rule cache{"GET", key.toUtf8(), 1, BlobFaultProxy::Fault::Answer, 200, ""};
             cache.headers = "x-ms-blob-type: BlockBlob\r\nx-ms-request-id: cache\r\nLast-Modified: "
