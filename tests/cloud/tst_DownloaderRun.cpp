@@ -1494,6 +1494,76 @@ private slots:
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
     }
 
+    // The program's data folder (the libraries, their indexes, the logs) removed or
+    // replaced by a file while the program runs, after a whole sync. The next sync
+    // makes the folders again and brings the cloud's packages back in; where it cannot
+    // write it says so, and the run is not told complete. A manual download of a
+    // package the library listed is refused with its reason; nothing is made in place
+    // of the file.
+    void dataFolderGoneWhileRunning_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("removed, then a sync") << false << false;
+        QTest::newRow("replaced by a file, then a sync") << true << false;
+        QTest::newRow("removed, then a manual download") << false << true;
+        QTest::newRow("replaced by a file, then a manual download") << true << true;
+    }
+    void dataFolderGoneWhileRunning()
+    {
+        QFETCH(bool, replacedByFile);
+        QFETCH(bool, manual);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(recorder.complete());
+        const QString key = "S_F_1.9.TovrekFirmware";
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.9/" + key);
+        QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+
+        const QString data = LibraryPaths::dataFolder();
+        QVERIFY(QDir(data).removeRecursively());
+        if (replacedByFile) {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        recorder.statuses.clear();
+        recorder.errors.clear();
+        recorder.refusals.clear();
+        if (manual) {
+            emit worker->manualDownload(key);
+            QVERIFY(QTest::qWaitFor([&] { return !recorder.refusals.isEmpty() || recorder.complete(); }, 60000));
+            QCOMPARE(recorder.refusals.size(), 1);
+            QVERIFY2(recorder.refusals.at(0).startsWith("Download not started: " + key + " ("),
+                     qPrintable(recorder.refusals.at(0)));
+            QVERIFY(!recorder.complete());
+        } else {
+            emit worker->newCloudsync();
+            QVERIFY(waitRunEnd(recorder));
+            if (!replacedByFile) {
+                QCOMPARE(recorder.errors, QStringList());
+                QVERIFY(recorder.complete());
+                QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+                QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+                QCOMPARE(fileBytes(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
+            } else {
+                QVERIFY(!recorder.complete());
+                QVERIFY(!recorder.errors.isEmpty());
+                QVERIFY2(recorder.errors.last().startsWith("Synchronization Incomplete")
+                             || recorder.errors.last().startsWith("Synchronization Error"),
+                         qPrintable(recorder.errors.join(" / ")));
+            }
+        }
+        QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
+        if (replacedByFile)
+            QCOMPARE(fileBytes(data), QByteArray("not a folder"));
+        QVERIFY(QFile::remove(data) || !replacedByFile);
+    }
+
     // One run per mode against the emulator: requests in order, files and indexes.
     void fullRun_data()
     {
