@@ -303,6 +303,50 @@ private slots:
         QVERIFY(!QFile::exists(p.created()));
     }
 
+    // The data folder (the libraries and their indexes) removed or replaced by a file
+    // while the page is open, then a downloaded package deleted: the delete is refused
+    // before anything changed, and the page hears that the library's index went, not
+    // that the package is unknown. Nothing is made in place of the file. Last here: the
+    // library is left without its folder.
+    void deleteAfterTheDataFolderWent_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced by a file") << true;
+    }
+    void deleteAfterTheDataFolderWent()
+    {
+        QFETCH(bool, replacedByFile);
+        useList(QStringLiteral("PartsFinderEntries_gone%1.json").arg(replacedByFile));
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        PageLog log(h.get());
+        h->uploadToCloud(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"uploadFinished"});
+        log.events.clear();
+        const QString data = LibraryPaths::dataFolder();
+        QVERIFY(QDir(data).removeRecursively());
+        if (replacedByFile) {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        h->deletePartsFinderFile(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:The library index "
+                                         + LibraryPaths::indexFile(Library::PartsFinder)
+                                         + " is missing: the program's data folder was removed or cannot be read. "
+                                           "Nothing was deleted; a synchronization makes the library again"});
+        QVERIFY(!h->isBusy());
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
+        if (replacedByFile)
+            QVERIFY(QFile::remove(data));
+    }
+
     void cleanupTestCase() { m_emulator.stop(); }
 };
 

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -192,6 +194,19 @@ protected:
         return true;
     }
 
+    // Why a package the page shows is not found: the library's index went (its data
+    // folder removed or replaced while the program runs), or the library does not list it.
+    QString notFoundText() const
+    {
+        const QString index = LibraryPaths::indexFile(m_kind.library);
+        if (QFileInfo(index).isFile())
+            return NotFoundText;
+        LOG_ERROR("The library index is missing:", index);
+        return QStringLiteral("The library index %1 is missing: the program's data folder was removed or cannot be "
+                              "read. Nothing was deleted; a synchronization makes the library again")
+            .arg(CloudText::escaped(QDir::toNativeSeparators(index)));
+    }
+
     // ---- delete: a cloud copy through the chain, a local one at once --------------------
     bool takeForDelete(const QString &name)
     {
@@ -318,7 +333,7 @@ protected:
             return;
         if (!takeForDelete(name) || listBlobName().isEmpty()) {
             LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
-            emit error(head, NotFoundText);
+            emit error(head, notFoundText());
             return;
         }
         if (heldForReads(head, [this, name] { deletePackage(name); }) || startCloudDelete(name, head))

@@ -248,7 +248,7 @@ void TFcloudHandler::deleteFromCloud(QString name)
         return;
     if (!takeForDelete(name)) {
         LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", CloudText::escaped(name));
-        emit error(head, NotFoundText);
+        emit error(head, notFoundText());
         return;
     }
     if (m_oldEntry.series == TfCloudSystemSeries && m_oldEntry.fileSource == Enums::CLOUD) {
