@@ -1415,16 +1415,22 @@ private slots:
     // entry describes: it is not stored under that entry, the run says so and is not
     // complete, and the next run reads the list again and takes the package with the
     // entry that names it. The same when something on the way (a cache) ignores the
-    // read's condition and hands out a copy newer than the list.
+    // read's condition and hands out a copy newer than the list. Also when the list's
+    // answer comes without its date (a proxy on the way strips it): the list's own last
+    // write then dates the read.
     void packageChangedDuringTheSync_data()
     {
         QTest::addColumn<bool>("throughCache");
-        QTest::newRow("replaced between the list and its download") << false;
-        QTest::newRow("newer copy from a cache that ignores the condition") << true;
+        QTest::addColumn<bool>("listDated");
+        QTest::newRow("replaced between the list and its download") << false << true;
+        QTest::newRow("newer copy from a cache that ignores the condition") << true << true;
+        QTest::newRow("replaced, the list's answer without a date") << false << false;
+        QTest::newRow("newer copy from a cache, the list's answer without a date") << true << false;
     }
     void packageChangedDuringTheSync()
     {
         QFETCH(bool, throughCache);
+        QFETCH(bool, listDated);
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
@@ -1432,6 +1438,14 @@ private slots:
         const CloudEndpoint endpoint = throughProxy(proxy);
         const QString key = "S_F_1.10.TovrekFirmware";
         const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/" + key);
+        if (!listDated) {
+            proxy.addRule({"GET", "lists/FirmwareEntries.json", 0, BlobFaultProxy::Fault::NoDate});
+            // As an administrator's upload leaves it: the list written after its packages.
+            QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
+                                       listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                                      {key, fwEntry("/S/F/1.10", 1)},
+                                                                      {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}})));
+        }
         if (throughCache) {
             BlobFaultProxy::Rule cache{"GET", key.toUtf8(), 1, BlobFaultProxy::Fault::Answer, 200, ""};
             cache.headers = "x-ms-blob-type: BlockBlob\r\nx-ms-request-id: cache\r\nLast-Modified: "
@@ -1478,6 +1492,76 @@ private slots:
         const QString entry = indexList("FirmwareEntries.json", "firmwarefiles").value(key).toString();
         QCOMPARE(entry.section('|', 1, 1), throughCache ? "note" : "rebuilt");
         QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+    }
+
+    // The program's data folder (the libraries, their indexes, the logs) removed or
+    // replaced by a file while the program runs, after a whole sync. The next sync
+    // makes the folders again and brings the cloud's packages back in; where it cannot
+    // write it says so, and the run is not told complete. A manual download of a
+    // package the library listed is refused with its reason; nothing is made in place
+    // of the file.
+    void dataFolderGoneWhileRunning_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("removed, then a sync") << false << false;
+        QTest::newRow("replaced by a file, then a sync") << true << false;
+        QTest::newRow("removed, then a manual download") << false << true;
+        QTest::newRow("replaced by a file, then a manual download") << true << true;
+    }
+    void dataFolderGoneWhileRunning()
+    {
+        QFETCH(bool, replacedByFile);
+        QFETCH(bool, manual);
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(recorder.complete());
+        const QString key = "S_F_1.9.TovrekFirmware";
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.9/" + key);
+        QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+
+        const QString data = LibraryPaths::dataFolder();
+        QVERIFY(QDir(data).removeRecursively());
+        if (replacedByFile) {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        recorder.statuses.clear();
+        recorder.errors.clear();
+        recorder.refusals.clear();
+        if (manual) {
+            emit worker->manualDownload(key);
+            QVERIFY(QTest::qWaitFor([&] { return !recorder.refusals.isEmpty() || recorder.complete(); }, 60000));
+            QCOMPARE(recorder.refusals.size(), 1);
+            QVERIFY2(recorder.refusals.at(0).startsWith("Download not started: " + key + " ("),
+                     qPrintable(recorder.refusals.at(0)));
+            QVERIFY(!recorder.complete());
+        } else {
+            emit worker->newCloudsync();
+            QVERIFY(waitRunEnd(recorder));
+            if (!replacedByFile) {
+                QCOMPARE(recorder.errors, QStringList());
+                QVERIFY(recorder.complete());
+                QCOMPARE(fileBytes(package), QByteArray("fw 1.9"));
+                QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", key), int(Enums::DOWNLOADED));
+                QCOMPARE(fileBytes(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
+            } else {
+                QVERIFY(!recorder.complete());
+                QVERIFY(!recorder.errors.isEmpty());
+                QVERIFY2(recorder.errors.last().startsWith("Synchronization Incomplete")
+                             || recorder.errors.last().startsWith("Synchronization Error"),
+                         qPrintable(recorder.errors.join(" / ")));
+            }
+        }
+        QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
+        if (replacedByFile)
+            QCOMPARE(fileBytes(data), QByteArray("not a folder"));
+        QVERIFY(QFile::remove(data) || !replacedByFile);
     }
 
     // One run per mode against the emulator: requests in order, files and indexes.

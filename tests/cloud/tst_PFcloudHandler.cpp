@@ -175,20 +175,29 @@ private slots:
         QCOMPARE(status, 404);
     }
 
-    // A delete while a page unpacks the package into its folder is refused and said,
-    // whether the package is made here or downloaded: the package, its entry and its
-    // cloud copy stay. Once the unpacking has ended the delete is taken.
+    // A delete while a page unpacks the package into its folder waits for that read,
+    // whether the package is made here or downloaded: the handler is busy meanwhile (the
+    // close waits for it) and nothing is deleted yet. The read's end lets the delete run
+    // to its finish; a read that does not end within the hold fails the delete with its
+    // reason, and the package, its entry and its cloud copy stay.
     void deleteWhileThePackageIsUnpacked_data()
     {
         QTest::addColumn<bool>("uploaded");
-        QTest::newRow("made here") << false;
-        QTest::newRow("downloaded") << true;
+        QTest::addColumn<bool>("readEnds");
+        QTest::newRow("made here, the read ends") << false << true;
+        QTest::newRow("downloaded, the read ends") << true << true;
+        QTest::newRow("made here, the read never ends") << false << false;
+        QTest::newRow("downloaded, the read never ends") << true << false;
     }
     void deleteWhileThePackageIsUnpacked()
     {
         QFETCH(bool, uploaded);
-        useList(QStringLiteral("PartsFinderEntries_unpacked%1.json").arg(uploaded));
-        auto h = handler();
+        QFETCH(bool, readEnds);
+        useList(QStringLiteral("PartsFinderEntries_unpacked%1%2.json").arg(uploaded).arg(readEnds));
+        BlobTransferTimings timings{5000};
+        if (!readEnds)
+            timings.folderReadHoldMs = 300;
+        auto h = std::make_unique<PFcloudHandler>(m_emulator.endpoint(), BlobTransferLimits(), timings);
         const Package p = nextPackage();
         createLocal(*h, p);
         PageLog log(h.get());
@@ -201,27 +210,32 @@ private slots:
         const QString package = uploaded ? p.downloaded() : p.created();
         QVERIFY(QFile::exists(package));
         const int source = int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource);
-        {
-            FolderReads reads;
-            const QString folder = reads.begin(package);
-            h->deletePartsFinderFile(p.key());
-            QVERIFY(log.waitForEnd());
-            QCOMPARE(log.events.size(), 1);
-            QVERIFY2(log.events.at(0).startsWith("error:") && log.events.at(0).contains(p.key())
-                         && log.events.at(0).contains("unpack"),
-                     qPrintable(log.events.at(0)));
-            QVERIFY(QFile::exists(package));
-            QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), source);
-            if (uploaded)
-                QVERIFY(cloudFiles().contains(p.key()));
-            reads.end(folder);
-        }
-        log.events.clear();
+        FolderReads reads;
+        const QString folder = reads.begin(package);
         h->deletePartsFinderFile(p.key());
+        QCOMPARE(log.events, QStringList());
+        QVERIFY(h->isBusy());
+        QVERIFY(QFile::exists(package));
+        if (readEnds) {
+            reads.end(folder);
+            QVERIFY(log.waitForEnd());
+            QCOMPARE(log.events, QStringList{"deleteFinished"});
+            QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
+            QVERIFY(!QFile::exists(package));
+            QVERIFY(!cloudFiles().contains(p.key()));
+            return;
+        }
         QVERIFY(log.waitForEnd());
-        QCOMPARE(log.events, QStringList{"deleteFinished"});
-        QVERIFY(PfFileHandler::getInstance()->getPfToken(p.key()).key.isEmpty());
-        QVERIFY(!QFile::exists(package));
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.at(0).startsWith("error:Error in Deletion:" + p.key())
+                     && log.events.at(0).contains("still being read") && log.events.at(0).contains("nothing was deleted"),
+                 qPrintable(log.events.at(0)));
+        QVERIFY(!h->isBusy());
+        QVERIFY(QFile::exists(package));
+        QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), source);
+        if (uploaded)
+            QVERIFY(cloudFiles().contains(p.key()));
+        reads.end(folder);
     }
 
     // The user's package stays when its index cannot be read: registering its name
@@ -287,6 +301,50 @@ private slots:
                                            "control or invisible character. Rename it and create it again."});
         QVERIFY(!h->checkIfSamePartsFinderExistAlready(p.key()));
         QVERIFY(!QFile::exists(p.created()));
+    }
+
+    // The data folder (the libraries and their indexes) removed or replaced by a file
+    // while the page is open, then a downloaded package deleted: the delete is refused
+    // before anything changed, and the page hears that the library's index went, not
+    // that the package is unknown. Nothing is made in place of the file. Last here: the
+    // library is left without its folder.
+    void deleteAfterTheDataFolderWent_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced by a file") << true;
+    }
+    void deleteAfterTheDataFolderWent()
+    {
+        QFETCH(bool, replacedByFile);
+        useList(QStringLiteral("PartsFinderEntries_gone%1.json").arg(replacedByFile));
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        PageLog log(h.get());
+        h->uploadToCloud(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"uploadFinished"});
+        log.events.clear();
+        const QString data = LibraryPaths::dataFolder();
+        QVERIFY(QDir(data).removeRecursively());
+        if (replacedByFile) {
+            QFile file(data);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        h->deletePartsFinderFile(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:The library index "
+                                         + LibraryPaths::indexFile(Library::PartsFinder)
+                                         + " is missing: the program's data folder was removed or cannot be read. "
+                                           "Nothing was deleted; a synchronization makes the library again"});
+        QVERIFY(!h->isBusy());
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
+        if (replacedByFile)
+            QVERIFY(QFile::remove(data));
     }
 
     void cleanupTestCase() { m_emulator.stop(); }

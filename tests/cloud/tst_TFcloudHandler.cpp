@@ -546,9 +546,9 @@ private slots:
         QVERIFY(QFile::exists(localRoot() + token.path + "/" + sibling));
     }
 
-    // A delete of a downloaded fixture file while a page unpacks into its folder is
-    // refused and said: the file, its entry and its cloud copy stay. Once the
-    // unpacking has ended the delete is taken.
+    // A delete of a downloaded fixture file while a page unpacks into its folder waits
+    // for that read: nothing is deleted meanwhile, and once the read has ended the
+    // delete runs to its finish.
     void deleteWhileTheFolderIsUnpacked()
     {
         const QString key = QStringLiteral("Echo Spot_1.0.TovrekFixture");
@@ -559,22 +559,15 @@ private slots:
         const QString file = downloadRoot() + path + "/" + key;
         auto h = handler();
         PageLog log(h.get());
-        {
-            FolderReads reads;
-            const QString folder = reads.begin(file);
-            h->deleteFromCloud(key);
-            QVERIFY(log.waitForEnd());
-            QCOMPARE(log.events.size(), 1);
-            QVERIFY2(log.events.at(0).startsWith("error:") && log.events.at(0).contains(key)
-                         && log.events.at(0).contains("unpack"),
-                     qPrintable(log.events.at(0)));
-            QVERIFY(QFile::exists(file));
-            QCOMPARE(int(TfFilehandler::getInstance()->getFixToken(key).fileSource), int(Enums::DOWNLOADED));
-            QVERIFY(cloudList().value("fixturefiles").toObject().contains(key));
-            reads.end(folder);
-        }
-        log.events.clear();
+        FolderReads reads;
+        const QString folder = reads.begin(file);
         h->deleteFromCloud(key);
+        QCOMPARE(log.events, QStringList());
+        QVERIFY(h->isBusy());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(int(TfFilehandler::getInstance()->getFixToken(key).fileSource), int(Enums::DOWNLOADED));
+        QVERIFY(cloudList().value("fixturefiles").toObject().contains(key));
+        reads.end(folder);
         QVERIFY(log.waitForEnd());
         QCOMPARE(log.events, QStringList{"deleteFinished"});
         QVERIFY(TfFilehandler::getInstance()->getFixToken(key).key.isEmpty());

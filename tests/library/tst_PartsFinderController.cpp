@@ -703,6 +703,58 @@ private slots:
             QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::DELETED));
     }
 
+    // The data folder (the libraries and their indexes) removed or replaced by a file
+    // while the page is open. An import makes the folders again and takes the package
+    // in; where they cannot be made it fails and says so. A delete of a package that
+    // went with the folder is told, never taken as done. Nothing is made in place of the
+    // file.
+    void dataFolderGoneWhileRunning_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::addColumn<bool>("import");
+        QTest::newRow("removed, then an import") << false << true;
+        QTest::newRow("replaced by a file, then an import") << true << true;
+        QTest::newRow("removed, then a delete") << false << false;
+        QTest::newRow("replaced by a file, then a delete") << true << false;
+    }
+    void dataFolderGoneWhileRunning()
+    {
+        QFETCH(bool, replacedByFile);
+        QFETCH(bool, import);
+        const QString key = "R_P_C.TovrekPartsFinder";
+        const QString picked = import ? pickedPackage("R", "P", "C", "gone") : QString();
+        if (import)
+            QVERIFY(!picked.isEmpty());
+        else
+            QCOMPARE(enter("R", "P", "C", Enums::LOCAL), key);
+        const QString data = LibraryPaths::dataFolder();
+        QVERIFY(QDir(data).removeRecursively());
+        if (replacedByFile)
+            QVERIFY(!writeFile(data, "not a folder").isEmpty());
+        if (import) {
+            QSignalSpy failed(m_controller.get(), &PartsFinderController::importFailed);
+            m_controller->importFile(picked);
+            QVERIFY(importEnded());
+            QCOMPARE(failed.count(), replacedByFile ? 1 : 0);
+            QVERIFY(QFile::exists(picked));
+            if (!replacedByFile) {
+                QVERIFY(QFile::exists(localPackage("R", "P", "C")));
+                QCOMPARE(m_handler->getPfToken(key).fileSource, quint32(Enums::LOCAL));
+                QVERIFY(!entryOf(key).isEmpty());
+            }
+        } else {
+            QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
+            m_controller->removeFromLocal(key);
+            QCOMPARE(refused.count(), 1);
+            QVERIFY2(refused.at(0).at(0).toString().startsWith(key + " "), qPrintable(refused.at(0).at(0).toString()));
+        }
+        QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
+        if (replacedByFile) {
+            QCOMPARE(readFile(data), QByteArray("not a folder"));
+            QVERIFY(QFile::remove(data));
+        }
+    }
+
     // A delete whose files stay on disk (the immutable mark stops even root) is told as
     // not fully deleted, whether the package itself or a file unpacked beside it stays;
     // the entry goes either way, as the index was written.

@@ -12,7 +12,6 @@
 #include "main/AppInitializer.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
-#include "library/FolderReads.h"
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
 #include "library/ParseXML.h"
@@ -303,14 +302,12 @@ private slots:
     {
         login("High");
         call("seriesClicked", {0});
-        // The selection unpacks the package's notes and file lists; a delete while that
-        // runs is refused with its reason (the cloud handler tests show it). Here the
-        // user deletes once the notes are read.
-        QTRY_VERIFY_WITH_TIMEOUT(!FolderReads::readingAny(), 60000);
+        // The selection unpacks the package's notes and file lists; the user deletes at
+        // once, and the delete waits for that read to end.
         call("deleteClicked");
         QCOMPARE(dialog()->property("messageText").toString(), QStringLiteral("Are you sure to delete Spot Spot X 1.0 ? "));
         call("dialogAccepted");
-        QTRY_COMPARE(dialog()->property("messageText").toString(), QStringLiteral("Package Deleted"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog()->property("messageText").toString(), QStringLiteral("Package Deleted"), 60000);
         QVERIFY(FwFilehandler::getInstance()->getFwToken("Spot_Spot X_1.0.TovrekFirmware").key.isEmpty());
     }
 

@@ -101,6 +101,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         case Fault::StallAnswer:
         case Fault::NoMd5:
         case Fault::NoEtag:
+        case Fault::NoDate:
         case Fault::Paced:
             forward(client, request, rule.fault, rule);
             return;
@@ -185,9 +186,10 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer || fault == Fault::ShortAnswer;
     const bool orderly = fault == Fault::ShortAnswer;
     const bool stall = fault == Fault::StallAnswer;
-    // The header line a NoMd5 or NoEtag answer is passed on without; empty: none.
+    // The header line a NoMd5, NoEtag or NoDate answer is passed on without; empty: none.
     const QByteArray dropped = fault == Fault::NoMd5 ? QByteArray("content-md5:")
         : fault == Fault::NoEtag                     ? QByteArray("etag:")
+        : fault == Fault::NoDate                     ? QByteArray("date:")
                                                      : QByteArray();
     const bool paced = fault == Fault::Paced;
     connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, dropped, paced, rule] {

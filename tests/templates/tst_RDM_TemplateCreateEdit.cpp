@@ -292,6 +292,46 @@ private slots:
         QCOMPARE(tplEditBytes(editor.workingCopyPath()), damaged);
     }
 
+    // The documents folder removed or replaced by a file while the template window is
+    // open: the edit held in its working copy went with it, and the save says it failed;
+    // nothing is written in place of the file. A removed folder is made again, and the
+    // next template is saved there.
+    void documentsFolderGoneWhileEditing_data()
+    {
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::newRow("removed") << false;
+        QTest::newRow("replaced by a file") << true;
+    }
+    void documentsFolderGoneWhileEditing()
+    {
+        QFETCH(bool, replacedByFile);
+        RDM_TemplateCreateEdit editor;
+        tplEditPrepare(editor);
+        QVERIFY(editor.updateTemplateJsonFile("Patch", "Fixture ID", "Value", "42"));
+        editor.setUserTemplateFileName(QStringLiteral("Show"));
+        const QString folder = DocumentsFolder::path();
+        QVERIFY(QDir(folder).removeRecursively());
+        if (replacedByFile) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        QCOMPARE(editor.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Failed));
+        QCOMPARE(QFileInfo(folder).isFile(), replacedByFile);
+        if (replacedByFile) {
+            QCOMPARE(tplEditBytes(folder), QByteArray("not a folder"));
+            QCOMPARE(DocumentsFolder::path(), QString());
+            QVERIFY(QFile::remove(folder));
+            return;
+        }
+        QVERIFY(QFileInfo(folder).isDir());
+        RDM_TemplateCreateEdit next;
+        tplEditPrepare(next);
+        next.setUserTemplateFileName(QStringLiteral("Show"));
+        QCOMPARE(next.createSettingsTemplate(true), int(RDM_TemplateCreateEdit::Saved));
+        QVERIFY(QFile::exists(folder + "/Tovrek_Spot_Show.json"));
+    }
+
     void defaultWorkingCopyNotWrittenIsReported()
     {
         RDM_TemplateCreateEdit editor;

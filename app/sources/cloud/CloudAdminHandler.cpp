@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <atomic>
 #include <utility>
@@ -22,6 +23,8 @@ const QString AdminDeleteHead = QStringLiteral("Error in Deletion");
 const QString AdminTransferHead = QStringLiteral("Error In Uploading/Downloading");
 const QString AdminListEditText = QStringLiteral("Unable to update old file information to entries");
 const QString AdminHighLevelText = QStringLiteral("You need High level permission to perform this action");
+// How often a held delete asks whether the folder's reads have ended.
+constexpr int HoldCheckMs = 50;
 
 QList<CloudAdminHandler *> &liveList()
 {
@@ -32,8 +35,11 @@ QList<CloudAdminHandler *> &liveList()
 
 CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
                                      BlobTransferTimings timings, QObject *parent)
-    : QObject(parent), m_uploader(std::make_unique<Uploader>(endpoint, limits, timings))
+    : QObject(parent), m_uploader(std::make_unique<Uploader>(endpoint, limits, timings)),
+      m_holdMs(timings.folderReadHoldMs), m_holdTimer(new QTimer(this))
 {
+    m_holdTimer->setInterval(HoldCheckMs);
+    connect(m_holdTimer, &QTimer::timeout, this, &CloudAdminHandler::checkHold);
     Uploader *worker = m_uploader.get();
     connect(worker, &Uploader::uploadComplete, this, &CloudAdminHandler::onUploadDone);
     connect(worker, &Uploader::downLoadComplete, this, &CloudAdminHandler::onDownLoadDone);
@@ -110,6 +116,27 @@ bool CloudAdminHandler::mayStartLocal(const QString &head)
     }
     m_changed = false;
     return true;
+}
+
+void CloudAdminHandler::holdWhile(std::function<bool()> waiting, std::function<void(bool)> resume)
+{
+    m_state = HOLD_FOR_READS;
+    m_holdWaiting = std::move(waiting);
+    m_holdResume = std::move(resume);
+    m_holdDeadline = QDeadlineTimer(m_holdMs);
+    m_holdTimer->start();
+}
+
+void CloudAdminHandler::checkHold()
+{
+    const bool ended = !m_holdWaiting();
+    if (!ended && !m_holdDeadline.hasExpired())
+        return;
+    m_holdTimer->stop();
+    m_holdWaiting = nullptr;
+    m_state = IDLE;
+    // The resume may start the operation again, which may hold again.
+    std::exchange(m_holdResume, nullptr)(ended);
 }
 
 void CloudAdminHandler::stampLastModified()

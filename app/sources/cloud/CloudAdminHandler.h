@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include "cloud/CloudEndpoint.h"
 #include "utility/LibraryPaths.h"
 
+class QTimer;
 class Uploader;
 
 // The chain every administrators' cloud handler runs, once for all three libraries:
@@ -44,7 +46,9 @@ class Uploader;
 //           the local copy handed to the library. When the blob cannot be deleted,
 //           what the edit took out of the list is put back (read, restore, upload
 //           with If-Match) and the local copy stays: list and library are as they
-//           were, and the page hears the error, never a finished delete.
+//           were, and the page hears the error, never a finished delete. A delete of a
+//           package whose folder a page is reading waits for that read (HOLD_FOR_READS,
+//           bounded), then runs from its start.
 //
 // A list read that names no version (no ETag) is never written back: its write could
 // not be kept to what was read. When another administrator changed the list between
@@ -72,6 +76,8 @@ public:
         UPLOAD_INDEX_FOR_RESTORE = 10,
         // The list did not come to name the uploaded package: its blob is taken back out.
         REMOVE_UNLISTED_PACKAGE = 11,
+        // A delete waits for a page's read of the package's folder (holdWhile).
+        HOLD_FOR_READS = 12,
     };
     Q_ENUM(State)
 
@@ -165,6 +171,13 @@ protected:
                      const QStringList &superseded = {});
     // Removes the entry from the list, then deletes packageBlob.
     void startDelete(const QString &packageBlob);
+    // Holds the operation while waiting() holds (a page reads the folder it would delete
+    // from), at most the timings' folderReadHoldMs; the handler is busy meanwhile, so a
+    // second operation is refused and the program's close waits for it. Then IDLE again
+    // and resume(true) once waiting() no longer holds, or resume(false) when the hold is
+    // over first. The reads end on this thread: waiting() is asked here, between events.
+    void holdWhile(std::function<bool()> waiting, std::function<void(bool ended)> resume);
+    int holdMs() const { return m_holdMs; }
     // Stops the chain: error(head, msg), IDLE.
     void fail(const QString &head, const QString &msg);
     // The running operation changed the cloud list or the local library: a failure that
@@ -208,8 +221,15 @@ private:
     QString head() const;
     void finish();
 
+    void checkHold();
+
     std::unique_ptr<Uploader> m_uploader;
     State m_state = IDLE;
+    const int m_holdMs;
+    QTimer *m_holdTimer = nullptr;
+    QDeadlineTimer m_holdDeadline;
+    std::function<bool()> m_holdWaiting;
+    std::function<void(bool)> m_holdResume;
     bool m_deleting = false;
     int m_listTries = 0;
     QByteArray m_listEtag;

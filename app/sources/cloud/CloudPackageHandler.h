@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -192,6 +194,19 @@ protected:
         return true;
     }
 
+    // Why a package the page shows is not found: the library's index went (its data
+    // folder removed or replaced while the program runs), or the library does not list it.
+    QString notFoundText() const
+    {
+        const QString index = LibraryPaths::indexFile(m_kind.library);
+        if (QFileInfo(index).isFile())
+            return NotFoundText;
+        LOG_ERROR("The library index is missing:", index);
+        return QStringLiteral("The library index %1 is missing: the program's data folder was removed or cannot be "
+                              "read. Nothing was deleted; a synchronization makes the library again")
+            .arg(CloudText::escaped(QDir::toNativeSeparators(index)));
+    }
+
     // ---- delete: a cloud copy through the chain, a local one at once --------------------
     bool takeForDelete(const QString &name)
     {
@@ -243,6 +258,32 @@ protected:
                              .arg(CloudText::escaped(token.key)));
         return true;
     }
+    // Whether the delete of m_oldEntry waits for a page's read of its package's folders
+    // (a delete meanwhile would lose the unpack or leave what it writes afterwards). Held,
+    // the delete is asked for again through again() once the reads have ended, checks
+    // and all; a read still going when the hold is over fails it with its reason, and
+    // nothing is deleted.
+    bool heldForReads(const QString &head, std::function<void()> again)
+    {
+        if (!unpacking(m_oldEntry))
+            return false;
+        LOG_INFO("Delete waits for the package read of its folder:", CloudText::escaped(m_oldEntry.key));
+        const Token held = m_oldEntry;
+        holdWhile([this, held] { return unpacking(held); },
+                  [this, held, head, again = std::move(again)](bool ended) {
+                      if (ended) {
+                          again();
+                          return;
+                      }
+                      LOG_WARN("Delete not taken, the package's folder was still being read:",
+                               CloudText::escaped(held.key));
+                      emit error(head, QStringLiteral("%1 was not deleted: its folder was still being read when the "
+                                                      "wait for it ended; nothing was deleted. Please delete it "
+                                                      "again once its release notes are shown")
+                                           .arg(CloudText::escaped(held.key)));
+                  });
+        return true;
+    }
     // A package the library could not forget stays, and the page hears so. One whose
     // entry went but whose files stayed on disk is no finished delete either: the page
     // reloads (the entry is gone) and hears what stayed.
@@ -292,10 +333,10 @@ protected:
             return;
         if (!takeForDelete(name) || listBlobName().isEmpty()) {
             LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
-            emit error(head, NotFoundText);
+            emit error(head, notFoundText());
             return;
         }
-        if (beingUnpacked(m_oldEntry, head) || startCloudDelete(name, head))
+        if (heldForReads(head, [this, name] { deletePackage(name); }) || startCloudDelete(name, head))
             return;
         // Made here and never uploaded: the library removes it outright, a package made
         // here from the created files (its source says where its file lies).
@@ -324,7 +365,8 @@ protected:
     {
         Token gone = m_oldEntry;
         gone.fileSource = Enums::NONE;
-        // Refused at the start; an unpack begun since keeps the copy, and the entry.
+        // Held at the start until no page read it; an unpack begun since keeps the copy,
+        // and the entry.
         if (unpacking(gone)) {
             LOG_WARN("Local copy kept, the package is being unpacked:", CloudText::escaped(gone.key));
             return false;

@@ -1133,6 +1133,25 @@ bool DownloaderPrivate::changedSinceListed(const QNetworkReply *reply) const
     return listedAt.isValid() && modified.isValid() && modified > listedAt;
 }
 
+QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply)
+{
+    const QDateTime date = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
+    if (date.isValid())
+        return date;
+    // Without a time, a package replaced during the sync would be taken under the entry
+    // read before it, and recorded as downloaded: no later sync would fetch it again.
+    // The list's own last write is earlier than its read, so it never lets such a
+    // package through; it only also refuses one written after its list, which an
+    // administrator's upload never does (it writes the package before the list), and
+    // that package is told, not taken, and asked for again by the next sync.
+    const QDateTime written = SharedKeySigner::fromHttpDate(reply->rawHeader("Last-Modified"));
+    if (written.isValid())
+        LOG_WARN("Cloud list answer without a date; its packages are read against its last write");
+    else
+        LOG_WARN("Cloud list answer without a date or last write; its packages cannot be checked against it");
+    return written;
+}
+
 void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
 {
     LOG_ERROR("Cloud answer too large:", AccessToken::hidden(reply->url()), m_declaredBytes);
@@ -1389,7 +1408,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
         m_buffer.clear();
     }
     if (phase == Phase::List)
-        m_listReadAt = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
+        m_listReadAt = listReadTime(reply);
     releaseReply();
     if (phase == Phase::Manifest) {
         if (!CloudManifest::wellFormed(m_buffer)) {

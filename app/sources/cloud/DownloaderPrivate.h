@@ -254,6 +254,10 @@ private:
     // Whether the package answer's blob changed after its library's list was read (a
     // cache on the way that ignored the read's condition handed out a newer copy).
     bool changedSinceListed(const QNetworkReply *reply) const;
+    // The service's time of a list answer, which its packages are read against: its
+    // "Date"; without one (a proxy on the way may strip it) the list blob's own
+    // "Last-Modified"; invalid when the answer states neither.
+    static QDateTime listReadTime(const QNetworkReply *reply);
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);

@@ -248,7 +248,7 @@ void TFcloudHandler::deleteFromCloud(QString name)
         return;
     if (!takeForDelete(name)) {
         LOG_INFO("User not allowed to delete cloud Memory Parameter Mapping file ", CloudText::escaped(name));
-        emit error(head, NotFoundText);
+        emit error(head, notFoundText());
         return;
     }
     if (m_oldEntry.series == TfCloudSystemSeries && m_oldEntry.fileSource == Enums::CLOUD) {
@@ -256,7 +256,7 @@ void TFcloudHandler::deleteFromCloud(QString name)
         emit error(head, QStringLiteral("User not allowed to delete cloud Memory Parameter Mapping file"));
         return;
     }
-    if (beingUnpacked(m_oldEntry, head))
+    if (heldForReads(head, [this, name] { deleteFromCloud(name); }))
         return;
     // A file made here keeps its source: the library removes it from the created files.
     if (!startCloudDelete(name, head))
