@@ -1689,6 +1689,52 @@ private slots:
             QVERIFY(!webProxy.requests().isEmpty());
     }
 
+    // A cloud address the worker was given that is not a usable one (not a URL, not
+    // https off this machine, carrying a login, a query or a fragment, no container):
+    // nothing is asked of any server, the run ends at once as not complete with a text
+    // that says the address is at fault (not the user's line), and the library the user
+    // has stays as it was.
+    void unusableEndpointAsksNothing_data()
+    {
+        QTest::addColumn<QString>("service"); // %1: the proxy's port
+        QTest::addColumn<QString>("container");
+        QTest::newRow("not a URL") << "http://127.0.0.1:%1:x/acct" << "orbanis";
+        QTest::newRow("plain http off this machine") << "http://orbanis-cloud.invalid/acct" << "orbanis";
+        QTest::newRow("not http") << "ftp://127.0.0.1:%1/acct" << "orbanis";
+        QTest::newRow("a login") << "http://someone@127.0.0.1:%1/acct" << "orbanis";
+        QTest::newRow("a query") << "http://127.0.0.1:%1/acct?sig=x" << "orbanis";
+        QTest::newRow("a fragment") << "http://127.0.0.1:%1/acct#here" << "orbanis";
+        QTest::newRow("no container") << "http://127.0.0.1:%1/acct" << "";
+    }
+    void unusableEndpointAsksNothing()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, container);
+        const QString mine = fwEntry("/S/F/1.9", Enums::DOWNLOADED);
+        const QString package = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
+        QVERIFY(FileLoader::writeJsonObject(LibraryPaths::indexFolder() + "/FirmwareEntries.json",
+                                            QJsonObject{{"firmwarefiles", QJsonObject{{"S_F_1.9.TovrekFirmware", mine}}},
+                                                        {"Last-Modified", "x"}}));
+        QVERIFY(FileLoader::writeBufToFile(package, "my own 1.9"));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        const CloudEndpoint endpoint = CloudEndpoint::injected(QUrl(service.arg(proxy.port())), container);
+        QVERIFY(!endpoint.isValid());
+        auto worker = makeWorker(endpoint);
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList{"Cloud address not usable: please contact customer care"});
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        QCOMPARE(recorder.requests, QStringList());
+        QCOMPARE(proxy.requests(), QStringList());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(fileBytes(package), QByteArray("my own 1.9"));
+        QCOMPARE(indexDocument("FirmwareEntries.json").value("firmwarefiles").toObject().value("S_F_1.9.TovrekFirmware").toString(),
+                 mine);
+    }
+
     // A cloud the run never reaches, or reaches only in part: each run ends within the
     // waits it was given, never as complete and never recording a complete run, and its
     // last word names the cause and, once a library was reached, what became of each

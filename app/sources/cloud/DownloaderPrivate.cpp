@@ -78,6 +78,9 @@ const QString MappingKey = QStringLiteral("parametermappingfile");
 // can tell a missing connection from a refused one, a broken cloud document from a
 // full or unwritable disk.
 const QString NoConnectionText = QStringLiteral("Unable to connect");
+// The address the worker was built with is not one the cloud can be asked at: nothing
+// on the user's line or in the cloud is at fault, and no retry will help.
+const QString EndpointUnusableText = QStringLiteral("Cloud address not usable: please contact customer care");
 // The connection was made and then broke off (the server closed it, without an answer or
 // in the middle of one): the line was there, so it is not told as no connection.
 const QString BrokeOffText = QStringLiteral("Connection broke off during the download");
@@ -1010,6 +1013,13 @@ void DownloaderPrivate::request(Phase phase, int library, const QString &key, co
     m_watchdog->start(m_timings.watchdogMs);
     m_buffer.clear();
     releaseReply();
+    if (!m_endpoint.isValid()) {
+        // Every address of a run is built from it: not one request is sent (one with a
+        // query or a fragment would otherwise go out as it stands).
+        LOG_ERROR("Cloud request refused, the cloud address is not usable:", AccessToken::hidden(url));
+        endRunWithError(EndpointUnusableText);
+        return;
+    }
     const QUrl target = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!urlAllowed(target) || !m_networkManager) {
         LOG_ERROR("Cloud request refused:", AccessToken::hidden(url));
