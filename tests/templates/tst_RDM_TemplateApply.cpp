@@ -1906,13 +1906,21 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("portAddress");  // the node's port after the run
-        QTest::newRow("node takes it") << -1 << int(Outcome::Applied) << QString() << 4;
+        QTest::addColumn<int>("addressesSent");
+        QTest::newRow("node takes it") << -1 << int(Outcome::Applied) << QString() << 4 << 1;
         QTest::newRow("node ignores it")
             << int(SimArtNetNode::Personality::IgnoresAddress) << int(Outcome::NoAnswer)
-            << QStringLiteral("0x7ff440000021: no answer to DMX Universe") << 0;
+            << QStringLiteral("0x7ff440000021: no answer to DMX Universe") << 0 << 1;
         QTest::newRow("port-address set by switches")
             << int(SimArtNetNode::Personality::FixedAddress) << int(Outcome::Refused)
-            << QStringLiteral("0x7ff440000021: refused DMX Universe (the node states universe 1)") << 0;
+            << QStringLiteral("0x7ff440000021: refused DMX Universe (the node states universe 1)") << 0 << 1;
+        // The fixture's port is described by the node's second reply, which an ArtAddress
+        // cannot name: the node would move its fourth port instead. Nothing is sent.
+        QTest::newRow("Art-Net 3 node, port past its first four")
+            << int(SimArtNetNode::Personality::ArtNet3EightPorts) << int(Outcome::Refused)
+            << QStringLiteral("0x7ff440000021: refused DMX Universe (") + RDM_Communication::PortAddressAnswer::unaddressableText()
+                   + QLatin1Char(')')
+            << 0x63 << 0;
     }
     void artNetUniverseAppliedOnlyWhenTheNodeStatesIt()
     {
@@ -1920,6 +1928,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, failure);
         QFETCH(int, portAddress);
+        QFETCH(int, addressesSent);
         const auto personality =
             node < 0 ? std::nullopt : std::optional<SimArtNetNode::Personality>(SimArtNetNode::Personality(node));
         const QList<ApplyFixture> fixtures = startRig(Link::ArtNet, 1, 0, personality);
@@ -1935,7 +1944,7 @@ private slots:
         QCOMPARE(report.failureTextOf(kUids[0], 0), failure);
         const SimArtNetNode::Port &port = m_rig->node->port(m_rig->node->portCount() - 1);
         QCOMPARE(int(port.portAddress()), portAddress);
-        QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), addressesSent);
         QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
     }
 

@@ -1466,6 +1466,9 @@ void RDM_SetTiming::startShowThread()
                                             .arg(int(answer.stated) + 1));
             else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer)
                 universeNotTaken.append(QStringLiteral("%1 (no answer)").arg(universeFixtures.at(k)));
+            else if (answer.kind == RDM_Communication::PortAddressAnswer::Unaddressable)
+                universeNotTaken.append(QStringLiteral("%1 (%2)").arg(
+                    universeFixtures.at(k), RDM_Communication::PortAddressAnswer::unaddressableText()));
         }
     }
     // A show that started in no fixture runs nowhere: it is not shown running and

@@ -1019,7 +1019,9 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
         if (answer.kind == RDM_Communication::PortAddressAnswer::Taken)
             continue;
-        if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && leftRig(f.uid, f.subDevice))
+        if (answer.kind == RDM_Communication::PortAddressAnswer::Unaddressable)
+            refusedBy(f.uid, f.subDevice, m_parameterName, RDM_Communication::PortAddressAnswer::unaddressableText());
+        else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && leftRig(f.uid, f.subDevice))
             unansweredBy(f.uid, f.subDevice, m_parameterName, true);  // reported as left during it
         else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
             cancelledBy(f.uid, f.subDevice, m_parameterName, QStringLiteral("its node"));

@@ -864,6 +864,82 @@ private slots:
             QCOMPARE(ask(uid), int(RDM_Packet::ResultSuccess));
     }
 
+    // The link reads its socket on the GUI thread. A GUI thread held for longer than the
+    // user is given to hear of a silent node (a long relayout, a modal dialog) leaves the
+    // node's replies and the polls waiting: that is no silence, and nothing is told or
+    // refused for it, during the hold or once it is over. A node that really stops
+    // answering while the GUI thread is free is still told of, and its fixtures refused.
+    // Discovery runs its cycles on its own thread, as in the program.
+    void heldGuiThreadIsNoNodeSilence_data()
+    {
+        QTest::addColumn<bool>("holdGuiThread");
+        QTest::addColumn<bool>("nodeAnswers");
+        QTest::newRow("GUI thread held, node answering") << true << true;
+        QTest::newRow("GUI thread free, node unplugged") << false << false;
+    }
+    void heldGuiThreadIsNoNodeSilence()
+    {
+        QFETCH(bool, holdGuiThread);
+        QFETCH(bool, nodeAnswers);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &node = rig.addNode(80, 2);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        RDM_DiscoveryTimings timings;
+        timings.firstCycleMs = 10;
+        timings.artnetCycleMs = 300;
+        // Before discovery: its thread may still report while it is torn down.
+        std::atomic<int> cycles{0};
+        std::atomic<int> notAnswering{0};
+        std::atomic<int> removed{0};
+        auto d = std::make_unique<RDM_Discovery_Thread>(nullptr, transport, nullptr, timings,
+                                                        ConnectionLinkSettings::of(rig.settings.get()));
+        SimArtNetRig::connectDiscovery(transport, d.get());
+        d->onDeviceConnectionStateChanged(false, true);
+        QObject::connect(d.get(), &RDM_Discovery_Thread::cycleFinished, d.get(),
+                         [&](bool isUSB) { cycles += isUSB ? 0 : 1; }, Qt::DirectConnection);
+        QObject::connect(d.get(), &RDM_Discovery_Thread::nodeNotAnswering, d.get(),
+                         [&] { ++notAnswering; }, Qt::DirectConnection);
+        QObject::connect(d.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList, d.get(),
+                         [&] { ++removed; }, Qt::DirectConnection);
+        QMetaObject::invokeMethod(d.get(), &RDM_Discovery_Thread::onStartedRDM, Qt::QueuedConnection);
+        const QList<qint64> uids = sortedUids(node.port(0).bus->uids());
+        QTRY_COMPARE_WITH_TIMEOUT(sortedUids(d->fixtureList()), uids, 60000);
+        const auto ask = [&](qint64 uid) {
+            RDM_Packet frame;
+            frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            return offThreadExchange(*transport, frame, 60000);
+        };
+        const int enough = RDM_Discovery_Thread::kSilentTellCycles + 3;
+        if (!nodeAnswers)
+            node.addFault(SimArtNetFault{SimArtNetFault::Drop, 0});
+        if (holdGuiThread) {
+            // Held in this event loop turn while discovery's cycles go on.
+            const int from = cycles.load();
+            QDeadlineTimer deadline(120000);
+            while (cycles.load() < from + enough && !deadline.hasExpired())
+                QThread::usleep(1000);
+            QVERIFY(cycles.load() >= from + enough);
+            QCOMPARE(notAnswering.load(), 0);
+            QCOMPARE(transport->silentNodes(), QSet<QString>{});
+        }
+        const int after = cycles.load();
+        QTRY_VERIFY_WITH_TIMEOUT(cycles.load() >= after + enough && (nodeAnswers || notAnswering.load() > 0), 120000);
+        if (nodeAnswers) {
+            QCOMPARE(notAnswering.load(), 0);
+            QCOMPARE(removed.load(), 0);
+            QCOMPARE(transport->silentNodes(), QSet<QString>{});
+            for (qint64 uid : uids)
+                QCOMPARE(ask(uid), int(RDM_Packet::ResultSuccess));
+        } else {
+            QCOMPARE(notAnswering.load(), 1);
+            QCOMPARE(removed.load(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(transport->silentNodes(), QSet<QString>{node.address()}, 60000);
+            QCOMPARE(ask(uids.first()), int(RDM_Packet::ResultNodeSilent));
+        }
+        d.reset();
+    }
+
     // A fixture re-cabled from one node to another: the first node leaves it out of its
     // table from one cycle on, the second lists it from the next. Its row follows it to
     // the second node (no removal, no second row, nothing told as two fixtures sharing a

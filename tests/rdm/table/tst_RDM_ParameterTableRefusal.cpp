@@ -258,6 +258,10 @@ private slots:
             << int(Answer::NotSent) << 0 << "3" << "Not sent: the fixture's link is not open";
         QTest::newRow("port-address set by switches")
             << int(Answer::OtherAddress) << 1 << "2" << "Refused: the node states universe 2";
+        QTest::newRow("port an ArtAddress cannot name")
+            << int(Answer::Unaddressable) << 0 << "3"
+            << "Not sent: its Art-Net node cannot take a universe for this port; an Art-Net 3 node with more than "
+               "four ports would move one of its first four ports instead";
     }
     void universeOverArtNetShowsWhatTheNodeStates()
     {

@@ -2897,14 +2897,16 @@ private slots:
     // An Art-Net 3 node with eight ports answers with two replies, both BindIndex 0, so
     // each place in a reply names two ports, one per reply. An ArtAddress, which cannot
     // name a reply, programs its first reply's ports, and it answers with both replies:
-    // the second reply's word on the same place must not count for a port of the first,
-    // nor the first reply's for a port of the second.
+    // the second reply's word on the same place must not count for a port of the first.
+    // A change for a port of the second reply would move the first reply's port at the
+    // same place instead: it is not sent at all, and is answered as one the node cannot
+    // take; no port of the node moves.
     void portAddressOfAnArtNet3NodeWithTwoReplies_data()
     {
         QTest::addColumn<int>("portIndex");
         QTest::addColumn<int>("answer");
         QTest::newRow("first port, taken") << 0 << int(RDM_Communication::PortAddressAnswer::Taken);
-        QTest::newRow("fifth port, not taken") << 4 << int(RDM_Communication::PortAddressAnswer::OtherAddress);
+        QTest::newRow("fifth port, not sent") << 4 << int(RDM_Communication::PortAddressAnswer::Unaddressable);
     }
     void portAddressOfAnArtNet3NodeWithTwoReplies()
     {
@@ -2921,14 +2923,18 @@ private slots:
         const qint64 uid = node.port(portIndex).bus->responder(0).uid();
         const ArtNetPortInfo before = rig.transport->uidToPort().value(uid);
         QCOMPARE(before.portAddress(), node.port(portIndex).portAddress());
+        QList<quint16> portsBefore;
+        for (int i = 0; i < node.portCount(); ++i)
+            portsBefore.append(node.port(i).portAddress());
         // Out 7: no other port of the first reply has it once Net and Sub-Net move along.
         const quint16 wanted = 0x0127;
         QList<RDM_Communication::PortAddressAnswer> answers;
         RDM_Communication::PortAddressWait wait;
         std::atomic<bool> done{false};
+        int sent = -1;
         std::thread worker([&] {
             const quint64 mark = rig.transport->portAddressMark();
-            rig.transport->sendArtAddress(uid, wanted);
+            sent = rig.transport->sendArtAddress(uid, wanted);
             answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark, wait);
             done = true;
         });
@@ -2937,11 +2943,18 @@ private slots:
         QCOMPARE(answers.size(), 1);
         QCOMPARE(int(answers[0].kind), answer);
         QCOMPARE(wait.silentNodes, QSet<QString>{});
-        const quint16 now = answer == int(RDM_Communication::PortAddressAnswer::Taken) ? wanted : before.portAddress();
-        if (answer == int(RDM_Communication::PortAddressAnswer::OtherAddress))
-            QCOMPARE(answers[0].stated, before.portAddress());
+        const bool taken = answer == int(RDM_Communication::PortAddressAnswer::Taken);
+        const quint16 now = taken ? wanted : before.portAddress();
+        QCOMPARE(sent, taken ? 1 : 0);
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpAddress), taken ? 1 : 0);
         QCOMPARE(node.port(portIndex).portAddress(), now);
         QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), now);
+        if (!taken) {
+            for (int i = 0; i < node.portCount(); ++i)
+                QCOMPARE(node.port(i).portAddress(), portsBefore.at(i));
+            const qint64 first = node.port(0).bus->responder(0).uid();
+            QCOMPARE(rig.transport->uidToPort().value(first).portAddress(), portsBefore.at(0));
+        }
         RDM_Packet packet = echoRequest(uid);
         QCOMPARE(exchange(*rig.transport, packet), 0);
         QCOMPARE(packet.source(), uid);

@@ -1836,23 +1836,29 @@ private slots:
 
     // A universe edit of the RDM page goes out as an ArtAddress and is reported as what
     // the fixture's node then states: taken, another port-address (switches), or nothing.
+    // One for a port an ArtAddress cannot name (an Art-Net 3 node's fifth to eighth port)
+    // does not go out, and is reported so.
     void universeEditReportsWhatTheNodeStates_data()
     {
         using Answer = RDM_Communication::PortAddressAnswer;
         QTest::addColumn<int>("node");  // personality; -1 the rig's plain node
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("stated");
-        QTest::newRow("node takes it") << -1 << int(Answer::Taken) << 4;
+        QTest::addColumn<int>("addressesSent");
+        QTest::newRow("node takes it") << -1 << int(Answer::Taken) << 4 << 1;
         QTest::newRow("node ignores it") << int(SimArtNetNode::Personality::IgnoresAddress) << int(Answer::NoAnswer)
-                                         << 0;
+                                         << 0 << 1;
         QTest::newRow("port-address set by switches")
-            << int(SimArtNetNode::Personality::FixedAddress) << int(Answer::OtherAddress) << 0;
+            << int(SimArtNetNode::Personality::FixedAddress) << int(Answer::OtherAddress) << 0 << 1;
+        QTest::newRow("Art-Net 3 node, port past its first four")
+            << int(SimArtNetNode::Personality::ArtNet3EightPorts) << int(Answer::Unaddressable) << 0 << 0;
     }
     void universeEditReportsWhatTheNodeStates()
     {
         QFETCH(int, node);
         QFETCH(int, answer);
         QFETCH(int, stated);
+        QFETCH(int, addressesSent);
         constexpr qint64 kUid = 0x7FF440000041LL;
         SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
                        node < 0 ? std::nullopt
@@ -1870,7 +1876,7 @@ private slots:
         QCOMPARE(args.at(2).toInt(), answer);
         if (answer != int(RDM_Communication::PortAddressAnswer::NoAnswer))
             QCOMPARE(args.at(3).toInt(), stated);
-        QCOMPARE(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 1);
+        QCOMPARE(rig.node->receivedCount(RDM_ARTNET_Communication::kOpAddress), addressesSent);
     }
 
     // A universe edit's wait for the node's answer ends for a fixture the program heard

@@ -862,6 +862,14 @@ void RDM_Discovery_Thread::startRDM_ETHFixturesDiscovery()
 
 void RDM_Discovery_Thread::checkETHFixtures()
 {
+    // A node is judged by when its replies came, not by when the link got round to
+    // reading them: while the link's thread is held up (its poll not yet out, replies
+    // waiting unread), the cycle is not closed, and nothing is counted missing. The
+    // replies read once it is free count for the cycle still open.
+    if (RDM_Communication *link = m_links.artNet(); link && !link->repliesCaughtUp()) {
+        LOG_INFO("Art-Net check put off: the link has not sent its poll or read the replies yet");
+        return;
+    }
     int misses = 0;
     int excused = 0;
     int silent = 0;

@@ -94,6 +94,9 @@ public:
     // range counts as that fixture answering alone, its UID in uid.
     static int branchOutcome(int result, qint64 lower, qint64 upper, const uint8_t *data, qint64 &uid);
     void addFixture(qint64 uid, Fixture_ConnectionType type, const ETH_Packet &eth);
+    // Closes an Art-Net cycle: counts the misses of the fixtures its nodes did not list
+    // and of the nodes that did not answer. Put off (nothing counted) while the link has
+    // not caught up with its poll and the replies (RDM_Communication::repliesCaughtUp).
     void checkETHFixtures();
     void onUSB_Disconnected(bool usbConnected, bool ethConnected);
 

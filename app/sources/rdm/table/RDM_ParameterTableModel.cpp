@@ -2151,6 +2151,11 @@ void RDM_ParameterTableModel::onUniverseAnswered(qlonglong devUID, ushort asked,
     case Answer::NotSent:
         outcome = RDM_NackReason::outcomeText(RDM_ChangeConversion::kNotSent, 0);
         break;
+    case Answer::Unaddressable: {
+        const QString why = Answer::unaddressableText();
+        outcome = why.left(1).toUpper() + why.mid(1);
+        break;
+    }
     default:
         outcome = RDM_NackReason::outcomeText(2, 0);
         break;

@@ -127,6 +127,8 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
     m_addressClock.start();
     clearAbort();
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
+    connect(&m_readTurn, &QTimer::timeout, this, &RDM_ARTNET_Communication::readTurn);
+    m_readTurn.start(m_timings.readTurnMs);
     if (m_settings) {
         connect(
             m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
@@ -423,6 +425,7 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
     // loop always ends and the queue of unhandled datagrams stays one burst long.
     constexpr int kBurst = 256;
     int read = 0;
+    const qint64 startedMs = m_addressClock.elapsed();
     while (m_socket && m_socket->hasPendingDatagrams()) {
         if (read++ == kBurst) {
             QMetaObject::invokeMethod(this, &RDM_ARTNET_Communication::processPendingDatagrams, Qt::QueuedConnection);
@@ -453,6 +456,9 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
         m_datagrams.append({datagram.data(), from.toString()});
         emit emitProcessData();
     }
+    // Read empty: what arrived before this read began has been read.
+    if (m_socket && !m_socket->hasPendingDatagrams())
+        noteReadThrough(startedMs);
 }
 
 void RDM_ARTNET_Communication::processData()
@@ -2102,6 +2108,14 @@ bool RDM_ARTNET_Communication::send_Start_RDM_Message()
 bool RDM_ARTNET_Communication::sendArtPoll()
 {
     LOG_FUNCTION();
+    // A poll still waiting for the transport's thread (held up) is not queued a second
+    // time: it begins no second cycle, and the polls do not go out in a burst once the
+    // thread is free again.
+    if (m_pollWaiting.exchange(true)) {
+        LOG_INFO(QStringLiteral("ArtPoll not asked again: the previous one has not gone out yet"));
+        return !m_abort.load();
+    }
+    m_pollAskedMs.store(m_addressClock.elapsed());
     QMutexLocker packets(&s_packetMutex);
     {
         std::lock_guard lock(m_stateMutex);
@@ -2110,8 +2124,48 @@ bool RDM_ARTNET_Communication::sendArtPoll()
         ++m_pollCycle;
         m_pollAsk = ++m_pageAsks;
     }
-    emit emitWrite(broadcastIP(), artPoll());
+    const QString to = broadcastIP();
+    QMetaObject::invokeMethod(
+        this,
+        [this, to] {
+            writeDatagramData(to, artPoll());
+            m_pollLeftMs.store(m_addressClock.elapsed());
+            m_pollWaiting.store(false);
+        },
+        Qt::AutoConnection);
     return !m_abort.load();
+}
+
+void RDM_ARTNET_Communication::readTurn()
+{
+    // Nothing waiting: whatever came before now has been read. Something waiting: its
+    // read notification is on its way, and that read notes the time once it has read
+    // the socket empty (a busy network keeps datagrams waiting at most moments).
+    if (!m_socket || !m_socket->hasPendingDatagrams())
+        noteReadThrough(m_addressClock.elapsed());
+}
+
+void RDM_ARTNET_Communication::noteReadThrough(qint64 atMs)
+{
+    // The datagrams read so far are handled by the events queued before this one: the
+    // time counts once they have been.
+    QMetaObject::invokeMethod(
+        this, [this, atMs] { m_readThroughMs.store(atMs); }, Qt::QueuedConnection);
+}
+
+bool RDM_ARTNET_Communication::repliesCaughtUp() const
+{
+    if (QThread::currentThread() == thread())
+        return true;
+    const qint64 behind = m_timings.readBehindMs;
+    if (m_pollWaiting.load())
+        return false;
+    const qint64 asked = m_pollAskedMs.load();
+    const qint64 left = m_pollLeftMs.load();
+    if (asked >= 0 && left - asked > behind)
+        return false;
+    const qint64 read = m_readThroughMs.load();
+    return read >= 0 && m_addressClock.elapsed() - read <= behind;
 }
 
 bool RDM_ARTNET_Communication::sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey)
@@ -2247,15 +2301,28 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
         ip = m_uidToIp.value(uid);
         if (!ip.isEmpty()) {
             page = pageOf(ip, rec);
-            m_addressAsks.insert(ip, ++m_pageAsks);
+            // Only an ArtAddress that goes out makes the node answer with its pages anew.
+            if (page == 0)
+                m_addressAsks.insert(ip, ++m_pageAsks);
         }
     }
+    // A node without bind indexes describes its ports past the fourth in further replies,
+    // and an ArtAddress cannot name the reply it is for: the node takes it for its first
+    // reply's ports. Sent for a port of a later reply, it would move another port (and
+    // the fixtures behind it) while this one stays: nothing is sent.
+    const bool unaddressable = !ip.isEmpty() && page > 0;
     {
         QMutexLocker packets(&s_packetMutex);
         // Without a known node an ArtAddress would go to every node and reprogram
         // their ports: refuse instead.
-        refused = ip.isEmpty();
-        if (refused) {
+        refused = ip.isEmpty() || unaddressable;
+        if (unaddressable) {
+            LOG_INFO(QStringLiteral("sendArtAddress refused: the port of UID %1 is described by reply %2 of node %3, "
+                                    "which an ArtAddress cannot name")
+                         .arg(RDM_ARTNET_CommunicationDetail::hex(uid))
+                         .arg(page + 1)
+                         .arg(ip));
+        } else if (refused) {
             LOG_INFO(QStringLiteral("sendArtAddress refused: no node known for UID "),
                      RDM_ARTNET_CommunicationDetail::hex(uid));
         } else {
@@ -2267,7 +2334,7 @@ int RDM_ARTNET_Communication::sendArtAddress(qint64 uid, quint16 portAddress)
         // Whoever waits for the node's answer now knows the ArtAddress is out (or never
         // will be); its answer wait runs from here.
         QMutexLocker wait(&s_waitMutex);
-        m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused, page});
+        m_addressesSent.insert(uid, AddressSent{++m_addressSequence, m_addressClock.elapsed(), refused, page, unaddressable});
         m_replyReady.wakeAll();
     }
     return refused || m_abort.load() ? 0 : 1;
@@ -2407,6 +2474,11 @@ RDM_ARTNET_Communication::awaitPortAddresses(const QList<std::pair<qint64, quint
                                                                                        : longest));
         }
         for (int i = 0; i < asked.size(); ++i) {
+            // Not sent: what the node states for that port is none of this change's doing.
+            if (const AddressSent *sent = sentFor(i); sent && sent->unaddressable) {
+                answers[i] = PortAddressAnswer{PortAddressAnswer::Unaddressable, 0};
+                continue;
+            }
             if (const StatedAddress *stated = statedFor(i)) {
                 answers[i] = PortAddressAnswer{stated->portAddress == asked[i].second ? PortAddressAnswer::Taken
                                                                                         : PortAddressAnswer::OtherAddress,

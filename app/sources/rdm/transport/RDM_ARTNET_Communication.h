@@ -37,11 +37,12 @@
 
 class RDM_LinkSettings;
 
-// RDM over Art-Net. The object, its socket and its timer live on the GUI thread;
+// RDM over Art-Net. The object, its socket and its timers live on the GUI thread;
 // the RDM operations are called from worker threads and hand their datagrams to
 // the GUI thread through emitWrite. Received ArtRdm replies land in a reply store
 // that the waiting exchange reads; ArtPollReply and ArtTodData fill the node and
-// fixture maps.
+// fixture maps. While the GUI thread is held up, polls wait unsent and replies
+// unread: repliesCaughtUp tells discovery so, and no node is judged silent for it.
 //
 // The socket listens on every IPv4 address of the Art-Net port (a socket bound to
 // a unicast address gets no broadcasts here) and keeps only datagrams addressed
@@ -129,6 +130,9 @@ public:
     quint64 beginExchanges(const QList<RDM_Packet> &packets) override;
     QList<BatchReply> takeReplies(quint64 batch, int waitMs, bool &over) override;
     void endExchanges(quint64 batch) override;
+    // Sends nothing (0) for a fixture whose node is not known, or whose port a node
+    // without bind indexes describes past its first reply (awaitPortAddresses then
+    // answers Unaddressable).
     int sendArtAddress(qint64 uid, quint16 portAddress) override;
     quint64 portAddressMark() override;
     // The node's answer is what its ArtPollReplies from the fixture's node address state for
@@ -147,6 +151,11 @@ public:
     // taken in: discovery counted it silent before that answer came.
     void setSilentNodes(const QSet<QString> &nodes) override;
     QSet<QString> silentNodes() const;
+    // On the transport's own thread: true (nothing can be waiting behind the caller).
+    // Elsewhere: the latest ArtPoll left within readBehindMs of being asked, and every
+    // datagram that arrived until readBehindMs ago has been read and handled (noted by
+    // each read that empties the socket, and every readTurnMs while nothing waits).
+    bool repliesCaughtUp() const override;
     bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) override;
     bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) override;
     int getDeviceInitStatus() override;
@@ -362,13 +371,26 @@ private:
     {
         quint64 sequence = 0;
         qint64 atMs = 0;
-        bool refused = false; // no node known: nothing went out
+        bool refused = false; // no node known, or unaddressable: nothing went out
         int page = 0;         // the page of the reply that stated the fixture's port
+        bool unaddressable = false; // its port is on a page past the first: an ArtAddress cannot name it
     };
     quint64 m_addressSequence = 0;
     QHash<QString, QHash<int, StatedAddress>> m_statedAddresses;
     QHash<qint64, AddressSent> m_addressesSent;
     QElapsedTimer m_addressClock;
+    // What repliesCaughtUp reads (m_addressClock times; -1: not yet). The read turn runs
+    // on the transport's thread; the poll times are set by sendArtPoll (its asking) and
+    // by the transport's thread (its leaving). m_pollWaiting: a poll asked has not left.
+    QTimer m_readTurn;
+    std::atomic<qint64> m_readThroughMs{-1};
+    std::atomic<qint64> m_pollAskedMs{-1};
+    std::atomic<qint64> m_pollLeftMs{-1};
+    std::atomic<bool> m_pollWaiting{false};
+    void readTurn();
+    // Every datagram that arrived before atMs has been read: once the events queued now
+    // (their handling) have run, m_readThroughMs says so.
+    void noteReadThrough(qint64 atMs);
     static int portPlace(const ArtNetPortInfo &port) { return port.bindIndex() << 2 | (port.index & 3); }
     // A node that numbers no bind index (BindIndex 0) and has more ports than one reply
     // describes answers with several replies, all under bind index 0, each with the same

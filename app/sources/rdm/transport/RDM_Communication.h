@@ -100,10 +100,19 @@ public:
     // the node kept quiet, or the wait was aborted).
     struct PortAddressAnswer
     {
-        // NotSent: no link was open to send the ArtAddress over.
-        enum Kind { Taken, OtherAddress, NoAnswer, NotSent };
+        // NotSent: no link was open to send the ArtAddress over. Unaddressable: nothing was
+        // sent because the fixture's port cannot be named in an ArtAddress (a node without
+        // bind indexes whose port is described past its first reply): the node would have
+        // moved a port of its first reply instead.
+        enum Kind { Taken, OtherAddress, NoAnswer, NotSent, Unaddressable };
         Kind kind = NoAnswer;
         quint16 stated = 0;
+        // Why an Unaddressable change was not sent, as the user reads it.
+        static QString unaddressableText()
+        {
+            return QStringLiteral("not sent: its Art-Net node cannot take a universe for this port; an Art-Net 3 node "
+                                  "with more than four ports would move one of its first four ports instead");
+        }
     };
     // A mark of what this link has sent and received so far, taken before ArtAddresses are
     // asked for: awaitPortAddresses reads only what came after it.
@@ -155,6 +164,10 @@ public:
     // its tries. A node leaves the set as soon as anything comes from it. Replaces the
     // set; an empty one ends it. A link without nodes has none.
     virtual void setSilentNodes(const QSet<QString> &nodes) { Q_UNUSED(nodes); }
+    // Whether a node's silence can be judged now: the latest poll went out when asked and
+    // every reply that arrived since has been read. A link whose replies wait unread (its
+    // thread held up) says no, and the nodes are not judged silent meanwhile. Any thread.
+    virtual bool repliesCaughtUp() const { return true; }
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
     virtual int getDeviceInitStatus() = 0;

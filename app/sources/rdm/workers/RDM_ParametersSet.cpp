@@ -916,7 +916,9 @@ void RDM_ParametersSet::confirmUniverses()
         const RDM_Communication::PortAddressAnswer answer = answers.value(i);
         if (answer.kind != RDM_Communication::PortAddressAnswer::Taken)
             LOG_WARN("DMX Universe not taken by the node of ", SetDetail::hex(asked[i].first),
-                     answer.kind != RDM_Communication::PortAddressAnswer::NoAnswer
+                     answer.kind == RDM_Communication::PortAddressAnswer::Unaddressable
+                         ? RDM_Communication::PortAddressAnswer::unaddressableText()
+                     : answer.kind != RDM_Communication::PortAddressAnswer::NoAnswer
                          ? QStringLiteral("the node states universe %1").arg(int(answer.stated) + 1)
                      : hasLeft(asked[i].first) ? QStringLiteral("the fixture left the rig")
                                                : QStringLiteral("no answer"));
