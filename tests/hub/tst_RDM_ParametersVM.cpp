@@ -227,6 +227,49 @@ private slots:
         QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
     }
 
+    // A second record of a fixture already shown (read again with another label, or
+    // sub-device) is not taken by the table: the template rows go on agreeing with it,
+    // each fixture counted once, in the row of the label the page shows; a rename and
+    // the fixture's leaving then leave no row behind.
+    void templateRowsCountAFixtureReadAgainOnce()
+    {
+        VM vm;
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kA, 1, USB_CABLE, "Spot", "One"));
+        vm.onNewFixtureParametersReceived(fixture(kB, 0, USB_CABLE, "Spot", "One"));
+        QCoreApplication::processEvents();
+        QSignalSpy added(&vm, &VM::emitNewFixtureTemplateTableParameters);
+        vm.onNewFixtureParametersReceived(fixture(kA, 0, USB_CABLE, "Spot", "Two"));
+        vm.onNewFixtureParametersReceived(fixture(kA, 1, USB_CABLE, "Spot", "One"));
+        QCoreApplication::processEvents();
+        QCOMPARE(vm.parametersTableModel()->rowCount(), 3);
+        QCOMPARE(vm.parametersTableModel()->cellText(0, C::LABEL_ID), QStringLiteral("One"));
+        QCOMPARE(added.size(), 0);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 3);
+        QCOMPARE(vm.detectedRows().at(0).subDeviceMap.value(kA), (QList<int>{0, 1}));
+
+        SetRDMParameter label;
+        label.pid = RDM_Pid::held(RDM_Pid::DEVICE_LABEL);
+        const QByteArray three("Three");
+        std::copy(three.begin(), three.end(), label.data.begin());
+        label.length = quint8(three.size());
+        ModifiedFixture change;
+        change.devUID = kA;
+        change.modifiedParameters[0] = {label};
+        vm.onReceivedModifiedParameters(change);
+        QCOMPARE(vm.detectedRows().size(), 2);
+        QCOMPARE(vm.detectedRows().at(0).label.value, QStringLiteral("One"));
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 2);
+        QCOMPARE(vm.detectedRows().at(1).label.value, QStringLiteral("Three"));
+        QCOMPARE(vm.detectedRows().at(1).quantity.value, 1);
+
+        vm.onExistingFixtureRemoved(kA);
+        QCOMPARE(vm.detectedRows().size(), 1);
+        QCOMPARE(vm.detectedRows().at(0).quantity.value, 1);
+        QCOMPARE(vm.detectedRows().at(0).subDeviceMap.keys(), (QList<qint64>{kB}));
+    }
+
     // Like fixtures of one row may number their self tests differently: the row keeps
     // each member's own tests (none for a fixture whose tests were not read), so that a
     // template run sends each its own number; a fixture that leaves takes its tests along.

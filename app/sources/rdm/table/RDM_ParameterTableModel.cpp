@@ -592,22 +592,35 @@ bool RDM_ParameterTableModel::isThisCellSelected(int row, int column) const
 
 int RDM_ParameterTableModel::getRowValueFromList(qlonglong devUID, ushort subDev) const
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).devUID.value == devUID && m_rows.at(row).subDevice == subDev)
+    const auto rows = m_rowsOfUid.constFind(devUID);
+    if (rows == m_rowsOfUid.cend())
+        return -1;
+    for (int row : *rows) {
+        if (m_rows.at(row).subDevice == subDev)
             return row;
     }
     return -1;
 }
 
+void RDM_ParameterTableModel::forgetIndexedRow(qint64 uid, int row)
+{
+    auto own = m_rowsOfUid.find(uid);
+    if (own != m_rowsOfUid.end()) {
+        own->removeOne(row);
+        if (own->isEmpty())
+            m_rowsOfUid.erase(own);
+    }
+    // The rows behind it moved up by one.
+    for (QList<int> &rows : m_rowsOfUid)
+        for (int &r : rows)
+            if (r > row)
+                --r;
+}
+
 QList<int> RDM_ParameterTableModel::getRowValueListFromList(qlonglong devUID, ushort subDev) const
 {
     Q_UNUSED(subDev);
-    QList<int> rows;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).devUID.value == devUID)
-            rows.append(row);
-    }
-    return rows;
+    return m_rowsOfUid.value(devUID);
 }
 
 void RDM_ParameterTableModel::fetchFixtureSensorData()
@@ -1524,6 +1537,7 @@ void RDM_ParameterTableModel::onNewFixtureParametersReceived(const RDM_ConfigPar
     tellHeldCells();
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(parameters);
+    m_rowsOfUid[uid].append(row);
     const int root = recountSubDevices(uid);
     m_discoveredFixtureCount = uint(m_rows.size());
     storeHeadText(uidKey(uid), parameters.subDevice, parameters.personality.value.modeText);
@@ -1553,16 +1567,14 @@ void RDM_ParameterTableModel::onModifiedParametersReceived(const ModifiedFixture
 {
     for (auto it = modifiedFixture.modifiedParameters.cbegin(); it != modifiedFixture.modifiedParameters.cend();
          ++it) {
-        for (int row = 0; row < m_rows.size(); ++row) {
-            const RDM_ConfigParameters &record = m_rows.at(row);
-            if (record.devUID.value != modifiedFixture.devUID || record.subDevice != it.key())
-                continue;
-            for (const SetRDMParameter &cell : it.value()) {
-                // An edit the table makes on the way (an address it corrects) may not
-                // remove rows, but keep the index honest all the same.
-                if (inRange(row))
-                    applyChange(row, cell);
-            }
+        const int row = getRowValueFromList(modifiedFixture.devUID, ushort(it.key()));
+        if (row < 0)
+            continue;
+        for (const SetRDMParameter &cell : it.value()) {
+            // An edit the table makes on the way (an address it corrects) may not
+            // remove rows, but keep the index honest all the same.
+            if (inRange(row) && m_rows.at(row).devUID.value == modifiedFixture.devUID)
+                applyChange(row, cell);
         }
     }
 }
@@ -2028,9 +2040,11 @@ void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID, ushort 
     LOG_INFO(Q_FUNC_INFO, QString::number(devUID, 16), subDev);
     for (;;) {
         int row = -1;
-        for (int r = 0; r < m_rows.size() && row < 0; ++r) {
-            if (m_rows.at(r).devUID.value == devUID && (subDev == 0 || m_rows.at(r).subDevice == subDev))
+        for (int r : m_rowsOfUid.value(devUID)) {
+            if (subDev == 0 || m_rows.at(r).subDevice == subDev) {
                 row = r;
+                break;
+            }
         }
         if (row < 0)
             break;
@@ -2055,6 +2069,7 @@ void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID, ushort 
                 m_subDevices.erase(sub);
         }
         m_rows.removeAt(row);
+        forgetIndexedRow(devUID, row);
         forgetRow(row);
         const bool actionRefusalsGo = forgetRefusals(devUID, removedSub);
         m_discoveredFixtureCount = uint(m_rows.size());
@@ -2092,6 +2107,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     clearSensorsData();
     m_sensorState = false;
     m_rows.clear();
+    m_rowsOfUid.clear();
     m_subDevices.clear();
     // No row number kept before means anything now.
     m_selectedRows.clear();

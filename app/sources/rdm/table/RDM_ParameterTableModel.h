@@ -327,6 +327,8 @@ private:
     bool removeActionFixture(int row);
     // The rows' numbers the table keeps, after row `removed` left.
     void forgetRow(int removed);
+    // Takes a removed row out of m_rowsOfUid; the rows behind it move up.
+    void forgetIndexedRow(qint64 uid, int row);
     void dropSelection();
     // Sets the root row's sub-device count from the fixture's rows; its row when it changed.
     int recountSubDevices(qint64 uid);
@@ -393,6 +395,9 @@ private:
     QHash<QString, QString> m_subnetTexts;
 
     QMap<qint64, QList<int>> m_subDevices;  // UID -> sub-devices with a row, in insertion order
+    // UID -> its rows, ascending, kept in step with m_rows: an answer finds its fixture's
+    // rows without a pass over the whole table.
+    QHash<qint64, QList<int>> m_rowsOfUid;
     bool m_inClickedOnCell = false;
     // The cells held by holdCellSignalsThisTurn, the rows and columns they span; a top of
     // -1 holds none.

@@ -383,18 +383,20 @@ void RDM_ParametersVM::onExistingFixtureRemoved(qlonglong devUID, ushort subDev)
     announceLists(changed);
     // The rows still shown pass as before unless a selected value went with the fixture.
     refreshFilter(false);
-    for (int i = 0; i < m_detectedRows.size();) {
+    int gone = 0;  // rows removed so far: the rows behind them moved up
+    for (const int held : m_rowsOfMember.value(devUID)) {
+        const int i = held - gone;
         DetectedFixturesData &row = m_detectedRows[i];
         const auto subs = row.subDeviceMap.constFind(devUID);
-        if (subs == row.subDeviceMap.cend() || (subDev != 0 && !subs->contains(subDev))) {
-            ++i;
+        if (subs == row.subDeviceMap.cend() || (subDev != 0 && !subs->contains(subDev)))
             continue;
-        }
         // Sub-device 0 is the fixture itself: all of it leaves.
-        leaveRow(row, devUID, subDev, subDev == 0);
+        const QString key = textsKey(row);
+        leaveRow(i, devUID, subDev, subDev == 0);
         showMemberStillIn(row);
-        if (!reportRow(i))
-            ++i;
+        rekeyRow(i, key);
+        if (reportRow(i))
+            ++gone;
     }
     emit discoveredFixtureCountChanged();
     emit emitDiscoveryStarted(false);
@@ -422,18 +424,24 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     // Makers name their models freely: one maker's "Spot" is not another's, and a row's
     // fixtures take one maker's templates.
     const QString manufacturer = rdmParaObj.manufacturerText();
-    for (int i = 0; i < m_detectedRows.size(); ++i) {
+    const QString key = textsKey(rdmParaObj.connection.value, manufacturer, model, rdmParaObj.label.value);
+    // A fixture counts in one row. A second record of one already filed (read again)
+    // the table does not take: with other texts it stays in the row the page shows.
+    const int own = memberRow(uid, sub);
+    if (own >= 0 && textsKey(m_detectedRows.at(own)) != key)
+        return;
+    const int found = own >= 0 ? own : m_rowOfTexts.value(key, -1);
+    if (found >= 0) {
+        const int i = found;
         DetectedFixturesData &row = m_detectedRows[i];
-        // Stored texts first: the maker's and model's texts are built on each call, and
-        // a big rig's rows mostly differ in their labels already.
-        if (row.label.value != rdmParaObj.label.value || row.connection.value != rdmParaObj.connection.value
-            || row.manufacturerText() != manufacturer || row.modelText() != model)
-            continue;
         row.connectionTypeMap[uid][sub] = quint32(rdmParaObj.connectionType);
         row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
         keepSelfTests(row, rdmParaObj);
         if (!row.subDeviceMap[uid].contains(sub))
             row.subDeviceMap[uid].append(sub);
+        QList<int> &held = m_rowsOfMember[uid];
+        if (!held.contains(i))
+            held.insert(std::lower_bound(held.begin(), held.end(), i), i);
         qint32 pairs = 0;
         for (const QList<int> &subs : std::as_const(row.subDeviceMap))
             pairs += qint32(subs.size());
@@ -449,6 +457,9 @@ void RDM_ParametersVM::collectRequiredFixtureData(RDM_ConfigParameters rdmParaOb
     row.footprintMap[uid][sub] = rdmParaObj.personality.value.footprint;
     keepSelfTests(row, rdmParaObj);
     row.quantity.value = 1;
+    const int index = int(m_detectedRows.size());
+    m_rowOfTexts.insert(textsKey(row), index);
+    m_rowsOfMember[uid].append(index);
     m_detectedRows.append(row);
     emit emitNewFixtureTemplateTableParameters(row);
 }
@@ -461,8 +472,66 @@ void RDM_ParametersVM::keepSelfTests(DetectedFixturesData &row, const RDM_Config
         removeNested(row.selfTestMap, record.devUID.value, record.subDevice);
 }
 
-void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture)
+QString RDM_ParametersVM::textsKey(const QString &connection, const QString &manufacturer, const QString &model,
+                                   const QString &label)
 {
+    // No text holds a zero character: the names end at their first zero byte.
+    const QChar gap(u'\0');
+    return connection + gap + manufacturer + gap + model + gap + label;
+}
+
+QString RDM_ParametersVM::textsKey(const DetectedFixturesData &row)
+{
+    return textsKey(row.connection.value, row.manufacturerText(), row.modelText(), row.label.value);
+}
+
+int RDM_ParametersVM::memberRow(qint64 uid, int subDev) const
+{
+    for (const int index : m_rowsOfMember.value(uid)) {
+        if (m_detectedRows.at(index).subDeviceMap.value(uid).contains(subDev))
+            return index;
+    }
+    return -1;
+}
+
+void RDM_ParametersVM::rekeyRow(int index, const QString &before)
+{
+    const QString after = textsKey(m_detectedRows.at(index));
+    if (after == before)
+        return;
+    if (m_rowOfTexts.value(before, -1) == index)
+        m_rowOfTexts.remove(before);
+    // The first row of those texts takes the fixtures that share them.
+    int &first = m_rowOfTexts.insert(after, m_rowOfTexts.value(after, index)).value();
+    first = qMin(first, index);
+}
+
+void RDM_ParametersVM::removeDetectedRow(int index)
+{
+    const QString key = textsKey(m_detectedRows.at(index));
+    if (m_rowOfTexts.value(key, -1) == index)
+        m_rowOfTexts.remove(key);
+    for (auto it = m_rowsOfMember.begin(); it != m_rowsOfMember.end();) {
+        it->removeOne(index);
+        if (it->isEmpty())
+            it = m_rowsOfMember.erase(it);
+        else
+            ++it;
+    }
+    m_detectedRows.removeAt(index);
+    // The rows behind it moved up by one.
+    for (int &row : m_rowOfTexts)
+        if (row > index)
+            --row;
+    for (QList<int> &rows : m_rowsOfMember)
+        for (int &row : rows)
+            if (row > index)
+                --row;
+}
+
+void RDM_ParametersVM::leaveRow(int index, qint64 uid, int subDev, bool wholeFixture)
+{
+    DetectedFixturesData &row = m_detectedRows[index];
     if (wholeFixture) {
         row.subDeviceMap.remove(uid);
         row.connectionTypeMap.remove(uid);
@@ -478,6 +547,14 @@ void RDM_ParametersVM::leaveRow(DetectedFixturesData &row, qint64 uid, int subDe
     for (const QList<int> &subs : std::as_const(row.subDeviceMap))
         pairs += qint32(subs.size());
     row.quantity.value = pairs;
+    if (!row.subDeviceMap.contains(uid)) {
+        auto held = m_rowsOfMember.find(uid);
+        if (held != m_rowsOfMember.end()) {
+            held->removeOne(index);
+            if (held->isEmpty())
+                m_rowsOfMember.erase(held);
+        }
+    }
 }
 
 void RDM_ParametersVM::showMemberStillIn(DetectedFixturesData &row) const
@@ -513,7 +590,7 @@ bool RDM_ParametersVM::reportRow(int index)
         return false;
     }
     emit emitExistingFixtureTemplateTableRemoved(index, row, isNeedRecheckRow());
-    m_detectedRows.removeAt(index);
+    removeDetectedRow(index);
     return true;
 }
 
@@ -585,9 +662,15 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
         if (tableRow < 0)
             continue;
         const quint16 footprint = m_tableModel->record(tableRow).personality.value.footprint;
-        for (DetectedFixturesData &row : m_detectedRows)
-            if (row.subDeviceMap.value(modifiedFixture.devUID).contains(it.key()))
-                row.footprintMap[modifiedFixture.devUID][it.key()] = footprint;
+        const int index = memberRow(modifiedFixture.devUID, it.key());
+        if (index < 0)
+            continue;
+        // Written only when it moved: the template table holds a copy of the row, and
+        // a write would copy the row's maps for nothing.
+        DetectedFixturesData &row = m_detectedRows[index];
+        const auto subs = row.footprintMap.constFind(modifiedFixture.devUID);
+        if (subs == row.footprintMap.cend() || subs->value(it.key(), quint16(footprint + 1)) != footprint)
+            row.footprintMap[modifiedFixture.devUID][it.key()] = footprint;
     }
     bool moved = false;
     for (const Rename &rename : std::as_const(renames)) {
@@ -595,15 +678,13 @@ void RDM_ParametersVM::onReceivedModifiedParameters(ModifiedFixture modifiedFixt
         if (tableRow < 0)
             continue;
         const RDM_ConfigParameters record = m_tableModel->record(tableRow);
-        int index = -1;
-        for (int i = 0; i < m_detectedRows.size() && index < 0; ++i) {
-            if (m_detectedRows.at(i).subDeviceMap.value(modifiedFixture.devUID).contains(rename.sub))
-                index = i;
-        }
+        const int index = memberRow(modifiedFixture.devUID, rename.sub);
         if (index >= 0 && m_detectedRows.at(index).label.value != record.label.value) {
             DetectedFixturesData &row = m_detectedRows[index];
-            leaveRow(row, modifiedFixture.devUID, rename.sub, false);
+            const QString key = textsKey(row);
+            leaveRow(index, modifiedFixture.devUID, rename.sub, false);
             showMemberStillIn(row);
+            rekeyRow(index, key);
             if (row.quantity.value == 1) {
                 const qint64 uid = row.subDeviceMap.firstKey();
                 const int left = m_tableModel->getRowValueFromList(uid, ushort(row.subDeviceMap.first().first()));

@@ -175,7 +175,16 @@ private:
     bool isNeedRecheckRow() const;
     // Takes (uid, sub-device), or the whole fixture, out of a template row and
     // recounts the row's quantity.
-    static void leaveRow(DetectedFixturesData &row, qint64 uid, int subDev, bool wholeFixture);
+    void leaveRow(int index, qint64 uid, int subDev, bool wholeFixture);
+    // The template row holding (uid, sub-device), or -1.
+    int memberRow(qint64 uid, int subDev) const;
+    // What a record must share with a template row to join it.
+    static QString textsKey(const QString &connection, const QString &manufacturer, const QString &model,
+                            const QString &label);
+    static QString textsKey(const DetectedFixturesData &row);
+    // Files a row's key again after the record it shows changed.
+    void rekeyRow(int index, const QString &before);
+    void removeDetectedRow(int index);
     // A row shows one member's record (its modes, their footprints, its factory
     // defaults): once that member left the row, it shows the first member still in it.
     void showMemberStillIn(DetectedFixturesData &row) const;
@@ -189,6 +198,10 @@ private:
     void filterRows(int group);
 
     QList<DetectedFixturesData> m_detectedRows;
+    // Kept in step with m_detectedRows, so that an answer touches its fixture's rows
+    // only: the row of each texts key, and the rows holding each UID (ascending).
+    QHash<QString, int> m_rowOfTexts;
+    QHash<qint64, QList<int>> m_rowsOfMember;
     void sendIdentify(const RDM_ConfigParameters &record, bool on);
     // The view's selection reaches the table once the change that moved it has ended.
     void scheduleSelection(bool withCurrent);
