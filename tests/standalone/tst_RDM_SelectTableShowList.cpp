@@ -111,6 +111,95 @@ private slots:
         QVERIFY(!QDir(m_shows).exists()); // still no folder made by a refresh
     }
 
+    // A refresh over a folder of many shows (some with odd characters in their names):
+    // the page reads the whole list on every list notice, so one refresh tells it once;
+    // the shows left keep their order and marks, the new ones follow, and the last
+    // clicked show stays the last clicked (a plain click on it unmarks it).
+    void oneNoticePerRefresh_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("gone"); // none, even (every other), all
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("listNotices");
+        QTest::addColumn<int>("selectionNotices");
+        QTest::newRow("first listing") << 0 << "none" << 60 << 1 << 0;
+        QTest::newRow("nothing changed") << 60 << "none" << 0 << 0 << 0;
+        QTest::newRow("new ones only") << 60 << "none" << 30 << 1 << 0;
+        QTest::newRow("every other gone") << 60 << "even" << 0 << 1 << 1;
+        QTest::newRow("every other gone, new ones too") << 60 << "even" << 30 << 1 << 1;
+        QTest::newRow("all gone") << 60 << "all" << 0 << 1 << 1;
+    }
+
+    void oneNoticePerRefresh()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, gone);
+        QFETCH(int, added);
+        QFETCH(int, listNotices);
+        QFETCH(int, selectionNotices);
+        const QStringList odd = {"Ünïcødé", "a*b?[c]", "tab\there", "new\nline", "100%", "#;&'\"", " blank",
+                                 "back\\slash", "日本"};
+        const auto fileOf = [&odd](int i) {
+            const QString stem = i % 5 == 4 ? odd.at((i / 5) % odd.size()) + QString::number(i)
+                                            : QStringLiteral("Show %1").arg(i);
+            return stem + QStringLiteral(".StandAloneShow");
+        };
+        RDM_SelectTableModel table(nullptr, nullptr);
+        for (int i = 0; i < before; ++i)
+            writeFile(m_shows + '/' + fileOf(i), "s");
+        table.checkForShowListAndUpdate();
+        const QStringList first = table.showFileNames();
+        QCOMPARE(first.size(), before);
+        // Marked: 7, 20, 3 and 11, clicked last; 20 is among the even ones.
+        const QList<int> marked = {7, 20, 3, 11};
+        QSet<QString> markedFiles;
+        if (before > 0) {
+            for (int n : marked) {
+                QVERIFY(table.selectShow(n != marked.first(), false, int(first.indexOf(fileOf(n)))));
+                markedFiles.insert(fileOf(n));
+            }
+            QCOMPARE(table.selectionShowCount(), 4);
+        }
+
+        QStringList left;
+        for (int i = 0; i < before; ++i) {
+            if (gone == "all" || (gone == "even" && i % 2 == 0))
+                QVERIFY(QFile::remove(m_shows + '/' + fileOf(i)));
+        }
+        for (const QString &file : first) {
+            if (QFile::exists(m_shows + '/' + file))
+                left.append(file);
+        }
+        QSet<QString> fresh;
+        for (int i = 1000; i < 1000 + added; ++i) {
+            writeFile(m_shows + '/' + fileOf(i), "n");
+            fresh.insert(fileOf(i));
+        }
+        QSignalSpy lists(&table, &RDM_SelectTableModel::getListsChanged);
+        QSignalSpy selection(&table, &RDM_SelectTableModel::selectionChanged);
+        table.checkForShowListAndUpdate();
+        QCOMPARE(lists.size(), listNotices);
+        QCOMPARE(selection.size(), selectionNotices);
+
+        const QStringList now = table.showFileNames();
+        QCOMPARE(now.mid(0, left.size()), left);
+        const QStringList tail = now.mid(left.size());
+        QCOMPARE(QSet<QString>(tail.cbegin(), tail.cend()), fresh);
+        QCOMPARE(tail.size(), added);
+        QStringList names;
+        QList<bool> marks;
+        for (const QString &file : now) {
+            names.append(file.chopped(int(qstrlen(".StandAloneShow"))));
+            marks.append(markedFiles.contains(file));
+        }
+        QCOMPARE(table.getLists(), names);
+        QCOMPARE(table.selectedShow(), marks);
+        QCOMPARE(table.selectionShowCount(), int(marks.count(true)));
+        const int lastRow = int(now.indexOf(fileOf(marked.last())));
+        if (lastRow >= 0)
+            QVERIFY(!table.selectShow(false, false, lastRow));
+    }
+
     void clicks_data()
     {
         QTest::addColumn<QString>("clicks"); // p plain, c Ctrl, s Shift, then the row

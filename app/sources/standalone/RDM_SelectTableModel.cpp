@@ -1724,15 +1724,20 @@ void RDM_SelectTableModel::checkForShowListAndUpdate()
                                    ? QStringList()
                                    : QDir(folder).entryList({QStringLiteral("*") + kSelectShowSuffix}, QDir::Files,
                                                             QDir::Unsorted);
+    // The page reads the whole list on each notice: one notice per refresh, however
+    // many shows came or went, keeps a folder of thousands from costing its square.
     const QSet<QString> known = m_shows.fileNames();
+    bool listChanged = false;
     for (const QString &file : listed) {
         if (known.contains(file))
             continue;
         m_shows.append(ShowEntry{file});
-        emit getListsChanged();
+        listChanged = true;
     }
-    if (m_shows.dropMissing(QSet<QString>(listed.cbegin(), listed.cend())) > 0) {
+    const bool dropped = m_shows.dropMissing(QSet<QString>(listed.cbegin(), listed.cend())) > 0;
+    if (listChanged || dropped)
         emit getListsChanged();
+    if (dropped) {
         recountShowSelection();
         emit selectionChanged();
     }

@@ -32,18 +32,26 @@ public:
     }
     void append(const Entry &entry) { m_entries.append(entry); }
 
-    // Entries whose file is not in `present` leave the list; how many left.
+    // Entries whose file is not in `present` leave the list; how many left. One pass
+    // over the list however many leave (a folder of thousands may lose most of them);
+    // the last clicked entry stays the last clicked while it stays.
     int dropMissing(const QSet<QString> &present)
     {
-        int dropped = 0;
-        for (int row = 0; row < m_entries.size();) {
-            if (present.contains(m_entries[row].fileName)) {
-                ++row;
+        qsizetype kept = 0;
+        int lastClicked = -1;
+        for (qsizetype row = 0; row < m_entries.size(); ++row) {
+            if (!present.contains(m_entries[row].fileName))
                 continue;
-            }
-            removeAt(row);
-            ++dropped;
+            if (row == m_lastClicked)
+                lastClicked = int(kept);
+            if (kept != row)
+                m_entries[kept] = std::move(m_entries[row]);
+            ++kept;
         }
+        const int dropped = int(m_entries.size() - kept);
+        if (dropped > 0)
+            m_entries.erase(m_entries.begin() + kept, m_entries.end());
+        m_lastClicked = lastClicked;
         return dropped;
     }
 
