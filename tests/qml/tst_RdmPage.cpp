@@ -529,8 +529,13 @@ private slots:
         const int editedRow = opened->property("sourceRow").toInt();
         QCOMPARE(editedRow, 0);
         QVERIFY(QMetaObject::invokeMethod(opened, "openEditor"));
-        // On a loaded machine the view may lay the sorted rows out only after the cell
-        // was found: the editor then opens in whichever drawn cell holds that place.
+        // The cell is found among those the view drew last. When rows went and came back
+        // since then (the filter the test before cleared) without the window drawing in
+        // between, the view lays the rows out anew at its next polish: it puts every
+        // cell into its reuse pool and hands them out again in the pool's order, so the
+        // cell found may then draw another row or wait in the pool. (A sort alone does
+        // not: the cells keep their places and show the rows' new values.) The editor
+        // belongs to the place, so it is looked for in whichever drawn cell holds it.
         QTRY_COMPARE(editingCells().size(), 1);
         QCOMPARE(editingCells().at(0)->property("sourceRow").toInt(), editedRow);
         QCOMPARE(editingCells().at(0)->property("row").toInt(), 1);
