@@ -17,7 +17,9 @@ if(ORBANIS_QMLTESTRUNNER)
     add_test(NAME qml_${_qml_name}
       COMMAND ${ORBANIS_ISOLATE} ${ORBANIS_QMLTESTRUNNER} -platform offscreen
               -import ${_orbanis_qml_imports} -input ${_qml_test})
-    set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 900
+    # the whole-area files drive many pages in one run: under a loaded two-core
+    # machine the longest took most of fifteen minutes, so they get thirty
+    set_tests_properties(qml_${_qml_name} PROPERTIES TIMEOUT 1800
       # a file that does not compile must fail too, whatever the exit code says; so does
       # a script error or a handler or binding without its member on the way (a view
       # that reads what its object lacks, or a stand-in that lags behind the real one)
