@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 #include "GdtfBuilder.h"
@@ -408,6 +409,65 @@ private slots:
             ++checked;
         }
         QVERIFY(checked > 0);
+    }
+
+    // A "ModeMaster" links a DMX channel of the mode, or a channel function of one
+    // ("Channel.Logical.Function"): either way the master is that channel, and its mode
+    // range is kept on that channel's bytes. A link to no channel the mode places has no
+    // bytes to be kept on and no channel to follow: it is refused, with why, and the
+    // function is kept without a master.
+    void modeMasterResolvedInTheMode_data()
+    {
+        QTest::addColumn<QString>("masterOffset");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("modeFrom");
+        QTest::addColumn<int>("modeTo");
+        QTest::newRow("channel of the mode") << "1" << "Base_Color" << true << 10 << 20;
+        QTest::newRow("channel function of an 8-bit master") << "1" << "Base_Color.Color.Wheel" << true << 10 << 20;
+        QTest::newRow("channel function of a 16-bit master")
+            << "1,2" << "Base_Color.Color.Wheel" << true << 0x0A0A << 0x1414;
+        QTest::newRow("channel outside the mode") << "1,2" << "Base_Gone" << false << 0 << 0;
+        QTest::newRow("channel function outside the mode") << "1" << "Base_Gone.Color.Wheel" << false << 0 << 0;
+        QTest::newRow("master at a refused offset") << "600" << "Base_Color" << false << 0 << 0;
+    }
+    void modeMasterResolvedInTheMode()
+    {
+        QFETCH(QString, masterOffset);
+        QFETCH(QString, link);
+        QFETCH(bool, linked);
+        QFETCH(int, modeFrom);
+        QFETCH(int, modeTo);
+        const QString master =
+            channel(masterOffset, "Base_Color.Color.Wheel", "Base", function("Wheel", "Color1", "0/1", set("White", "0/1")));
+        const QString dependent = channel("5", "Base_Fx.Fx.Fx", "Base",
+                                          function("Fx", "Effects", "0/1", set("Off", "0/1"),
+                                                   QStringLiteral("ModeMaster=\"%1\" ModeFrom=\"10/1\" "
+                                                                  "ModeTo=\"20/1\"").arg(link)));
+        const qint64 mark = TestLog::mark();
+        const Reader::DmxReading reading = readMode(description(mode("Standard", master + dependent)));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const QList<StandAlone_Channel> &chs = reading.area.channels;
+        QCOMPARE(chs.size(), 5);
+        const StandAlone_ChannelFunction &fx = chs.at(4).functions.first();
+        QCOMPARE(fx.modeFrom, modeFrom);
+        QCOMPARE(fx.modeTo, modeTo);
+        QCOMPARE(reading.area.modeDependentChannels.contains(4), linked);
+        const QStringList lines = QString::fromUtf8(TestLog::since(mark)).split(QLatin1Char('\n'));
+        const auto refusal = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return line.contains(QLatin1String("refused mode masters"));
+        });
+        QCOMPARE(refusal != lines.cend(), !linked);
+        if (linked) {
+            QCOMPARE(fx.modeMaster, link);
+            QCOMPARE(chs.at(4).modeMasterChannelIndex, masterOffset == "1" ? 0 : 1);
+            QVERIFY(chs.at(0).dependentChannels.contains(QStringLiteral("4")));
+        } else {
+            // Kept without a master: the editor offers the function as one of no mode.
+            QCOMPARE(fx.modeMaster, QString());
+            QVERIFY2(refusal->contains(link), qPrintable(*refusal));
+            QVERIFY2(refusal->contains(QLatin1String("no DMX channel of the mode")), qPrintable(*refusal));
+        }
     }
 
     // Channel records without sets, with a 16-bit set and with an unknown initial function.
@@ -1129,10 +1189,12 @@ private slots:
             << QStringList({"Dimmer R9500", "Dimmer R9501"});
 
         // Every channel on a repeated geometry is laid out once per reference offset:
-        // 2,500 such channels (600 kB) on 500 offsets would take 1.25 million positions.
+        // 2,500 such channels (600 kB) on 500 offsets would take 1.25 million positions,
+        // and the 512 slots their 16-bit offsets fill 256,000.
+        const auto pairAt = [](int c) { return QStringLiteral("%1,%2").arg(2 * (c % 256) + 1).arg(2 * (c % 256) + 2); };
         QString manyOnCell;
         for (int c = 0; c < 2500; ++c)
-            manyOnCell += channel("1,2", "C.D.D", "Cell", function("D", "Dimmer", "0/1"));
+            manyOnCell += channel(pairAt(c), "C.D.D", "Cell", function("D", "Dimmer", "0/1"));
         QTest::newRow("2500 channels on 500 reference offsets")
             << description(mode("Standard", manyOnCell, "G0"), nested(1, references(1000, 500)))
             << QStringLiteral("channel positions on geometry references")
@@ -1159,10 +1221,11 @@ private slots:
 
         // Channels that share one DMX channel name are each listed under every other
         // one that names it mode master: 1,000 such channels (250 kB) would hold a
-        // million dependent entries.
+        // million dependent entries, and the 512 slots their 16-bit offsets fill a
+        // quarter of a million.
         QString sharedMaster;
         for (int c = 0; c < 1000; ++c)
-            sharedMaster += channel("1,2", "M.Dimmer.F", "Base",
+            sharedMaster += channel(pairAt(c), "M.Dimmer.F", "Base",
                                     function("F", "Dimmer", "0/1", {}, "ModeMaster=\"M\" ModeFrom=\"0/1\" ModeTo=\"9/1\""));
         QTest::newRow("1000 channels naming their shared name as mode master")
             << description(mode("Standard", sharedMaster)) << QString() << QStringLiteral("mode master links") << 0
@@ -1216,11 +1279,11 @@ private slots:
                                     << QString() << 1 << QStringList({"Dimmer"});
 
         // Every channel takes its place, functions or not, and a 16-bit one its fine
-        // byte's after the channels read: 100,000 bare channels on one 16-bit offset
-        // (5 MB) fill the universe and no more.
+        // byte's slot: 100,000 bare channels on one 16-bit offset (5 MB) take the two
+        // slots they name and no more.
         const QString bare16 = QStringLiteral("<DMXChannel Offset=\"1,2\" Geometry=\"Base\"/>");
         QTest::newRow("100000 bare 16-bit channels on one offset")
-            << description(mode("Standard", bare16.repeated(100000))) << QString() << QString() << 512
+            << description(mode("Standard", bare16.repeated(100000))) << QString() << QString() << 2
             << QStringList({""});
     }
     void boundedByTheFile()
@@ -1431,6 +1494,97 @@ private slots:
 
         const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
         QCOMPARE(view.view.channelNames.value("Standard"), viewNames);
+    }
+
+    // A DMX channel of more than one byte takes every slot its "Offset" names, most
+    // significant first. Scenes send record k to slot k + 1 and a 16-bit pair as a
+    // coarse record and its fine copy right after it, so every byte lies at its own
+    // slot: a pair whose bytes are not two slots in that order is driven by its coarse
+    // byte alone, and every byte beyond the pair is held at 0 (the values are kept on
+    // the pair's bytes). A mode's records then add up to its footprint, whatever its
+    // resolutions, and the viewer counts the same footprint.
+    void multiByteChannelsTakeEverySlot_data()
+    {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QString>("geometries");
+        QTest::addColumn<QStringList>("layout");  // per record: name, ":f" with functions, ":0" held at 0
+        QTest::addColumn<QList<int>>("pairs");    // the coarse records of 16-bit pairs
+        QTest::addColumn<int>("largest");         // the first record's largest value
+        QTest::addColumn<QStringList>("viewNumbers");
+        QTest::addColumn<int>("footprint");
+        const auto zoom = [](const QString &offset, const QString &name = QStringLiteral("Zoom")) {
+            return channel(offset, "Base_" + name + "." + name + "." + name, "Base",
+                           function(name, name, "0/1", set("Far", "65535/2")));
+        };
+        const QString dimmer8 = channel("%1", "Base_Dimmer.Dimmer.Dimmer", "Base",
+                                        function("Dimmer", "Dimmer", "0/1", set("Open", "0/1")));
+        QTest::newRow("24-bit, then 8-bit")
+            << zoom("1,2,3") + dimmer8.arg(4) << baseGeometries
+            << QStringList({"Zoom:f", "Zoom:f", "Zoom:0", "Dimmer:f"}) << QList<int>({0}) << 65535
+            << QStringList({"001", "004"}) << 4;
+        QTest::newRow("32-bit, then 8-bit")
+            << zoom("1,2,3,4") + dimmer8.arg(5) << baseGeometries
+            << QStringList({"Zoom:f", "Zoom:f", "Zoom:0", "Zoom:0", "Dimmer:f"}) << QList<int>({0}) << 65535
+            << QStringList({"001", "005"}) << 5;
+        QTest::newRow("8, 16, 24 and 32 bits")
+            << dimmer8.arg(1) + zoom("2,3", "Focus") + zoom("4,5,6", "Iris") + zoom("7,8,9,10") << baseGeometries
+            << QStringList({"Dimmer:f", "Focus:f", "Focus:f", "Iris:f", "Iris:f", "Iris:0", "Zoom:f", "Zoom:f",
+                            "Zoom:0", "Zoom:0"})
+            << QList<int>({1, 3, 6}) << 0 << QStringList({"001", "002", "004", "007"}) << 10;
+        QTest::newRow("fine byte before its coarse one")
+            << zoom("2,1") << baseGeometries << QStringList({"Zoom:0", "Zoom:f"}) << QList<int>() << 0
+            << QStringList({"002"}) << 2;
+        QTest::newRow("fine bytes after both coarse ones")
+            << zoom("1,3") + zoom("2,4", "Iris") << baseGeometries
+            << QStringList({"Zoom:f", "Iris:f", "Zoom:0", "Iris:0"}) << QList<int>() << 255
+            << QStringList({"001", "002"}) << 4;
+        QTest::newRow("24-bit channel with a gap before its last byte")
+            << zoom("1,2,5") + dimmer8.arg(3) + dimmer8.arg(4) << baseGeometries
+            << QStringList({"Zoom:f", "Zoom:f", "Dimmer:f", "Dimmer:f", "Zoom:0"}) << QList<int>({0}) << 65535
+            << QStringList({"001", "003", "004"}) << 5;
+        QTest::newRow("channels listed out of order")
+            << dimmer8.arg(3) + zoom("1,2") << baseGeometries << QStringList({"Zoom:f", "Zoom:f", "Dimmer:f"})
+            << QList<int>({0}) << 65535 << QStringList({"001", "003"}) << 3;
+        QTest::newRow("16-bit channel on a geometry repeated at 1 and 3")
+            << channel("1,2", "Cell_Dimmer.Dimmer.Dimmer", "Cell",
+                       function("Dimmer", "Dimmer", "0/1", set("Open", "65535/2")))
+            << QStringLiteral("<Geometries><Geometry Name=\"Base\">"
+                              "<GeometryReference Name=\"C1\" Geometry=\"Cell\"><Break DMXOffset=\"1\"/></GeometryReference>"
+                              "<GeometryReference Name=\"C2\" Geometry=\"Cell\"><Break DMXOffset=\"3\"/></GeometryReference>"
+                              "</Geometry><Geometry Name=\"Cell\"/></Geometries>")
+            << QStringList({"Dimmer C1:f", "Dimmer C1:f", "Dimmer C2:f", "Dimmer C2:f"}) << QList<int>({0, 2})
+            << 65535 << QStringList({"001", "003"}) << 4;
+    }
+    void multiByteChannelsTakeEverySlot()
+    {
+        QFETCH(QString, channels);
+        QFETCH(QString, geometries);
+        QFETCH(QStringList, layout);
+        QFETCH(QList<int>, pairs);
+        QFETCH(int, largest);
+        QFETCH(QStringList, viewNumbers);
+        QFETCH(int, footprint);
+        const QString folder = folderWith(description(mode("Standard", channels), geometries));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QStringList read;
+        for (const StandAlone_Channel &ch : reading.area.channels) {
+            const bool held = ch.functions.isEmpty() && ch.value == QLatin1String("0") && ch.maximumValue == 0;
+            read.append(ch.channelName + (held ? QStringLiteral(":0") : QStringLiteral(":f")));
+        }
+        QCOMPARE(read, layout);
+        QCOMPARE(reading.area.channelNames.size(), layout.size());
+        QList<int> readPairs;
+        for (auto it = reading.area.fineChannels.cbegin(); it != reading.area.fineChannels.cend(); ++it)
+            readPairs.append(it.key());
+        std::sort(readPairs.begin(), readPairs.end());
+        QCOMPARE(readPairs, pairs);
+        QCOMPARE(reading.area.channels.first().maximumValue, largest);
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.channelNumbers.value("Standard"), viewNumbers);
+        QCOMPARE(view.view.channelCounts, QList<qint32>({footprint}));
     }
 
     void oversizedOrMissingDescriptionNotRead()

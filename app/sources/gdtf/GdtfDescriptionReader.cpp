@@ -36,6 +36,7 @@ constexpr char refusedPositions[] = "refused channel positions outside the unive
 constexpr char refusedPictures[] = "refused wheel slot pictures";
 constexpr char refusedValues[] = "refused DMX values";
 constexpr char refusedThumbnails[] = "refused thumbnails";
+constexpr char refusedModeMasters[] = "refused mode masters";
 
 struct Wheel
 {
@@ -141,29 +142,34 @@ std::optional<qint32> dmxValueOn(QStringView text, int channelBytes, GdtfRefusal
     return qint32(GdtfDescriptionReader::dmxValueOnChannel(*value, channelBytes));
 }
 
-// The bytes a channel's values are kept and sent in: its coarse byte alone, or with the
-// one fine byte the stand-alone pages drive after it. A channel of three or four bytes
-// is driven by its two top ones, so its values are kept as they are on two.
-int keptBytes(qsizetype offsetParts)
-{
-    return offsetParts >= 2 ? 2 : 1;
-}
-
 // A DMX channel's "Offset": its coarse byte first, the finer bytes after it.
 struct DmxOffsets
 {
     QStringView coarse;
-    QStringView last;
     qsizetype parts = 0;
     bool valid = true;  // every part names a channel of the universe
+    // The slots of the parts, most significant first, when valid.
+    QList<qint64> slotList;
+    qint64 highest = 0;  // the highest of them
 };
+
+// The bytes a channel's values are kept and sent in: its coarse byte alone, or with the
+// one fine byte the stand-alone pages drive right after it (they send a 16-bit value
+// to a slot and the next one). A channel of three or four bytes is driven by its two
+// top ones, so its values are kept as they are on two; one whose second byte is not
+// the slot after its first (written "2,1" or "1,3") is driven by its top byte alone.
+// Its other bytes are held at 0.
+int keptBytes(const DmxOffsets &offsets)
+{
+    const QList<qint64> &placed = offsets.slotList;
+    return placed.size() >= 2 && placed.at(1) == placed.at(0) + 1 ? 2 : 1;
+}
 
 // Past the limit's parts the reader gets an error.
 DmxOffsets dmxOffsets(QXmlStreamReader &reader, QStringView text, const GdtfLimits &limits)
 {
     DmxOffsets offsets;
     offsets.coarse = firstPart(text, QLatin1Char(','));
-    offsets.last = lastPart(text, QLatin1Char(','));
     qsizetype from = 0;
     while (true) {
         if (++offsets.parts > limits.maxOffsetParts) {
@@ -176,6 +182,10 @@ DmxOffsets dmxOffsets(QXmlStreamReader &reader, QStringView text, const GdtfLimi
         bool ok = false;
         const qint64 value = part.toLongLong(&ok);
         offsets.valid = offsets.valid && ok && isSlotOffset(value);
+        if (offsets.valid) {
+            offsets.slotList.append(value);
+            offsets.highest = qMax(offsets.highest, value);
+        }
         if (comma < 0)
             return offsets;
         from = comma + 1;
@@ -433,11 +443,20 @@ struct ChannelModeRanges
     std::optional<QList<StandAlone_ChannelFunction>> done;
 };
 
-// Puts the mode ranges on their masters' bytes, named by DMX channel name; a master
-// the mode does not hold counts as one byte.
+// The DMX channel a "ModeMaster" links: it names a DMX channel of the mode, or a
+// channel function of one ("Channel.Logical.Function"), whose channel is then the master.
+QString masterChannel(const QString &modeMaster)
+{
+    return firstPart(modeMaster, QLatin1Char('.')).toString();
+}
+
+// Puts the mode ranges on their masters' bytes, the master found by its DMX channel
+// name. A link to no channel the mode places gives its range no bytes to be read on and
+// the editor no channel to follow: it is refused, and the function kept without a
+// master (a mode range of 0 to 0, as a function without one has).
 void setModeRanges(QList<StandAlone_Channel> &channels,
                    QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> &waiting,
-                   const QHash<QString, int> &bytesOfName)
+                   const QHash<QString, int> &bytesOfName, GdtfRefusalLog &refusals)
 {
     if (waiting.isEmpty())
         return;
@@ -450,8 +469,17 @@ void setModeRanges(QList<StandAlone_Channel> &channels,
             for (const ModeRange &range : std::as_const(found->ranges)) {
                 if (range.function < 0 || range.function >= functions.size())
                     continue;
-                const int bytes = bytesOfName.value(range.master, 1);
                 StandAlone_ChannelFunction &function = functions[range.function];
+                const auto master = bytesOfName.constFind(masterChannel(range.master));
+                if (master == bytesOfName.constEnd()) {
+                    refusals.refuse(refusedModeMasters, shortenedText(range.master)
+                                                            + QStringLiteral(" (no DMX channel of the mode)"));
+                    function.modeMaster.clear();
+                    function.modeFrom = 0;
+                    function.modeTo = 0;
+                    continue;
+                }
+                const int bytes = *master;
                 function.modeFrom = range.from ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.from, bytes)) : 0;
                 function.modeTo = range.to ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.to, bytes)) : 0;
             }
@@ -504,9 +532,10 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         return name;
     };
 
-    // The "Offset" of the channel being read, as written, and the bytes its values are
-    // kept in.
+    // The "Offset" of the channel being read, as written and as slots, and the bytes its
+    // values are kept in.
     QString offsetText;
+    QList<qint64> channelSlots;
     int channelBytes = 1;
     // Mode ranges of the channel being read, and of the channels read, by function list.
     QList<ModeRange> ranges;
@@ -527,17 +556,28 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 bytesOfName.insert(working.dmxChannelName, channelBytes);
             if (!ranges.isEmpty())
                 waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
-            while (mode.channels.size() < number)
-                mode.channels.append(working);
-            mode.channels[number - 1] = working;
-            // The fine byte's copy goes after the channels read so far; past the
-            // universe it would be no slot of the fixture. Capped there, channels that
-            // repeat a 16-bit offset cost no more than the universe holds, functions or not.
-            if (fine >= 0 && mode.channels.size() >= lastSlot) {
-                refusals.refuse(refusedPositions, QStringLiteral("fine byte of ") + offsetText);
-            } else if (fine >= 0) {
-                mode.channels.append(working);
+            // Each byte at its own slot, all of them inside the universe: channels
+            // that repeat an offset cost no more than the universe holds.
+            auto place = [&](qint64 slot, const StandAlone_Channel &record) {
+                while (mode.channels.size() < slot)
+                    mode.channels.append(working);
+                mode.channels[slot - 1] = record;
+            };
+            place(number, working);
+            // The fine byte of a 16-bit pair is a copy of its coarse one.
+            if (fine >= 0) {
+                place(number + 1, working);
                 mode.fineChannels.insert(fine, qint32(number));
+            }
+            // Bytes below the pair (or below a top byte driven alone) carry nothing
+            // of the values kept: they are held at 0, and are no mode master.
+            if (channelSlots.size() > channelBytes) {
+                StandAlone_Channel held = working;
+                held.functions.clear();
+                held.dmxChannelName.clear();
+                held.value = QStringLiteral("0");
+                for (qsizetype part = channelBytes; part < channelSlots.size(); ++part)
+                    place(channelSlots.at(part), held);
             }
         }
         working = StandAlone_Channel();
@@ -557,7 +597,8 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             break;
         }
         const QString coarse = offsets.coarse.toString();
-        channelBytes = keptBytes(offsets.parts);
+        channelBytes = keptBytes(offsets);
+        channelSlots = offsets.slotList;
         noFeatureStart = -1;
         // A channel without an offset drives no DMX slot: it has no place in the mode.
         if (coarse.isEmpty()) {
@@ -573,7 +614,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         working.dmxChannelName = dmxChannelName;
         working.initialFunctionName = initialFunctionName;
         working.geometry = geometry;
-        fine = offsets.parts >= 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
+        fine = channelBytes == 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
 
         bool recording = false;
         QString logicalAttribute;
@@ -669,7 +710,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         }
         channelEnded();
     }
-    setModeRanges(mode.channels, waitingRanges, bytesOfName);
+    setModeRanges(mode.channels, waitingRanges, bytesOfName, refusals);
     return mode;
 }
 
@@ -737,12 +778,14 @@ struct LayoutCost
 };
 
 // Copies of the channels that sit on geometries repeated by geometry references,
-// one per reference at its break's offset.
+// one per reference at its break's offset. The 16-bit pairs (fine, keyed by the coarse
+// record's index) move with their records: a pair is kept wherever both its records
+// land next to each other, so every copy of a 16-bit channel is sent as one.
 // Stops with the fault when the copies would pass the limit's reference placements or
 // the characters of their names.
 QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
                                            const GdtfGeometryMaps &maps, const GdtfLimits &limits,
-                                           GdtfRefusalLog &refusals, QString &fault)
+                                           GdtfRefusalLog &refusals, QString &fault, QHash<qint32, qint32> &fine)
 {
     LayoutCost cost;
     if (maps.references.size() != maps.reverse.size()) {
@@ -756,6 +799,8 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
     const auto &reverse = maps.reverse.value(modeGeometry);
     QHash<QString, ReferenceList> byGeometry;
     QMap<qint64, StandAlone_Channel> byKey;
+    // The record each position was laid out from.
+    QHash<qint64, int> sourceOf;
     qint64 counter = 0;
     for (int n = 0; n < channels.size(); ++n) {
         const StandAlone_Channel &channel = channels.at(n);
@@ -764,6 +809,7 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             found = byGeometry.insert(channel.geometry,
                                       referencesOf(reverse.value(channel.geometry), references, &channel.geometry));
         if (reverse.value(channel.geometry).isEmpty()) {
+            sourceOf.insert(counter, n);
             byKey.insert(counter++, channel);
             continue;
         }
@@ -778,10 +824,17 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
             StandAlone_Channel copy = channel;
             copy.channelName += QLatin1Char(' ') + reference;
             copy.channelNumber = QString::number(key);
+            sourceOf.insert(key, n);
             byKey.insert(key, copy);
             counter = key + 1;
         }
     }
+    QHash<qint32, qint32> laidFine;
+    for (auto it = sourceOf.cbegin(); it != sourceOf.cend(); ++it) {
+        if (fine.contains(it.value()) && sourceOf.value(it.key() + 1, -1) == it.value() + 1)
+            laidFine.insert(qint32(it.key()), qint32(it.key() + 1));
+    }
+    fine = laidFine;
     return byKey.values();
 }
 
@@ -810,12 +863,13 @@ qint64 modeMasterLinks(const QList<StandAlone_Channel> &channels)
     for (const StandAlone_Channel &channel : channels) {
         QSet<QString> masters;
         for (const StandAlone_ChannelFunction &function : channel.functions) {
-            if (function.modeMaster.isEmpty() || masters.contains(function.modeMaster))
+            const QString master = masterChannel(function.modeMaster);
+            if (master.isEmpty() || masters.contains(master))
                 continue;
-            masters.insert(function.modeMaster);
-            const qint64 others = named.value(function.modeMaster);
+            masters.insert(master);
+            const qint64 others = named.value(master);
             // A channel that names its own DMX channel is not listed under itself.
-            links += function.modeMaster == channel.dmxChannelName ? others - 1 : others;
+            links += master == channel.dmxChannelName ? others - 1 : others;
         }
     }
     return links;
@@ -1027,11 +1081,11 @@ void finishChannels(GdtfLinkInfo &area)
         // Each master name links once per channel: more functions naming it change nothing.
         QSet<QString> mastersLinked;
         for (int k = 0; k < functions.size(); ++k) {
-            const StandAlone_ChannelFunction &function = functions.at(k);
-            if (function.modeMaster.isEmpty() || mastersLinked.contains(function.modeMaster))
+            const QString master = masterChannel(functions.at(k).modeMaster);
+            if (master.isEmpty() || mastersLinked.contains(master))
                 continue;
-            mastersLinked.insert(function.modeMaster);
-            for (const int j : byDmxName.value(function.modeMaster)) {
+            mastersLinked.insert(master);
+            for (const int j : byDmxName.value(master)) {
                 if (j == c)
                     continue;
                 // A channel is listed once under its master, however many of its
@@ -1077,7 +1131,7 @@ struct ViewEntry
 {
     QString number;
     QString name;
-    qint64 lastOffset = 0;
+    qint64 highestSlot = 0;  // the highest slot of all its bytes, where it is laid out
 };
 
 // The references each channel geometry is laid out on, per mode geometry, kept over
@@ -1140,9 +1194,10 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             continue;
         }
         const qint64 coarse = offsets.coarse.toLongLong();
-        const qint64 last = offsets.last.toLongLong();
+        // Its bytes lie where its coarse one lies, in the order the file gives them.
+        const qint64 above = offsets.highest - coarse;
         if (reverse.value(channelGeometry).isEmpty()) {
-            entries.insert(coarse, {padded(coarse), original, last});
+            entries.insert(coarse, {padded(coarse), original, coarse + above});
             continue;
         }
         auto found = byGeometry.constFind(channelGeometry);
@@ -1162,7 +1217,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
                 refusals.refuse(refusedPositions, reference + QStringLiteral(" at channel ") + QString::number(key));
                 continue;
             }
-            entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, last});
+            entries.insert(key, {padded(key), original + QLatin1Char(' ') + reference, key + above});
         }
     }
     QStringList numbers;
@@ -1171,7 +1226,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         numbers.append(it->number);
         names.append(it->name);
-        count = qMax(count, it->lastOffset);
+        count = qMax(count, it->highestSlot);
     }
     if (!entries.isEmpty())
         count = qMax(count, entries.lastKey());
@@ -1419,8 +1474,8 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         return result;
     result.area.fineChannels = mode.fineChannels;
     QString layoutFault;
-    result.area.channels =
-        expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits, refusals, layoutFault);
+    result.area.channels = expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits,
+                                            refusals, layoutFault, result.area.fineChannels);
     mode = {};
     if (!layoutFault.isEmpty()) {
         result.error = layoutFault;
