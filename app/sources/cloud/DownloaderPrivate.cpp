@@ -135,10 +135,13 @@ const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, t
 // name it will not take 400); the service failing or shedding load (asked again
 // first, see BlobRetry); or something between the program and the storage answering
 // in its place: a redirect, or a whole success without the blob type every blob read
-// carries (a proxy's or portal's page).
-enum class AnswerFault { Connection, Refused, Missing, Declined, Busy, Foreign };
-AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
+// carries (a proxy's or portal's page). A refusal (401, 403) that states nothing of
+// the service's own is a web filter's or proxy's on the way, not the storage's.
+enum class AnswerFault { Connection, Refused, RefusedOnTheWay, Missing, Declined, Busy, Foreign };
+AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer, bool serviceAnswered)
 {
+    if ((status == 401 || status == 403) && !serviceAnswered)
+        return AnswerFault::RefusedOnTheWay;
     if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
         return AnswerFault::Refused;
     if (status == 404)
@@ -1310,7 +1313,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             return;
         }
         const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
-        const AnswerFault fault = answerFault(status, storageCode, code == QNetworkReply::NoError);
+        const AnswerFault fault =
+            answerFault(status, storageCode, code == QNetworkReply::NoError, BlobAnswer::refusalFromService(reply));
         if (fault == AnswerFault::Declined)
             LOG_CRITICAL("The cloud declined the blob:", status, CloudText::escaped(QString::fromLatin1(storageCode)));
         if (phase == Phase::Package
@@ -1361,6 +1365,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
             text = AccessRefusedText;
+        else if (fault == AnswerFault::RefusedOnTheWay)
+            text = BlobAnswer::refusedOnTheWayText();
         else if (fault == AnswerFault::Busy)
             text = BusyText;
         else if (fault == AnswerFault::Foreign)
