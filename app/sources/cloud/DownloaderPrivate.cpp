@@ -695,6 +695,8 @@ void DownloaderPrivate::periodicSync()
         // A stop ends the run it met; this run is a new one.
         m_stopRequested = false;
         m_buffer.clear();
+        m_runStartedAt = QDateTime::currentDateTimeUtc();
+        m_serviceTimeSeen = QDateTime();
         for (int library : {int(Firmware), int(PartsFinder), int(Fixture), int(Gdtf)})
             setHasSynced(library, false);
         for (LibraryState &lib : m_lib)
@@ -1146,7 +1148,7 @@ bool DownloaderPrivate::changedSinceListed(const QNetworkReply *reply) const
     return listedAt.isValid() && modified.isValid() && modified > listedAt;
 }
 
-QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply)
+QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply) const
 {
     const QDateTime date = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
     if (date.isValid())
@@ -1158,11 +1160,22 @@ QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply)
     // administrator's upload never does (it writes the package before the list), and
     // that package is told, not taken, and asked for again by the next sync.
     const QDateTime written = SharedKeySigner::fromHttpDate(reply->rawHeader("Last-Modified"));
-    if (written.isValid())
+    if (written.isValid()) {
         LOG_WARN("Cloud list answer without a date; its packages are read against its last write");
-    else
-        LOG_WARN("Cloud list answer without a date or last write; its packages cannot be checked against it");
-    return written;
+        return written;
+    }
+    // Nothing dates the read: a bound before it is taken instead. A package written
+    // after that bound is told as changed, not taken, and asked for again by the next
+    // sync. The service's own time comes first; this computer's clock may run ahead of
+    // it, which would let a package changed that much after the read through.
+    if (m_serviceTimeSeen.isValid()) {
+        LOG_WARN("Cloud list answer without a date or last write; its packages are read against the service's time "
+                 "of an earlier answer of the run");
+        return m_serviceTimeSeen;
+    }
+    LOG_WARN("Cloud list answer without a date or last write, and no answer of the run dated; its packages are read "
+             "against the run's start on this computer's clock");
+    return m_runStartedAt;
 }
 
 void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
@@ -1379,6 +1392,9 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
         return;
     }
     m_unservedInRow = 0; // an answer that came whole: the line carries
+    const QDateTime answeredAt = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
+    if (answeredAt.isValid() && (!m_serviceTimeSeen.isValid() || answeredAt > m_serviceTimeSeen))
+        m_serviceTimeSeen = answeredAt;
     if (phase == Phase::Package) {
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would
