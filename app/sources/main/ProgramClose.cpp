@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "LogMacros.h"
+#include "cloud/CloudAdminHandler.h"
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
 #include "communication/DfuModel.h"
@@ -127,6 +128,12 @@ void ProgramClose::waitForCloudAdminWork()
     // blobs and the library's entry apart (a package listed but never fetched back, a
     // blob no list names): it is let finish, so that its page's outcome is the real one.
     // The window named it among what closing may cut short before the user said yes.
+    // A delete still held for a page's read has changed nothing yet; started once the
+    // read ends, in the close's last moments, it would be the one cut off between its
+    // steps. It is called off, and its page told it was not deleted.
+    if (const int calledOff = CloudAdminHandler::callOffHeldOperations())
+        LOG_WARN("Closing: ", calledOff, " cloud delete(s) of the administration pages waiting for a package read "
+                 "called off; nothing of them was deleted");
     if (!Controller::cloudAdminWorkBusy())
         return;
     LOG_WARN("Closing: a cloud upload or delete of the administration pages is let finish");
