@@ -83,6 +83,17 @@ class TestPFcloudHandler : public QObject
         QCOMPARE(log.events, QStringList{"localUpdateFinished"});
         QVERIFY(handler.checkIfSamePartsFinderExistAlready(p.key()));
     }
+    // A package made here and uploaded: the cloud lists it, and it lies here as DOWNLOADED.
+    void createUploaded(PFcloudHandler &handler, const Package &p)
+    {
+        createLocal(handler, p);
+        if (QTest::currentTestFailed())
+            return;
+        PageLog log(&handler);
+        handler.uploadToCloud(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"uploadFinished"});
+    }
     QJsonObject cloudFiles()
     {
         return QJsonDocument::fromJson(m_emulator.getBlob(Container, listBlob())).object().value(QStringLiteral("partsfinderfiles")).toObject();
@@ -257,12 +268,10 @@ private slots:
             CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName()))),
             BlobTransferLimits(), timings);
         const Package p = nextPackage();
-        createLocal(*h, p);
+        createUploaded(*h, p);
+        if (QTest::currentTestFailed())
+            return;
         PageLog log(h.get());
-        h->uploadToCloud(p.key());
-        QVERIFY(log.waitForEnd());
-        QCOMPARE(log.events, QStringList{"uploadFinished"});
-        log.events.clear();
         FolderReads reads;
         const QString folder = reads.begin(p.downloaded());
         h->deletePartsFinderFile(p.key());
@@ -377,12 +386,10 @@ private slots:
         QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
         auto h = handler();
         const Package p = nextPackage();
-        createLocal(*h, p);
+        createUploaded(*h, p);
+        if (QTest::currentTestFailed())
+            return;
         PageLog log(h.get());
-        h->uploadToCloud(p.key());
-        QVERIFY(log.waitForEnd());
-        QCOMPARE(log.events, QStringList{"uploadFinished"});
-        log.events.clear();
         const QString data = LibraryPaths::dataFolder();
         QVERIFY(QDir(data).removeRecursively());
         if (replacedByFile) {
