@@ -27,6 +27,10 @@ ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int w
 void ProgramClose::finish()
 {
     m_deadline = QDeadlineTimer(m_waitMs);
+    // First, before any wait below lets a page's read end: a cloud delete still held
+    // for that read has changed nothing yet, and started during the close it could be
+    // cut off between its steps.
+    callOffHeldCloudDeletes();
     if (m_controller) {
         endCableUpload();
         endRdmUpload();
@@ -122,18 +126,19 @@ void ProgramClose::waitForCableFirmwareUpdate()
         LOG_WARN("Closing: the update of the cable's firmware", *outcome);
 }
 
+void ProgramClose::callOffHeldCloudDeletes()
+{
+    if (const int calledOff = CloudAdminHandler::callOffHeldOperations())
+        LOG_WARN("Closing: ", calledOff, " cloud delete(s) of the administration pages waiting for a package read "
+                 "called off; nothing of them was deleted");
+}
+
 void ProgramClose::waitForCloudAdminWork()
 {
     // An upload or delete cut off between its steps would leave the cloud list, its
     // blobs and the library's entry apart (a package listed but never fetched back, a
     // blob no list names): it is let finish, so that its page's outcome is the real one.
     // The window named it among what closing may cut short before the user said yes.
-    // A delete still held for a page's read has changed nothing yet; started once the
-    // read ends, in the close's last moments, it would be the one cut off between its
-    // steps. It is called off, and its page told it was not deleted.
-    if (const int calledOff = CloudAdminHandler::callOffHeldOperations())
-        LOG_WARN("Closing: ", calledOff, " cloud delete(s) of the administration pages waiting for a package read "
-                 "called off; nothing of them was deleted");
     if (!Controller::cloudAdminWorkBusy())
         return;
     LOG_WARN("Closing: a cloud upload or delete of the administration pages is let finish");
