@@ -192,6 +192,50 @@ private slots:
         QCOMPARE(m_emulator.getBlob(Container, blob), QByteArray("the real bytes"));
     }
 
+    // A refusal (401, 403) from a web filter or proxy on the way, which states nothing
+    // of the service's own (no error code, no request id), is told as that: the
+    // administrator looks at the network, not at the access key. The service's own
+    // refusals keep their texts.
+    void refusalOnTheWayIsToldApart_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("errorCode");
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QString>("cause");
+        const QString onTheWay = "Cloud access blocked on the way: a web filter or proxy answered in place of the "
+                                 "storage service; ask whoever runs this network to let the cloud through";
+        QTest::newRow("web filter's 403 page") << "proxy" << 403 << QByteArray() << QByteArray("Content-Type: text/html\r\n")
+                                               << onTheWay;
+        QTest::newRow("proxy's 401 asking for a login")
+            << "proxy" << 401 << QByteArray() << QByteArray("WWW-Authenticate: Basic realm=\"filter\"\r\n") << onTheWay;
+        QTest::newRow("service refuses a permission") << "proxy" << 403 << QByteArray("AuthorizationPermissionMismatch")
+                                                      << QByteArray("x-ms-request-id: 5c0ffee\r\n") << "Cloud access refused";
+        QTest::newRow("service refuses the key") << "wrongkey" << 403 << QByteArray() << QByteArray()
+                                                 << "Cloud access refused: the storage account or key of the connection "
+                                                    "string was refused";
+    }
+    void refusalOnTheWayIsToldApart()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, status);
+        QFETCH(QByteArray, errorCode);
+        QFETCH(QByteArray, headers);
+        QFETCH(QString, cause);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        BlobFaultProxy::Rule rule{{}, {}, 0, BlobFaultProxy::Fault::Answer, status, errorCode};
+        rule.headers = headers;
+        rule.body = errorCode.isEmpty() ? "<html><body>Access to this site is blocked</body></html>" : "";
+        proxy.addRule(rule);
+        auto c = setup == "wrongkey" ? client("filter/blob", m_emulator.endpoint(), m_emulator.connectionStringWithWrongKey())
+                                     : client("filter/blob", through(proxy), m_emulator.connectionString());
+        const BlobAnswer answer = wait([&](BlobRestClient::Done done) { c->putBlob("x", {}, done); });
+        QVERIFY(!answer.succeeded());
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.cause(), cause);
+    }
+
     // A blob states its MD5 when it went up whole or with one for the whole. Put
     // together from blocks without one it states none (as other tools leave large
     // uploads; the emulator computes one all the same, so the proxy leaves it out).

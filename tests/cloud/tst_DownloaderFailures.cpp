@@ -1610,6 +1610,12 @@ private slots:
         // What the emulator itself answers an anonymous read there.
         QTest::newRow("list in a private container") << "private list" << "Cloud access refused";
         QTest::newRow("list in a missing container") << "list container missing" << "Cloud access refused";
+        // A web filter or proxy on the way refusing in the service's place (its own page,
+        // nothing of the service's): the network is at fault, not the access.
+        const QString onTheWay = "Cloud access blocked on the way: a web filter or proxy answered in place of the "
+                                 "storage service; ask whoever runs this network to let the cloud through";
+        QTest::newRow("web filter's 403 page") << "filter 403" << onTheWay;
+        QTest::newRow("proxy's 401 asking for a login") << "filter 401" << onTheWay;
         QTest::newRow("index folder unwritable") << "storage" << "Storage full or unwritable: FirmwareEntries.tmp";
         // The proxy the environment names asking for a login nobody gave it: told as the
         // proxy's, not as the line's.
@@ -1646,6 +1652,13 @@ private slots:
         } else if (cause == "private") {
             // What the emulator answers an anonymous read of a private container.
             proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});
+        } else if (cause.startsWith("filter")) {
+            BlobFaultProxy::Rule filter{"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::Answer,
+                                        cause == "filter 401" ? 401 : 403, {}};
+            filter.headers = cause == "filter 401" ? "WWW-Authenticate: Basic realm=\"filter\"\r\n"
+                                                   : "Content-Type: text/html\r\n";
+            filter.body = "<html><body>Access to this site is blocked</body></html>";
+            proxy.addRule(filter);
         } else if (cause == "manifest") {
             QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", "<Quarvo><Revision FirmwareEntries_v220Url=\"x\""));
         } else if (cause == "manifest without lists") {

@@ -1417,20 +1417,25 @@ private slots:
     // entry that names it. The same when something on the way (a cache) ignores the
     // read's condition and hands out a copy newer than the list. Also when the list's
     // answer comes without its date (a proxy on the way strips it): the list's own last
-    // write then dates the read.
+    // write then dates the read. Without that too, the service's time of an earlier
+    // answer of the run (the manifest's); when no answer of the run was dated, the
+    // run's start on this computer's clock.
     void packageChangedDuringTheSync_data()
     {
         QTest::addColumn<bool>("throughCache");
-        QTest::addColumn<bool>("listDated");
-        QTest::newRow("replaced between the list and its download") << false << true;
-        QTest::newRow("newer copy from a cache that ignores the condition") << true << true;
-        QTest::newRow("replaced, the list's answer without a date") << false << false;
-        QTest::newRow("newer copy from a cache, the list's answer without a date") << true << false;
+        QTest::addColumn<QString>("listTimes"); // what the answers of the run state of their times
+        QTest::newRow("replaced between the list and its download") << false << "dated";
+        QTest::newRow("newer copy from a cache that ignores the condition") << true << "dated";
+        QTest::newRow("replaced, the list's answer without a date") << false << "no date";
+        QTest::newRow("newer copy from a cache, the list's answer without a date") << true << "no date";
+        QTest::newRow("replaced, the list's answer without a date or last write") << false << "no times";
+        QTest::newRow("newer copy from a cache, the list's answer without a date or last write") << true << "no times";
+        QTest::newRow("replaced, no answer of the run dated") << false << "nothing dated";
     }
     void packageChangedDuringTheSync()
     {
         QFETCH(bool, throughCache);
-        QFETCH(bool, listDated);
+        QFETCH(QString, listTimes);
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
@@ -1438,8 +1443,11 @@ private slots:
         const CloudEndpoint endpoint = throughProxy(proxy);
         const QString key = "S_F_1.10.TovrekFirmware";
         const QString package = dataPath("Tovrek_Firmwares/S/F/1.10/" + key);
-        if (!listDated) {
-            proxy.addRule({"GET", "lists/FirmwareEntries.json", 0, BlobFaultProxy::Fault::NoDate});
+        if (listTimes == "nothing dated")
+            proxy.addRule({"GET", "Quarvo.xml", 0, BlobFaultProxy::Fault::NoDate});
+        if (listTimes != "dated") {
+            proxy.addRule({"GET", "lists/FirmwareEntries.json", 0,
+                           listTimes == "no date" ? BlobFaultProxy::Fault::NoDate : BlobFaultProxy::Fault::NoTimes});
             // As an administrator's upload leaves it: the list written after its packages.
             QVERIFY(m_emulator.putBlob(Container, "lists/FirmwareEntries.json",
                                        listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},

@@ -4,7 +4,10 @@
 #include <QJsonObject>
 
 #include "BlobEmulator.h"
+#include "BlobFaultProxy.h"
+#include "TestLog.h"
 #include "main/Controller.h"
+#include "main/ProgramClose.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/PFcloudHandler.h"
 #include "utility/LibraryPaths.h"
@@ -79,6 +82,17 @@ class TestPFcloudHandler : public QObject
                               {QStringLiteral("pdf"), QStringLiteral("png")});
         QCOMPARE(log.events, QStringList{"localUpdateFinished"});
         QVERIFY(handler.checkIfSamePartsFinderExistAlready(p.key()));
+    }
+    // A package made here and uploaded: the cloud lists it, and it lies here as DOWNLOADED.
+    void createUploaded(PFcloudHandler &handler, const Package &p)
+    {
+        createLocal(handler, p);
+        if (QTest::currentTestFailed())
+            return;
+        PageLog log(&handler);
+        handler.uploadToCloud(p.key());
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"uploadFinished"});
     }
     QJsonObject cloudFiles()
     {
@@ -238,6 +252,57 @@ private slots:
         reads.end(folder);
     }
 
+    // A delete still held for a page's read when the program closes has changed
+    // nothing yet. Started once the read ends, in the close's last moments, it would be
+    // cut off between its steps (the list edited, the blob or the local copy not yet
+    // deleted). The close calls it off instead: the page hears it was not deleted, and
+    // the package, its entry, its cloud list entry and its blob all stay.
+    void closeCallsOffADeleteHeldForARead()
+    {
+        useList(QStringLiteral("PartsFinderEntries_closeheld.json"));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        BlobTransferTimings timings{5000};
+        timings.folderReadHoldMs = 600000;
+        auto h = std::make_unique<PFcloudHandler>(
+            CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(proxy.port()).arg(m_emulator.accountName()))),
+            BlobTransferLimits(), timings);
+        const Package p = nextPackage();
+        createUploaded(*h, p);
+        if (QTest::currentTestFailed())
+            return;
+        PageLog log(h.get());
+        FolderReads reads;
+        const QString folder = reads.begin(p.downloaded());
+        h->deletePartsFinderFile(p.key());
+        QCOMPARE(h->state(), CloudAdminHandler::HOLD_FOR_READS);
+        // A delete that started after all could not end within the close.
+        proxy.addRule({"PUT", listBlob().toUtf8(), 0, BlobFaultProxy::Fault::Hold});
+        proxy.clearRequests();
+        // The read ends while the close runs.
+        QObject readEnd;
+        QTimer::singleShot(0, &readEnd, [&reads, folder] {
+            if (reads.busy(folder))
+                reads.end(folder);
+        });
+        QVERIFY(!TestLog::start().isEmpty());
+        const qint64 mark = TestLog::mark();
+        ProgramClose(nullptr, nullptr, 5000).finish();
+        QVERIFY2(!h->isBusy(), qPrintable(QString::number(h->state()) + " " + proxy.requests().join(QLatin1Char('|'))));
+        QCOMPARE(log.events.size(), 1);
+        QVERIFY2(log.events.at(0).startsWith("error:Error in Deletion:" + p.key())
+                     && log.events.at(0).contains("nothing was deleted"),
+                 qPrintable(log.events.at(0)));
+        QVERIFY2(TestLog::since(mark).contains("called off"), TestLog::since(mark).constData());
+        QVERIFY2(!TestLog::since(mark).contains("cut off"), TestLog::since(mark).constData());
+        QCOMPARE(proxy.requests(), QStringList());
+        QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), int(Enums::DOWNLOADED));
+        QVERIFY(QFile::exists(p.downloaded()));
+        QVERIFY(cloudFiles().contains(p.key()));
+        QCOMPARE(m_emulator.getBlob(Container, p.blob()), p.bytes());
+        proxy.release();
+    }
+
     // The user's package stays when its index cannot be read: registering its name
     // again is refused, and the package file is not taken out.
     void unreadableIndexKeepsThePackage()
@@ -321,12 +386,10 @@ private slots:
         QVERIFY(QDir().mkpath(LibraryPaths::indexFolder()));
         auto h = handler();
         const Package p = nextPackage();
-        createLocal(*h, p);
+        createUploaded(*h, p);
+        if (QTest::currentTestFailed())
+            return;
         PageLog log(h.get());
-        h->uploadToCloud(p.key());
-        QVERIFY(log.waitForEnd());
-        QCOMPARE(log.events, QStringList{"uploadFinished"});
-        log.events.clear();
         const QString data = LibraryPaths::dataFolder();
         QVERIFY(QDir(data).removeRecursively());
         if (replacedByFile) {

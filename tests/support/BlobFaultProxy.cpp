@@ -102,6 +102,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         case Fault::NoMd5:
         case Fault::NoEtag:
         case Fault::NoDate:
+        case Fault::NoTimes:
         case Fault::Paced:
             forward(client, request, rule.fault, rule);
             return;
@@ -186,11 +187,12 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
     const bool cut = fault == Fault::CutAnswer || fault == Fault::StallAnswer || fault == Fault::ShortAnswer;
     const bool orderly = fault == Fault::ShortAnswer;
     const bool stall = fault == Fault::StallAnswer;
-    // The header line a NoMd5, NoEtag or NoDate answer is passed on without; empty: none.
-    const QByteArray dropped = fault == Fault::NoMd5 ? QByteArray("content-md5:")
-        : fault == Fault::NoEtag                     ? QByteArray("etag:")
-        : fault == Fault::NoDate                     ? QByteArray("date:")
-                                                     : QByteArray();
+    // The header lines a NoMd5, NoEtag, NoDate or NoTimes answer is passed on without.
+    const QByteArrayList dropped = fault == Fault::NoMd5 ? QByteArrayList{"content-md5:"}
+        : fault == Fault::NoEtag                         ? QByteArrayList{"etag:"}
+        : fault == Fault::NoDate                         ? QByteArrayList{"date:"}
+        : fault == Fault::NoTimes                        ? QByteArrayList{"date:", "last-modified:"}
+                                                         : QByteArrayList();
     const bool paced = fault == Fault::Paced;
     connect(upstream, &QTcpSocket::readyRead, client, [client, upstream, cut, stall, orderly, dropped, paced, rule] {
         QByteArray data = upstream->readAll();
@@ -220,7 +222,9 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             for (QByteArray line : data.left(end).split('\n')) {
                 if (line.endsWith('\r'))
                     line.chop(1);
-                if (!line.toLower().startsWith(dropped))
+                const QByteArray lower = line.toLower();
+                if (std::none_of(dropped.cbegin(), dropped.cend(),
+                                 [&lower](const QByteArray &name) { return lower.startsWith(name); }))
                     kept.append(line);
             }
             data = kept.join("\r\n") + data.mid(end);

@@ -31,6 +31,7 @@ public:
         NoMd5,       // pass on without the answer's "Content-MD5" (a blob that states none)
         NoEtag,      // pass on without the answer's "ETag" (a service or a cache on the way that names no version)
         NoDate,      // pass on without the answer's "Date" (a proxy on the way that strips it)
+        NoTimes,     // pass on without the answer's "Date" and "Last-Modified" (a proxy that strips both)
         Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
         CarriedOut,  // pass on, so the service carries it out, but answer as Answer does
     };

@@ -52,7 +52,7 @@ QString BlobAnswer::describe() const
         return QStringLiteral("the local file refused the data");
     if (status == 0)
         return QStringLiteral("no answer (network error %1)").arg(int(network));
-    if (foreign)
+    if (foreign || refusedOnTheWay)
         return QStringLiteral("HTTP %1 from something other than the blob service").arg(status);
     QString text = QStringLiteral("HTTP %1").arg(status);
     if (!errorCode.isEmpty())
@@ -87,6 +87,17 @@ QString BlobAnswer::connectionFailure(QNetworkReply::NetworkError network, bool 
     return QStringLiteral("Unable to connect");
 }
 
+bool BlobAnswer::refusalFromService(const QNetworkReply *reply)
+{
+    return reply->hasRawHeader("x-ms-error-code") || reply->hasRawHeader("x-ms-request-id");
+}
+
+QString BlobAnswer::refusedOnTheWayText()
+{
+    return QStringLiteral("Cloud access blocked on the way: a web filter or proxy answered in place of the storage "
+                          "service; ask whoever runs this network to let the cloud through");
+}
+
 bool BlobAnswer::throughProxy(const QUrl &url)
 {
     const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
@@ -115,6 +126,8 @@ QString BlobAnswer::cause() const
         return connectionFailure(network, proxied);
     if (foreign)
         return QStringLiteral("Cloud answer not from the storage service");
+    if (refusedOnTheWay)
+        return refusedOnTheWayText();
     if (isSignatureRefused())
         return QStringLiteral("Cloud access refused: ") + signatureRefusal();
     if (status == 401 || status == 403)
@@ -391,6 +404,8 @@ void BlobRestClient::finish()
     if (m_answer.status == 0)
         m_answer.proxied = BlobAnswer::throughProxy(m_blobUrl);
     m_answer.foreign = m_answer.status >= 200 && m_answer.status < 400 && !fromService(reply);
+    m_answer.refusedOnTheWay =
+        (m_answer.status == 401 || m_answer.status == 403) && !BlobAnswer::refusalFromService(reply);
     if (m_answer.isSignatureRefused()) {
         const QDateTime serviceNow = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
         if (serviceNow.isValid())

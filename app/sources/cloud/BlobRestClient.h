@@ -44,6 +44,9 @@ struct BlobAnswer {
     QByteArray receivedMd5;  // MD5 of the bytes handed to the sink
     QByteArray contentMd5;   // the blob's MD5 as the answer states it ("Content-MD5", Base64); empty when none
     bool foreign = false;    // a success or redirect that does not come from the blob service
+    // A refusal (401, 403) that does not come from the blob service: a web filter or
+    // proxy on the way answered in its place.
+    bool refusedOnTheWay = false;
     bool proxied = false;    // no answer came, and the request went through a proxy
     int attempts = 0;        // how often the request was sent
     // For a refused signature: how far this computer's clock is ahead of the
@@ -75,6 +78,12 @@ struct BlobAnswer {
     // Whether the program's proxy settings (the system's, which it takes) send a request
     // to url through a proxy.
     static bool throughProxy(const QUrl &url);
+    // Whether an error answer is the blob service's own: the service names its error
+    // code or its request id in every answer it gives; a web filter's or proxy's page
+    // states neither.
+    static bool refusalFromService(const QNetworkReply *reply);
+    // What a refusal on the way tells: the network is to be looked at, not the access key.
+    static QString refusedOnTheWayText();
 
 private:
     // Why the service refused the signature (the clock, else the account or key).

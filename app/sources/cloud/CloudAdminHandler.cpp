@@ -127,11 +127,30 @@ void CloudAdminHandler::holdWhile(std::function<bool()> waiting, std::function<v
     m_holdTimer->start();
 }
 
+int CloudAdminHandler::callOffHeldOperations()
+{
+    int calledOff = 0;
+    // A resume may end a handler's page, and with it the handler.
+    const QList<CloudAdminHandler *> handlers = liveList();
+    for (CloudAdminHandler *handler : handlers) {
+        if (!liveList().contains(handler) || handler->m_state != HOLD_FOR_READS)
+            continue;
+        ++calledOff;
+        handler->endHold(false);
+    }
+    return calledOff;
+}
+
 void CloudAdminHandler::checkHold()
 {
     const bool ended = !m_holdWaiting();
     if (!ended && !m_holdDeadline.hasExpired())
         return;
+    endHold(ended);
+}
+
+void CloudAdminHandler::endHold(bool ended)
+{
     m_holdTimer->stop();
     m_holdWaiting = nullptr;
     m_state = IDLE;

@@ -103,6 +103,11 @@ public:
     // The handlers alive now, of every page (the pages make them): the program's close
     // waits for a chain still running in one of them. GUI thread only.
     static QList<CloudAdminHandler *> liveHandlers();
+    // Ends every operation still held for a page's read (HOLD_FOR_READS) as not done:
+    // each such page hears its error, nothing of the operation having been changed.
+    // For the program's close: started once the read ends, the operation would be cut
+    // off between its steps. Returns how many were called off. GUI thread only.
+    static int callOffHeldOperations();
 
     // A package's name as the page's dialogs quote it: escaped where it would break or
     // rewrite its line. The page keeps the name as stored, which identifies the package.
@@ -177,6 +182,8 @@ protected:
     // and resume(true) once waiting() no longer holds, or resume(false) when the hold is
     // over first. The reads end on this thread: waiting() is asked here, between events.
     void holdWhile(std::function<bool()> waiting, std::function<void(bool ended)> resume);
+    // The hold is over: IDLE, then resume(ended).
+    void endHold(bool ended);
     int holdMs() const { return m_holdMs; }
     // Stops the chain: error(head, msg), IDLE.
     void fail(const QString &head, const QString &msg);

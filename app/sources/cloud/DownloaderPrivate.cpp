@@ -135,10 +135,13 @@ const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, t
 // name it will not take 400); the service failing or shedding load (asked again
 // first, see BlobRetry); or something between the program and the storage answering
 // in its place: a redirect, or a whole success without the blob type every blob read
-// carries (a proxy's or portal's page).
-enum class AnswerFault { Connection, Refused, Missing, Declined, Busy, Foreign };
-AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer)
+// carries (a proxy's or portal's page). A refusal (401, 403) that states nothing of
+// the service's own is a web filter's or proxy's on the way, not the storage's.
+enum class AnswerFault { Connection, Refused, RefusedOnTheWay, Missing, Declined, Busy, Foreign };
+AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer, bool serviceAnswered)
 {
+    if ((status == 401 || status == 403) && !serviceAnswered)
+        return AnswerFault::RefusedOnTheWay;
     if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
         return AnswerFault::Refused;
     if (status == 404)
@@ -692,6 +695,8 @@ void DownloaderPrivate::periodicSync()
         // A stop ends the run it met; this run is a new one.
         m_stopRequested = false;
         m_buffer.clear();
+        m_runStartedAt = QDateTime::currentDateTimeUtc();
+        m_serviceTimeSeen = QDateTime();
         for (int library : {int(Firmware), int(PartsFinder), int(Fixture), int(Gdtf)})
             setHasSynced(library, false);
         for (LibraryState &lib : m_lib)
@@ -1143,7 +1148,7 @@ bool DownloaderPrivate::changedSinceListed(const QNetworkReply *reply) const
     return listedAt.isValid() && modified.isValid() && modified > listedAt;
 }
 
-QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply)
+QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply) const
 {
     const QDateTime date = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
     if (date.isValid())
@@ -1155,11 +1160,22 @@ QDateTime DownloaderPrivate::listReadTime(const QNetworkReply *reply)
     // administrator's upload never does (it writes the package before the list), and
     // that package is told, not taken, and asked for again by the next sync.
     const QDateTime written = SharedKeySigner::fromHttpDate(reply->rawHeader("Last-Modified"));
-    if (written.isValid())
+    if (written.isValid()) {
         LOG_WARN("Cloud list answer without a date; its packages are read against its last write");
-    else
-        LOG_WARN("Cloud list answer without a date or last write; its packages cannot be checked against it");
-    return written;
+        return written;
+    }
+    // Nothing dates the read: a bound before it is taken instead. A package written
+    // after that bound is told as changed, not taken, and asked for again by the next
+    // sync. The service's own time comes first; this computer's clock may run ahead of
+    // it, which would let a package changed that much after the read through.
+    if (m_serviceTimeSeen.isValid()) {
+        LOG_WARN("Cloud list answer without a date or last write; its packages are read against the service's time "
+                 "of an earlier answer of the run");
+        return m_serviceTimeSeen;
+    }
+    LOG_WARN("Cloud list answer without a date or last write, and no answer of the run dated; its packages are read "
+             "against the run's start on this computer's clock");
+    return m_runStartedAt;
 }
 
 void DownloaderPrivate::refuseDocument(const QNetworkReply *reply)
@@ -1310,7 +1326,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             return;
         }
         const QByteArray storageCode = reply->rawHeader("x-ms-error-code");
-        const AnswerFault fault = answerFault(status, storageCode, code == QNetworkReply::NoError);
+        const AnswerFault fault =
+            answerFault(status, storageCode, code == QNetworkReply::NoError, BlobAnswer::refusalFromService(reply));
         if (fault == AnswerFault::Declined)
             LOG_CRITICAL("The cloud declined the blob:", status, CloudText::escaped(QString::fromLatin1(storageCode)));
         if (phase == Phase::Package
@@ -1361,6 +1378,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             text = QStringLiteral("CANCELLED");
         else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
             text = AccessRefusedText;
+        else if (fault == AnswerFault::RefusedOnTheWay)
+            text = BlobAnswer::refusedOnTheWayText();
         else if (fault == AnswerFault::Busy)
             text = BusyText;
         else if (fault == AnswerFault::Foreign)
@@ -1373,6 +1392,9 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
         return;
     }
     m_unservedInRow = 0; // an answer that came whole: the line carries
+    const QDateTime answeredAt = SharedKeySigner::fromHttpDate(reply->rawHeader("Date"));
+    if (answeredAt.isValid() && (!m_serviceTimeSeen.isValid() || answeredAt > m_serviceTimeSeen))
+        m_serviceTimeSeen = answeredAt;
     if (phase == Phase::Package) {
         if (!answerIntact(reply, m_packageBytes, m_packageHash.result())) {
             // The blob itself is bad: that package's error. Ending the run here would

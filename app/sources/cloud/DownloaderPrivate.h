@@ -256,8 +256,11 @@ private:
     bool changedSinceListed(const QNetworkReply *reply) const;
     // The service's time of a list answer, which its packages are read against: its
     // "Date"; without one (a proxy on the way may strip it) the list blob's own
-    // "Last-Modified"; invalid when the answer states neither.
-    static QDateTime listReadTime(const QNetworkReply *reply);
+    // "Last-Modified"; without that either, the latest time an earlier answer of the
+    // run stated (the manifest's), else the run's start on this computer's clock. Each
+    // fallback is earlier than the list's read: a package replaced during the sync is
+    // never taken under the entry read before it.
+    QDateTime listReadTime(const QNetworkReply *reply) const;
     void onReadyRead(const QPointer<QNetworkReply> &reply);
     void onProgress(const QPointer<QNetworkReply> &reply, qlonglong received, qlonglong total);
     void onFinished(const QPointer<QNetworkReply> &reply);
@@ -360,6 +363,8 @@ private:
     int m_phaseLibrary = -1;
     QString m_phaseKey;
     QDateTime m_listReadAt; // the service's time of the list answer being taken in
+    QDateTime m_runStartedAt;   // this computer's clock when the run asked for its manifest
+    QDateTime m_serviceTimeSeen; // the latest service "Date" of a whole answer of the run; invalid: none
 
     bool m_stopRequested = false;
     AskedRun m_queued; // asked for during a run; a stop drops it

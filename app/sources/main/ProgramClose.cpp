@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "LogMacros.h"
+#include "cloud/CloudAdminHandler.h"
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
 #include "communication/DfuModel.h"
@@ -26,6 +27,10 @@ ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int w
 void ProgramClose::finish()
 {
     m_deadline = QDeadlineTimer(m_waitMs);
+    // First, before any wait below lets a page's read end: a cloud delete still held
+    // for that read has changed nothing yet, and started during the close it could be
+    // cut off between its steps.
+    callOffHeldCloudDeletes();
     if (m_controller) {
         endCableUpload();
         endRdmUpload();
@@ -119,6 +124,13 @@ void ProgramClose::waitForCableFirmwareUpdate()
                  "working firmware, and its update must be run again");
     else
         LOG_WARN("Closing: the update of the cable's firmware", *outcome);
+}
+
+void ProgramClose::callOffHeldCloudDeletes()
+{
+    if (const int calledOff = CloudAdminHandler::callOffHeldOperations())
+        LOG_WARN("Closing: ", calledOff, " cloud delete(s) of the administration pages waiting for a package read "
+                 "called off; nothing of them was deleted");
 }
 
 void ProgramClose::waitForCloudAdminWork()

@@ -55,6 +55,9 @@ private:
     void endCloudSync();
     void waitForFileCopies();
     void waitForPackageImports();
+    // Calls off every cloud delete of the administration pages still held for a package
+    // read: nothing of it was done, and the page hears so.
+    void callOffHeldCloudDeletes();
     void waitForCloudAdminWork();
     void waitForPartsFinderNotes();
     void waitForCableFirmwareUpdate();
