@@ -321,7 +321,13 @@ private slots:
         const QString untouched = QStringLiteral("Firmware upload stopped: communication issue with the device\n"
                                                  "Not started, firmware unchanged: 3 fixture(s) [0x7ff400000001, "
                                                  "0x7ff400000002, 0x7ff400000003]");
-        QTest::newRow("area information silent") << 0 << false << untouched << QList<int>{};
+        // None answers when asked for the area: each is named for its silence.
+        QTest::newRow("area information silent")
+            << 0 << false
+            << QStringLiteral("Firmware upload stopped: communication issue with the device\n"
+                              "No answer before the upload, firmware unchanged: 3 fixture(s) [0x7ff400000001, "
+                              "0x7ff400000002, 0x7ff400000003]")
+            << QList<int>{};
         // An upload that ends with a fixture not updated names it, and the ones updated.
         const QString secondNotUpdated = QStringLiteral("1  fixture(s) are not updated\n"
                                                         "Updated: 2 fixture(s) [0x7ff400000001, 0x7ff400000003]\n"

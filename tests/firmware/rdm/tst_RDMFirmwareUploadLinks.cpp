@@ -980,6 +980,70 @@ private slots:
         QCOMPARE(report, expected);
         QCOMPARE(u.log.count("Update Status"), 1);
     }
+
+    // A rig whose fixtures each go their own way, on either link: the first one the
+    // session would read its area from falls silent once the search is over, one
+    // refuses its session, one falls silent in the middle of the data, one takes the
+    // image, and one is of another model. The silent first fixture fails alone (the
+    // others are still updated), and the final word names every fixture of the
+    // package's model with what it got; the other model's is neither named nor sent
+    // anything.
+    void everyFixtureNamedWithItsOutcome_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void everyFixtureNamedWithItsOutcome()
+    {
+        QFETCH(int, link);
+        LinkUpload u{Link(link)};
+        const QList<qint64> uids = kUids + QList<qint64>{0x7FF400000004LL, 0x7FF400000005LL};
+        for (int i = 0; i < uids.size(); ++i) {
+            SimFirmwareTarget::Config config;
+            if (i == 4)
+                config.appModel = 0x0202;
+            u.rig.add(uids[i], config, kNewVersion, 0, false);
+        }
+        u.info.firmwareData = SimFirmwareTarget::imageOf(2001); // eleven blocks
+        u.makeController();
+        QList<qlonglong> order; // the session's list, as the search left it
+        const auto silence = [&](qlonglong uid) {
+            const int i = int(uids.indexOf(uid));
+            std::lock_guard lock(u.rig.mutexOf(i));
+            u.rig.responder(i).addFault({SimFault::Silent, 0, 0, 0});
+        };
+        u.autoAnswer([&](const QString &t, const QString &) {
+            if (t == QLatin1String("Discovered Fixtures")) {
+                order = u.info.devicesToUpdate;
+                if (order.size() != 4)
+                    return false;
+                silence(order[0]);
+                const int refusing = int(uids.indexOf(order[1]));
+                std::lock_guard lock(u.rig.mutexOf(refusing));
+                u.rig.responder(refusing).addFault({SimFault::Nack, 0xA201, 6, 0});
+            }
+            if (t == QLatin1String("Firmware Uploading") && u.log.count("Firmware Uploading") == 3 && order.size() == 4)
+                silence(order[2]);
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(120000));
+        QCOMPARE(order.size(), 4);
+        QCOMPARE(u.log.count("COMPLETED"), 1);
+        const auto hex = [](qlonglong uid) { return QStringLiteral("0x%1").arg(uid, 0, 16); };
+        QCOMPARE(u.log.last("Update Status").msg,
+                 QStringLiteral("2  fixture(s) are not updated, 1  fixture(s) did not answer the version check"
+                                "\nUpdated: 1 fixture(s) [%1]"
+                                "\nFailed: 1 fixture(s) [%2]"
+                                "\nNo answer to the version check, firmware unknown: 1 fixture(s) [%3]"
+                                "\nNo answer before the upload, firmware unchanged: 1 fixture(s) [%4]"
+                                "\n%2: refused the session (data out of range, NACK reason 0x0006)")
+                     .arg(hex(order[3]), hex(order[1]), hex(order[2]), hex(order[0])));
+        QCOMPARE(updatedTargets(u), QList<int>{int(uids.indexOf(order[3]))});
+        std::lock_guard lock(u.rig.mutexOf(4));
+        QCOMPARE(u.rig.targets[4]->sessionsStarted, 0);
+    }
 };
 
 } // namespace tst_RDMFirmwareUploadLinks

@@ -181,7 +181,8 @@ void RDMFirmwareUpload::setOutcome(qlonglong uid, FixtureOutcome outcome)
 void RDMFirmwareUpload::logOutcomes() const
 {
     static const char *const names[] = {"not started", "interrupted", "updated", "failed",
-                                        "no answer to the version check", "connection lost after the installation"};
+                                        "no answer to the version check", "connection lost after the installation",
+                                        "no answer before the upload"};
     for (const qlonglong uid : m_given)
         LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
 }
@@ -211,6 +212,7 @@ QString RDMFirmwareUpload::outcomeLines() const
         {FixtureOutcome::NoAnswer, QStringLiteral("No answer to the version check, firmware unknown")},
         {FixtureOutcome::ConnectionLost, QStringLiteral("Connection lost after the installation, firmware unknown")},
         {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
+        {FixtureOutcome::Silent, QStringLiteral("No answer before the upload, firmware unchanged")},
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
     QList<qlonglong> given = m_given;
     std::sort(given.begin(), given.end());
@@ -595,14 +597,40 @@ bool RDMFirmwareUpload::readAreaOf(qlonglong uid, bool silenceFailsAlone)
     return true;
 }
 
+// The fixtures of the batch share one area: one that gives no answer (unplugged, or
+// switched off since the search) is not updated, but it does not keep the others
+// from their update; the next one is asked in its place.
+bool RDMFirmwareUpload::readSharedArea()
+{
+    Firmware_Upload_Info &info = *m_info;
+    while (info.devicesToUpdate.size() > 1) {
+        const qlonglong uid = info.devicesToUpdate.first();
+        if (readAreaOf(uid, true))
+            return true;
+        // Stopped, or an answer the session cannot go on with (shown): the end.
+        if (stopped() || m_areaValid)
+            return false;
+        info.devicesToUpdate.removeOne(uid);
+        m_dropped.append(uid);
+        setOutcome(uid, FixtureOutcome::Silent);
+    }
+    // The last one left: its silence ends the upload, as a communication issue.
+    const qlonglong uid = info.devicesToUpdate.first();
+    if (readAreaOf(uid))
+        return true;
+    if (!stopped() && !m_areaValid)
+        setOutcome(uid, FixtureOutcome::Silent);
+    return false;
+}
+
 bool RDMFirmwareUpload::batch_Firmware_Upload()
 {
     Firmware_Upload_Info &info = *m_info;
     if (info.devicesToUpdate.isEmpty())
         return false;
-    const qlonglong broadcastUid = FP::manufacturerBroadcast(info.devicesToUpdate.first());
-    if (!readAreaOf(info.devicesToUpdate.first()))
+    if (!readSharedArea())
         return false;
+    const qlonglong broadcastUid = FP::manufacturerBroadcast(info.devicesToUpdate.first());
     dialog(QStringLiteral("Preparing Fixtures Begin"),
            QStringLiteral("Preparing  ") + QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) "));
 

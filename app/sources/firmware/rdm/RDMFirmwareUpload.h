@@ -63,8 +63,9 @@ public:
     // What the last upload did to each fixture it was given. NoAnswer: it took the
     // image, but gave no answer when its version was read, so nobody knows.
     // ConnectionLost: it took the image, but the link was down when its installation
-    // time was over, so its version could not be read.
-    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost };
+    // time was over, so its version could not be read. Silent: it gave no answer when
+    // the session asked it for the area information, and was sent nothing.
+    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost, Silent };
     FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
 
 public slots:
@@ -82,6 +83,10 @@ private:
     // silenceFailsAlone, a fixture that gives no area information is false without
     // the communication issue: its failure is its own.
     bool readAreaOf(qlonglong uid, bool silenceFailsAlone = false);
+    // The area information the fixtures of the batch share, from the first of them
+    // that answers; those before it are dropped as silent. False (the communication
+    // issue shown) when stopped, when none answers or the session cannot go on.
+    bool readSharedArea();
     // The ready checks of one fixture after its erase window, each failed one shown;
     // false when it never said ready or the upload was stopped.
     bool readyForData(qlonglong uid);
