@@ -1845,6 +1845,31 @@ int RDM_SelectTableModel::deleteSelectedShow(int row)
     return result;
 }
 
+QStringList RDM_SelectTableModel::deleteSelectedShows()
+{
+    // One pass and one notice of each kind: the page reads the whole list on every
+    // notice, so a row-by-row delete of a long selection cost its square.
+    const QString folder = DocumentsFolder::showsFolderPath();
+    QSet<QString> kept;
+    QStringList failed;
+    for (const ShowEntry &entry : m_shows.entries()) {
+        if (entry.selected && FolderFileCopy::remove(folder, entry.fileName))
+            continue;
+        kept.insert(entry.fileName);
+        // One not deleted stays listed and marked, so that a retry reaches it again.
+        if (entry.selected)
+            failed.append(selectShowNameOf(entry.fileName));
+    }
+    if (m_shows.dropMissing(kept) > 0) {
+        recountShowSelection();
+        emit getListsChanged();
+        emit selectionChanged();
+    }
+    if (!failed.isEmpty())
+        LOG_WARN("Shows not deleted:", failed);
+    return failed;
+}
+
 // ---- Show loading -----------------------------------------------------------------
 
 namespace RDM_SelectTableModelDetail {

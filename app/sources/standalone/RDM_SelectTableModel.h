@@ -307,6 +307,9 @@ public:
     Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
     // 1 deleted, 2 row not selected, 0 failure.
     Q_INVOKABLE int deleteSelectedShow(int row);
+    // Deletes every marked show in one pass (one list notice); returns the names of
+    // those whose file stays, listed and marked.
+    Q_INVOKABLE QStringList deleteSelectedShows();
     // The entries the last import skipped, as it was given them.
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_shows.skippedImports(); }
     // "<file name>: <why>" for each file the last import did not take in: those the show
