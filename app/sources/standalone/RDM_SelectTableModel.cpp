@@ -2410,7 +2410,10 @@ int RDM_SelectTableModel::fetchSceneCount(const QList<RDM_ConfigParameters> &fix
         if (f.presetLimit > 0 && (smallestLargest < 0 || f.presetLimit < smallestLargest))
             smallestLargest = f.presetLimit;
     }
-    return smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+    const int v = smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+    // The counts are the fixtures' own word: a show holds no more scenes than its file
+    // can, and each scene fetched costs requests to every fixture.
+    return std::min(v, StandAlone_ShowFile::kMaxScenes);
 }
 
 QStringList RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
@@ -2450,6 +2453,12 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                   QStringLiteral("The current output could not be read from fixture(s) %1: the first scene of each "
                                  "holds no values read from it and is not stored in it until you set a value."),
                   outputNotRead);
+    appendFailure(sentences,
+                  QStringLiteral("Fixture(s) %1 declare(s) more scenes than a show holds (%2): only scenes 1 to %3 "
+                                 "were fetched, the others are not in the editor.")
+                      .arg(QStringLiteral("%1"), QString::number(StandAlone_ShowFile::kMaxScenes),
+                           QString::number(limit)),
+                  beyondShow);
     appendFailure(sentences,
                   QStringLiteral("Fixture(s) %1 gave back scene(s) cut short or another scene than asked: "
                                  "these scenes hold no values read from the fixture and are left as the "
@@ -2589,6 +2598,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         if (!setStandAlone(record))
             failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
         clearStoredScenes(key, sub);
+        if (record.presetCount > StandAlone_ShowFile::kMaxScenes)
+            failures.beyondShow.append(
+                QStringLiteral("%1 (%2 scenes)").arg(StandAlone_Commands::fixtureText(record)).arg(record.presetCount));
         if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
             failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;

@@ -360,7 +360,7 @@ public:
     void editThread();
     // The presets a fetch reads from every editor fixture: the highest scene count
     // among them, never more than the smallest preset memory among them (a fixture
-    // is never asked to hold more presets than it can).
+    // is never asked to hold more presets than it can), and never more than a show holds.
     static int fetchSceneCount(const QList<RDM_ConfigParameters> &fixtures);
     // Show loading: the links as (UID, sub-device) of the editor fixture per show row.
     using FixtureKey = QPair<qlonglong, ushort>;
@@ -635,6 +635,8 @@ private:
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
         // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
         QStringList presetsMalformed;
+        // fetch: "<fixture> (N scenes)" declaring more scenes than a show holds
+        QStringList beyondShow;
         ushort limit = 0;
         QString text() const;
     };
