@@ -288,6 +288,7 @@ private slots:
         QCOMPARE(table.getLists().size(), shows + 10);
         QStringList marked;
         QStringList unmarked;
+        const QStringList listed = table.getLists();
         for (int row = 0; row < table.getLists().size(); ++row) {
             const QString name = table.getLists().at(row);
             if (name.mid(5).toInt() < shows) {
@@ -314,20 +315,19 @@ private slots:
         QCOMPARE(failedSorted, stuckNames);
         for (const QString &name : std::as_const(marked))
             QCOMPARE(QFileInfo::exists(m_shows + '/' + name + ".StandAloneShow"), stuckNames.contains(name));
-        QStringList left;
-        for (const QString &name : table.getLists())
-            left.append(name);
-        // The stuck ones keep their places before the unmarked ones.
+        // The stuck and the unmarked ones keep their order; only the stuck stay marked.
         QStringList order;
-        for (const QString &name : std::as_const(marked)) {
-            if (stuckNames.contains(name))
+        QList<bool> marks;
+        for (const QString &name : listed) {
+            if (unmarked.contains(name) || stuckNames.contains(name)) {
                 order.append(name);
+                marks.append(stuckNames.contains(name));
+            }
         }
-        QCOMPARE(left, order + unmarked);
+        QCOMPARE(table.getLists(), order);
+        QCOMPARE(table.selectedShow(), marks);
         QCOMPARE(table.selectionShowCount(), int(stuck.size()));
         QCOMPARE(table.getSelectedShow(), stuck.size() == 1 ? stuckNames.first() : QString());
-        for (int row = 0; row < left.size(); ++row)
-            QCOMPARE(table.selectedShow().at(row), row < order.size());
     }
 
     // The list shows the name a show was saved under, whatever "." it holds; the

@@ -1386,9 +1386,12 @@ private slots:
         QVERIFY(road.settle());
         QVERIFY(road.settle());
         QCOMPARE(answered.first().at(0).toBool(), false);
-        // One scene of six reached a fixture.
+        // One scene of six reached a fixture, and no fixture was told to play.
         QCOMPARE(captures(*road.cable) + captures(*road.net) - before, 1);
-        QVERIFY(road.cable->state().playback.isEmpty());
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            for (const SimStandAloneModel::Command &c : m->state().log)
+                QVERIFY(c.pid != RDM_Pid::PRESET_PLAYBACK || c.commandClass != 0x30 || c.data.startsWith('\0'));
+        }
         QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
         QCOMPARE(road.net->state().dmxLostMode, uint8_t(1));
         QVERIFY(road.table->standAloneCommands()->restoreMap().isEmpty());
