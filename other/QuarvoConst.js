@@ -993,6 +993,7 @@ var const_SA_LOAD_SHOW = qsTr("LOAD SHOW")
 var const_SA_DELETE_SHOW = qsTr("DELETE SHOW")
 var const_SA_DELETE_SHOW_QUESTION = "Are you sure to delete the Show(s)?"
 var const_SA_DELETE_SHOW_RETRY = "Failed to delete some Show(s)\n Do you want to Retry?"
+var const_SA_DELETE_SHOW_NOT_DELETED = "Not deleted: "
 var const_SA_DELETE_SHOW_DONE = "Successfully Deleted Selected Show"
 var const_SA_MSG_MANUAL_LINK = " Manual-Link "
 var const_SA_PLEASE_WAIT = "Please Wait ..."

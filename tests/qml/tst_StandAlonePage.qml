@@ -593,10 +593,10 @@ TestCase {
     }
     function test_delete_shows_data() {
         return [
-            // marks on A and C of A B C D: deleting A moves B into row 0, which is asked again
-            { tag: "all deleted", script: null, calls: [0, 0, 1, 1], text: PR.const_SA_DELETE_SHOW_DONE, left: ["B", "D"] },
-            { tag: "one fails", script: [0, 2, 1, 2], calls: [0, 1, 2, 2], text: PR.const_SA_DELETE_SHOW_RETRY,
-              left: ["A", "B", "D"] }
+            // marks on A and C of A B C D: one call deletes both; one not deleted is named
+            { tag: "all deleted", script: null, text: PR.const_SA_DELETE_SHOW_DONE, left: ["B", "D"] },
+            { tag: "one fails", script: ["A"],
+              text: PR.const_SA_DELETE_SHOW_NOT_DELETED + "A\n\n" + PR.const_SA_DELETE_SHOW_RETRY, left: ["A", "B", "D"] }
         ]
     }
     function test_delete_shows(data) {
@@ -605,14 +605,15 @@ TestCase {
         table.selectedShow = [true, false, true, false]
         table.selectionShowCount = 2
         if (data.script)
-            StandInLog.setAnswer("selectTableModel.deleteSelectedShow", data.script)
+            StandInLog.setAnswer("selectTableModel.deleteSelectedShows", data.script)
         click(item("deleteShowButton"))
         var dialog = page.selectView.messageDialog
         tryCompare(dialog, "visible", true)
         compare(dialog.messageText, PR.const_SA_DELETE_SHOW_QUESTION)
         verify(cfg.isFwUploading, "a dialog makes the page busy")
         dialog.okButtonPressed()
-        compare(StandInLog.of("selectTableModel.deleteSelectedShow"), data.calls)
+        compare(StandInLog.count("selectTableModel.deleteSelectedShows"), 1)
+        compare(StandInLog.count("selectTableModel.deleteSelectedShow"), 0, "no row-by-row delete")
         tryCompare(dialog, "visible", true)
         compare(dialog.messageText, data.text)
         compare(table.getLists, data.left)
@@ -733,7 +734,7 @@ TestCase {
                 dialog.okButtonPressed()
         }
         tryCompare(dialog, "visible", false)
-        compare(StandInLog.count("selectTableModel.deleteSelectedShow"), 0, "a declined question deletes nothing")
+        compare(StandInLog.count("selectTableModel.deleteSelectedShows"), 0, "a declined question deletes nothing")
         tryCompare(cfg, "isFwUploading", false)
     }
     function test_lost_selection_returns_to_the_selection_view_data() {

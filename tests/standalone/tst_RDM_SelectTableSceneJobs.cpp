@@ -164,6 +164,10 @@ private slots:
         QTest::newRow("5 scenes, one holds only 4") << QList{jobsCounts(3, 4), jobsCounts(5, 8)} << 4;
         QTest::newRow("limits never read") << QList{jobsCounts(2, 0), jobsCounts(1, 0)} << 2;
         QTest::newRow("no scenes") << QList{jobsCounts(0, 5), jobsCounts(0, 8)} << 0;
+        // What a fixture declares bounds nothing above what a show holds.
+        QTest::newRow("65535 declared") << QList{jobsCounts(65535, 65535)} << 255;
+        QTest::newRow("300 declared, limit never read") << QList{jobsCounts(300, 0)} << 255;
+        QTest::newRow("as many as a show holds") << QList{jobsCounts(255, 400), jobsCounts(3, 0)} << 255;
     }
     void fetchSceneCount()
     {
@@ -322,6 +326,63 @@ private slots:
         QCOMPARE(progress.at(2 * v), QStringLiteral(" Scene(s) Fetching - ( %1 / %1)").arg(2 * v));
         QCOMPARE(fetch.at(2 * v).at(1).toInt(), 100);
         QCOMPARE(progress.last(), QStringLiteral(" Completed "));
+    }
+
+    // A fixture declaring more presets than a show holds (65535 is what a fixture
+    // gives that fills the field) is fetched up to what a show holds and no further:
+    // the job ends, asks no preset beyond, and names the fixture with what it declared.
+    // One declaring no more than that is fetched whole and named for nothing.
+    void fetchStopsAtWhatAShowHolds_data()
+    {
+        QTest::addColumn<int>("declared");
+        QTest::addColumn<int>("fetched");
+        QTest::newRow("65535 declared") << 65535 << 255;
+        QTest::newRow("256 declared") << 256 << 255;
+        QTest::newRow("255 declared") << 255 << 255;
+    }
+    void fetchStopsAtWhatAShowHolds()
+    {
+        QFETCH(int, declared);
+        QFETCH(int, fetched);
+        Rig rig;
+        QVERIFY(rig.build(declared, 3));
+        QVERIFY(rig.fill(kJobsA, 3));
+        StandAlone_Commands *c = rig.table->standAloneCommands();
+        QVERIFY(rig.onQueue([c, declared] { c->setPresetPlaybackLimit(kJobsA, ushort(declared)); }));
+        rig.table->appendCreateTableFixture(0);
+        QVERIFY(rig.settle());
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.editorRecord(kJobsA).presetCount, quint16(declared));
+        const int logA = int(rig.a->state().log.size());
+        QSignalSpy fetch(rig.table.get(), &RDM_SelectTableModel::emitSceneFetchMessage);
+        QSignalSpy failed(rig.table.get(), &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        rig.table->editLookClicked();
+        QVERIFY(rig.settle());
+        QCOMPARE(fetch.last().at(0).toString(), QStringLiteral(" Completed "));
+        QCOMPARE(fetch.at(1).at(0).toString(), QStringLiteral(" Scene(s) Fetching - ( 1 / %1)").arg(fetched));
+        const QList<StandAlone_Scenes> scenes = rig.scenes(kJobsA);
+        QCOMPARE(scenes.size(), fetched);
+        QCOMPARE(values(scenes.at(2)), QStringList({"781", "13", "23"}));
+        int asked = 0;
+        int highest = 0;
+        for (const SimStandAloneModel::Command &cmd : rig.a->state().log.mid(logA)) {
+            if (cmd.pid == RDM_Pid::CAPTURE_PRESET && cmd.commandClass == 0x20) {
+                ++asked;
+                highest = std::max(highest, (quint8(cmd.data[0]) << 8) | quint8(cmd.data[1]));
+            }
+        }
+        QCOMPARE(asked, fetched);
+        QCOMPARE(highest, fetched);
+        QString text;
+        for (const QList<QVariant> &m : failed)
+            text += m.at(0).toString();
+        if (declared == fetched) {
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+            return;
+        }
+        QVERIFY2(text.contains(QStringLiteral("Spot 81 (%1) (%2 scenes)").arg(QString::number(kJobsA, 16)).arg(declared)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("only scenes 1 to 255 were fetched")), qPrintable(text));
     }
 
     // A preset that comes back cut short (in its header or its channel values), or

@@ -263,6 +263,73 @@ private slots:
         QCOMPARE(table.getSelectedShow(), QString());
     }
 
+    // Deleting the marked shows of a long list is one pass with one notice of each
+    // kind: the page reads the whole list on every notice. A show whose file cannot
+    // be deleted (here a folder took its name) is named and stays, marked; the other
+    // marked ones go, the unmarked ones stay in their order.
+    void deleteMarkedShowsInOnePass_data()
+    {
+        QTest::addColumn<int>("shows");
+        QTest::addColumn<QList<int>>("stuck");
+        QTest::newRow("300 marked, all deleted") << 300 << QList<int>{};
+        QTest::newRow("300 marked, two stuck") << 300 << QList<int>{4, 299};
+        QTest::newRow("one marked, stuck") << 1 << QList<int>{0};
+    }
+    void deleteMarkedShowsInOnePass()
+    {
+        QFETCH(int, shows);
+        QFETCH(QList<int>, stuck);
+        const auto nameOf = [](int i) { return QStringLiteral("Show %1").arg(i, 3, 10, QLatin1Char('0')); };
+        RDM_SelectTableModel table(nullptr, nullptr);
+        // Every show and ten unmarked ones after them.
+        for (int i = 0; i < shows + 10; ++i)
+            writeFile(m_shows + '/' + nameOf(i) + ".StandAloneShow", "s");
+        table.checkForShowListAndUpdate();
+        QCOMPARE(table.getLists().size(), shows + 10);
+        QStringList marked;
+        QStringList unmarked;
+        const QStringList listed = table.getLists();
+        for (int row = 0; row < table.getLists().size(); ++row) {
+            const QString name = table.getLists().at(row);
+            if (name.mid(5).toInt() < shows) {
+                QVERIFY(table.selectShow(true, false, row));
+                marked.append(name);
+            } else {
+                unmarked.append(name);
+            }
+        }
+        QStringList stuckNames;
+        for (int i : stuck) {
+            const QString file = m_shows + '/' + nameOf(i) + ".StandAloneShow";
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkpath(file + "/inside"));
+            stuckNames.append(nameOf(i));
+        }
+        QSignalSpy lists(&table, &RDM_SelectTableModel::getListsChanged);
+        QSignalSpy selection(&table, &RDM_SelectTableModel::selectionChanged);
+        const QStringList failed = table.deleteSelectedShows();
+        QCOMPARE(lists.size(), stuck.size() == marked.size() ? 0 : 1);
+        QCOMPARE(selection.size(), stuck.size() == marked.size() ? 0 : 1);
+        QStringList failedSorted = failed;
+        failedSorted.sort();
+        QCOMPARE(failedSorted, stuckNames);
+        for (const QString &name : std::as_const(marked))
+            QCOMPARE(QFileInfo::exists(m_shows + '/' + name + ".StandAloneShow"), stuckNames.contains(name));
+        // The stuck and the unmarked ones keep their order; only the stuck stay marked.
+        QStringList order;
+        QList<bool> marks;
+        for (const QString &name : listed) {
+            if (unmarked.contains(name) || stuckNames.contains(name)) {
+                order.append(name);
+                marks.append(stuckNames.contains(name));
+            }
+        }
+        QCOMPARE(table.getLists(), order);
+        QCOMPARE(table.selectedShow(), marks);
+        QCOMPARE(table.selectionShowCount(), int(stuck.size()));
+        QCOMPARE(table.getSelectedShow(), stuck.size() == 1 ? stuckNames.first() : QString());
+    }
+
     // The list shows the name a show was saved under, whatever "." it holds; the
     // suffix goes whatever its case (the folder is listed without regard to case), and
     // loading reaches that show's own file.

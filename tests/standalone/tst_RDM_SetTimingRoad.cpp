@@ -1349,6 +1349,62 @@ private slots:
         QCOMPARE(Road::setsOf(*road.cable, kStandAloneMode).count(0), 1);
     }
 
+    // The window goes while RUN SHOW stores the scenes: the capture ends at its next
+    // request instead of storing every scene first (the modes are restored behind it,
+    // within the close's wait), the show is not started, and what each fixture was
+    // left holding is told: the scenes not stored and the scene count not set.
+    void closingStopsACaptureAtItsNextRequest()
+    {
+        Road road;
+        QVERIFY(road.build());
+        const auto captures = [](const SimStandAloneModel &m) {
+            int n = 0;
+            for (const SimStandAloneModel::Command &c : m.state().log)
+                n += c.pid == RDM_Pid::CAPTURE_PRESET && c.commandClass == 0x30 ? 1 : 0;
+            return n;
+        };
+        const int before = captures(*road.cable) + captures(*road.net);
+        QList<QString> messages;
+        QObject scope;
+        road.recordShowMessages(&scope, messages);
+        // The capture is held after its first scene until the window has gone.
+        std::atomic<bool> firstStored{false};
+        QSemaphore closed;
+        const auto letGo = qScopeGuard([&closed] { closed.release(); });
+        connect(road.editor.get(), &RDM_CreateTableModel::emitSceneSavingMessage, &scope,
+                [&](const QString &text) {
+                    if (text.startsWith(QStringLiteral(" ( ")) && !firstStored.exchange(true))
+                        closed.tryAcquire(1, 120000);
+                },
+                Qt::DirectConnection);
+        QSignalSpy answered(road.timing.get(), &RDM_SetTiming::showStartAnswered);
+        road.timing->startShow();
+        QTRY_VERIFY_WITH_TIMEOUT(firstStored.load(), 60000);
+        road.timing->endProgramming();
+        closed.release();
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 60000);
+        QVERIFY(road.settle());
+        QVERIFY(road.settle());
+        QCOMPARE(answered.first().at(0).toBool(), false);
+        // One scene of six reached a fixture, and no fixture was told to play.
+        QCOMPARE(captures(*road.cable) + captures(*road.net) - before, 1);
+        for (const SimStandAloneModel *m : {road.cable.get(), road.net.get()}) {
+            for (const SimStandAloneModel::Command &c : m->state().log)
+                QVERIFY(c.pid != RDM_Pid::PRESET_PLAYBACK || c.commandClass != 0x30 || c.data.startsWith('\0'));
+        }
+        QCOMPARE(road.cable->state().dmxLostMode, uint8_t(3));
+        QCOMPARE(road.net->state().dmxLostMode, uint8_t(1));
+        QVERIFY(road.table->standAloneCommands()->restoreMap().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+        const QString told = messages.join(QStringLiteral(" | "));
+        QVERIFY2(told.contains(QStringLiteral("Scene(s) 2, 3 could not be stored in fixture Spot 33 (%1)")
+                                   .arg(QString::number(kCable, 16))),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Scene(s) 1, 2, 3 could not be stored in fixture Spot 34 (%1)")
+                                   .arg(QString::number(kNet, 16))),
+                 qPrintable(told));
+    }
+
     // Leaving during a preview stops it (live output on again) and then goes back (live
     // output off, modes restored). With the live lane still busy when the way back is
     // asked for, the preview's stop must not reach the fixtures after the way back:

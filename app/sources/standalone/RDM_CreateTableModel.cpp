@@ -1013,7 +1013,14 @@ void RDM_CreateTableModel::storeCapturePreset()
         QStringList kept;
         QStringList heldOtherwise;  // "scene 2 up fade 3.0 s (asked 2.5 s)"
         int stored = 0; // presets 1..stored are in the fixture
+        bool stopped = false; // the window went: no request more
         for (int g = 0; g < S; ++g) {
+            if (m_select->sceneJobsStopped()) {
+                for (int h = g; h < S; ++h)
+                    notStored.append(QString::number(h + 1));
+                stopped = true;
+                break;
+            }
             if (g >= scenes.size()) {
                 notStored.append(QString::number(g + 1));
                 continue;
@@ -1059,7 +1066,8 @@ void RDM_CreateTableModel::storeCapturePreset()
         }
         // The fixture plays only presets it holds: 1 up to the first one missing. Until it
         // takes that limit it plays as many as it played before.
-        const bool limitSet = m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
+        const bool limitSet =
+            !stopped && m_select->setPresetPlaybackLimit(row.devUID.value, ushort(stored), row.subDevice);
         // A fixture may take the count as its own largest one and still answer ACK: the
         // count it plays is the one it holds. Unread, the ACK stands for the asked count.
         int plays = stored;
@@ -1081,7 +1089,9 @@ void RDM_CreateTableModel::storeCapturePreset()
                                                   "left as the fixture stores them.")
                                        .arg(kept.join(QStringLiteral(", ")), fixtureName));
         }
-        const QString playing = !limitSet       ? QStringLiteral("Its scene count could not be set to %1: it plays as "
+        const QString playing = stopped ? QStringLiteral("Orbanis closed before its scene count was set: it plays as "
+                                                         "many scene(s) as before.")
+                                : !limitSet     ? QStringLiteral("Its scene count could not be set to %1: it plays as "
                                                                  "many scene(s) as before.")
                                                       .arg(stored)
                                 : plays != stored ? QStringLiteral("It plays %1 scene(s), not the %2 asked.").arg(plays).arg(stored)

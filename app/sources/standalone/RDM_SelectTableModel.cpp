@@ -1845,6 +1845,31 @@ int RDM_SelectTableModel::deleteSelectedShow(int row)
     return result;
 }
 
+QStringList RDM_SelectTableModel::deleteSelectedShows()
+{
+    // One pass and one notice of each kind: the page reads the whole list on every
+    // notice, so a row-by-row delete of a long selection cost its square.
+    const QString folder = DocumentsFolder::showsFolderPath();
+    QSet<QString> kept;
+    QStringList failed;
+    for (const ShowEntry &entry : m_shows.entries()) {
+        if (entry.selected && FolderFileCopy::remove(folder, entry.fileName))
+            continue;
+        kept.insert(entry.fileName);
+        // One not deleted stays listed and marked, so that a retry reaches it again.
+        if (entry.selected)
+            failed.append(selectShowNameOf(entry.fileName));
+    }
+    if (m_shows.dropMissing(kept) > 0) {
+        recountShowSelection();
+        emit getListsChanged();
+        emit selectionChanged();
+    }
+    if (!failed.isEmpty())
+        LOG_WARN("Shows not deleted:", failed);
+    return failed;
+}
+
 // ---- Show loading -----------------------------------------------------------------
 
 namespace RDM_SelectTableModelDetail {
@@ -2213,9 +2238,15 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     QStringList notErased;
     QStringList notIndividual;
     QStringList notBlackedOut;
+    QStringList stopped;
     for (int t = 0; t < total && commands; ++t) {
         const int i = targets.at(t);
         const RDM_ConfigParameters &r = rows.at(i);
+        if (sceneJobsStopped()) {
+            for (int k = t; k < total; ++k)
+                stopped.append(StandAlone_Commands::fixtureText(rows.at(targets.at(k))) + QStringLiteral(": not erased"));
+            break;
+        }
         const qlonglong uid = r.devUID.value;
         // The scenes are gone only when the fixture took the limit 0 and every blank preset.
         bool erased = commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
@@ -2232,6 +2263,15 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
         const qint64 k = qint64(m) * total;
         for (int j = 0; j < m; ++j) {
+            if (sceneJobsStopped()) {
+                // Its scene count is 0 already: it plays none of the scenes left.
+                stopped.append(QStringLiteral("%1: scene(s) %2 to %3 not erased")
+                                   .arg(StandAlone_Commands::fixtureText(r))
+                                   .arg(j + 1)
+                                   .arg(m));
+                erased = false;
+                break;
+            }
             QByteArray data(8 + c, 0);
             data[0] = char(((j + 1) >> 8) & 0xFF);
             data[1] = char((j + 1) & 0xFF);
@@ -2257,6 +2297,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), notErased);
     appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), notIndividual);
     appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
+    appendFailure(sentences, QStringLiteral("The erase was stopped as Orbanis closed; not done: %1."), stopped);
     if (!sentences.isEmpty()) {
         const QString failure = sentences.join(QLatin1Char(' '));
         LOG_WARN("Erase:", failure);
@@ -2385,7 +2426,10 @@ int RDM_SelectTableModel::fetchSceneCount(const QList<RDM_ConfigParameters> &fix
         if (f.presetLimit > 0 && (smallestLargest < 0 || f.presetLimit < smallestLargest))
             smallestLargest = f.presetLimit;
     }
-    return smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+    const int v = smallestLargest < 0 ? highest : std::min(highest, smallestLargest);
+    // The counts are the fixtures' own word: a show holds no more scenes than its file
+    // can, and each scene fetched costs requests to every fixture.
+    return std::min(v, StandAlone_ShowFile::kMaxScenes);
 }
 
 QStringList RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParameters> &rows,
@@ -2426,10 +2470,17 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                                  "holds no values read from it and is not stored in it until you set a value."),
                   outputNotRead);
     appendFailure(sentences,
+                  QStringLiteral("Fixture(s) %1 declare(s) more scenes than a show holds (%2): only scenes 1 to %3 "
+                                 "were fetched, the others are not in the editor.")
+                      .arg(QStringLiteral("%1"), QString::number(StandAlone_ShowFile::kMaxScenes),
+                           QString::number(limit)),
+                  beyondShow);
+    appendFailure(sentences,
                   QStringLiteral("Fixture(s) %1 gave back scene(s) cut short or another scene than asked: "
                                  "these scenes hold no values read from the fixture and are left as the "
                                  "fixture stores them until you set a value."),
                   presetsMalformed);
+    appendFailure(sentences, QStringLiteral("The job was stopped as Orbanis closed; not done: %1."), stopped);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -2503,6 +2554,11 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
     failures.notBlackedOut = startProgramming(rows, editor);
     const int n = int(editor.size());
     for (int i = 0; i < n; ++i) {
+        if (sceneJobsStopped()) {
+            for (int k = i; k < n; ++k)
+                failures.stopped.append(StandAlone_Commands::fixtureText(editor.at(k)) + QStringLiteral(": no scene created"));
+            break;
+        }
         RDM_ConfigParameters record = editor.at(i);
         const qlonglong uid = record.devUID.value;
         const ushort sub = record.subDevice;
@@ -2557,6 +2613,11 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
     const int n = int(editor.size());
     const qint64 d = qint64(v) * n;
     for (int j = 0; j < n; ++j) {
+        if (sceneJobsStopped()) {
+            for (int k = j; k < n; ++k)
+                failures.stopped.append(StandAlone_Commands::fixtureText(editor.at(k)) + QStringLiteral(": no scene fetched"));
+            break;
+        }
         RDM_ConfigParameters record = editor.at(j);
         const qlonglong uid = record.devUID.value;
         const ushort sub = record.subDevice;
@@ -2564,6 +2625,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         if (!setStandAlone(record))
             failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
         clearStoredScenes(key, sub);
+        if (record.presetCount > StandAlone_ShowFile::kMaxScenes)
+            failures.beyondShow.append(
+                QStringLiteral("%1 (%2 scenes)").arg(StandAlone_Commands::fixtureText(record)).arg(record.presetCount));
         if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
             failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;
@@ -2578,6 +2642,13 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         // A preset holds its 8 header bytes and then one byte per DMX slot of the mode.
         const int channelBytes = gdtf.gdtfAvailable ? SceneChannels::describedCount(gdtf) : int(names.size());
         for (int x = 1; x <= v; ++x) {
+            if (sceneJobsStopped()) {
+                failures.stopped.append(QStringLiteral("%1: scene(s) %2 to %3 not fetched")
+                                            .arg(StandAlone_Commands::fixtureText(record))
+                                            .arg(x)
+                                            .arg(v));
+                break;
+            }
             QByteArray buffer(kSelectSceneBuffer, 0);
             const std::optional<QByteArray> preset = m_commands->capturedPreset(uid, ushort(x), sub);
             bool read = preset.has_value();

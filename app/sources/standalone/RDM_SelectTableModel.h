@@ -35,6 +35,8 @@
 #include "gdtf/gdtfModelViewStruct.h"
 #include "utility/MarkedFileList.h"
 
+#include <atomic>
+
 class GdtfLibrary;
 class GDTF_TableModel;
 class QXmlStreamReader;
@@ -307,6 +309,9 @@ public:
     Q_INVOKABLE int exportSelectedShow(QString importFilePath, bool overwrite = false);
     // 1 deleted, 2 row not selected, 0 failure.
     Q_INVOKABLE int deleteSelectedShow(int row);
+    // Deletes every marked show in one pass (one list notice); returns the names of
+    // those whose file stays, listed and marked.
+    Q_INVOKABLE QStringList deleteSelectedShows();
     // The entries the last import skipped, as it was given them.
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_shows.skippedImports(); }
     // "<file name>: <why>" for each file the last import did not take in: those the show
@@ -357,8 +362,13 @@ public:
     void editThread();
     // The presets a fetch reads from every editor fixture: the highest scene count
     // among them, never more than the smallest preset memory among them (a fixture
-    // is never asked to hold more presets than it can).
+    // is never asked to hold more presets than it can), and never more than a show holds.
     static int fetchSceneCount(const QList<RDM_ConfigParameters> &fixtures);
+    // The window goes: the scene jobs (create, fetch, erase) and the capture end at
+    // their next request and tell what they left undone; what is queued behind them
+    // (the way back) runs then. For the rest of the program's life. Any thread.
+    void stopSceneJobs() { m_sceneJobsStopped.store(true); }
+    bool sceneJobsStopped() const { return m_sceneJobsStopped.load(); }
     // Show loading: the links as (UID, sub-device) of the editor fixture per show row.
     using FixtureKey = QPair<qlonglong, ushort>;
     QMap<int, FixtureKey> showLinks() const;
@@ -597,6 +607,7 @@ private:
         bool selected = false;
     };
     MarkedFileList<ShowEntry> m_shows;
+    std::atomic<bool> m_sceneJobsStopped{false};
     QStringList m_refusedImports;  // the last import's files the show reader refused, with why
     QString m_selectedShowFile;  // the only marked entry's file name, or empty
 
@@ -632,6 +643,10 @@ private:
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
         // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
         QStringList presetsMalformed;
+        // fetch: "<fixture> (N scenes)" declaring more scenes than a show holds
+        QStringList beyondShow;
+        // "<fixture>: <what was not done>" when the window went during the job
+        QStringList stopped;
         ushort limit = 0;
         QString text() const;
     };

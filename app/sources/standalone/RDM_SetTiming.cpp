@@ -1208,7 +1208,7 @@ void RDM_SetTiming::playAllJob(bool isSave, quint64 stops)
         notStarted = storeSceneThread(true);
     // The capture is kept; what follows only plays the preview, which the stop asked for
     // meanwhile ends (it goes out after this job).
-    if (m_previewStops.load() != stops) {
+    if (m_previewStops.load() != stops || (m_select && m_select->sceneJobsStopped())) {
         LOG_INFO("Preview start ended: the preview was stopped before it played");
         reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
         return;
@@ -1400,6 +1400,10 @@ void RDM_SetTiming::startShowThread()
     storeTiming();
     if (m_sceneEditor)
         m_sceneEditor->storeCapturePreset();
+    // The window went during the capture: nothing more goes to the fixtures but the
+    // way back queued behind this job.
+    if (m_select && m_select->sceneJobsStopped())
+        return answer(false);
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     if (fixtures.isEmpty() || !m_editor.commands)
         return answer(false);
@@ -1604,6 +1608,10 @@ void RDM_SetTiming::backThread(bool clearPlayBack)
 
 void RDM_SetTiming::endProgramming()
 {
+    // A scene job or capture still running would hold the way back behind it for all
+    // its requests, past the close's wait: it ends at its next request.
+    if (m_select)
+        m_select->stopSceneJobs();
     if (m_sceneEditor)
         m_sceneEditor->endLiveOutput();
     runJobAfterLive([this] {

@@ -121,9 +121,10 @@ public:
     // modes of every fixture always come back.
     Q_INVOKABLE void backClicked(bool clearPlayBack);
     void backThread(bool clearPlayBack);
-    // Programming ends by another road than the way back (the window goes): when modes
-    // are still saved, the same job as the way back's without leading anywhere; what a
-    // fixture did not take back is logged and told as on the way back.
+    // Programming ends by another road than the way back (the window goes): a scene job
+    // or capture still running ends at its next request; then, when modes are still
+    // saved, the same job as the way back's without leading anywhere; what a fixture
+    // did not take back is logged and told as on the way back.
     void endProgramming();
     // Live values of every editor fixture again; waits (retry timer) for a link that
     // is not ready yet, a bounded number of times.

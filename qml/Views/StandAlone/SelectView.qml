@@ -107,22 +107,15 @@ Item {
                                           true, false, true)
         messageBox.show()
     }
-    // Every selected show; a deleted row moves the next one into its place.
+    // Every selected show in one call; the ones not deleted are named and stay marked
+    // for a retry.
     function deleteShows() {
-        var failures = 0
-        var i = 0
-        while (i < selectTable.getLists.length) {
-            var result = selectTable.deleteSelectedShow(i)
-            if (result === 1)
-                continue
-            if (result === 0)
-                failures++
-            i++
-        }
+        var failed = selectTable.deleteSelectedShows()
         lastClickedShow = -1
-        if (failures > 0)
-            messageBox.dialogBoxContentChange("DeleteShowsRetry", PR.const_SA_DELETE_SHOW, PR.const_SA_DELETE_SHOW_RETRY,
-                                              true, false, true)
+        if (failed.length > 0)
+            messageBox.dialogBoxContentChange("DeleteShowsRetry", PR.const_SA_DELETE_SHOW,
+                                              PR.const_SA_DELETE_SHOW_NOT_DELETED + failed.join(", ") + "\n\n"
+                                              + PR.const_SA_DELETE_SHOW_RETRY, true, false, true)
         else
             messageBox.dialogBoxContentChange("DeleteShowsDone", PR.const_SA_DELETE_SHOW, PR.const_SA_DELETE_SHOW_DONE, true)
         messageBox.show()

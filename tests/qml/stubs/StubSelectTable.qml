@@ -140,6 +140,23 @@ QtObject {
         }
         return result
     }
+    // answers "selectTableModel.deleteSelectedShows" (the names not deleted), else every marked show goes
+    function deleteSelectedShows() {
+        StandInLog.record("selectTableModel.deleteSelectedShows", true)
+        var failed = StandInLog.answer("selectTableModel.deleteSelectedShows", [])
+        var names = []
+        var marks = []
+        for (var i = 0; i < getLists.length; ++i) {
+            if (selectedShow[i] === true && failed.indexOf(getLists[i]) < 0)
+                continue
+            names.push(getLists[i])
+            marks.push(selectedShow[i] === true)
+        }
+        getLists = names
+        selectedShow = marks
+        selectionShowCount = marks.filter(function (m) { return m }).length
+        return failed
+    }
     function importSelectedShow(importFiles, overwrite) {
         StandInLog.record("selectTableModel.importSelectedShow", [importFiles, overwrite])
         return StandInLog.answer("selectTableModel.importSelectedShow", [1])[StandInLog.count("selectTableModel.importSelectedShow") - 1]
