@@ -94,6 +94,16 @@ QString writeTemplate(const QString &templateName, const QList<Entry> &entries, 
     const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
 }
+// Applies `file` to the stored fixtures through the hub, as the page's APPLY does, and
+// waits for the run's end: whether it succeeded (false also when it never ended) and
+// the text the page's dialog shows.
+std::pair<bool, QString> applyThroughHub(RDM_Configuration &hub, const QString &file)
+{
+    QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+    if (!hub.applySettingsTemplate(kModel, file) || !done.wait(kWait) || done.isEmpty())
+        return {false, QStringLiteral("not run")};
+    return {done[0][0].toBool(), hub.settingsTemplateProgressMsg()};
+}
 // The three fixtures on one link (over Art-Net the first is its node) behind a hub,
 // their template rows all checked and stored for a run.
 struct CheckedRig
@@ -588,11 +598,9 @@ private slots:
         }
         const QString file = writeTemplate(QStringLiteral("Mixed"), {{"Patch", "Fixture ID", QStringLiteral("77")},
                                                                      {"Display", "Display Level", QStringLiteral("60")}});
-        QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
-        QVERIFY(hub.applySettingsTemplate(kModel, file));
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kWait);
-        QCOMPARE(done[0][0].toBool(), false);
-        QCOMPARE(hub.settingsTemplateProgressMsg(),
+        const auto [applied, text] = applyThroughHub(hub, file);
+        QVERIFY(!applied);
+        QCOMPARE(text,
                  QStringLiteral("Failed To Apply Settings Template To ") + kModel
                      + QStringLiteral("\n3 of 4 fixtures failed: 0x7ff440000052: refused Fixture ID (data out of "
                                       "range, NACK reason 0x0006); 0x7ff440000053: no answer to Display Level, "
