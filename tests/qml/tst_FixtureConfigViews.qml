@@ -251,8 +251,8 @@ TestCase {
         verify(dialog.messageText.indexOf("still being written") > 0)
     }
 
-    // Delete asks first, deletes every selected template (the list closes up behind
-    // each), and offers a retry when some failed.
+    // Delete asks first, deletes every selected template in one pass (the list is told
+    // once, not once per template), and offers a retry when some failed.
     function test_delete() {
         templates(["Beam 1 - A", "Beam 1 - B", "Beam 1 - C", "Beam 1 - D"])
         var view = makeSelectView()
@@ -263,12 +263,18 @@ TestCase {
         compare(dialog.messageText, "Are you sure to delete the Template(s)?")
         verify(dialog.showCancel)
         view.dialogCancel()
-        compare(StandInLog.count("templateTable.deleteSelectedTemplate"), 0)
+        compare(StandInLog.count("templateTable.deleteSelectedTemplates"), 0)
 
         StandInLog.setAnswer("templateTable.deleteFails", ["Beam 1 - D"])
+        var listNotices = 0
+        var counter = function() { ++listNotices }
+        table.getListsChanged.connect(counter)
         mouseClick(find(view, "fcDelete"))
         view.dialogOk()
-        compare(StandInLog.of("templateTable.deleteSelectedTemplate"), [0, 0, 0, 1])
+        table.getListsChanged.disconnect(counter)
+        compare(StandInLog.count("templateTable.deleteSelectedTemplates"), 1)
+        compare(StandInLog.count("templateTable.deleteSelectedTemplate"), 0)
+        compare(listNotices, 1)
         compare(table.getLists, ["Beam 1 - C", "Beam 1 - D"])
         compare(dialog.headingText, "Delete Templates")
         // the templates still there are named, not only counted

@@ -1262,6 +1262,70 @@ private slots:
         QVERIFY(table.doneStatus());
     }
 
+    // A rig of a few hundred fixtures renamed into one label pattern, patched and
+    // numbered row by row, with a fixture dropped now and then (IGNORE, then NEXT to the
+    // fixture after it): each fixture holds the values of the row it was given, no two
+    // fixtures hold the same label, address or ID, the rows the dropped fixtures would
+    // have taken stay unwritten, and DONE comes once every remaining fixture is written.
+    void aRigOfHundredsGetsOneRowEach()
+    {
+        constexpr int kFixtures = 300;
+        const auto bench = cableRun({{QStringLiteral("Fixture Label"), QStringLiteral("Truss 1"), true},
+                                     {QStringLiteral("DMX Start Address"), QStringLiteral("1"), true},
+                                     {QStringLiteral("DMX Universe"), QStringLiteral("1")},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("1"), true}},
+                                    kFixtures);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        QCOMPARE(table.rowCount(), kFixtures);
+        QList<qint64> dropped;
+        int row = 0;
+        while (!table.doneStatus()) {
+            QVERIFY(row < kFixtures);
+            const qint64 lit = bench->lit();
+            if ((lit - CableRun::uid(0)) % 50 == 49 && !dropped.contains(lit)) {
+                dropped.append(lit);
+                table.ignoreFixture();
+                table.nextFixture();
+                QVERIFY(bench->lit() != lit);
+                continue;
+            }
+            QVERIFY2(bench->write(row), qPrintable(table.lastRefusal()));
+            ++row;
+        }
+        QCOMPARE(dropped.size(), kFixtures / 50);
+        QCOMPARE(run->fixtures().size(), kFixtures - dropped.size());
+        QCOMPARE(row, kFixtures - dropped.size());
+        const QList<AutoIncrementRow> &rows = run->autoIncrementRows();
+        QSet<QString> labels;
+        QSet<QByteArray> ids;
+        QSet<std::pair<int, int>> patches;
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        for (int i = 0; i < run->fixtures().size(); ++i) {
+            const ApplyFixture &f = run->fixtures()[i];
+            QVERIFY(f.done);
+            QVERIFY(f.row >= 0 && f.row < kFixtures);
+            const AutoIncrementRow &r = rows[f.row];
+            QVERIFY(r.done);
+            const SimSubDevice &d = bench->rig.find(f.uid)->device(0);
+            QCOMPARE(d.label, r.label);
+            QCOMPARE(d.dmxAddress, quint16(r.dmxStartAddress));
+            QCOMPARE(d.values.value(P::FIXTURE_ID),
+                     QByteArray(1, char(r.fixtureId >> 8)) + QByteArray(1, char(r.fixtureId & 0xff)));
+            labels.insert(d.label);
+            ids.insert(d.values.value(P::FIXTURE_ID));
+            patches.insert({r.dmxUniverse, r.dmxStartAddress});
+        }
+        QCOMPARE(labels.size(), run->fixtures().size());
+        QCOMPARE(ids.size(), run->fixtures().size());
+        QCOMPARE(patches.size(), run->fixtures().size());
+        for (int r = row; r < kFixtures; ++r)
+            QVERIFY(!rows[r].done);
+        for (qint64 uid : std::as_const(dropped))
+            QCOMPARE(bench->rig.find(uid)->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
+    }
+
     // IGNORE once every row is written: the walk back lands on a fixture after the
     // dropped one, and that fixture stays the lit one (and the one a click writes).
     void ignoreOnceDone()

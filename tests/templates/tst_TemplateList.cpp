@@ -226,6 +226,46 @@ private slots:
         QCOMPARE(table.getSelectedTemplate(), QString());
     }
 
+    // Deleting a few hundred selected templates is one pass: the list and its views are
+    // told once, however many go; a template whose file stays (a folder holds its name)
+    // is named and stays listed and selected, the others go, the unselected stay.
+    void deleteManySelectedInOnePass()
+    {
+        constexpr int kCount = 300;
+        for (int i = 0; i < kCount; ++i)
+            add(QStringLiteral("T_Spot_%1.json").arg(i, 3, 10, QLatin1Char('0')));
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        QCOMPARE(table.getLists().size(), kCount);
+        for (int i = 0; i < kCount; ++i)
+            if (i % 10 != 9)
+                table.selectTemplate(true, false, i);
+        // One of them cannot be deleted: a folder now holds its name.
+        QVERIFY(QFile::remove(m_folder + "/T_Spot_123.json"));
+        QVERIFY(QDir(m_folder).mkpath("T_Spot_123.json/inside"));
+        QSignalSpy lists(&table, &RDM_FixtureTemplateModel::getListsChanged);
+        QSignalSpy active(&table, &RDM_FixtureTemplateModel::getActiveTemplatesListChanged);
+        QSignalSpy selection(&table, &RDM_FixtureTemplateModel::selectionChanged);
+        QCOMPARE(table.deleteSelectedTemplates(), QStringList({"Spot - 123"}));
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(active.size(), 1);
+        QCOMPARE(selection.size(), 1);
+        QStringList kept({"Spot - 123"});
+        for (int i = 9; i < kCount; i += 10)
+            kept.append(QStringLiteral("Spot - %1").arg(i, 3, 10, QLatin1Char('0')));
+        kept.sort();
+        QCOMPARE(table.getLists(), kept);
+        QCOMPARE(table.selectionCount(), 1);
+        QCOMPARE(table.getSelectedTemplate(), QStringLiteral("Spot - 123"));
+        QCOMPARE(QDir(m_folder).entryList({"*.json"}, QDir::Files).size(), kCount / 10);
+        // Nothing selected: nothing deleted, nothing told.
+        table.deselectAllTemplate();
+        lists.clear();
+        QCOMPARE(table.deleteSelectedTemplates(), QStringList());
+        QCOMPARE(lists.size(), 0);
+        QCOMPARE(table.getLists(), kept);
+    }
+
     // A marked template whose file changed under the list before the delete: one that
     // another program removed is gone as asked (deleted, out of the list); one whose
     // name a folder now holds stays, a failure, and stays listed.

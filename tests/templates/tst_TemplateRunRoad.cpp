@@ -94,6 +94,16 @@ QString writeTemplate(const QString &templateName, const QList<Entry> &entries, 
     const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), kModel, templateName);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
 }
+// Applies `file` to the stored fixtures through the hub, as the page's APPLY does, and
+// waits for the run's end: whether it succeeded (false also when it never ended) and
+// the text the page's dialog shows.
+std::pair<bool, QString> applyThroughHub(RDM_Configuration &hub, const QString &file)
+{
+    QSignalSpy done(&hub, &RDM_Configuration::settingTemplateDone);
+    if (!hub.applySettingsTemplate(kModel, file) || !done.wait(kWait) || done.isEmpty())
+        return {false, QStringLiteral("not run")};
+    return {done[0][0].toBool(), hub.settingsTemplateProgressMsg()};
+}
 // The three fixtures on one link (over Art-Net the first is its node) behind a hub,
 // their template rows all checked and stored for a run.
 struct CheckedRig
@@ -507,6 +517,106 @@ private slots:
             QCOMPARE(rig.find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), i < 2 ? 1 : 0);
         }
         checked.table->clearFixtureUID();
+    }
+
+    // Four fixtures answer the same run differently, on the cable, over Art-Net and on
+    // both links at once: the first takes everything, the second refuses the fixture ID,
+    // the third answers nothing, and the fourth leaves the rig while the third is asked
+    // (it is heard leaving before its turn). The run fails, and its text names each of
+    // the three with what happened to it, and not the first; every fixture holds what it
+    // took, and the one that left was sent nothing.
+    void fixturesAnsweringDifferently_data()
+    {
+        QTest::addColumn<QList<int>>("links");
+        QTest::newRow("cable") << QList<int>(4, int(Link::Cable));
+        QTest::newRow("Art-Net") << QList<int>(4, int(Link::ArtNet));
+        QTest::newRow("both links")
+            << QList<int>{int(Link::Cable), int(Link::ArtNet), int(Link::Cable), int(Link::ArtNet)};
+    }
+    void fixturesAnsweringDifferently()
+    {
+        QFETCH(QList<int>, links);
+        constexpr qint64 uids[] = {0x7FF440000051LL, 0x7FF440000052LL, 0x7FF440000053LL, 0x7FF440000054LL};
+        const bool mixed = links.count(links[0]) != links.size();
+        SimLinkRig rig{mixed ? Link::Both : Link(links[0])};
+        const auto busOf = [&rig, &links, mixed](int i) -> SimRdmBus & {
+            return mixed ? rig.busOf(Link(links[i])) : rig.bus();
+        };
+        for (int i = 0; i < 4; ++i) {
+            SimRdmResponder &f = mixed ? rig.addFullFixtureOn(Link(links[i]), uids[i], 0, i + 1)
+                                       : rig.addFullFixture(uids[i], 0, i + 1);
+            if (!mixed && i == 0)
+                rig.makeNodeFixture(f);
+        }
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        for (int i = 0; i < 4; ++i)
+            hub.onNewFixtureDetected(uids[i], SimLinkRig::typeOf(Link(links[i])),
+                                     Link(links[i]) == Link::ArtNet ? rig.ethPacket() : ETH_Packet());
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 4, kWait);
+        for (int r = 0; r < 4; ++r)
+            table->valueChanged(r, 0, true);
+        table->storeFixtureUID();
+
+        {
+            std::lock_guard<std::recursive_mutex> lock(busOf(1).mutex());
+            busOf(1).find(uids[1])->addFault(SimFault{SimFault::Nack, P::FIXTURE_ID, P::NR_DATA_OUT_OF_RANGE, 0});
+        }
+        // The program hears the fourth leave, on its own thread: a cable fixture answers
+        // on the run's thread, an Art-Net node on the program's.
+        const auto hearFourthLeave = [&hub, uid = uids[3]] {
+            const auto leave = [&hub, uid] { hub.onExistingFixtureDisconnected(uid); };
+            if (QThread::currentThread() == hub.thread())
+                leave();
+            else
+                QMetaObject::invokeMethod(&hub, leave, Qt::BlockingQueuedConnection);
+        };
+        {
+            // The third answers none of the template's entries; while its display level
+            // is asked the fourth goes dark and the program hears it leave.
+            std::lock_guard<std::recursive_mutex> lock(busOf(2).mutex());
+            SimRdmResponder *third = busOf(2).find(uids[2]);
+            const std::pair<SimRdmBus *, qint64> fourth{&busOf(3), uids[3]};
+            auto reached = std::make_shared<std::atomic<bool>>(false);
+            third->setHandlers(P::DISPLAY_LEVEL,
+                               {third->handlersOf(P::DISPLAY_LEVEL).get,
+                                [reached, fourth, hearFourthLeave](SimRdmResponder &, const SimRdm::Request &) {
+                                    if (!reached->exchange(true)) {
+                                        {
+                                            std::lock_guard<std::recursive_mutex> inner(fourth.first->mutex());
+                                            fourth.first->find(fourth.second)->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+                                        }
+                                        hearFourthLeave();
+                                    }
+                                    return SimRdmResponder::Reply::noReply();
+                                }});
+            third->setHandlers(P::FIXTURE_ID, {third->handlersOf(P::FIXTURE_ID).get,
+                                               [](SimRdmResponder &, const SimRdm::Request &) {
+                                                   return SimRdmResponder::Reply::noReply();
+                                               }});
+        }
+        const QString file = writeTemplate(QStringLiteral("Mixed"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                     {"Display", "Display Level", QStringLiteral("60")}});
+        const auto [applied, text] = applyThroughHub(hub, file);
+        QVERIFY(!applied);
+        QCOMPARE(text,
+                 QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                     + QStringLiteral("\n3 of 4 fixtures failed: 0x7ff440000052: refused Fixture ID (data out of "
+                                      "range, NACK reason 0x0006); 0x7ff440000053: no answer to Display Level, "
+                                      "Fixture ID; 0x7ff440000054: no longer connected, not sent Display Level, "
+                                      "Fixture ID"));
+        for (int i = 0; i < 4; ++i) {
+            std::lock_guard<std::recursive_mutex> lock(busOf(i).mutex());
+            SimRdmResponder *f = busOf(i).find(uids[i]);
+            QCOMPARE(f->device(0).values.value(P::DISPLAY_LEVEL) == QByteArray(1, char(141)), i < 2);
+            QCOMPARE(f->device(0).values.value(P::FIXTURE_ID) == QByteArray("\x00\x4d", 2), i == 0);
+            if (i == 3) {
+                QCOMPARE(f->requestCount(P::DISPLAY_LEVEL, SimRdm::SET_COMMAND), 0);
+                QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+            }
+        }
+        table->clearFixtureUID();
     }
 
     // Only what the window shows is applied: an older "Subnet Mask" entry and an entry

@@ -670,6 +670,19 @@ int RDM_FixtureTemplateModel::deleteSelectedTemplate(int row)
     return result;
 }
 
+QStringList RDM_FixtureTemplateModel::deleteSelectedTemplates()
+{
+    const int before = m_templateList.size();
+    const QStringList stayed = m_templateList.removeSelected(DocumentsFolder::path());
+    if (m_templateList.size() != before) {
+        emit getListsChanged();
+        emit getActiveTemplatesListChanged();
+        emit selectionChanged();
+        emit getSelectedTemplateChanged();
+    }
+    return stayed;
+}
+
 int RDM_FixtureTemplateModel::exportSelectedTemplate(const QString &exportFilePath, bool overwrite)
 {
     return m_templateList.exportSelected(DocumentsFolder::path(), FileUrl::toLocalPath(exportFilePath), overwrite);

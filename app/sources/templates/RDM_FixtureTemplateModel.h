@@ -75,6 +75,9 @@ public:
     Q_INVOKABLE QString getSelectedTemplateFileName() const { return m_templateList.selectedFileName(); }
     Q_INVOKABLE void setSelectedTemplate(int row);
     Q_INVOKABLE int deleteSelectedTemplate(int row);
+    // Deletes every selected template in one pass, the list told once; returns the
+    // display names of those whose files could not be deleted (they stay selected).
+    Q_INVOKABLE QStringList deleteSelectedTemplates();
     // Paths or file URLs; a list is taken as it is (names may hold ",").
     Q_INVOKABLE int exportSelectedTemplate(const QString &exportFilePath, bool overwrite = false);
     Q_INVOKABLE int importSelectedTemplate(const QVariant &importFilePath, bool overwrite = false);

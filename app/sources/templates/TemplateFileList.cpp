@@ -78,6 +78,27 @@ int TemplateFileList::remove(const QString &folder, int row)
     return result;
 }
 
+QStringList TemplateFileList::removeSelected(const QString &folder)
+{
+    QStringList stayed;
+    QSet<QString> kept;
+    bool anyGone = false;
+    for (const Entry &e : m_files.entries()) {
+        if (e.selected && FolderFileCopy::remove(folder, e.fileName)) {
+            anyGone = true;
+            continue;
+        }
+        if (e.selected)
+            stayed.append(e.displayName());
+        kept.insert(e.fileName);
+    }
+    if (anyGone) {
+        m_files.dropMissing(kept);
+        TemplateDocumentCache::templateFilesChanged();
+    }
+    return stayed;
+}
+
 bool TemplateFileList::mayBeListed(const QString &fileName)
 {
     if (!SettingsTemplateFile::hasJsonSuffix(fileName))

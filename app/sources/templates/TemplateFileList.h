@@ -69,6 +69,10 @@ public:
     // 0 failure (the file stays), 1 deleted (a file already gone counts: it is gone
     // as asked, and leaves the list), 2 not selected.
     int remove(const QString &folder, int row);
+    // Deletes every selected template's file in one pass over the list: those deleted
+    // (or already gone) leave it, the others stay listed and selected. Returns the
+    // display names of the templates whose files stay.
+    QStringList removeSelected(const QString &folder);
     // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).
     int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const

@@ -215,23 +215,12 @@ Item {
     function deleteClicked() {
         askQuestion("deleteQuestion", PR.const_FC_DELETE_HEAD, PR.const_FC_DELETE_QUESTION)
     }
-    // Every selected template goes; a deleted entry leaves the list, so the same index
-    // is looked at again.
+    // Every selected template goes in one pass (the list is redrawn once however many
+    // go); those whose files stay are named, by the names the list shows.
     function deleteSelected() {
         if (!templateTable)
             return
-        // the templates still there, by the names the list shows
-        var failed = []
-        var i = 0
-        while (i < templateTable.getLists.length) {
-            var before = templateTable.getLists.length
-            var name = templateTable.getLists[i]
-            var result = templateTable.deleteSelectedTemplate(i)
-            if (result === 0)
-                failed.push(name)
-            if (!(result === 1 && templateTable.getLists.length < before))
-                ++i
-        }
+        var failed = templateTable.deleteSelectedTemplates()
         anchorRow = -1
         if (failed.length > 0)
             askQuestion("deleteRetry", PR.const_FC_DELETED_HEAD, PR.const_FC_DELETE_RETRY + "\n" + failed.join("\n"))

@@ -68,6 +68,27 @@ QtObject {
         selectedTemplate = flags
         return 1
     }
+    // every selected template in one pass; those whose deletion fails stay, selected
+    function deleteSelectedTemplates() {
+        StandInLog.record("templateTable.deleteSelectedTemplates", true)
+        var fails = StandInLog.answer("templateTable.deleteFails", [])
+        var names = [], flags = [], active = [], stayed = []
+        for (var i = 0; i < getLists.length; ++i) {
+            if (selectedTemplate[i] === true && fails.indexOf(getLists[i]) < 0)
+                continue
+            if (selectedTemplate[i] === true)
+                stayed.push(getLists[i])
+            names.push(getLists[i])
+            flags.push(selectedTemplate[i] === true)
+            active.push(getActiveTemplatesList[i])
+        }
+        if (names.length !== getLists.length) {
+            getLists = names
+            getActiveTemplatesList = active
+            Flags.setFlags(table, flags)
+        }
+        return stayed
+    }
     function exportSelectedTemplate(exportFilePath, overwrite) {
         StandInLog.record("templateTable.exportSelectedTemplate", [String(exportFilePath), overwrite === true])
         return StandInLog.answer(overwrite === true ? "templateTable.exportOverwrite" : "templateTable.export", 1)
