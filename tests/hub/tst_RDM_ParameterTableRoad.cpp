@@ -916,6 +916,91 @@ private slots:
             quantity += row.quantity.value;
         QCOMPARE(quantity, 4);
     }
+
+    // The two highlights of the filter menu, clicked as the page clicks them: "Highlight
+    // All Fixture" keeps every fixture flashing while the user goes on choosing rows, and
+    // once it is off, "Highlight Fixture" makes the chosen fixture flash, as it did before.
+    void highlightsFollowTheChosenRows_data() { links(); }
+    void highlightsFollowTheChosenRows()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        vm->tabModified(QStringLiteral("Patch"));
+        QItemSelectionModel *selection = vm->parametersTableSelectionModel();
+        const QAbstractProxyModel *proxy = vm->parameterTableSortFilterProxyModel();
+        // The window's flags and the page's two clicks (each switches the other off first).
+        struct Page
+        {
+            Road &road;
+            bool identify = false;
+            bool highlight = false;
+            bool highlightAll = false;
+            void toggleIdentify()
+            {
+                identify = !identify;
+                road.hub->onFixtureIdentifyModeChanged(identify);
+            }
+            void clickHighlight()
+            {
+                if (highlightAll)
+                    clickHighlightAll();
+                toggleIdentify();
+                highlight = !highlight;
+            }
+            void clickHighlightAll()
+            {
+                if (highlight)
+                    clickHighlight();
+                toggleIdentify();
+                highlightAll = !highlightAll;
+                road.hub->getParameterVM()->highlightFixture(true, highlightAll);
+            }
+        } page{road};
+        auto choose = [&](qint64 uid) {
+            const int row = road.row(uid);
+            selection->setCurrentIndex(proxy->mapFromSource(road.table->index(row, C::LABEL_ID)),
+                                       QItemSelectionModel::ClearAndSelect);
+            QTRY_COMPARE_WITH_TIMEOUT(road.table->selectedRows(), QList<int>{row}, kWait);
+        };
+        // Everything the page asked of the fixtures so far has been sent: the table's
+        // requests pass the view model one turn later, then the setter's queue.
+        auto settled = [&] {
+            bool relayed = false;
+            QMetaObject::invokeMethod(this, [&relayed] { relayed = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(relayed, kWait);
+            QMetaObject::invokeMethod(road.hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
+        };
+        const QList<QPair<qint64, int>> devices{{kFirst, 0}, {kFirst, 1}, {kFirst, 2}, {kSecond, 0}, {kThird, 0}};
+        auto flashing = [&] {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            QList<QPair<qint64, int>> on;
+            for (const auto &[uid, sub] : devices)
+                if (road.rig.find(uid)->device(quint16(sub)).identify)
+                    on.append({uid, sub});
+            return on;
+        };
+
+        choose(kSecond);
+        page.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(flashing(), devices, kWait);
+        // Choosing another row while every fixture flashes: the one left keeps flashing.
+        choose(kThird);
+        settled();
+        QCOMPARE(flashing(), devices);
+
+        page.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{}), kWait);
+        // The row still chosen flashes alone once "Highlight Fixture" is on.
+        page.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{{kThird, 0}}), kWait);
+        choose(kSecond);
+        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{{kSecond, 0}}), kWait);
+        page.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{}), kWait);
+    }
 };
 
 QTEST_MAIN(TestRDM_ParameterTableRoad)

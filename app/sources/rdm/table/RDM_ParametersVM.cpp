@@ -296,6 +296,10 @@ void RDM_ParametersVM::sendIdentify(const RDM_ConfigParameters &record, bool on)
 
 // The highlight stays on only while the user has it on; a fixture found meanwhile
 // identifies itself alone.
+//
+// The setter keeps one identify selection, which the rows chosen in the table and this
+// switch both feed. Switched off, every fixture leaves it, so the rows still chosen join
+// it again: "Highlight Fixture" then makes them flash as before.
 void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort subDev)
 {
     Q_UNUSED(subDev);
@@ -307,8 +311,20 @@ void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort sub
         const RDM_ConfigParameters &record = m_tableModel->record(row);
         request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
     }
-    if (!request.deviceList.isEmpty())
-        emit setRDMParameter(request);
+    if (request.deviceList.isEmpty())
+        return;
+    emit setRDMParameter(request);
+    if (value)
+        return;
+    SetRDMParameter chosen = identifyRequest(true);
+    for (int row : m_tableModel->selectedRows()) {
+        if (row < 0 || row >= m_tableModel->rowCount())
+            continue;
+        const RDM_ConfigParameters &record = m_tableModel->record(row);
+        chosen.addTarget(record.devUID.value, record.subDevice, record.connectionType);
+    }
+    if (!chosen.deviceList.isEmpty())
+        emit setRDMParameter(chosen);
 }
 
 void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value)
@@ -730,6 +746,11 @@ void RDM_ParametersVM::onReceivedModifiedList(QString UID, QString slotsDescript
 
 void RDM_ParametersVM::onSetRDMParameter(SetRDMParameter setParameter)
 {
+    // While every fixture flashes, a row the user leaves must not stop its fixture: the
+    // table's identify switches wait, and the rows chosen then rejoin the setter's
+    // selection when the highlight goes off.
+    if (m_highlight && setParameter.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+        return;
     emit setRDMParameter(setParameter);
 }
 
