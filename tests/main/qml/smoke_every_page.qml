@@ -439,6 +439,20 @@ Item {
                 break
             }
         }
+        // the frame's own popups draw their box inside the page area, below the menu bar:
+        // a box that reaches past it hides its header, close button or buttons
+        var frames = findAll(window.contentItem, function(o) {
+            return o.headerText !== undefined && o.box !== undefined && o.closeRequested !== undefined && shownOnScreen(o)
+        })
+        for (var f = 0; f < frames.length; ++f) {
+            var area = frames[f].parent
+            var box = frames[f].box
+            var at = box.mapToItem(area, 0, 0)
+            if (at.x < -1 || at.y < -1 || at.x + box.width > area.width + 1 || at.y + box.height > area.height + 1)
+                found.push("popup \"" + frames[f].headerText + "\" beyond the page area: " + Math.round(box.width) + "x"
+                           + Math.round(box.height) + " at " + Math.round(at.x) + "," + Math.round(at.y)
+                           + " in an area of " + Math.round(area.width) + "x" + Math.round(area.height))
+        }
     }
     property var themesChecked: []
     function checkScreen(name) {
