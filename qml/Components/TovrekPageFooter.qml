@@ -81,14 +81,28 @@ Rectangle {
         visible: !footer.syncing
         anchors.left: parent.left
         anchors.leftMargin: 8 * footer.scaleX
+        anchors.right: cableRow.left
+        anchors.rightMargin: 8 * footer.scaleX
         anchors.verticalCenter: parent.verticalCenter
-        text: footer.leftText
+        // a failed run's text names each package on a line of its own: the footer
+        // shows its first line, the whole text shows while the pointer rests on it
+        text: footer.leftText.split("\n")[0]
+        elide: Text.ElideRight
+        MouseArea {
+            id: lastSyncHover
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.NoButton
+        }
+        ToolTip.visible: lastSyncHover.containsMouse && (truncated || footer.leftText !== text)
+        ToolTip.text: footer.leftText
         color: ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
         font.pixelSize: Number(PR.const_FONT_SIZE_11) * footer.scaleY
     }
 
     Row {
+        id: cableRow
         anchors.right: parent.right
         anchors.rightMargin: 8 * footer.scaleX
         anchors.verticalCenter: parent.verticalCenter

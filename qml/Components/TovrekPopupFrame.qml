@@ -13,6 +13,8 @@ Item {
     property real scaleY: 1.0
     default property alias content: body.data
     readonly property alias box: boxRect
+    // room kept between the box and the page area's edges
+    readonly property real edge: 4 * scaleY
 
     signal closeRequested()
 
@@ -35,8 +37,10 @@ Item {
     Rectangle {
         id: boxRect
         anchors.centerIn: parent
-        width: frame.boxWidth * frame.scaleX
-        height: frame.boxHeight * frame.scaleY
+        // never larger than the page area (a small screen): header, close button and
+        // buttons stay in reach, and the popup's stretching part gives up the room
+        width: Math.max(0, Math.min(frame.boxWidth * frame.scaleX, frame.width - 2 * frame.edge))
+        height: Math.max(0, Math.min(frame.boxHeight * frame.scaleY, frame.height - 2 * frame.edge))
         color: ThemeHandler.popupPallet_color
         border.width: 1
         border.color: ThemeHandler.popupPalletBorder_color

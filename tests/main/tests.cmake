@@ -1,6 +1,6 @@
 # The program is single-instance by design: the tests that start it, or that hold
 # its guard, must not run at the same time as each other.
-set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage main_tst_SingleInstanceGuard
+set_tests_properties(main_tst_Startup main_tst_SmokeXvfb main_tst_SmokeEveryPage main_tst_SmokeSmallScreen main_tst_SingleInstanceGuard
   main_tst_FirstStartXvfb PROPERTIES RESOURCE_LOCK orbanis_single_instance)
 # The first-start test starts the sanitized program once per row, and each start may
 # take up to the fifteen minutes a test function is given before it counts as a hang.

@@ -12,8 +12,8 @@
 #include "templates/SettingsTemplateFile.h"
 #include "utility/Utils.h"
 
-SmokeWalkRun::SmokeWalkRun(const QString &binary, const QString &walkFolder)
-    : m_binary(binary), m_walkFolder(walkFolder)
+SmokeWalkRun::SmokeWalkRun(const QString &binary, const QString &walkFolder, QSize screen)
+    : m_binary(binary), m_walkFolder(walkFolder), m_screen(screen)
 {
 }
 
@@ -63,15 +63,18 @@ bool SmokeWalkRun::prepare()
         }
     }
     {
-        // A full-HD screen at 96 dpi, the size technicians' laptops have; the walk
-        // maximises the main window on it as the program does.
+        // A screen at 96 dpi, full HD unless told (the size technicians' laptops have);
+        // the walk maximises the main window on it as the program does.
         QFile screens(m_root.filePath(QStringLiteral("offscreen.json")));
         if (!screens.open(QIODevice::WriteOnly)) {
             m_error = QStringLiteral("cannot write the screen");
             return false;
         }
-        screens.write(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                          "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})");
+        screens.write(QStringLiteral(R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": %1, "height": %2,
+                          "logicalDpi": 96, "logicalBpi": 96, "dpr": 1}]})")
+                          .arg(m_screen.width())
+                          .arg(m_screen.height())
+                          .toUtf8());
     }
     QDir(m_walkFolder).removeRecursively();
     if (!QDir().mkpath(m_walkFolder + QStringLiteral("/pictures"))) {

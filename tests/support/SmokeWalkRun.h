@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-// One run of the real program, offscreen on a full-HD screen, with a page walk (a QML
+// One run of the real program, offscreen on a full-HD screen (or a screen of the
+// size given), with a page walk (a QML
 // file of tests/main/qml) loaded in place of its main window: private data, settings,
 // temporary and home folders with both sync modes stored, an administrator pair of the
 // walk's own and a stored template for the template editor. The walk, the program's
@@ -18,7 +20,7 @@ class SmokeWalkRun
 public:
     // `binary`: the program; `walkFolder`: the folder of the build tree that holds the
     // walk and what it saved (emptied first)
-    SmokeWalkRun(const QString &binary, const QString &walkFolder);
+    SmokeWalkRun(const QString &binary, const QString &walkFolder, QSize screen = QSize(1920, 1080));
 
     // Folders, settings, template and screen; false with the reason in error().
     bool prepare();
@@ -58,6 +60,7 @@ private:
     QTemporaryDir m_root;
     QString m_binary;
     QString m_walkFolder;
+    QSize m_screen;
     QString m_error;
     QString m_output;
     QString m_log;

@@ -439,6 +439,20 @@ Item {
                 break
             }
         }
+        // the frame's own popups draw their box inside the page area, below the menu bar:
+        // a box that reaches past it hides its header, close button or buttons
+        var frames = findAll(window.contentItem, function(o) {
+            return o.headerText !== undefined && o.box !== undefined && o.closeRequested !== undefined && shownOnScreen(o)
+        })
+        for (var f = 0; f < frames.length; ++f) {
+            var area = frames[f].parent
+            var box = frames[f].box
+            var at = box.mapToItem(area, 0, 0)
+            if (at.x < -1 || at.y < -1 || at.x + box.width > area.width + 1 || at.y + box.height > area.height + 1)
+                found.push("popup \"" + frames[f].headerText + "\" beyond the page area: " + Math.round(box.width) + "x"
+                           + Math.round(box.height) + " at " + Math.round(at.x) + "," + Math.round(at.y)
+                           + " in an area of " + Math.round(area.width) + "x" + Math.round(area.height))
+        }
     }
     property var themesChecked: []
     function checkScreen(name) {
@@ -731,6 +745,11 @@ Item {
         }
         function failed() { syncWithCloud.error("Unable to connect") }
         function complete() { syncWithCloud.syncStatus(PR.const_SYNC_COMPLETE, -1, -1) }
+        // a run that ended early names what each package came to, one line each
+        function failedWithOutcome() {
+            syncWithCloud.error("CANCELLED\nWalk Spot firmware 2.1: downloaded\nWalk Beam firmware 1.4: not downloaded, "
+                                + "the run was stopped\nWalk Wash parts: not downloaded, the run was stopped")
+        }
         steps.push({
             name: "footer: cloud sync under way",
             run: underWay,
@@ -749,6 +768,27 @@ Item {
                     return true
                 failed()
                 return false
+            }
+        })
+        // the footer stays one line, clear of the cable state at its right
+        steps.push({
+            name: "footer: cloud sync failed, with what each package came to",
+            run: failedWithOutcome,
+            done: function() {
+                var last = findShown("footerLastSync")
+                if (last === null || !cfg.isCloudSyncError || cfg.lastSync.indexOf("Walk Wash") < 0) {
+                    failedWithOutcome()
+                    return false
+                }
+                var footer = last.parent
+                var cable = findShown("footerCableState").parent
+                var at = last.mapToItem(footer, 0, 0)
+                if (at.y < 0 || at.y + last.height > footer.height + 1 || at.x + last.width > cable.x)
+                    throw new Error("the last sync text (" + Math.round(last.width) + "x" + Math.round(last.height) + " at "
+                                    + Math.round(at.x) + "," + Math.round(at.y) + ") leaves the footer ("
+                                    + Math.round(footer.width) + "x" + Math.round(footer.height)
+                                    + ") or runs into the cable state at " + Math.round(cable.x))
+                return true
             }
         })
         steps.push({
