@@ -160,19 +160,23 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QStringList, after);
         resetVa({});
-        // A stand-in client that, like the real one, goes on in the background and
-        // records its process id in the file it was given.
+        // A stand-in client that, like the real one, goes on in the background and, once
+        // there, records its own process id in the file it was given. (Recorded by the
+        // starting shell instead, the id would name a process still starting the
+        // background one, whose command line reads empty for a moment while it does.)
         QTemporaryDir dir;
         const QString client = dir.filePath("dhclient");
         {
             QFile script(client);
             QVERIFY(script.open(QIODevice::WriteOnly));
             script.write("#!/bin/sh\n"
-                         "[ \"$1\" = --hold ] && while :; do sleep 1; done\n"
                          "pf=''; prev=''\n"
                          "for a in \"$@\"; do [ \"$prev\" = -pf ] && pf=\"$a\"; prev=\"$a\"; done\n"
+                         "if [ \"$1\" = --hold ]; then\n"
+                         "  [ -n \"$pf\" ] && echo $$ > \"$pf\"\n"
+                         "  while :; do sleep 1; done\n"
+                         "fi\n"
                          "\"$0\" --hold \"$@\" </dev/null >/dev/null 2>&1 &\n"
-                         "[ -n \"$pf\" ] && echo $! > \"$pf\"\n"
                          "exit 0\n");
             script.close();
             script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
