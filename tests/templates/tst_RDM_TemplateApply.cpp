@@ -135,6 +135,19 @@ private:
                 out.append(spot(m_rig->announcedType(), kUids[i], sub));
         return out;
     }
+    // Both links, fixture i (a full-featured one) on link on[i]; empty when a link did
+    // not start.
+    QList<ApplyFixture> startOnBothLinks(const QList<qint64> &uids, const QList<Link> &on)
+    {
+        m_setter.reset();
+        m_rig = std::make_unique<SimLinkRig>(Link::Both);
+        QList<ApplyFixture> fixtures;
+        for (int i = 0; i < uids.size(); ++i) {
+            m_rig->addFullFixtureOn(on[i], uids[i], 0, i + 1);
+            fixtures.append(spot(SimLinkRig::typeOf(on[i]), uids[i], 0));
+        }
+        return m_rig->start() ? fixtures : QList<ApplyFixture>();
+    }
     std::unique_ptr<RDM_TemplateApply> makeRun(const QList<ApplyFixture> &fixtures, const QString &file)
     {
         auto run = std::make_unique<RDM_TemplateApply>(m_rig->usb(), m_rig->artNet(), fixtures, QStringList(), 16,
@@ -582,6 +595,46 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         for (int i = 0; i < 2; ++i)
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::FIXTURE_ID), 0);
+    }
+
+    // A link that is not open sends nothing: its fixture is reported as not sent for
+    // that reason, not as a fixture that gave no answer, while the fixture on the other
+    // link takes the whole template. The run still ends as failed.
+    void aLinkNotOpenSendsNothing_data()
+    {
+        QTest::addColumn<int>("closed");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+    void aLinkNotOpenSendsNothing()
+    {
+        QFETCH(int, closed);
+        constexpr qint64 uids[] = {0x7FF440000071LL, 0x7FF440000072LL};
+        const Link on[] = {Link(closed), Link(closed) == Link::Cable ? Link::ArtNet : Link::Cable};
+        const QList<ApplyFixture> fixtures = startOnBothLinks({uids[0], uids[1]}, {on[0], on[1]});
+        QVERIFY(!fixtures.isEmpty());
+        RDM_Communication *down = on[0] == Link::Cable ? m_rig->usb() : m_rig->artNet();
+        down->deinit_Device();
+        QVERIFY(!down->getDeviceInitStatus());
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Closed.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(!rec->result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.failedCount(), 1);
+        QCOMPARE(report.outcomeOf(uids[0], 0), TemplateApplyReport::Outcome::NotApplied);
+        QCOMPARE(report.failureTextOf(uids[0], 0),
+                 QStringLiteral("0x7ff440000071: not applied Fixture ID, Pan Invert (not sent: the fixture's link is "
+                                "not open)"));
+        QCOMPARE(report.outcomeOf(uids[1], 0), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.failureText(), QStringLiteral("1 of 2 fixtures failed: ") + report.failureTextOf(uids[0], 0));
+        QVERIFY(run->refusals().isEmpty());
+        std::lock_guard<std::recursive_mutex> lock(m_rig->busOf(on[0]).mutex());
+        std::lock_guard<std::recursive_mutex> otherLock(m_rig->busOf(on[1]).mutex());
+        QCOMPARE(m_rig->busOf(on[0]).find(uids[0])->requestCount(P::FIXTURE_ID), 0);
+        QCOMPARE(m_rig->busOf(on[1]).find(uids[1])->requestCount(P::FIXTURE_ID, RDM_Packet::SET_COMMAND), 1);
     }
 
     // A fixture that answers a SET with ACK_TIMER acts later: the run reports what its
@@ -1044,7 +1097,7 @@ private slots:
     }
 
     // A fixture whose link is not there (found over Art-Net, the run holding only the
-    // cable) is never asked: it must be reported as not applied, not as done.
+    // cable) is never asked: it must be reported as not sent, not as done.
     void fixtureWithoutItsLinkIsNotApplied()
     {
         QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
@@ -1057,7 +1110,10 @@ private slots:
         QCOMPARE(simDevice(kUids[0], 0).label, QStringLiteral("Reached"));
         QCOMPARE(run->report().outcomeOf(kUids[0], 0), TemplateApplyReport::Outcome::Applied);
         QVERIFY(simDevice(kUids[1], 0).label != QStringLiteral("Reached"));
-        QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NoAnswer);
+        // Nothing went out to it: not a fixture that gave no answer.
+        QCOMPARE(run->report().outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NotApplied);
+        QCOMPARE(run->report().failureTextOf(kUids[1], 0),
+                 QStringLiteral("0x7ff440000022: not applied Fixture Label (not sent: the fixture's link is not open)"));
         QVERIFY(!rec->result);
         QVERIFY2(run->report().failureText().contains(QStringLiteral("0x7ff440000022")), qPrintable(run->report().failureText()));
     }
@@ -1246,14 +1302,9 @@ private slots:
         constexpr qint64 uids[] = {0x7FF440000061LL, 0x7FF440000062LL, 0x7FF440000063LL, 0x7FF440000064LL,
                                    0x7FF440000065LL};
         const Link on[] = {Link::Cable, Link::Cable, Link::ArtNet, Link::ArtNet, Link::ArtNet};
-        m_setter.reset();
-        m_rig = std::make_unique<SimLinkRig>(Link::Both);
-        QList<ApplyFixture> fixtures;
-        for (int i = 0; i < 5; ++i) {
-            m_rig->addFullFixtureOn(on[i], uids[i], 0, i + 1);
-            fixtures.append(spot(SimLinkRig::typeOf(on[i]), uids[i], 0));
-        }
-        QVERIFY(m_rig->start());
+        const QList<ApplyFixture> fixtures = startOnBothLinks(QList<qint64>(std::begin(uids), std::end(uids)),
+                                                              QList<Link>(std::begin(on), std::end(on)));
+        QVERIFY(!fixtures.isEmpty());
         const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Walk.json"),
                                            {{"Display", "Display Contrast", QStringLiteral("51")},
                                             {"Display", "Display Level", QStringLiteral("60")},

@@ -250,6 +250,7 @@ void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &para
 void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut)
 {
     const bool waitCancelled = std::exchange(m_waitCancelled, false);
+    const qint32 notSent = std::exchange(m_notSent, 0);
     if (leftRig(uid, subDevice)) {
         // The program heard the fixture leave while the request was out: it went out,
         // and whether the fixture took it is not known.
@@ -263,9 +264,11 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
         cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
         return;
     }
-    if (std::exchange(m_nodeSilent, false)) {
-        // Nothing went out: the fixture keeps its value, and it is not its silence.
-        const QString why = QStringLiteral("not sent: its Art-Net node does not answer");
+    if (notSent != 0) {
+        // Nothing went out: the fixture keeps its value, and it is not its silence. Said
+        // as the RDM page's cells say it.
+        QString why = RDM_NackReason::outcomeText(notSent, 0);
+        why[0] = why[0].toLower();
         m_report.notApplied(uid, subDevice, parameter, why);
         LOG_WARN("Template entry not applied: ",
                  TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" ") + parameter
@@ -1038,7 +1041,7 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
                                  quint8 commandClass, quint16 heldPid, const QByteArray &data, int tries)
 {
     m_waitCancelled = false;
-    m_nodeSilent = false;
+    m_notSent = 0;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
@@ -1060,9 +1063,14 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         // Gone from the rig: it is asked nothing more.
         if (leftRig(uid, subDevice))
             break;
-        // Its node does not answer: another try would not go out either.
+        // Its node does not answer, or its link is not open: another try would not go
+        // out either. Any other failure may have gone out (the cable's, Art-Net's no reply).
         if (result == RDM_Packet::ResultNodeSilent) {
-            m_nodeSilent = true;
+            m_notSent = RDM_ChangeConversion::kNodeSilent;
+            break;
+        }
+        if (result == RDM_Packet::ResultFailed && !link->getDeviceInitStatus()) {
+            m_notSent = RDM_ChangeConversion::kNotSent;
             break;
         }
         if (result == RDM_Packet::ResultSuccess)
@@ -1136,6 +1144,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             RDM_Communication *link = transportFor(type);
             if (!link) {
                 // Its link is gone: the fixture was never asked and keeps its value.
+                m_notSent = RDM_ChangeConversion::kNotSent;
                 unansweredBy(uid, sub, parameterName(parameter), false);
                 continue;
             }

@@ -172,8 +172,9 @@ private:
     // A parameter one fixture refused or never answered: kept per fixture and logged.
     void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
-    // as cancelled before confirmed, and one sent to a fixture the program heard leave the
-    // rig meanwhile as left during it. `wentOut`: the request went out (one the program
+    // as cancelled before confirmed, one sent to a fixture the program heard leave the
+    // rig meanwhile as left during it, and one the link never sent (m_notSent) as not
+    // applied for that reason. `wentOut`: the request went out (one the program
     // never sent, or one the fixture answered unusably, is not said to have left later).
     void unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut);
     // A parameter that went out, but the run was cancelled before `confirmer` (the
@@ -258,8 +259,10 @@ private:
     // The last exchange's wait for a deferred answer was ended by a cancel (the thread
     // that applies only).
     bool m_waitCancelled = false;
-    // The last exchange was not sent: the fixture's Art-Net node is known not to answer.
-    bool m_nodeSilent = false;
+    // The last exchange was not sent, with why as the nack of RDM_ChangeConversion
+    // (kNodeSilent: the fixture's Art-Net node is known not to answer; kNotSent: its link
+    // is not open); 0: it went out, or nothing says it did not.
+    qint32 m_notSent = 0;
     // Per fixture, the last queued message taken from it: asked for its last message again
     // after a lost request, a fixture sends that one, which may be an earlier SET's
     // answer of the same parameter (this run's, an earlier run's, the setter's), or a
