@@ -111,16 +111,20 @@ QList<Scaled> writeScaled(const QTemporaryDir &dir, int parts)
 }
 
 // Milliseconds per megabyte of the viewer reading and of the DMX mode reading, per scale.
+// The largest descriptions pass the size a real one may have: that cap is lifted here,
+// the reading's time per megabyte is what is measured.
 void readPerMegabyte(const QList<Scaled> &scaled, QList<double> &viewPerMb, QList<double> &modePerMb)
 {
+    GdtfLimits limits;
+    limits.maxDescriptionBytes = qint64(1024) * 1024 * 1024;
     for (const Scaled &s : scaled) {
         const double view = bestOf([&] {
-            const auto reading = GdtfDescriptionReader::readView(s.folder, QStringLiteral("Maker@Bench@1"));
+            const auto reading = GdtfDescriptionReader::readView(s.folder, QStringLiteral("Maker@Bench@1"), limits);
             if (!reading.error.isEmpty())
                 qFatal("viewer reading failed: %s", qPrintable(reading.error));
         });
         const double mode = bestOf([&] {
-            const auto reading = GdtfDescriptionReader::readDmxMode(s.folder, 1, {s.lastMode});
+            const auto reading = GdtfDescriptionReader::readDmxMode(s.folder, 1, {s.lastMode}, limits);
             if (!reading.error.isEmpty() || reading.area.channels.isEmpty())
                 qFatal("mode reading failed: %s", qPrintable(reading.error));
         });
