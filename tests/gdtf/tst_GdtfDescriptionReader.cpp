@@ -1423,6 +1423,139 @@ private slots:
                  QStringList({"Dimmer", "Pan", "ColorSub_C"}));
     }
 
+    // A DMX channel without "InitialFunction" is still named: its geometry and its first
+    // logical channel's attribute, joined by "_" ("Base_Color1"), as every DMX channel
+    // name is formed; its initial function is the first function of that logical
+    // channel. A "ModeMaster" naming such a channel (or a function of it) finds it.
+    void channelWithoutInitialFunction_data()
+    {
+        QTest::addColumn<QString>("masterOffset");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("value");  // the master's start value, its first function's default
+        QTest::addColumn<int>("dependent");  // the dependent channel's record
+        QTest::addColumn<int>("modeFrom");
+        QTest::newRow("mode master names the channel") << "1" << "Base_Color1" << "64" << 1 << 10;
+        QTest::newRow("mode master names a function of it") << "1" << "Base_Color1.Color1.Wheel" << "64" << 1 << 10;
+        QTest::newRow("16-bit master") << "1,2" << "Base_Color1" << "16448" << 2 << 0x0A0A;
+    }
+    void channelWithoutInitialFunction()
+    {
+        QFETCH(QString, masterOffset);
+        QFETCH(QString, link);
+        QFETCH(QString, value);
+        QFETCH(int, dependent);
+        QFETCH(int, modeFrom);
+        const QString master = QStringLiteral(
+            "<DMXChannel DMXBreak=\"1\" Offset=\"%1\" Geometry=\"Base\"><LogicalChannel Attribute=\"Color1\">"
+            "<ChannelFunction Name=\"Wheel\" Attribute=\"Color1\" OriginalAttribute=\"Color Wheel\" DMXFrom=\"0/1\" "
+            "Default=\"64/1\"><ChannelSet Name=\"White\" DMXFrom=\"0/1\"/></ChannelFunction>"
+            "<ChannelFunction Name=\"Spin\" Attribute=\"ColorSpin\" OriginalAttribute=\"Color Wheel\" DMXFrom=\"128/1\" "
+            "Default=\"200/1\">"
+            "<ChannelSet Name=\"Stop\" DMXFrom=\"128/1\"/></ChannelFunction></LogicalChannel></DMXChannel>")
+                                   .arg(masterOffset);
+        const QString fx = channel(QString::number(dependent + 1), "Base_Fx.Fx.Fx", "Base",
+                                   function("Fx", "Effects", "0/1", set("Off", "0/1"),
+                                            QStringLiteral("ModeMaster=\"%1\" ModeFrom=\"10/1\" ModeTo=\"20/1\"").arg(link)));
+        const qint64 mark = TestLog::mark();
+        const QString folder = folderWith(description(mode("Standard", master + fx)));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QVERIFY2(!TestLog::since(mark).contains("refused mode masters"), TestLog::since(mark).constData());
+        const QList<StandAlone_Channel> &chs = reading.area.channels;
+        QCOMPARE(chs.size(), dependent + 1);
+        QCOMPARE(chs.at(0).dmxChannelName, QStringLiteral("Base_Color1"));
+        QCOMPARE(chs.at(0).initialFunctionName, QStringLiteral("Wheel"));
+        QCOMPARE(chs.at(0).initialFunctionIndex, 0);
+        QCOMPARE(chs.at(0).value, value);
+        QCOMPARE(chs.at(0).dependentChannels, QStringList({QString::number(dependent)}));
+        // The last channel of the name wins: a 16-bit master's fine byte.
+        QCOMPARE(chs.at(dependent).modeMasterChannelIndex, dependent - 1);
+        QCOMPARE(chs.at(dependent).functions.first().modeMaster, link);
+        QCOMPARE(chs.at(dependent).functions.first().modeFrom, modeFrom);
+        QVERIFY(reading.area.modeDependentChannels.contains(dependent));
+        QCOMPARE(reading.area.channelNames.first(), QStringLiteral("Color Wheel"));
+
+        // The viewer lists it under its name as well.
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QCOMPARE(view.view.channelNames.value("Standard"), QStringList({"Color Wheel", "Effects"}));
+        QCOMPARE(view.leftOut, QString());
+    }
+
+    // Shapes of DMX modes that real files have, as both readers take them: a virtual
+    // channel ("Offset" "None") has no slot and is no fault; a channel on a DMX break
+    // other than the first lies on another input of the fixture, so it takes no slot of
+    // the mode and is told as left out; a geometry reference's offset on the first
+    // break is the one its channels are laid out at, whatever breaks follow it.
+    void dmxModeShapesOfRealFiles_data()
+    {
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<QString>("geometries");
+        QTest::addColumn<QStringList>("numbers");  // the records'
+        QTest::addColumn<QStringList>("names");    // the records'
+        QTest::addColumn<QStringList>("viewNumbers");
+        QTest::addColumn<QStringList>("viewNames");
+        QTest::addColumn<QString>("leftOut");
+        const auto onBreak = [](const QString &offset, const QString &dmxBreak, const QString &name,
+                                const QString &geometry = QStringLiteral("Base")) {
+            return QStringLiteral("<DMXChannel DMXBreak=\"%1\" Offset=\"%2\" InitialFunction=\"%3_%4.%4.%4\" "
+                                  "Geometry=\"%3\"><LogicalChannel Attribute=\"%4\"><ChannelFunction Name=\"%4\" "
+                                  "Attribute=\"%4\" OriginalAttribute=\"%4\" DMXFrom=\"0/1\" Default=\"0/1\">"
+                                  "<ChannelSet Name=\"Open\" DMXFrom=\"0/1\"/></ChannelFunction></LogicalChannel>"
+                                  "</DMXChannel>")
+                .arg(dmxBreak, offset, geometry, name);
+        };
+        QTest::newRow("virtual channel written None")
+            << onBreak("1", "1", "Dimmer") + onBreak("None", "1", "Virtual") + onBreak("2", "1", "Shutter")
+            << baseGeometries << QStringList({"1", "2"}) << QStringList({"Dimmer", "Shutter"})
+            << QStringList({"001", "002"}) << QStringList({"Dimmer", "Shutter"}) << QString();
+        QTest::newRow("channel on a second DMX break")
+            << onBreak("1", "1", "Dimmer") + onBreak("1", "2", "Pan") + onBreak("2", "1", "Shutter")
+            << baseGeometries << QStringList({"1", "2"}) << QStringList({"Dimmer", "Shutter"})
+            << QStringList({"001", "002"}) << QStringList({"Dimmer", "Shutter"})
+            << QStringLiteral("1 channels on another DMX break");
+        QTest::newRow("channels on the first break written out")
+            << onBreak("1", "1", "Dimmer") + onBreak("2", "", "Shutter") << baseGeometries
+            << QStringList({"1", "2"}) << QStringList({"Dimmer", "Shutter"}) << QStringList({"001", "002"})
+            << QStringList({"Dimmer", "Shutter"}) << QString();
+        const QString twoBreaks = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\">"
+            "<GeometryReference Name=\"C1\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"3\"/>"
+            "<Break DMXBreak=\"2\" DMXOffset=\"7\"/></GeometryReference>"
+            "<GeometryReference Name=\"C2\" Geometry=\"Cell\"><Break DMXBreak=\"2\" DMXOffset=\"1\"/>"
+            "<Break DMXBreak=\"1\" DMXOffset=\"4\"/></GeometryReference>"
+            "<GeometryReference Name=\"C3\" Geometry=\"Cell\"><Break DMXBreak=\"2\" DMXOffset=\"2\"/>"
+            "</GeometryReference>"
+            "</Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        QTest::newRow("references with breaks on two DMX inputs")
+            << onBreak("1", "1", "Dimmer", "Cell") << twoBreaks << QStringList({"2", "3"})
+            << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringList({"003", "004"})
+            << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringLiteral("1 geometry references on another DMX break");
+    }
+    void dmxModeShapesOfRealFiles()
+    {
+        QFETCH(QString, channels);
+        QFETCH(QString, geometries);
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, viewNumbers);
+        QFETCH(QStringList, viewNames);
+        QFETCH(QString, leftOut);
+        const QString folder = folderWith(description(mode("Standard", channels), geometries));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QStringList readNumbers;
+        for (const StandAlone_Channel &ch : reading.area.channels)
+            readNumbers.append(ch.channelNumber);
+        QCOMPARE(readNumbers, numbers);
+        QCOMPARE(reading.area.channelNames, names);
+
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.channelNumbers.value("Standard"), viewNumbers);
+        QCOMPARE(view.view.channelNames.value("Standard"), viewNames);
+        QCOMPARE(view.leftOut, leftOut);
+    }
+
     // Every DMX channel of the mode is at its own offset, with its own number and name,
     // whatever functions it has: scenes send channel k to offset k + 1, so a channel left
     // out or counted twice would put another channel's name and functions on that slot.

@@ -37,6 +37,8 @@ constexpr char refusedPictures[] = "refused wheel slot pictures";
 constexpr char refusedValues[] = "refused DMX values";
 constexpr char refusedThumbnails[] = "refused thumbnails";
 constexpr char refusedModeMasters[] = "refused mode masters";
+constexpr char otherBreakChannels[] = "channels on another DMX break";
+constexpr char otherBreakReferences[] = "geometry references on another DMX break";
 
 struct Wheel
 {
@@ -104,6 +106,26 @@ qint64 integer(const QString &text)
 bool isSlotOffset(qint64 value)
 {
     return value >= firstSlot && value <= lastSlot;
+}
+
+// A DMX channel's "Offset" of "None" (the default, when it is left out) gives it no
+// slot: a virtual channel, a control of the description's own, no refused offset. One
+// without a coarse byte has none either.
+bool isVirtualOffset(QStringView offset)
+{
+    return offset.indexOf(QLatin1Char(',')) == 0 || offset.isEmpty() || offset == QLatin1String("None");
+}
+
+// Whether a "DMXBreak" (of a DMX channel or of a geometry reference's break) is the
+// fixture's first DMX input, the one its start address and the slots of a mode are
+// on. Left out it is 1; a channel's "Overwrite" takes its break from the geometry
+// references it is laid out on, whose offsets are those of the first break. Text that
+// reads as no number is taken as the first break, as before breaks were told apart.
+bool onFirstBreak(const QString &dmxBreak)
+{
+    bool ok = false;
+    const qint64 number = dmxBreak.toLongLong(&ok);
+    return !ok || number == 1;
 }
 
 // The first and the last part of a text split at a separator. Taken without making the
@@ -591,6 +613,15 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         const QString initialFunctionName = lastPart(initialFunction, QLatin1Char('.')).toString();
         const QString geometry = attribute(reader, QLatin1String("Geometry"));
         offsetText = attribute(reader, QLatin1String("Offset"));
+        const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
+        // A channel on another DMX input of the fixture has no slot among this one's:
+        // placed by its offset, it would take the place of the channel there.
+        if (!isVirtualOffset(offsetText) && !onFirstBreak(dmxBreak)) {
+            refusals.refuse(otherBreakChannels, shortenedText(offsetText) + QStringLiteral(" on break ")
+                                                    + shortenedText(dmxBreak));
+            skipElement(reader);
+            continue;
+        }
         const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
         if (reader.hasError()) {
             mode.overLimit = true;
@@ -601,7 +632,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         channelSlots = offsets.slotList;
         noFeatureStart = -1;
         // A channel without an offset drives no DMX slot: it has no place in the mode.
-        if (coarse.isEmpty()) {
+        if (isVirtualOffset(offsetText)) {
             skipElement(reader);
             continue;
         }
@@ -621,6 +652,11 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         StandAlone_ChannelFunction function;
         QList<Slots> wheelSlots;
         bool inFirstLogical = true;
+        // Without "InitialFunction" the channel is named as every DMX channel is, by its
+        // geometry and its first logical channel's attribute ("Base_Dimmer"), and its
+        // initial function is the first function of that logical channel.
+        const bool namedByDefault = initialFunction.isEmpty();
+        bool firstFunctionSeen = false;
         while (more(reader)) {
             next(reader);
             if (isEnd(reader, QLatin1String("DMXChannel")))
@@ -629,6 +665,8 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 continue;
             if (isStart(reader, QLatin1String("LogicalChannel"))) {
                 logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+                if (namedByDefault && !logicalAttribute.isEmpty())
+                    working.dmxChannelName = geometry + QLatin1Char('_') + logicalAttribute;
                 // A channel whose functions name it no other way is named by its
                 // logical channel.
                 if (working.channelName.isEmpty())
@@ -638,6 +676,9 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                     break;
                 const QString name = attribute(reader, QLatin1String("Name"));
                 const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
+                if (namedByDefault && !firstFunctionSeen)
+                    working.initialFunctionName = name;
+                firstFunctionSeen = true;
                 // Many files leave the original attribute empty; the logical channel's
                 // attribute then names the channel. A no-feature function without one
                 // leaves the name as it is.
@@ -728,11 +769,13 @@ QString placementsError(const GdtfLimits &limits)
 }
 
 ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
-                           const QString *target)
+                           const QSet<QString> &onOtherBreaks, const QString *target)
 {
     QHash<qint32, qsizetype> lastOfOffset;
     ReferenceList all;
     for (const QString &name : names) {
+        if (onOtherBreaks.contains(name))
+            continue;
         const auto found = references.constFind(name);
         const QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
         if (target && value.first != *target)
@@ -807,7 +850,8 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
         auto found = byGeometry.constFind(channel.geometry);
         if (found == byGeometry.constEnd())
             found = byGeometry.insert(channel.geometry,
-                                      referencesOf(reverse.value(channel.geometry), references, &channel.geometry));
+                                      referencesOf(reverse.value(channel.geometry), references, maps.onOtherBreaks,
+                                                   &channel.geometry));
         if (reverse.value(channel.geometry).isEmpty()) {
             sourceOf.insert(counter, n);
             byKey.insert(counter++, channel);
@@ -1164,7 +1208,15 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         if (reader.hasError())
             break;
         const QString channelGeometry = attribute(reader, QLatin1String("Geometry"));
-        if (offsets.coarse.isEmpty()) {
+        if (isVirtualOffset(offsetText)) {
+            skipElement(reader);
+            continue;
+        }
+        const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
+        if (!onFirstBreak(dmxBreak)) {
+            refusals.refuse(otherBreakChannels, shortenedText(offsetText) + QStringLiteral(" on break ")
+                                                    + shortenedText(dmxBreak) + QStringLiteral(" in mode ")
+                                                    + shortenedText(name));
             skipElement(reader);
             continue;
         }
@@ -1204,7 +1256,8 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         if (found == byGeometry.constEnd()) {
             const QStringList names = reverse.value(channelGeometry);
             result.referenceEntriesRead += names.size();
-            found = byGeometry.insert(channelGeometry, referencesOf(names, references, nullptr));
+            found = byGeometry.insert(channelGeometry,
+                                      referencesOf(names, references, result.geometries.onOtherBreaks, nullptr));
         }
         for (const auto &[reference, offset] : *found) {
             QString fault;
@@ -1335,6 +1388,10 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
     GdtfGeometryMaps maps;
     QStringList open;
     QString reference;
+    // Whether the reference being read has a break on the fixture's first DMX input,
+    // and whether it has one on another.
+    bool referenceOnFirst = false;
+    bool referenceOnOther = false;
     int references = 0;
     int geometries = 0;
     qint64 links = 0;
@@ -1371,10 +1428,19 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
                 if (!linked())
                     break;
                 reference = attribute(reader, QLatin1String("Name"));
+                referenceOnFirst = false;
+                referenceOnOther = false;
                 const QString referenced = attribute(reader, QLatin1String("Geometry"));
                 for (const QString &geometry : std::as_const(open))
                     maps.appendGeometryRef(geometry, referenced, reference);
             } else if (reader.name() == QLatin1String("Break") && !reference.isEmpty()) {
+                // A reference gives an offset per DMX break its geometry's channels are
+                // on; the mode's slots are those of the first break.
+                if (!onFirstBreak(attribute(reader, QLatin1String("DMXBreak")))) {
+                    referenceOnOther = true;
+                    continue;
+                }
+                referenceOnFirst = true;
                 const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
                 if (!isSlotOffset(offset)) {
                     refusals->refuse(refusedBreaks, shortenedText(attribute(reader, QLatin1String("DMXOffset")))
@@ -1391,8 +1457,13 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
                 break;
             if ((reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) && !open.isEmpty())
                 open.removeLast();
-            else if (reader.name() == QLatin1String("GeometryReference"))
+            else if (reader.name() == QLatin1String("GeometryReference")) {
+                if (referenceOnOther && !referenceOnFirst && !reference.isEmpty()) {
+                    maps.onOtherBreaks.insert(reference);
+                    refusals->refuse(otherBreakReferences, shortenedText(reference));
+                }
                 reference.clear();
+            }
         }
     }
     return maps;

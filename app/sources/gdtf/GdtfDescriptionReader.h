@@ -29,8 +29,15 @@ class QXmlStreamReader;
 // are DMX values ("v/n") whose byte count is not 1 to 4 or whose value does not fit in
 // it (the attribute is read as one left out). A DMX value is kept on its channel's
 // resolution, however many bytes the file wrote it in (`dmxValueOnChannel`); a mode
-// range on its mode master's. What a reading refuses entry by entry is logged once per
-// kind when it ends, counted and with its first few (`GdtfRefusalLog`).
+// range on its mode master's. A mode is read on the fixture's first DMX input (break 1):
+// a channel of another "DMXBreak" takes no slot of it, and a geometry reference lays
+// its channels out at its break-1 offset (one whose breaks all lie elsewhere lays out
+// none); both are told as left out. A channel whose "Offset" is "None" is virtual: it
+// has no slot and is no fault. A channel without "InitialFunction" is named, as the
+// format names DMX channels, "<Geometry>_<first logical channel's attribute>", and its
+// first function is its initial one. What a reading refuses or leaves out entry by
+// entry is logged once per kind when it ends, counted and with its first few
+// (`GdtfRefusalLog`).
 // Time and memory follow the description's size: names are looked up through maps,
 // never by a loop over another list the file declares, and the counts a file declares
 // (geometry depth and references, modes, wheels and their slots, channel functions

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ struct GdtfGeometryMaps
     QMap<QString, QMap<QString, QPair<QString, qint32>>> references;
     // geometry -> referenced geometry -> reference names, in file order
     QMap<QString, QMap<QString, QStringList>> reverse;
+    // References whose breaks all lie on DMX breaks other than the fixture's first:
+    // their offsets say nothing of where their channels lie on the first one.
+    QSet<QString> onOtherBreaks;
 
     void appendGeometry(const QString &geometry);
     void appendGeometryRef(const QString &geometry, const QString &referencedGeometry, const QString &referenceName);
