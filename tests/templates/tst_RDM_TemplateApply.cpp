@@ -664,7 +664,11 @@ private slots:
         QFETCH(int, link);
         QFETCH(int, at);
         QFETCH(QString, secondLacks);
-        const QList<ApplyFixture> fixtures = startRig(Link(link), 3);
+        // Replies are waited for longer than the test waits: only the stop ends a wait,
+        // however late a loaded machine hands the request to the node.
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = timings.secondWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 3, 0, std::nullopt, timings);
         QVERIFY(!fixtures.isEmpty());
         // As the RDM page controller stops a link: the transport's abort slot, called
         // directly while the run may be in the middle of an exchange.
