@@ -81,6 +81,9 @@ struct Entry
     bool applied = true;  // false: the value is stored, its tick left off
 };
 
+// Where a run is when the user stops its link.
+enum class StopAt { AfterAnAnswer, DuringAnExchange, DuringADeferredAnswerWait };
+
 // A fixture of the model the tests' templates are made for.
 ApplyFixture spot(Fixture_ConnectionType type, qint64 uid, int subDevice)
 {
@@ -635,6 +638,91 @@ private slots:
         std::lock_guard<std::recursive_mutex> otherLock(m_rig->busOf(on[1]).mutex());
         QCOMPARE(m_rig->busOf(on[0]).find(uids[0])->requestCount(P::FIXTURE_ID), 0);
         QCOMPARE(m_rig->busOf(on[1]).find(uids[1])->requestCount(P::FIXTURE_ID, RDM_Packet::SET_COMMAND), 1);
+    }
+
+    // The user stops the link (the RDM page's stop) while a run writes: what the
+    // fixtures took before the stop stays applied, the entries after it are reported as
+    // not sent because the link was stopped (never as fixtures that gave no answer, and
+    // never tried), and one out at the stop as sent with its taking unknown. The run ends
+    // as failed.
+    void aStoppedLinkSendsNothingMore_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("secondLacks");
+        const QString stopped = QStringLiteral("not applied Fixture Label (not sent: the fixture's link was stopped)");
+        const QString inFlight = stopped + QStringLiteral(", cancelled before confirmed Fixture ID");
+        for (const auto &[link, name] : {std::pair{Link::Cable, "cable"}, std::pair{Link::ArtNet, "Art-Net"}}) {
+            QTest::addRow("%s, after an answer", name) << int(link) << int(StopAt::AfterAnAnswer) << stopped;
+            QTest::addRow("%s, during an exchange", name) << int(link) << int(StopAt::DuringAnExchange) << inFlight;
+            QTest::addRow("%s, during a deferred answer wait", name)
+                << int(link) << int(StopAt::DuringADeferredAnswerWait) << inFlight;
+        }
+    }
+    void aStoppedLinkSendsNothingMore()
+    {
+        QFETCH(int, link);
+        QFETCH(int, at);
+        QFETCH(QString, secondLacks);
+        // Replies are waited for longer than the test waits: only the stop ends a wait,
+        // however late a loaded machine hands the request to the node.
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = timings.secondWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 3, 0, std::nullopt, timings);
+        QVERIFY(!fixtures.isEmpty());
+        // As the RDM page controller stops a link: the transport's abort slot, called
+        // directly while the run may be in the middle of an exchange.
+        QObject *transport = dynamic_cast<QObject *>(Link(link) == Link::Cable ? m_rig->usb() : m_rig->artNet());
+        QVERIFY(transport && transport->metaObject()->indexOfSlot("abortOperations()") >= 0);
+        const auto stop = [transport] { QMetaObject::invokeMethod(transport, "abortOperations", Qt::DirectConnection); };
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Stopped.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        if (StopAt(at) == StopAt::AfterAnAnswer) {
+            // Once the second fixture's fixture ID is confirmed.
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            connect(run.get(), &RDM_TemplateApply::sendModifiedFixture, run.get(), [seen, stop] {
+                if (++*seen == 2)
+                    stop();
+            }, Qt::DirectConnection);
+        } else {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            const SimRdmResponder::Handler stopSilently = [stop](SimRdmResponder &, const SimRdm::Request &) {
+                stop();
+                return SimRdmResponder::Reply::noReply();
+            };
+            if (StopAt(at) == StopAt::DuringAnExchange) {
+                second->setHandlers(P::FIXTURE_ID, {second->handlersOf(P::FIXTURE_ID).get, stopSilently});
+            } else {
+                second->setAckTimer(P::FIXTURE_ID, 1);
+                second->setHandlers(P::QUEUED_MESSAGE, {stopSilently, {}});
+            }
+        }
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        const QString first = QStringLiteral("0x7ff440000021: not applied Fixture Label (not sent: the fixture's link "
+                                             "was stopped)");
+        const QString second = QStringLiteral("0x7ff440000022: ") + secondLacks;
+        const QString third = QStringLiteral("0x7ff440000023: not applied Fixture ID, Fixture Label (not sent: the "
+                                             "fixture's link was stopped)");
+        QCOMPARE(report.failureTextOf(kUids[0], 0), first);
+        QCOMPARE(report.failureTextOf(kUids[1], 0), second);
+        QCOMPARE(report.failureTextOf(kUids[2], 0), third);
+        QCOMPARE(report.outcomeOf(kUids[0], 0, QStringLiteral("Fixture ID")), TemplateApplyReport::Outcome::Applied);
+        const QStringList failed = {first, second, third};
+        QCOMPARE(report.failureText(), QStringLiteral("3 of 3 fixtures failed: ") + failed.join(QStringLiteral("; ")));
+        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(), StopAt(at) == StopAt::AfterAnAnswer ? 2 : 1);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        // Nothing went out after the stop, and the request out at the stop was not repeated.
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 1);
+        QCOMPARE(m_rig->find(kUids[2])->requestCount(P::FIXTURE_ID), 0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
     }
 
     // A fixture that answers a SET with ACK_TIMER acts later: the run reports what its
@@ -1532,6 +1620,54 @@ private slots:
         QCOMPARE(report.failureTextOf(kUids[0], 0),
                  QStringLiteral("0x7ff440000021: no longer connected, left during DMX Universe (sent, not known "
                                 "whether taken), not sent Pan Invert"));
+    }
+
+    // A stopped Art-Net link sends no ArtAddress: the universe is reported as not sent
+    // for that reason, not as a node that gave no answer. A stop while the node is to
+    // confirm it ends the wait: the universe went out, its taking unknown.
+    void aStoppedLinkAndTheUniverse_data()
+    {
+        QTest::addColumn<bool>("beforeTheRun");
+        QTest::addColumn<QString>("lacks");
+        const QString later = QStringLiteral("not applied Pan Invert (not sent: the fixture's link was stopped)");
+        QTest::newRow("stopped before the run")
+            << true << QStringLiteral("not applied DMX Universe, Pan Invert (not sent: the fixture's link was stopped)");
+        QTest::newRow("stopped while its node confirms")
+            << false << later + QStringLiteral(", cancelled before confirmed DMX Universe");
+    }
+    void aStoppedLinkAndTheUniverse()
+    {
+        QFETCH(bool, beforeTheRun);
+        QFETCH(QString, lacks);
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 2, 0, SimArtNetNode::Personality::IgnoresAddress, timings);
+        QCOMPARE(fixtures.size(), 2);
+        auto *transport = dynamic_cast<RDM_ARTNET_Communication *>(m_rig->artNet());
+        QVERIFY(transport);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_UniStopped.json"),
+                                           {{"Patch", "DMX Universe", QStringLiteral("5")},
+                                            {"Patch", "Pan Invert", QStringLiteral("1")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        if (beforeTheRun)
+            transport->abortOperations();
+        run->startThread();
+        if (!beforeTheRun) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 2, kWait);
+            QCOMPARE(rec.completions, 0);
+            transport->abortOperations();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(report.failureTextOf(kUids[i], 0), TemplateApplyReport::fixtureText(kUids[i], 0) + QStringLiteral(": ") + lacks);
+        QCOMPARE(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), beforeTheRun ? 0 : 2);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::PAN_INVERT, SimRdm::SET_COMMAND), 0);
     }
 
     // Fixtures behind one node share the wait for the node to state their new universe:

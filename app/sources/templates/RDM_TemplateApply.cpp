@@ -79,6 +79,19 @@ std::optional<int> listedFootprint(const QStringList &modes, qint64 place)
     return ok && f > 0 && f <= 65535 ? std::optional<int>(int(f)) : std::nullopt;
 }
 
+// Why a request went nowhere, as the report gives it: the RDM page's cells' text for
+// the nack of RDM_ChangeConversion (kNotSent, kNodeSilent).
+QString notSentText(qint32 nack)
+{
+    QString why = RDM_NackReason::outcomeText(nack, 0);
+    why[0] = why[0].toLower();
+    return why;
+}
+
+// The same for a link the user stopped (left the RDM pages): it stays open and sends
+// nothing until RDM is started on it again.
+const QString kLinkStopped = QStringLiteral("not sent: the fixture's link was stopped");
+
 QByteArray interfaceOne()
 {
     return QByteArray("\x00\x00\x00\x01", 4);
@@ -250,7 +263,7 @@ void RDM_TemplateApply::refusedBy(qint64 uid, int subDevice, const QString &para
 void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut)
 {
     const bool waitCancelled = std::exchange(m_waitCancelled, false);
-    const qint32 notSent = std::exchange(m_notSent, 0);
+    const QString notSent = std::exchange(m_notSent, QString());
     if (leftRig(uid, subDevice)) {
         // The program heard the fixture leave while the request was out: it went out,
         // and whether the fixture took it is not known.
@@ -264,15 +277,12 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
         cancelledBy(uid, subDevice, parameter, QStringLiteral("the fixture"));
         return;
     }
-    if (notSent != 0) {
-        // Nothing went out: the fixture keeps its value, and it is not its silence. Said
-        // as the RDM page's cells say it.
-        QString why = RDM_NackReason::outcomeText(notSent, 0);
-        why[0] = why[0].toLower();
-        m_report.notApplied(uid, subDevice, parameter, why);
+    if (!notSent.isEmpty()) {
+        // Nothing went out: the fixture keeps its value, and it is not its silence.
+        m_report.notApplied(uid, subDevice, parameter, notSent);
         LOG_WARN("Template entry not applied: ",
                  TemplateApplyReport::fixtureText(uid, subDevice) + QStringLiteral(" ") + parameter
-                     + QStringLiteral(" ") + why);
+                     + QStringLiteral(" ") + notSent);
         return;
     }
     if (wentOut)
@@ -689,6 +699,12 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
                 m_report.notSent(f.uid, f.subDevice, entry.name);
                 continue;
             }
+            // A stopped link sends no ArtAddress: the node is never asked.
+            if (m_artNet && m_artNet->isAborted()) {
+                m_notSent = RDM_TemplateApplyDetail::kLinkStopped;
+                unansweredBy(f.uid, f.subDevice, entry.name, false);
+                continue;
+            }
             m_anySent = true;
             if (m_artNet)
                 m_artNet->sendArtAddress(f.uid, *value);
@@ -1016,7 +1032,8 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
         m_artNet ? m_artNet->awaitPortAddresses(asked, mark, wait)
                  : QList<RDM_Communication::PortAddressAnswer>(asked.size());
     m_silentNodes = wait.silentNodes;
-    const bool cancelled = abortRequested();
+    // A stop of the link ends the wait as a cancel does: what went out may yet be taken.
+    const bool cancelled = abortRequested() || (m_artNet && m_artNet->isAborted());
     for (int k = 0; k < fixtures.size(); ++k) {
         const ApplyFixture &f = m_fixtures[fixtures[k]];
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
@@ -1041,8 +1058,14 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
                                  quint8 commandClass, quint16 heldPid, const QByteArray &data, int tries)
 {
     m_waitCancelled = false;
-    m_notSent = 0;
+    m_notSent.clear();
     for (int attempt = 1; attempt <= tries; ++attempt) {
+        // A stopped link sends nothing: the request is not tried at all.
+        if (link->isAborted()) {
+            m_notSent = link->getDeviceInitStatus() ? RDM_TemplateApplyDetail::kLinkStopped
+                                                    : RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNotSent);
+            return false;
+        }
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
         const int result = link->send_And_Receive_RDM_Message(frame);
@@ -1066,12 +1089,18 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         // Its node does not answer, or its link is not open: another try would not go
         // out either. Any other failure may have gone out (the cable's, Art-Net's no reply).
         if (result == RDM_Packet::ResultNodeSilent) {
-            m_notSent = RDM_ChangeConversion::kNodeSilent;
+            m_notSent = RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNodeSilent);
             break;
         }
         if (result == RDM_Packet::ResultFailed && !link->getDeviceInitStatus()) {
-            m_notSent = RDM_ChangeConversion::kNotSent;
+            m_notSent = RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNotSent);
             break;
+        }
+        if (result == RDM_Packet::ResultFailed && link->isAborted()) {
+            // Stopped while the request was out: it may have reached the fixture, and the
+            // stop ended the wait for its answer. It is not sent again.
+            m_waitCancelled = true;
+            return false;
         }
         if (result == RDM_Packet::ResultSuccess)
             break;  // a reply for another parameter: no second try
@@ -1089,11 +1118,13 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
     const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
     const auto outcome = RDM_DeferredSetOutcome::follow(
         *link, *m_queuedAnswers, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(),
-        [this, uid, subDevice] { return abortRequested() || leftRig(uid, subDevice); },
+        [this, link, uid, subDevice] { return abortRequested() || leftRig(uid, subDevice) || link->isAborted(); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         });
-    m_waitCancelled = outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer && abortRequested();
+    // A cancel of the run or a stop of the link ended the wait: the fixture may still act.
+    m_waitCancelled =
+        outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer && (abortRequested() || link->isAborted());
     return outcome != RDM_DeferredSetOutcome::Outcome::NoAnswer;
 }
 
@@ -1144,7 +1175,7 @@ bool RDM_TemplateApply::setParameterToFixture(SetRDMParameter &parameter, int in
             RDM_Communication *link = transportFor(type);
             if (!link) {
                 // Its link is gone: the fixture was never asked and keeps its value.
-                m_notSent = RDM_ChangeConversion::kNotSent;
+                m_notSent = RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNotSent);
                 unansweredBy(uid, sub, parameterName(parameter), false);
                 continue;
             }
@@ -1374,7 +1405,8 @@ bool RDM_TemplateApply::getIPAddressFromFixture(Fixture_ConnectionType connectio
     for (int attempt = 0; attempt < RDM_TemplateApplyDetail::kAddressReadTries; ++attempt) {
         if (!exchange(link, frame, uid, subDevice, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::IPV4_CURRENT_ADDRESS),
                       RDM_TemplateApplyDetail::interfaceOne(), 1)) {
-            if (m_waitCancelled)
+            // A cancel, or a link that sends nothing: another try would not go out either.
+            if (m_waitCancelled || !m_notSent.isEmpty())
                 break;
             continue;
         }

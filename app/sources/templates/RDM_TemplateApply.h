@@ -172,10 +172,11 @@ private:
     // A parameter one fixture refused or never answered: kept per fixture and logged.
     void refusedBy(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
-    // as cancelled before confirmed, one sent to a fixture the program heard leave the
-    // rig meanwhile as left during it, and one the link never sent (m_notSent) as not
-    // applied for that reason. `wentOut`: the request went out (one the program
-    // never sent, or one the fixture answered unusably, is not said to have left later).
+    // as cancelled before confirmed (so does one out when its link was stopped), one
+    // sent to a fixture the program heard leave the rig meanwhile as left during it, and
+    // one the link never sent (m_notSent) as not applied for that reason. `wentOut`: the
+    // request went out (one the program never sent, or one the fixture answered
+    // unusably, is not said to have left later).
     void unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut);
     // A parameter that went out, but the run was cancelled before `confirmer` (the
     // fixture, its node) confirmed it.
@@ -256,13 +257,13 @@ private:
     RDM_Communication *m_artNet = nullptr;
     int m_stepCount = 1;  // entries counted by the progress
     QSet<QString> m_silentNodes;  // nodes that left an ArtAddress of this run unanswered
-    // The last exchange's wait for a deferred answer was ended by a cancel (the thread
-    // that applies only).
+    // The last exchange's wait for an answer (or a deferred one) was ended by a cancel of
+    // the run or a stop of the link (the thread that applies only).
     bool m_waitCancelled = false;
-    // The last exchange was not sent, with why as the nack of RDM_ChangeConversion
-    // (kNodeSilent: the fixture's Art-Net node is known not to answer; kNotSent: its link
-    // is not open); 0: it went out, or nothing says it did not.
-    qint32 m_notSent = 0;
+    // Why the last exchange was not sent, as the report gives it (the fixture's Art-Net
+    // node is known not to answer, its link is not open, or was stopped); empty: it went
+    // out, or nothing says it did not.
+    QString m_notSent;
     // Per fixture, the last queued message taken from it: asked for its last message again
     // after a lost request, a fixture sends that one, which may be an earlier SET's
     // answer of the same parameter (this run's, an earlier run's, the setter's), or a

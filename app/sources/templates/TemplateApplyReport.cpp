@@ -300,20 +300,20 @@ QString TemplateApplyReport::fixtureText(qint64 uid, int subDevice)
 
 TemplateApplyReport::Fixture &TemplateApplyReport::fixture(qint64 uid, int subDevice)
 {
-    for (Fixture &f : m_fixtures)
-        if (f.uid == uid && f.subDevice == subDevice)
-            return f;
-    Fixture added;
-    added.uid = uid;
-    added.subDevice = subDevice;
-    m_fixtures.append(added);
-    return m_fixtures.last();
+    const std::pair<qint64, int> key{uid, subDevice};
+    auto place = m_places.constFind(key);
+    if (place == m_places.cend()) {
+        place = m_places.insert(key, m_fixtures.size());
+        Fixture f;
+        f.uid = uid;
+        f.subDevice = subDevice;
+        m_fixtures.append(f);
+    }
+    return m_fixtures[*place];
 }
 
 const TemplateApplyReport::Fixture *TemplateApplyReport::find(qint64 uid, int subDevice) const
 {
-    for (const Fixture &f : m_fixtures)
-        if (f.uid == uid && f.subDevice == subDevice)
-            return &f;
-    return nullptr;
+    const auto place = m_places.constFind({uid, subDevice});
+    return place == m_places.cend() ? nullptr : &m_fixtures[*place];
 }

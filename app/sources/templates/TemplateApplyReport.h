@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -135,6 +136,8 @@ private:
     const Fixture *find(qint64 uid, int subDevice) const;
 
     QList<Fixture> m_fixtures;
+    // Each fixture's place in m_fixtures: a run's report reaches its fixture at once.
+    QHash<std::pair<qint64, int>, qsizetype> m_places;
     QStringList m_whyNotSent;  // refusedBeforeSending's reasons, each once
     QStringList m_leftOut;     // leftOut's reasons, each once, the first kNamedLeftOut
     QSet<QString> m_leftOutSeen;  // every reason given, to count each once

@@ -176,7 +176,7 @@ public:
     void setEthernetReinitCall(std::function<void()> call);
 
     // This link's own abort mark: another link (a firmware upload's) keeps working.
-    bool isAborted() const { return m_abort.load(); }
+    bool isAborted() const override { return m_abort.load(); }
 
     // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
     static QByteArray artPoll() { return ArtNetPackets::artPoll(); }

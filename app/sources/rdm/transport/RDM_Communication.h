@@ -171,6 +171,11 @@ public:
     virtual bool send_And_Receive_Discovery_Message(RDM_Packet &packet, uint8_t *response) = 0;
     virtual bool sendArtTodRequest(RDM_Packet &packet, const QString &ip, int portKey) = 0;
     virtual int getDeviceInitStatus() = 0;
+    // Whether this link was stopped (abortOperations, or a write that failed for good):
+    // it stays open, but every exchange ends at once with -1 and nothing goes out until
+    // RDM is started or stopped on it again. A link that cannot be stopped never is. Any
+    // thread.
+    virtual bool isAborted() const { return false; }
     virtual bool isConnected() = 0;
     virtual bool sendArtPoll() = 0;
     virtual bool sendArtTodControl() = 0;

@@ -53,7 +53,7 @@ public:
     int getInterfaceType() override;
 
     // This link's own abort mark: another link on the same cable keeps working.
-    bool isAborted() const { return m_abort->raised.load(); }
+    bool isAborted() const override { return m_abort->raised.load(); }
 
 public slots:
     // Switches identify off through the parameter setter, then makes every exchange
