@@ -97,6 +97,15 @@ class tst_RDM_SelectTableSceneJobs : public QObject
             else
                 bus.remove(uid);
         }
+        // The erase runs as a job of the table's own queue, as the hub has it run.
+        void eraseOnJobs()
+        {
+            RDM_SelectTableModel *t = table.get();
+            StandAlone_EditorSeam seam;
+            seam.commands = t->standAloneCommands();
+            seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
+            t->setShowEditor(seam);
+        }
         // Runs `fn` on the job queue and waits for it.
         bool onQueue(std::function<void()> fn)
         {
@@ -138,6 +147,26 @@ class tst_RDM_SelectTableSceneJobs : public QObject
             }
             return {};
         }
+    };
+
+    // The failure texts the table emits, on whichever thread a job emits them.
+    struct FailureTexts
+    {
+        explicit FailureTexts(RDM_SelectTableModel *table)
+        {
+            connect(table, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [this](const QString &text) {
+                QMutexLocker l(&lock);
+                texts.append(text);
+            }, Qt::DirectConnection);
+        }
+        QStringList taken()
+        {
+            QMutexLocker l(&lock);
+            return texts;
+        }
+        QMutex lock;
+        QStringList texts;
+        QObject scope;
     };
 
     static QStringList values(const StandAlone_Scenes &scene)
@@ -769,10 +798,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.build(3, 3, 3, subA));
         RDM_SelectTableModel *t = rig.table.get();
-        StandAlone_EditorSeam seam;
-        seam.commands = t->standAloneCommands();
-        seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
-        t->setShowEditor(seam);
+        rig.eraseOnJobs();
         // Both play as Sync Host with their DMX lost mode Hold Last State.
         rig.a->setModes(1, 1, subA);
         rig.b->setModes(1, 1);
@@ -781,16 +807,10 @@ private slots:
         QVERIFY(rig.settle());
         if (fault >= 0)
             rig.fault(kJobsA, fault, pid);
-        QStringList texts;
-        QMutex lock;
-        QObject scope;
-        connect(t, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [&](const QString &text) {
-            QMutexLocker l(&lock);
-            texts.append(text);
-        }, Qt::DirectConnection);
+        FailureTexts failures(t);
         t->eraseFixture(-1);
         QVERIFY(rig.settle());
-        QMutexLocker l(&lock);
+        const QStringList texts = failures.taken();
         QCOMPARE(int(rig.b->state().standAloneMode), 0);
         QCOMPARE(int(rig.b->state().dmxLostMode), 2);
         if (named.isEmpty()) {
@@ -830,20 +850,11 @@ private slots:
         if (declared > 256)
             rig.a->storePreset(256, beyond);
         RDM_SelectTableModel *t = rig.table.get();
-        StandAlone_EditorSeam seam;
-        seam.commands = t->standAloneCommands();
-        seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
-        t->setShowEditor(seam);
+        rig.eraseOnJobs();
         const int logA = int(rig.a->state().log.size());
         QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
         QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
-        QStringList texts;
-        QMutex lock;
-        QObject scope;
-        connect(t, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [&](const QString &text) {
-            QMutexLocker l(&lock);
-            texts.append(text);
-        }, Qt::DirectConnection);
+        FailureTexts failures(t);
         // An erase still running when a check fails ends before the spies go.
         const auto stopped = qScopeGuard([t] {
             t->stopSceneJobs();
@@ -866,7 +877,7 @@ private slots:
         QCOMPARE(messages.at(messages.size() - 2).at(0).toString(), QStringLiteral("( 254 / 255)"));
         QCOMPARE(int(rig.a->state().available), 0);
         QCOMPARE(rig.a->state().presets.value(3).mid(8), QByteArray(3, '\0'));
-        QMutexLocker l(&lock);
+        const QStringList texts = failures.taken();
         if (declared <= 255) {
             QCOMPARE(texts, QStringList{});
             QCOMPARE(deleted.size(), 1);
