@@ -151,6 +151,21 @@ class TestRDM_ARTNET_Communication : public QObject
         }
         return p;
     }
+    // The request made `how`, on the calling thread (a worker's): its result, 0 for a reply
+    // read on its own.
+    static int askOnce(Asked how, RDM_ARTNET_Communication &transport, RDM_Packet &packet)
+    {
+        if (how == Asked::Exchange)
+            return transport.send_And_Receive_RDM_Message(packet);
+        if (how == Asked::Batch) {
+            QList<RDM_Packet> packets{packet};
+            const int result = transport.send_And_Receive_RDM_Messages(packets).value(0, 99);
+            packet = packets.value(0);
+            return result;
+        }
+        const bool sent = transport.send_RDM_Message(packet, true, {}, Fixture_ConnectionType::ETHERNET);
+        return sent && transport.recv_RDM_Message(packet) ? 0 : -1;
+    }
     // The request made `how`, from a worker thread: its result, 0 for a reply read on its own.
     static int askAs(Asked how, RDM_ARTNET_Communication &transport, RDM_Packet &packet)
     {
@@ -161,8 +176,7 @@ class TestRDM_ARTNET_Communication : public QObject
         std::atomic<bool> done{false};
         int result = 99;
         std::thread worker([&] {
-            const bool sent = transport.send_RDM_Message(packet, true, {}, Fixture_ConnectionType::ETHERNET);
-            result = sent && transport.recv_RDM_Message(packet) ? 0 : -1;
+            result = askOnce(how, transport, packet);
             done = true;
         });
         QDeadlineTimer deadline(15000);
@@ -2240,6 +2254,46 @@ private:
     }
 
 private slots:
+    // The socket is read, and requests leave, on the GUI thread; that thread may itself
+    // wait for a worker (a page or the program closing ends its workers and waits for
+    // them). A request made meanwhile must still end within its own waits, as no answer:
+    // a wait that lasted until the GUI thread reads would hold both threads for good.
+    void requestEndsWhileGuiThreadWaitsForItsWorker_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("exchange") << int(Asked::Exchange) << int(RDM_Packet::ResultFailed);
+        QTest::newRow("batch") << int(Asked::Batch) << int(RDM_Packet::ResultFailed);
+        QTest::newRow("send then read") << int(Asked::SendThenRead) << -1;
+    }
+    void requestEndsWhileGuiThreadWaitsForItsWorker()
+    {
+        QFETCH(int, how);
+        QFETCH(int, result);
+        SimArtNetRig rig;
+        const qint64 uid = 0x545200000001LL;
+        QVERIFY(startEchoNode(rig, 34, 1));
+        std::atomic<bool> done{false};
+        int got = 99;
+        RDM_Packet packet = echoRequest(uid);
+        std::thread worker([&] {
+            got = askOnce(Asked(how), *rig.transport, packet);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        // Waits for the worker as a closing page does: no event is handled here meanwhile.
+        // The deadline only keeps a hang from holding the test run.
+        QDeadlineTimer deadline(20000);
+        while (!done && !deadline.hasExpired())
+            QThread::usleep(500);
+        QVERIFY2(done, "the request waited for the thread that waits for it");
+        worker.join();
+        QCOMPARE(got, result);
+        // The link still answers once the GUI thread is free.
+        RDM_Packet again = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, again), int(RDM_Packet::ResultSuccess));
+    }
+
     // The first wait ends as soon as the reply is in.
     void fastReplyEndsTheWait()
     {
