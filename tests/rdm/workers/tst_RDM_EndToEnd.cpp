@@ -14,9 +14,11 @@
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "rdm/workers/RDM_Parameters_Get.h"
+#include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "TestLog.h"
 #include "library/FwFilehandler.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -158,8 +160,10 @@ QList<NumberCell> numberCells()
     };
 }
 
-// Every cell the collection fills, against the simulated fixture's own data.
-void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimLinkRig &rig)
+// Every cell the collection fills, against the simulated fixture's own data; the cells
+// of the PIDs in `unread` are left to the caller.
+void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimLinkRig &rig,
+                 const QList<quint16> &unread = {})
 {
     const int sub = rec.subDevice;
     const SimSubDevice &d = fixture.device(quint16(sub));
@@ -172,8 +176,10 @@ void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimL
     QCOMPARE(rec.deviceModelId.value, d.deviceModel);
     QCOMPARE(rec.modelText(), d.modelDescription);
     QCOMPARE(rec.manufacturerText(), d.manufacturerLabel);
-    QCOMPARE(rec.label.value, d.label);
-    QCOMPARE(rec.dmxAddress.value, d.dmxAddress);
+    if (!unread.contains(P::DEVICE_LABEL))
+        QCOMPARE(rec.label.value, d.label);
+    if (!unread.contains(P::DMX_START_ADDRESS))
+        QCOMPARE(rec.dmxAddress.value, d.dmxAddress);
     QCOMPARE(rec.firmwareVersion.value, d.softwareLabel.split(' ').last() + QStringLiteral("\n0x")
                                             + QStringLiteral("%1").arg(d.softwareVersion, 8, 16, QLatin1Char('0')));
 
@@ -202,17 +208,19 @@ void checkRecord(const RDM_ConfigParameters &rec, SimRdmResponder &fixture, SimL
     }
 
     // Personality and mode.
-    const PersonalityInfo &p = rec.personality.value;
-    QCOMPARE(p.current, d.personality);
-    QCOMPARE(int(p.count), int(d.personalities.size()));
-    QCOMPARE(p.footprint, d.personalities[d.personality - 1].footprint);
-    QCOMPARE(p.modeText, QStringLiteral("%1: %2 %3ch")
-                             .arg(d.personality)
-                             .arg(d.personalities[d.personality - 1].description)
-                             .arg(d.personalities[d.personality - 1].footprint));
-    for (int i = 0; i < d.personalities.size(); ++i) {
-        QCOMPARE(p.descriptions.value(i), d.personalities[i].description);
-        QCOMPARE(p.footprints.value(i), d.personalities[i].footprint);
+    if (!unread.contains(P::DMX_PERSONALITY)) {
+        const PersonalityInfo &p = rec.personality.value;
+        QCOMPARE(p.current, d.personality);
+        QCOMPARE(int(p.count), int(d.personalities.size()));
+        QCOMPARE(p.footprint, d.personalities[d.personality - 1].footprint);
+        QCOMPARE(p.modeText, QStringLiteral("%1: %2 %3ch")
+                                 .arg(d.personality)
+                                 .arg(d.personalities[d.personality - 1].description)
+                                 .arg(d.personalities[d.personality - 1].footprint));
+        for (int i = 0; i < d.personalities.size(); ++i) {
+            QCOMPARE(p.descriptions.value(i), d.personalities[i].description);
+            QCOMPARE(p.footprints.value(i), d.personalities[i].footprint);
+        }
     }
 
     // The plain numbers.
@@ -286,6 +294,59 @@ void wirePasses(RDM_ParametersPoll *poller)
 {
     QObject::connect(poller, &RDM_ParametersPoll::startPoll, poller,
                      [poller](bool isUSB) { poller->startPollPass(isUSB); });
+}
+
+// A fixture that answers, but one of the parameters read to list it comes back in a
+// way the reader cannot use, on every request.
+struct UnusableAnswer
+{
+    const char *name;
+    std::function<void(SimRdmResponder &)> apply;
+    QList<quint16> unread; // the PIDs whose record cells stay unread
+    const char *logged;    // what the log names as not read
+    bool answersAtAll = true;
+};
+
+std::function<void(SimRdmResponder &)> onEveryRequest(SimFault::Kind kind, quint16 pid, int param = 0)
+{
+    return [kind, pid, param](SimRdmResponder &r) { r.addFault(SimFault{kind, pid, param, 0}); };
+}
+
+const QList<UnusableAnswer> &unusableAnswers()
+{
+    using F = SimFault;
+    static const QList<UnusableAnswer> rows{
+        {"label under another PID", onEveryRequest(F::WrongPid, P::DEVICE_LABEL, P::MANUFACTURER_LABEL),
+         {P::DEVICE_LABEL}, "Label (PID 0x0082)"},
+        {"label silent", onEveryRequest(F::Silent, P::DEVICE_LABEL), {P::DEVICE_LABEL}, "Label (PID 0x0082)"},
+        {"label cut short", onEveryRequest(F::ShortReply, P::DEVICE_LABEL), {P::DEVICE_LABEL}, "Label (PID 0x0082)"},
+        {"label as a SET answer", onEveryRequest(F::WrongCommandClass, P::DEVICE_LABEL, SimRdm::SET_COMMAND_RESPONSE),
+         {P::DEVICE_LABEL}, "Label (PID 0x0082)"},
+        {"label with a bad checksum", onEveryRequest(F::BadChecksum, P::DEVICE_LABEL), {P::DEVICE_LABEL},
+         "Label (PID 0x0082)"},
+        {"address ACK_TIMER without end", onEveryRequest(F::BusyForever, P::DMX_START_ADDRESS, 1),
+         {P::DMX_START_ADDRESS}, "Address (PID 0x00f0)"},
+        {"mode names cut short", onEveryRequest(F::ShortReply, P::DMX_PERSONALITY_DESCRIPTION), {P::DMX_PERSONALITY},
+         "Mode (PID 0x00e0)"},
+        {"mode names under another PID", onEveryRequest(F::WrongPid, P::DMX_PERSONALITY_DESCRIPTION),
+         {P::DMX_PERSONALITY}, "Mode (PID 0x00e0)"},
+        // The mode itself was read: only its channel list stays unfinished.
+        {"slot descriptions ACK_TIMER without end", onEveryRequest(F::BusyForever, P::SLOT_DESCRIPTION, 1), {},
+         "SLOT_DESCRIPTION"},
+        // Found and named, then silent: DEVICE_INFO and every value.
+        {"silent after its model",
+         [](SimRdmResponder &r) {
+             QList<uint16_t> silent = SimFixtureModels::rootPids();
+             silent << P::DEVICE_INFO << P::SOFTWARE_VERSION_LABEL;
+             for (uint16_t pid : std::as_const(silent))
+                 if (pid != P::SUPPORTED_PARAMETERS && pid != P::DEVICE_MODEL_DESCRIPTION)
+                     r.addFault(SimFault{SimFault::Silent, pid, 0, 0});
+         },
+         {},
+         "",
+         false},
+    };
+    return rows;
 }
 } // namespace
 
@@ -383,6 +444,101 @@ private slots:
                                && list.endsWith(QStringLiteral("**End**"));
             }
         QVERIFY(rootModeList);
+    }
+
+    // A fixture that answers but leaves one of the parameters read to list it unusable
+    // (on every request) is listed once a retry fails the same way, those cells not
+    // read and every other cell as the fixture holds it; one that gives no answer past
+    // its model is never listed and keeps waiting for retries.
+    void fixtureWithUnusableAnswerIsListed_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("row");
+        for (Link link : {Link::Cable, Link::ArtNet})
+            for (int row = 0; row < unusableAnswers().size(); ++row)
+                QTest::addRow("%s, %s", link == Link::Cable ? "cable" : "Art-Net", unusableAnswers()[row].name)
+                    << int(link) << row;
+    }
+    void fixtureWithUnusableAnswerIsListed()
+    {
+        QFETCH(int, link);
+        QFETCH(int, row);
+        const UnusableAnswer &fault = unusableAnswers().at(row);
+        TestLog::start();
+        const qint64 logMark = TestLog::mark();
+        SimLinkRig rig{Link(link)};
+        SimRdmResponder &fixture = rig.addFullFixture(kSecond, 0, 2);
+        QVERIFY(rig.start());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            fault.apply(fixture);
+        }
+        RDM_ParametersGetTimings timings;
+        timings.retryIntervalMs = 50;
+        timings.ackTimerCapMs = 20;
+        RDM_Parameters_Get reader(rig.usb(), rig.artNet(), nullptr, timings);
+        QSignalSpy records(&reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        QSignalSpy modeLists(&reader, &RDM_Parameters_Get::sendModifiedModeList);
+        QObject hub; // restarts the retry timer as the hub does
+        int passes = 0; // retry passes begun (each starts with emitRecollect(true))
+        connect(&reader, &RDM_Parameters_Get::emitRecollect, &hub, [&reader, &passes](bool isJustStop) {
+            passes += isJustStop ? 1 : 0;
+            reader.restartRecollectTimer(isJustStop);
+        });
+        const Fixture_ConnectionType type = rig.announcedType();
+        const ETH_Packet eth = rig.ethPacket();
+        QMetaObject::invokeMethod(
+            &reader, [&reader, type, eth] { reader.onNewFixtureDetected(kSecond, type, eth); }, Qt::QueuedConnection);
+
+        if (!fault.answersAtAll) {
+            // Read and failed past the point where a fixture that answers is listed: a
+            // fourth retry pass has begun, or (on Art-Net, where its silent first probe
+            // screens it) it was given up as silent.
+            QTRY_VERIFY_WITH_TIMEOUT(passes >= 4
+                                         || (passes >= RDM_Parameters_Get::kSilentRetryPasses
+                                             && !reader.pendingRetries().contains(kSecond)),
+                                     kWait);
+            QCOMPARE(records.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(records.count(), 1, kWait);
+        const auto rec = records.first().first().value<RDM_ConfigParameters>();
+        QCOMPARE(rec.devUID.value, kSecond);
+        // Unread: "N/A", and nothing of a half answer or of another parameter in it.
+        const RDM_ConfigParameters notRead;
+        QCOMPARE(rec.label == notRead.label, fault.unread.contains(P::DEVICE_LABEL));
+        QCOMPARE(rec.dmxAddress == notRead.dmxAddress, fault.unread.contains(P::DMX_START_ADDRESS));
+        QCOMPARE(rec.lastUsedAddress.valid(), !fault.unread.contains(P::DMX_START_ADDRESS)); // worked out from it
+        QCOMPARE(rec.personality == notRead.personality, fault.unread.contains(P::DMX_PERSONALITY));
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            checkRecord(rec, fixture, rig, fault.unread);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!reader.pendingRetries().contains(kSecond));
+        QVERIFY(reader.knownDevices().value(kSecond).contains(0));
+        // The log names the fixture and what was not read.
+        QByteArrayList listedLines;
+        for (const QByteArray &line : TestLog::since(logMark).split('\n'))
+            if (line.contains("with parameters not read"))
+                listedLines << line;
+        QCOMPARE(listedLines.size(), 1);
+        QVERIFY2(listedLines[0].contains(QByteArray::number(kSecond, 16)) && listedLines[0].contains(fault.logged),
+                 listedLines[0].constData());
+        // The channel list of the mode ends unfinished when its slots were not read.
+        const QString uidText = QString::number(kSecond);
+        QStringList lists;
+        for (const QList<QVariant> &args : modeLists)
+            if (args[0].toString() == uidText && args[2].toString().isEmpty())
+                lists << args[1].toString();
+        if (fault.unread.contains(P::DMX_PERSONALITY)) {
+            QVERIFY(lists.isEmpty() || RDM_ModeListText::isUnfinished(lists.last()));
+        } else {
+            QVERIFY(!lists.isEmpty());
+            const bool slotsUnread = QByteArray(fault.name).startsWith("slot");
+            QCOMPARE(RDM_ModeListText::isUnfinished(lists.last()), slotsUnread);
+        }
     }
 
     // A fixture answers a sub-device it does not have with NACK SUB_DEVICE_OUT_OF_RANGE

@@ -1,5 +1,7 @@
 #include "rdm/workers/RDM_CollectionOrder.h"
 
+#include <QScopeGuard>
+
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "rdm/workers/RDM_Parameters_Get.h"
@@ -146,6 +148,7 @@ Outcome linkStep(Context &c)
         r.connection.value = QStringLiteral("Orbanis Cable");
         r.artNetOem.flags.setValid(false);
         if (c.listed(RDM_Pid::ENDPOINT_TO_UNIVERSE)) {
+            RDM_CollectionOrder::settle(c);  // the link is known whatever the endpoint answers
             r.universeFlags.setValid(true);
             qint64 uid = c.devUID;
             c.reader.getEndPointUniverse(uid, RDM_Pid::ENDPOINT_TO_UNIVERSE, &r.endpoint, &r.universe, c.sub);
@@ -195,12 +198,19 @@ Outcome personalityStep(Context &c)
         c.reader.getDeviceMode(uid, p.current, p.count, p.descriptions, p.footprint, p.footprints, c.sub);
         p.modeText = p.composeModeText();
     });
+    if (c.reader.slotsBrokenOff()) {
+        // The mode was read whole; only the channel names of its slots are missing (its
+        // channel list went out unfinished).
+        RDM_CollectionOrder::settle(c);
+        c.unreadWhat = QStringLiteral("SLOT_DESCRIPTION");
+    }
     return Outcome::Asked;
 }
 
 Outcome lastUsedAddressStep(Context &c)
 {
-    c.record.lastUsedAddress.setValid(true);
+    // Worked out from the address: an address not read would give a wrong one.
+    c.record.lastUsedAddress.setValid(!c.unreadSteps.contains(RDM_Pid::listText(RDM_Pid::DMX_START_ADDRESS)));
     return Outcome::Asked;  // only a transport abort since the address can end it
 }
 
@@ -215,17 +225,20 @@ Outcome firmwareStep(Context &c)
     Record &r = c.record;
     r.uidKey.value = c.devUID;
     r.uidKey.flags.setValid(false);
+    RDM_CollectionOrder::settle(c);
     qint64 uid = c.devUID;
     r.firmwareVersion.value = c.reader.getDataString(uid, RDM_Pid::DEVICE_INFO, c.sub);
     r.firmwareVersion.flags.setValid(!r.firmwareVersion.value.isEmpty());
-    LatestVersion latest = c.reader.latestFirmware(r.deviceModelId.value);
-    latest.deviceModelID = r.deviceModelId.value;
-    latest.flags.setValid(!latest.version.isEmpty());
-    r.latestFirmware = latest;
     if (RDM_CollectionOrder::refreshRequested(c))
         return Outcome::Stop;
     if (!RDM_CollectionOrder::answerTest(c, RDM_Pid::listText(RDM_Pid::DEVICE_INFO)))
         return Outcome::Stop;
+    // The library's newest firmware follows the model read with DEVICE_INFO before the
+    // collection, whatever the version request brought.
+    LatestVersion latest = c.reader.latestFirmware(r.deviceModelId.value);
+    latest.deviceModelID = r.deviceModelId.value;
+    latest.flags.setValid(!latest.version.isEmpty());
+    r.latestFirmware = latest;
     return Outcome::Continue;
 }
 
@@ -247,6 +260,8 @@ Outcome dcOutputStep(Context &c)
         if (cells[k]->valid())
             c.list.append(QStringLiteral("DC_OUTPUT_%1").arg(k + 1));
     }
+    // Each output's cell already says whether it was read.
+    RDM_CollectionOrder::settle(c);
     return Outcome::Asked;
 }
 
@@ -415,11 +430,43 @@ bool RDM_CollectionOrder::refreshRequested(const Context &context)
     return context.reader.discoveryRefresh();
 }
 
+QString RDM_CollectionOrder::parameterName(const QString &reason)
+{
+    bool ok = false;
+    const quint16 wirePid = RDM_Pid::wire(reason.toUShort(&ok, 16));
+    const QString pidText = QStringLiteral("PID 0x%1").arg(wirePid, 4, 16, QLatin1Char('0'));
+    const RDM_ParameterCatalog::Entry *entry = ok ? RDM_ParameterCatalog::forPid(wirePid) : nullptr;
+    // The column's header, as the user sees it, else the parameter's name.
+    const QString name = entry ? QString::fromLatin1(*entry->header ? entry->header : entry->name).simplified()
+                               : QString();
+    return name.isEmpty() ? pidText : name + QStringLiteral(" (") + pidText + QLatin1Char(')');
+}
+
 bool RDM_CollectionOrder::answerTest(Context &context, const QString &reason)
 {
-    if (!context.reader.m_noAnswer && !context.reader.isInterfaceAbort(context.devUID, context.sub))
+    RDM_Parameters_Get &reader = context.reader;
+    const bool aborted = reader.isInterfaceAbort(context.devUID, context.sub);
+    if (!reader.m_noAnswer && !aborted) {
+        settle(context);
         return true;
-    context.reader.saveFixtureForRetryReCollectingParameters(context.devUID, reason, context.sub);
+    }
+    if (!aborted && (context.goOnPastAny || context.goOnPast.contains(reason))
+        && reader.deviceAnswers(context.devUID, context.sub)) {
+        // Asked in an earlier reading too and still without a usable answer, while the
+        // device answers: what this request left in the record (a half answer, another
+        // parameter's value) goes, its cells stay "N/A" and the reading goes on.
+        const QString what = context.unreadWhat.isEmpty() ? parameterName(reason) : context.unreadWhat;
+        LOG_WARN(" no usable answer for ", what, " from ", RDM_CollectionOrderDetail::hex(context.devUID),
+                 " subDev ", context.sub, ": not read, the reading goes on");
+        context.record = context.settled;
+        context.unreadSteps.insert(reason);
+        context.unread.append(what);
+        reader.m_noAnswer = false;
+        return true;
+    }
+    if (!aborted)
+        context.stoppedAt = reason;
+    reader.saveFixtureForRetryReCollectingParameters(context.devUID, reason, context.sub);
     return false;
 }
 
@@ -429,6 +476,7 @@ bool RDM_CollectionOrder::collect(RDM_Parameters_Get &reader, qint64 devUID, RDM
     LOG_FUNCTION();
     Q_UNUSED(model);
     reader.m_noAnswer = false;
+    reader.m_lastCollection = Result();
     LOG_INFO("\n========collectRequiredFixtureParameters in ==> ", RDM_CollectionOrderDetail::hex(devUID),
              record.subDevice, reader.m_discoveryRefresh.load());
     if (reader.m_discoveryRefresh)
@@ -445,9 +493,19 @@ bool RDM_CollectionOrder::collect(RDM_Parameters_Get &reader, qint64 devUID, RDM
     LOG_INFO(record.isMakerFixture ? "Fixture Type :  Tovrek " : "Fixture Type :  Non-Tovrek ");
 
     Context context{reader, devUID, record, entry, list, record.subDevice};
+    {
+        const RDM_Parameters_Get::UnreadHistory history = reader.unreadHistory(devUID, record.subDevice);
+        context.goOnPast = history.unreadSteps;
+        context.goOnPastAny = history.failedReadings >= RDM_Parameters_Get::kWholeReadings;
+    }
+    const auto report = qScopeGuard([&] {
+        reader.m_lastCollection = Result{context.unreadSteps, context.unread, context.stoppedAt};
+    });
     for (const Step &step : steps()) {
         if (step.refreshTest && refreshRequested(context))
             return false;
+        settle(context);
+        context.unreadWhat.clear();
         const Outcome outcome = step.run(context);
         if (outcome == Outcome::Stop)
             return false;

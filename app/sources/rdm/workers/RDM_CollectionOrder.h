@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,31 @@ public:
         const FixtureConnection &entry;
         QStringList &list;
         ushort sub;
+        // The steps that gave no usable answer in an earlier reading of the device, and
+        // whether every step may go on without one (the device failed often enough).
+        QSet<QString> goOnPast = {};
+        bool goOnPastAny = false;
+        // The record as it stood after the last request that was answered: a request
+        // that gives no usable answer takes the record back to it.
+        RDM_ConfigParameters settled = {};
+        // What this reading could not read: the steps' reasons and names for the log.
+        QSet<QString> unreadSteps = {};
+        QStringList unread = {};
+        // The reason of the step whose missing answer ended the reading.
+        QString stoppedAt = {};
+        // A step's own name for what it could not read (else its parameter's).
+        QString unreadWhat = {};
 
         bool listed(quint16 wirePid) const;
+    };
+
+    // What the last collection found: the steps it went on without (their reasons and
+    // names), or the reason of the step whose missing answer ended it.
+    struct Result
+    {
+        QSet<QString> unreadSteps;
+        QStringList unread;
+        QString stoppedAt;
     };
 
     enum class Outcome {
@@ -53,7 +77,14 @@ public:
                         const QString &model, const FixtureConnection &entry, QStringList &list);
 
     // The answer test: false (after saving the device for retry with `reason`) when the
-    // last request got no answer or the device's transport is aborted.
+    // last request got no answer or the device's transport is aborted. A step the
+    // reading may go on past, of a device that still answers, is taken as not read
+    // instead: the record goes back to how it stood before the request, and true.
     static bool answerTest(Context &context, const QString &reason);
+    // The record as it stands is answered for: a later unanswered request of the step
+    // takes it back only this far.
+    static void settle(Context &context) { context.settled = context.record; }
+    // The name the log gives a step's parameter.
+    static QString parameterName(const QString &reason);
     static bool refreshRequested(const Context &context);
 };

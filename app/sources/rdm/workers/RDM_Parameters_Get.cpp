@@ -120,6 +120,12 @@ RDM_Parameters_Get::FixtureMap RDM_Parameters_Get::knownDevices() const
     return m_fixtureConnections;
 }
 
+RDM_Parameters_Get::UnreadHistory RDM_Parameters_Get::unreadHistory(qint64 devUID, int subDev) const
+{
+    QMutexLocker lock(&m_mapsLock);
+    return m_unreadHistory.value({devUID, subDev});
+}
+
 QString RDM_Parameters_Get::lastRetryReason() const
 {
     QMutexLocker lock(&m_mapsLock);
@@ -540,6 +546,7 @@ void RDM_Parameters_Get::getDeviceMode(qint64 &devUID, quint8 &currentPersonalit
 {
     LOG_FUNCTION();
     clearReplyFlags();
+    m_slotsBrokenOff = false;
     RDM_Packet frame;
     TryResult r =
         runTries(frame, devUID, subDev, RDM_Pid::DMX_PERSONALITY, {}, {.askAgainOnForeign = true, .acceptPdl = 2});
@@ -622,8 +629,10 @@ void RDM_Parameters_Get::getSlotDescription(qint64 &devUID, qint16 footprint, us
         if (silent || (r.outcome != TryOutcome::Answered && r.outcome != TryOutcome::Nack)) {
             // The lines sent so far are not the mode's channels.
             LOG_INFO(" SLOT_DESCRIPTION reading broken off at slot", s, " of", footprint);
-            if (silent)
+            if (silent) {
                 m_noAnswer = true;
+                m_slotsBrokenOff = true;
+            }
             emit sendModifiedModeList(uidText, RDM_ModeListText::unfinished(), QString(), subDev);
             return;
         }
@@ -662,6 +671,16 @@ const QByteArray &firstInterface()
     return data;
 }
 }  // namespace RDM_Parameters_GetDetail
+
+bool RDM_Parameters_Get::deviceAnswers(qint64 devUID, ushort subDev)
+{
+    RDM_Packet frame;
+    const TryResult r =
+        runTries(frame, devUID, subDev, RDM_Pid::DEVICE_INFO, {}, {.stopOnAbort = true, .askAgainOnForeign = true});
+    LOG_INFO(" DEVICE_INFO of", RDM_Parameters_GetNs::hex(devUID), subDev,
+             r.outcome == TryOutcome::Answered || r.outcome == TryOutcome::Nack ? " answered" : " not answered");
+    return r.outcome == TryOutcome::Answered || r.outcome == TryOutcome::Nack;
+}
 
 bool RDM_Parameters_Get::askFirstInterface(const char *member, RDM_Packet &frame, qint64 devUID, ushort subDev,
                                            quint16 wirePid)
@@ -1012,6 +1031,9 @@ void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDe
     if (subDev == 0) {
         m_silentPasses.remove(devUID);
         m_missingSubDevicePasses.remove(devUID);
+        m_unreadHistory.removeIf([devUID](const auto &entry) { return entry.key().first == devUID; });
+    } else {
+        m_unreadHistory.remove({devUID, subDev});
     }
     if (devUID == m_readingUid)
         m_removedWhileReading.insert(subDev);
@@ -1475,10 +1497,20 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
         return;
     }
     if (collected) {
+        const RDM_CollectionOrder::Result &result = m_lastCollection;
         {
             QMutexLocker lock(&m_mapsLock);
             removeDevice(m_pendingRetry, devUID, subDev);
+            // Kept while parameters stay unread: a later reading of the device goes on
+            // past them at once.
+            if (result.unreadSteps.isEmpty())
+                m_unreadHistory.remove({devUID, subDev});
+            else
+                m_unreadHistory[{devUID, subDev}].unreadSteps.unite(result.unreadSteps);
         }
+        if (!result.unread.isEmpty())
+            LOG_WARN("collectRequiredFixtureParameters listed ", RDM_Parameters_GetNs::hex(devUID), " subDev ", subDev,
+                     " with parameters not read: ", result.unread.join(QStringLiteral(", ")));
         emit emitSupportedFixtureParametersOfModel(text, support_pidList);
         LOG_INFO("collectRequiredFixtureParameters success", RDM_Parameters_GetNs::hex(devUID),
                  parameters.connectionType, subDev);
@@ -1488,6 +1520,14 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
     }
     LOG_INFO("collectRequiredFixtureParameters failed", RDM_Parameters_GetNs::hex(devUID), parameters.connectionType,
              subDev);
+    if (!m_lastCollection.stoppedAt.isEmpty()) {
+        // The device answered and a parameter did not: counted towards listing it without.
+        QMutexLocker lock(&m_mapsLock);
+        UnreadHistory &history = m_unreadHistory[{devUID, subDev}];
+        ++history.failedReadings;
+        history.unreadSteps.insert(m_lastCollection.stoppedAt);
+        history.unreadSteps.unite(m_lastCollection.unreadSteps);
+    }
     saveFixtureForRetryReCollectingParameters(
         devUID, QStringLiteral("Unable to collect RDM Param = ") + RDM_Parameters_GetNs::hex(devUID), subDev);
     emit emitDiscoveryStarted(false);

@@ -14,6 +14,7 @@
 #include "rdm/records/ETH_Packet.h"
 #include "rdm/records/FixtureConnection.h"
 #include "rdm/transport/Fixture_ConnectionType.h"
+#include "rdm/workers/RDM_CollectionOrder.h"
 #include "rdm/workers/RDM_LatestFirmwareLookup.h"
 #include "rdm/transport/RDM_Links.h"
 #include "rdm/transport/RDM_WorkerThread.h"
@@ -25,7 +26,6 @@
 class QThread;
 class QTimer;
 class RDM_Communication;
-class RDM_CollectionOrder;
 
 // The parameter reader: for every fixture discovery reports, finds the devices that
 // answer (root and sub-devices), reads each device's supported parameters, DEVICE_INFO
@@ -66,6 +66,12 @@ public:
     // A UID whose root gave no answer at all on its announcement and in this many retry
     // passes is no longer probed until discovery announces it anew (it stays listed).
     static constexpr int kSilentRetryPasses = 3;
+    // A device that answers but leaves parameters without a usable answer is read whole
+    // this often (the first reading and its retry, so that one that was only busy for a
+    // moment is read whole); a reading after that goes on past every such parameter and
+    // lists the device with those cells not read. Before, a reading goes on only past
+    // the parameters that failed in an earlier one.
+    static constexpr int kWholeReadings = 2;
     // Fixtures announced on a link that overlaps exchanges are first asked for their
     // DEVICE_INFO all at once, in bursts of at most this many requests (one ArtTodData
     // block and more), and each is read as soon as its answer is in, while the probes
@@ -109,6 +115,15 @@ public:
     FixtureMap knownDevices() const;
     FixtureMap pendingRetries() const;
 
+    // How the readings of a device that answers went that ended for want of an answer:
+    // how many, and the reasons of the steps that ended them or that they went on past.
+    struct UnreadHistory
+    {
+        int failedReadings = 0;
+        QSet<QString> unreadSteps;
+    };
+    UnreadHistory unreadHistory(qint64 devUID, int subDev) const;
+
     // The typed GET requests. They run on the worker's thread (the collection calls
     // them); each builds its request, tries a bounded number of times and decodes the
     // reply. A refusal (NACK), or a reply too short for the value, is never decoded as
@@ -136,9 +151,14 @@ public:
     // "off" to PERFORM_SELFTEST): the descriptions, and in `numbers` the number of each.
     QStringList getSelfTestDescriptions(qint64 &devUID, ushort subDev, QList<quint8> *numbers = nullptr);
     bool getSupportedParameters(qint64 devUID, QStringList &pidList, ushort subDev, bool probeOnly);
+    // Whether the device answers DEVICE_INFO at all (an answer or a refusal), with the
+    // usual tries; nothing is read from the answer.
+    bool deviceAnswers(qint64 devUID, ushort subDev);
 
     bool noAnswer() const { return m_noAnswer; }
     bool nackReceived() const { return m_nackReceived; }
+    // The last slot description reading broke off for want of an answer.
+    bool slotsBrokenOff() const { return m_slotsBrokenOff; }
     bool discoveryRefresh() const { return m_discoveryRefresh; }
     // The reason the last device was saved for retry with (a log text).
     QString lastRetryReason() const;
@@ -313,6 +333,12 @@ private:
     // Retry passes that did not find the sub-devices a UID's root declares. Guarded by
     // m_mapsLock.
     QMap<qint64, int> m_missingSubDevicePasses;
+    // Per UID and sub-device. Guarded by m_mapsLock.
+    QMap<QPair<qint64, int>, UnreadHistory> m_unreadHistory;
+    // Worker thread only: what the last collection found, and whether the last slot
+    // description reading broke off for want of an answer.
+    RDM_CollectionOrder::Result m_lastCollection;
+    bool m_slotsBrokenOff = false;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
     // UIDs whose root answered at least once. Guarded by m_mapsLock.
