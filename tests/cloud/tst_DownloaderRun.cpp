@@ -1506,8 +1506,8 @@ private slots:
     // replaced by a file while the program runs, after a whole sync. The next sync
     // makes the folders again and brings the cloud's packages back in; where it cannot
     // write it says so, and the run is not told complete. A manual download of a
-    // package the library listed is refused with its reason; nothing is made in place
-    // of the file.
+    // package the library listed is refused with the folder that went (not as one the
+    // library does not list); nothing is made in place of the file.
     void dataFolderGoneWhileRunning_data()
     {
         QTest::addColumn<bool>("replacedByFile");
@@ -1546,8 +1546,8 @@ private slots:
             emit worker->manualDownload(key);
             QVERIFY(QTest::qWaitFor([&] { return !recorder.refusals.isEmpty() || recorder.complete(); }, 60000));
             QCOMPARE(recorder.refusals.size(), 1);
-            QVERIFY2(recorder.refusals.at(0).startsWith("Download not started: " + key + " ("),
-                     qPrintable(recorder.refusals.at(0)));
+            QCOMPARE(recorder.refusals.at(0), "Download not started: " + key + " (the library folder " + data
+                                                  + (replacedByFile ? " is a file, not a folder)" : " is gone)"));
             QVERIFY(!recorder.complete());
         } else {
             emit worker->newCloudsync();
@@ -1570,6 +1570,31 @@ private slots:
         if (replacedByFile)
             QCOMPARE(fileBytes(data), QByteArray("not a folder"));
         QVERIFY(QFile::remove(data) || !replacedByFile);
+    }
+
+    // The sync modes changed in the preferences while the worker runs (the window
+    // stores them and asks for a new sync): the new sync reads them, without a restart.
+    void modesChangedWhileRunning()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY2(recorder.complete(), qPrintable(recorder.errors.join(" / ")));
+        const QString firmware = dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware");
+        const QString partsFinder = dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder");
+        QCOMPARE(fileBytes(firmware), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(partsFinder), QByteArray("<absent>"));
+
+        setModes("Auto-Download All", "Auto-Download All");
+        recorder.statuses.clear();
+        emit worker->newCloudsync();
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY2(recorder.complete(), qPrintable(recorder.errors.join(" / ")));
+        QCOMPARE(fileBytes(firmware), QByteArray("fw 1.9"));
+        QCOMPARE(fileBytes(partsFinder), QByteArray("pf"));
     }
 
     // One run per mode against the emulator: requests in order, files and indexes.

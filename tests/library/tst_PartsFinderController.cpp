@@ -706,8 +706,9 @@ private slots:
     // The data folder (the libraries and their indexes) removed or replaced by a file
     // while the page is open. An import makes the folders again and takes the package
     // in; where they cannot be made it fails and says so. A delete of a package that
-    // went with the folder is told, never taken as done. Nothing is made in place of the
-    // file.
+    // went with the folder is told, never taken as done, with the folder that went (not
+    // as a library that cannot be written); it makes no folder again. Nothing is made in
+    // place of the file.
     void dataFolderGoneWhileRunning_data()
     {
         QTest::addColumn<bool>("replacedByFile");
@@ -746,7 +747,10 @@ private slots:
             QSignalSpy refused(m_controller.get(), &PartsFinderController::removalRefused);
             m_controller->removeFromLocal(key);
             QCOMPARE(refused.count(), 1);
-            QVERIFY2(refused.at(0).at(0).toString().startsWith(key + " "), qPrintable(refused.at(0).at(0).toString()));
+            QCOMPARE(refused.at(0).at(0).toString(),
+                     key + " could not be deleted: the library folder " + data
+                         + (replacedByFile ? " is a file, not a folder." : " is gone."));
+            QCOMPARE(QFileInfo::exists(data), replacedByFile);
         }
         QCOMPARE(QFileInfo(data).isFile(), replacedByFile);
         if (replacedByFile) {

@@ -59,7 +59,11 @@ QList<Series> tree(const QList<int> &versionsPerSeries)
     }
     return list;
 }
+// A path of the library, read when the row runs.
+using Path = QString (*)();
 } // namespace
+
+Q_DECLARE_METATYPE(Path)
 
 class TestControllerLibrary : public QObject
 {
@@ -80,6 +84,17 @@ class TestControllerLibrary : public QObject
         const QString root = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
         QVERIFY(QFile::rename(root + "/" + series + "/B/1.0/" + key, picked.filePath(key)));
         QVERIFY(QDir(root + "/" + series).removeRecursively());
+    }
+
+    // A LOCAL version with its package file in the library, entered and listed by the
+    // controller.
+    static bool listLocalVersion(const FwToken &t)
+    {
+        const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + t.path;
+        if (!QDir().mkpath(folder) || !QFile(folder + "/" + t.key).open(QIODevice::WriteOnly)
+            || FwFilehandler::getInstance()->addToEntry(t.key, t) != 3)
+            return false;
+        return QTest::qWaitFor([&t] { return Controller::getInstance()->getFwListMap().contains(t.key); }, 20000);
     }
 
     // An import's outcome is told when its worker has ended.
@@ -185,11 +200,7 @@ private slots:
         FwFilehandler *handler = FwFilehandler::getInstance();
         const FwToken t = token("L", "F", "1", Enums::LOCAL);
         const QString folder = LibraryPaths::localRoot(LibraryPaths::Library::Firmware) + t.path;
-        QVERIFY(QDir().mkpath(folder));
-        QFile(folder + "/" + t.key).open(QIODevice::WriteOnly);
-        QCOMPARE(handler->addToEntry(t.key, t), 3);
-        QCoreApplication::processEvents();
-        QVERIFY(controller->getFwListMap().contains(t.key));
+        QVERIFY(listLocalVersion(t));
 
         QSignalSpy errors(controller, &Controller::error);
         controller->removeFromLocal(QStringLiteral("unknown.TovrekFirmware"));
@@ -213,6 +224,80 @@ private slots:
         controller->removeFromLocal(t.key);
         QCOMPARE(errors.count(), indexWritable ? 0 : 1);
         QVERIFY(!QFile::exists(folder));
+        QCOMPARE(handler->getFwToken(t.key), FwToken());
+        QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
+    }
+
+    // The library's folders removed (or replaced by a file) while the page lists a
+    // version: its delete is told with what went, the highest folder of the way to the
+    // index that is not there, never as a library that cannot be written; nothing is
+    // made again and the version stays listed. Once the library is back the delete
+    // takes it out.
+    void removeFromLocalAfterTheLibraryWent_data()
+    {
+        QTest::addColumn<Path>("gone");
+        QTest::addColumn<bool>("replacedByFile");
+        QTest::addColumn<QString>("reason");  // %1: the path that went
+        const Path data = &LibraryPaths::dataFolder;
+        const Path indexFolder = &LibraryPaths::indexFolder;
+        const Path indexFile = [] { return LibraryPaths::indexFile(LibraryPaths::Library::Firmware); };
+        QTest::newRow("data folder removed") << data << false << "the library folder %1 is gone.";
+        QTest::newRow("data folder replaced by a file") << data << true << "the library folder %1 is a file, not a folder.";
+        QTest::newRow("index folder removed") << indexFolder << false << "the library folder %1 is gone.";
+        QTest::newRow("index file removed") << indexFile << false << "the library index %1 is gone.";
+    }
+    void removeFromLocalAfterTheLibraryWent()
+    {
+        QFETCH(Path, gone);
+        QFETCH(bool, replacedByFile);
+        QFETCH(QString, reason);
+        Controller *controller = Controller::getInstance();
+        FwFilehandler *handler = FwFilehandler::getInstance();
+        const FwToken t = token("Q", "F", "1", Enums::LOCAL);
+        QVERIFY(listLocalVersion(t));
+        const QString index = LibraryPaths::indexFile(LibraryPaths::Library::Firmware);
+        QFile kept(index);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray bytes = kept.readAll();
+        kept.close();
+
+        const QString path = gone();
+        // The library as it was, whatever this row ends in, for the rows after it.
+        const auto restoreLibrary = [&] {
+            if (QFileInfo(path).isFile() && path != index)
+                QFile::remove(path);
+            QDir().mkpath(LibraryPaths::indexFolder());
+            QDir().mkpath(LibraryPaths::localRoot(LibraryPaths::Library::Firmware));
+            QDir().mkpath(LibraryPaths::downloadedRoot(LibraryPaths::Library::Firmware));
+            if (!QFileInfo::exists(index) && kept.open(QIODevice::WriteOnly)) {
+                kept.write(bytes);
+                kept.close();
+            }
+        };
+        auto restore = qScopeGuard([&] {
+            restoreLibrary();
+            handler->removeFromEntry(t.key, t);
+        });
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+        if (replacedByFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        QSignalSpy errors(controller, &Controller::error);
+        controller->removeFromLocal(t.key);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), t.key + " could not be deleted: " + reason.arg(path));
+        QCOMPARE(QFileInfo::exists(path), replacedByFile);
+        QCOMPARE(QFileInfo(path).isFile(), replacedByFile);
+        QVERIFY(controller->getFwListMap().contains(t.key));
+
+        restoreLibrary();
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        kept.close();
+        controller->removeFromLocal(t.key);
+        QCOMPARE(errors.count(), 1);
         QCOMPARE(handler->getFwToken(t.key), FwToken());
         QTRY_VERIFY(!controller->getFwListMap().contains(t.key));
     }

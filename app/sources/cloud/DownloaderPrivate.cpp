@@ -1884,7 +1884,10 @@ void DownloaderPrivate::onManualDownload(const QString &key)
     }
     const QMap<QString, QString> &known = *knownOrNot;
     if (!known.contains(key)) {
-        refuse(QStringLiteral("the library does not list it"));
+        // A library whose folder went while the program runs lists nothing: the page
+        // still shows the package, and the folder that went is what the user can act on.
+        const QString absence = LibraryIndexFile(LibraryPaths::indexFile(pathLibrary(library))).absence();
+        refuse(absence.isEmpty() ? QStringLiteral("the library does not list it") : absence);
         return;
     }
     if (lib.toDownload.contains(key)) {

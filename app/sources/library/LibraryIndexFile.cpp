@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "utility/FileLoader.h"
+#include "utility/LibraryPaths.h"
 #include "LogMacros.h"
 
 namespace LibraryIndexFileDetail {
@@ -68,4 +69,18 @@ void LibraryIndexFile::stamp(QJsonObject &index, const std::optional<QString> &t
 bool LibraryIndexFile::write(const QJsonObject &index) const
 {
     return FileLoader::writeJsonObject(m_path, index);
+}
+
+QString LibraryIndexFile::absence() const
+{
+    for (const QString &folder : {LibraryPaths::dataFolder(), QFileInfo(m_path).absolutePath()}) {
+        const QFileInfo info(folder);
+        if (!info.exists())
+            return QStringLiteral("the library folder %1 is gone").arg(folder);
+        if (!info.isDir())
+            return QStringLiteral("the library folder %1 is a file, not a folder").arg(folder);
+    }
+    if (!QFileInfo::exists(m_path))
+        return QStringLiteral("the library index %1 is gone").arg(m_path);
+    return QString();
 }

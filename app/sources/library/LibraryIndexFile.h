@@ -34,6 +34,14 @@ public:
     // Writes the whole index atomically; false (logged) when that fails, the old file
     // then stays as it was.
     bool write(const QJsonObject &index) const;
+    // Why a change of the index cannot be made when the library went from under the
+    // program (its folder removed or replaced while it runs), in the user's words
+    // without the closing stop: "the library folder <path> is gone" (or "is a file, not
+    // a folder") for the data folder or else the index folder, "the library index <path>
+    // is gone" when only the index file went; empty when the index is in place. A
+    // failed change is told with this before any "cannot be written", which would send
+    // the user looking for a rights problem.
+    QString absence() const;
 
 private:
     QString m_path;

@@ -16,6 +16,7 @@
 #include "utility/LineText.h"
 #include "LogMacros.h"
 #include "library/LibraryIndexFacts.h"
+#include "library/LibraryIndexFile.h"
 #include "library/ParseXML.h"
 #include "library/PartsFinderTreeLevels.h"
 #include "library/PfFileHandler.h"
@@ -602,10 +603,12 @@ void PartsFinderController::removeFromLocal(QString key)
         return;
     }
     if (m_handler->removeFromEntries(key, token, QString()) == PfFileHandler::Failed) {
-        LOG_ERROR("Parts-finder package not deleted, the library index cannot be written:", LineText::escaped(key));
-        emit removalRefused(
-            QStringLiteral("%1 could not be deleted: the parts-finder library cannot be written.")
-                .arg(LineText::escaped(key)));
+        // A library whose folder went while the program runs is told as gone, not as
+        // one that cannot be written.
+        const QString absence = LibraryIndexFile(LibraryPaths::indexFile(LibraryPaths::Library::PartsFinder)).absence();
+        const QString why = absence.isEmpty() ? QStringLiteral("the parts-finder library cannot be written") : absence;
+        LOG_ERROR("Parts-finder package not deleted:", LineText::escaped(key), why);
+        emit removalRefused(QStringLiteral("%1 could not be deleted: %2.").arg(LineText::escaped(key), why));
         return;
     }
     // The entry went; files that stayed would hold the disk unseen, and the user would

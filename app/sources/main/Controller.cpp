@@ -31,6 +31,7 @@
 #include "firmware/device/BaseDevice.h"
 #include "firmware/device/Locker.h"
 #include "firmware/filehandler/TovrekFileHandler.h"
+#include "library/LibraryIndexFile.h"
 #include "library/models/FWFixtureModel.h"
 #include "platform/ProgramDataPath.h"
 #include "cloud/Downloader.h"
@@ -665,9 +666,12 @@ void Controller::removeFromLocal(const QString &key)
         return;
     }
     if (handler->removeFromEntry(key, token) == FwFilehandler::Failed) {
-        LOG_ERROR("Firmware version not deleted, the library index cannot be written:", key);
-        emit error(QStringLiteral("%1 could not be deleted: the firmware library cannot be written.")
-                       .arg(LineText::escaped(key)));
+        // A library whose folder went while the program runs is told as gone, not as
+        // one that cannot be written.
+        const QString absence = LibraryIndexFile(LibraryPaths::indexFile(LibraryPaths::Library::Firmware)).absence();
+        const QString why = absence.isEmpty() ? QStringLiteral("the firmware library cannot be written") : absence;
+        LOG_ERROR("Firmware version not deleted:", LineText::escaped(key), why);
+        emit error(QStringLiteral("%1 could not be deleted: %2.").arg(LineText::escaped(key), why));
         return;
     }
     // The entry went; files that stayed would hold the disk unseen, and the user would
