@@ -34,6 +34,24 @@ QString outcomeText(const QString &headline, QList<qint64> updated, QList<qint64
     return text;
 }
 
+// The final word of an upload whose link went while three fixtures installed: in the
+// batch (dropAt 1), or in the retry pass of the first fixture after the other two
+// were updated (dropAt 2); `unknown` names the group of those installing.
+QString lostWhileInstalling(int dropAt, const QString &unknown)
+{
+    QString text = QStringLiteral("Firmware upload stopped: connection lost");
+    QList<qint64> installing = kUids;
+    if (dropAt == 2) {
+        QList<qint64> updated{kUids[1], kUids[2]};
+        std::sort(updated.begin(), updated.end());
+        text += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
+        installing = {kUids[0]};
+    }
+    QStringList named;
+    for (qint64 uid : std::as_const(installing))
+        named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
+    return text + QStringLiteral("\n%1: %2 fixture(s) [%3]").arg(unknown).arg(installing.size()).arg(named.join(", "));
+}
 
 // The controller of one upload on either link, driven as the worker drives it: on
 // the cable the whole upload on a thread of its own, on Art-Net from this thread's
@@ -963,21 +981,7 @@ private slots:
         QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
         // No version check after the lost installation: nothing could answer it.
         QCOMPARE(u.log.count("Verifying Firmware Begin"), dropAt - 1);
-        QString expected = QStringLiteral("Firmware upload stopped: connection lost");
-        QList<qint64> lost = kUids;
-        if (dropAt == 2) {
-            QList<qint64> updated{kUids[1], kUids[2]};
-            std::sort(updated.begin(), updated.end());
-            expected += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
-            lost = {kUids[0]};
-        }
-        QStringList named;
-        for (qint64 uid : std::as_const(lost))
-            named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
-        expected += QStringLiteral("\nConnection lost after the installation, firmware unknown: %1 fixture(s) [%2]")
-                        .arg(lost.size())
-                        .arg(named.join(QStringLiteral(", ")));
-        QCOMPARE(report, expected);
+        QCOMPARE(report, lostWhileInstalling(dropAt, QStringLiteral("Connection lost after the installation, firmware unknown")));
         QCOMPARE(u.log.count("Update Status"), 1);
     }
 
@@ -1013,21 +1017,8 @@ private slots:
         QVERIFY(dropped.load());
         QCOMPARE(u.log.count("COMPLETED"), 0);
         QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
-        QString expected = QStringLiteral("Firmware upload stopped: connection lost");
-        QList<qint64> installing = kUids;
-        if (dropAt == 2) {
-            QList<qint64> updated{kUids[1], kUids[2]};
-            std::sort(updated.begin(), updated.end());
-            expected += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
-            installing = {kUids[0]};
-        }
-        QStringList named;
-        for (qint64 uid : std::as_const(installing))
-            named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
-        expected += QStringLiteral("\nConnection lost while installing, firmware unknown: %1 fixture(s) [%2]")
-                        .arg(installing.size())
-                        .arg(named.join(QStringLiteral(", ")));
-        QCOMPARE(u.log.last("Update Status").msg, expected);
+        QCOMPARE(u.log.last("Update Status").msg,
+                 lostWhileInstalling(dropAt, QStringLiteral("Connection lost while installing, firmware unknown")));
         QCOMPARE(u.log.count("Update Status"), 1);
     }
 
