@@ -1110,9 +1110,15 @@ Rectangle {
                     anchors.top: actionsTitle.bottom
                     anchors.topMargin: page.dpY(6)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width * 0.8
+                    // four fifths of the box, wider on a small screen where a button's
+                    // text needs it, never past the box's border
+                    width: Math.min(parent.width - page.dpX(8),
+                                    Math.max(parent.width * 0.8, updateDmxButton.implicitWidth,
+                                             updateNetworkButton.implicitWidth, exportK7Button.implicitWidth,
+                                             exportUsbButton.implicitWidth))
                     spacing: page.dpY(6)
                     TovrekButton {
+                        id: updateDmxButton
                         objectName: "fwUpdateDmxButton"
                         width: parent.width
                         height: page.dpY(PR.const_FW_ACTION_BUTTON_HEIGHT)
@@ -1122,6 +1128,7 @@ Rectangle {
                         onClickedList: page.startUpdate(false)
                     }
                     TovrekButton {
+                        id: updateNetworkButton
                         objectName: "fwUpdateNetworkButton"
                         width: parent.width
                         height: page.dpY(PR.const_FW_ACTION_BUTTON_HEIGHT)
@@ -1131,6 +1138,7 @@ Rectangle {
                         onClickedList: page.startUpdate(true)
                     }
                     TovrekButton {
+                        id: exportK7Button
                         objectName: "fwExportK7Button"
                         width: parent.width
                         height: page.dpY(PR.const_FW_ACTION_BUTTON_HEIGHT)
@@ -1141,6 +1149,7 @@ Rectangle {
                         onClickedList: page.chooseFolder("K7FWFile")
                     }
                     TovrekButton {
+                        id: exportUsbButton
                         objectName: "fwExportUsbButton"
                         width: parent.width
                         height: page.dpY(PR.const_FW_ACTION_BUTTON_HEIGHT)

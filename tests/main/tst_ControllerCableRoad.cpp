@@ -257,6 +257,10 @@ private slots:
         QTest::newRow("descriptor not well formed") << "broken descriptor" << QList<int>{7};
         QTest::newRow("record climbing out of the folder") << "climbing" << QList<int>{7};
         QTest::newRow("record declaring far more than it holds") << "bomb" << QList<int>{7};
+        // chosen on the page, then gone before the update starts (removed by hand, or
+        // its folder by a sync)
+        QTest::newRow("package removed after it was chosen") << "package gone" << QList<int>{7};
+        QTest::newRow("package folder removed after it was chosen") << "folder gone" << QList<int>{7};
     }
     void packagesFromOutside()
     {
@@ -294,6 +298,10 @@ private slots:
             package += record("/bomb.bin", body);
         }
         B::write(root + rel, package);
+        if (kind == "package gone")
+            QVERIFY(QFile::remove(root + rel));
+        else if (kind == "folder gone")
+            QVERIFY(QDir(folder).removeRecursively());
         const QString outside = QFileInfo(folder + "/../../../escaped.bin").absoluteFilePath();
         rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
         QVERIFY(rig.waitIdle());
@@ -743,6 +751,50 @@ private slots:
         QVERIFY(rig.cable->rdmMode());
         QVERIFY(rig.cable->isOpen());
         QVERIFY(!rig.cable->isOpenHandleStale());
+    }
+
+    // The cable pulled after one update has ended and before the next one starts,
+    // before or after the presence poll has looked: the next one fails (nothing is
+    // claimed updated, nothing hangs), and with the cable back the same update goes.
+    void cablePulledBetweenTwoUpdates_data()
+    {
+        QTest::addColumn<bool>("pollLooked");
+        QTest::newRow("before the poll looked") << false;
+        QTest::newRow("after the poll looked") << true;
+    }
+    void cablePulledBetweenTwoUpdates()
+    {
+        QFETCH(bool, pollLooked);
+        Rig rig;
+        const QString rel = Rig::package(Enums::LOCAL);
+        rig.packageFiles = {{"a.bin", bytes(64, 1)}};
+        CommunicationThread *poller = rig.comm->cableThread();
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles().size(), 1);
+
+        rig.cable->setPresent(false);
+        if (pollLooked) {
+            poller->queryDevice();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.comm->isConnected(), 20000);
+        }
+        rig.statuses.clear();
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{5});
+        QCOMPARE(rig.testBoot.completeFiles().size(), 1);
+        QVERIFY(rig.comm->isPresencePollActive());
+
+        rig.cable->setPresent(true);
+        poller->queryDevice();
+        poller->queryDevice();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.comm->isConnected(), 20000);
+        rig.statuses.clear();
+        rig.controller->updateFirmware("TestFamily", rel, Enums::LOCAL);
+        QVERIFY(rig.waitIdle());
+        QCOMPARE(rig.statuses, QList<int>{4});
+        QCOMPARE(rig.testBoot.completeFiles().size(), 2);
     }
 
     // Boot mode: the boot-mode set-up waits for the user; a cancel there ends the

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 
 #include "SimFirmwareLinkRig.h"
+#include "SimulatedCable.h"
+#include "communication/Communication.h"
+#include "communication/CommunicationThread.h"
+#include "firmware/device/BaseDevice.h"
 #include "firmware/rdm/RDM_FirmwareParameters.h"
 #include "main/Controller.h"
 #include "main/ProgramClose.h"
@@ -460,6 +464,117 @@ private slots:
                 road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(900)}}));
             QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, Link(link) == Link::ArtNet));
             QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 60000);
+        }
+    }
+
+    // The cable is pulled while the blocks go, or after one upload has ended and
+    // before the next starts (before or after the presence poll has looked). The
+    // upload it cuts says the connection was lost, claims no fixture updated, and
+    // never reports fixtures as missing from the line; with the cable back the same
+    // update runs to its end.
+    void cablePulledAroundAnUpload_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while the blocks go") << "blocks";
+        QTest::newRow("between two uploads") << "between";
+        QTest::newRow("between two uploads, the poll has seen it") << "between, seen";
+    }
+    void cablePulledAroundAnUpload()
+    {
+        QFETCH(QString, when);
+        Road road;
+        // On the firmware page the RDM page's link is stopped: the upload opens the cable.
+        road.rig.cable->rdm->deinit_Device();
+        Controller *c = road.controller.get();
+        SimulatedCable *cable = road.rig.cable->cable;
+        CommunicationThread *poller = road.rig.cable->communication->cableThread();
+        const QString small =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(900)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        // The page answers a lost connection by stopping, as it does.
+        QObject::connect(c, &Controller::displayTovrekRDMFwUpldDialog, c, [c](const QString &title) {
+            if (title == QLatin1String("Communication Issue") || title == QLatin1String("FAILED"))
+                c->send_Message(QStringLiteral("ABORT OR STOP"));
+        });
+        road.autoAnswer();
+        if (when == QLatin1String("blocks")) {
+            const QString big = Road::absolute(
+                road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(200000)}}));
+            QVERIFY(c->updateFirmwareToTovrekRDMDevice(big, false));
+            QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
+            cable->setPresent(false);
+        } else {
+            QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, false));
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 60000);
+            c->send_Message(QStringLiteral("ABORT OR STOP"));
+            QVERIFY(c->waitForRdmWorkerRetired(20000));
+            for (int i = 0; i < 3; ++i) {
+                std::lock_guard lock(road.rig.mutexOf(i));
+                road.rig.targets[size_t(i)]->uploadsCompleted = 0;
+            }
+            dialogs.clear();
+            cable->setPresent(false);
+            if (when == QLatin1String("between, seen")) {
+                QSignalSpy presence(road.rig.cable->communication.get(), &Communication::deviceStatus);
+                QMetaObject::invokeMethod(poller, "queryDevice");
+                QTRY_VERIFY_WITH_TIMEOUT(presence.contains(QList<QVariant>{int(BaseDevice::Disconnected)}), 20000);
+            }
+            QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, false));
+        }
+        const auto ended = [&] {
+            return has(dialogs, "FAILED") || has(dialogs, "Communication Issue") || has(dialogs, "COMPLETED")
+                   || has(dialogs, "No Fixtures Discovered");
+        };
+        const auto trail = [&] {
+            QStringList titles;
+            for (const QList<QVariant> &a : std::as_const(dialogs))
+                titles << a[0].toString() + QLatin1String(": ") + a[1].toString();
+            return titles.join(QLatin1Char('\n'));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->rdmWorker() == nullptr && c->waitForRdmWorkerRetired(0), 60000);
+        QVERIFY2(!has(dialogs, "COMPLETED"), qPrintable(trail()));
+        QVERIFY2(!has(dialogs, "No Fixtures Discovered"), qPrintable(trail()));
+        // The first word of the end, which the page shows: the upload did not start
+        // ("FAILED", which the page tells as a failed connection) or the connection
+        // was lost.
+        const auto end = std::find_if(dialogs.cbegin(), dialogs.cend(), [](const QList<QVariant> &a) {
+            return a[0] == "FAILED" || a[0] == "Communication Issue";
+        });
+        QVERIFY2(end != dialogs.cend(), qPrintable(trail()));
+        if ((*end)[0] == "Communication Issue")
+            QCOMPARE((*end)[1].toString(), QStringLiteral("Firmware Upload Failed due to connection issue"));
+        if (has(dialogs, "Update Status")) {
+            const QString report = lastMessage(dialogs, "Update Status");
+            QVERIFY2(report.startsWith(QStringLiteral("Firmware upload stopped: connection lost")), qPrintable(report));
+            QVERIFY2(!report.contains(QStringLiteral("Updated")), qPrintable(report));
+        }
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->uploadsCompleted, 0);
+        }
+
+        // Back: the presence poll sees it, and the user tries again.
+        cable->setPresent(true);
+        QMetaObject::invokeMethod(poller, "queryDevice");
+        QMetaObject::invokeMethod(poller, "queryDevice");
+        QTRY_VERIFY_WITH_TIMEOUT(road.rig.cable->communication->isConnected(), 20000);
+        dialogs.clear();
+        // Fixtures the first upload has updated are offered again as the page does it:
+        // "Force Firmware Reload".
+        QObject::connect(c, &Controller::displayTovrekRDMFwUpldDialog, c, [c](const QString &title) {
+            if (title == QLatin1String("No Need Firmware Update")) {
+                c->send_Message(QStringLiteral("FORCE FW RELOAD"));
+                c->send_Message(QStringLiteral("TRIGGER"));
+            }
+        });
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(small, false));
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 60000);
+        QVERIFY2(has(dialogs, "COMPLETED"), qPrintable(trail()));
+        QCOMPARE(lastMessage(dialogs, "Update Status"), QStringLiteral("All the fixture(s) are updated succesfully"));
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->uploadsCompleted, 1);
         }
     }
 

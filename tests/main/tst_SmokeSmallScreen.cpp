@@ -55,6 +55,17 @@ private slots:
             qInfo().noquote() << "inside the pages at 1024 x 600:\n" + pages.join(QLatin1Char('\n'));
         QVERIFY2(frame.isEmpty(), qPrintable(frame.join(QLatin1Char('\n'))));
     }
+
+    // The firmware page's actions are what a technician comes to it for: on the small
+    // screen each one reads whole.
+    void firmwareActionsReadable()
+    {
+        QStringList cut;
+        for (const QString &line : m_run.walkLines(QStringLiteral("SCREEN")))
+            if (line.contains(QStringLiteral("fwActions")))
+                cut << line;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSmokeSmallScreen)

@@ -477,10 +477,14 @@ private slots:
                                                             {"Verifying Firmware Begin", interrupted},
                                                             {"Verifying Firmware End", verified},
                                                             {"Retry Firmware Upload", verified}};
+        // The cable lost while the fixtures install cuts nothing they were sent.
+        const QStringList installCut{"Connection lost while installing, firmware unknown: 3 fixture(s) [0x7ff400000001, "
+                                     "0x7ff400000002, 0x7ff400000003]"};
         for (const auto &[phase, outcome] : phases) {
             QTest::newRow(phase) << QString::fromLatin1(phase) << false << outcome;
-            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase))) << QString::fromLatin1(phase) << true
-                                                                                  << outcome;
+            const bool installing = QLatin1String(phase) == QLatin1String("Installing Firmware Begin");
+            QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase)))
+                << QString::fromLatin1(phase) << true << (installing ? installCut : outcome);
         }
     }
     void stopInEveryPhase()

@@ -34,6 +34,24 @@ QString outcomeText(const QString &headline, QList<qint64> updated, QList<qint64
     return text;
 }
 
+// The final word of an upload whose link went while three fixtures installed: in the
+// batch (dropAt 1), or in the retry pass of the first fixture after the other two
+// were updated (dropAt 2); `unknown` names the group of those installing.
+QString lostWhileInstalling(int dropAt, const QString &unknown)
+{
+    QString text = QStringLiteral("Firmware upload stopped: connection lost");
+    QList<qint64> installing = kUids;
+    if (dropAt == 2) {
+        QList<qint64> updated{kUids[1], kUids[2]};
+        std::sort(updated.begin(), updated.end());
+        text += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
+        installing = {kUids[0]};
+    }
+    QStringList named;
+    for (qint64 uid : std::as_const(installing))
+        named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
+    return text + QStringLiteral("\n%1: %2 fixture(s) [%3]").arg(unknown).arg(installing.size()).arg(named.join(", "));
+}
 
 // The controller of one upload on either link, driven as the worker drives it: on
 // the cable the whole upload on a thread of its own, on Art-Net from this thread's
@@ -963,21 +981,44 @@ private slots:
         QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
         // No version check after the lost installation: nothing could answer it.
         QCOMPARE(u.log.count("Verifying Firmware Begin"), dropAt - 1);
-        QString expected = QStringLiteral("Firmware upload stopped: connection lost");
-        QList<qint64> lost = kUids;
-        if (dropAt == 2) {
-            QList<qint64> updated{kUids[1], kUids[2]};
-            std::sort(updated.begin(), updated.end());
-            expected += QStringLiteral("\nUpdated: 2 fixture(s) [0x%1, 0x%2]").arg(updated[0], 0, 16).arg(updated[1], 0, 16);
-            lost = {kUids[0]};
-        }
-        QStringList named;
-        for (qint64 uid : std::as_const(lost))
-            named.append(QStringLiteral("0x%1").arg(uid, 0, 16));
-        expected += QStringLiteral("\nConnection lost after the installation, firmware unknown: %1 fixture(s) [%2]")
-                        .arg(lost.size())
-                        .arg(named.join(QStringLiteral(", ")));
-        QCOMPARE(report, expected);
+        QCOMPARE(report, lostWhileInstalling(dropAt, QStringLiteral("Connection lost after the installation, firmware unknown")));
+        QCOMPARE(u.log.count("Update Status"), 1);
+    }
+
+    // The cable is pulled while the fixtures install (in the batch, or in the retry
+    // pass): the upload stops at once, but every fixture installing had taken the
+    // whole image and its session stop. None of them is told as interrupted: their
+    // firmware is unknown, and those updated before stay updated.
+    void cableLostWhileInstalling_data()
+    {
+        QTest::addColumn<int>("dropAt"); // the installation (1: the batch, 2: the retry pass) the cable goes in
+        QTest::newRow("batch") << 1;
+        QTest::newRow("retry pass") << 2;
+    }
+    void cableLostWhileInstalling()
+    {
+        QFETCH(int, dropAt);
+        LinkUpload u(Link::Cable);
+        SimFirmwareTarget::Config config;
+        config.installMs = 300;
+        u.addThree(config);
+        u.rig.targets[0]->faults.keepOldVersionOnce = true; // the retry pass has one to do
+        u.makeController();
+        const QString who = dropAt == 1 ? QStringLiteral("Installing Firmware in 3  fixture(s) (")
+                                        : QStringLiteral("Installing Firmware in 1 fixture (");
+        std::atomic<bool> dropped{false};
+        u.autoAnswer([&](const QString &title, const QString &msg) {
+            if (title == QLatin1String("Installing Firmware Begin") && msg.startsWith(who) && !dropped.exchange(true))
+                u.ctl->update_Connection_Status(1);
+            return false;
+        });
+        u.start();
+        QVERIFY(u.finish(60000));
+        QVERIFY(dropped.load());
+        QCOMPARE(u.log.count("COMPLETED"), 0);
+        QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
+        QCOMPARE(u.log.last("Update Status").msg,
+                 lostWhileInstalling(dropAt, QStringLiteral("Connection lost while installing, firmware unknown")));
         QCOMPARE(u.log.count("Update Status"), 1);
     }
 

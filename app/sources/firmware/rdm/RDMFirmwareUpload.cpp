@@ -182,7 +182,7 @@ void RDMFirmwareUpload::logOutcomes() const
 {
     static const char *const names[] = {"not started", "interrupted", "updated", "failed",
                                         "no answer to the version check", "connection lost after the installation",
-                                        "no answer before the upload"};
+                                        "no answer before the upload", "connection lost while installing"};
     for (const qlonglong uid : m_given)
         LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
 }
@@ -211,6 +211,7 @@ QString RDMFirmwareUpload::outcomeLines() const
         {FixtureOutcome::Failed, QStringLiteral("Failed")},
         {FixtureOutcome::NoAnswer, QStringLiteral("No answer to the version check, firmware unknown")},
         {FixtureOutcome::ConnectionLost, QStringLiteral("Connection lost after the installation, firmware unknown")},
+        {FixtureOutcome::InstallCut, QStringLiteral("Connection lost while installing, firmware unknown")},
         {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
         {FixtureOutcome::Silent, QStringLiteral("No answer before the upload, firmware unchanged")},
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
@@ -761,12 +762,25 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
         m_installing = true;
         m_linkDownInstalling = false;
     }
+    // The fixtures installing took the whole image and their session stop: a link
+    // lost now cuts nothing they were sent, only the word of how they came out.
+    const auto stoppedWhileInstalling = [&] {
+        endInstalling();
+        bool linkLost = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            linkLost = m_stopCause == StopCause::LinkLost;
+        }
+        if (linkLost)
+            for (const qlonglong uid : std::as_const(m_given))
+                if (outcomeOf(uid) == FixtureOutcome::Started)
+                    setOutcome(uid, FixtureOutcome::InstallCut);
+        return false;
+    };
     const qint64 total = m_area.installationTimeMs;
     while (timer.elapsed() < total) {
-        if (stopped()) {
-            endInstalling();
-            return false;
-        }
+        if (stopped())
+            return stoppedWhileInstalling();
         const qint64 elapsed = qMin(timer.elapsed(), total);
         const int pct = int(elapsed * 100 / total);
         dialog(QStringLiteral("Installing Firmware Begin"),
@@ -776,10 +790,8 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
                QString(), pct);
         const qint64 tickEnd = qMin<qint64>(timer.elapsed() + m_timings.installationTickMs, total);
         while (timer.elapsed() < tickEnd) {
-            if (stopped()) {
-                endInstalling();
-                return false;
-            }
+            if (stopped())
+                return stoppedWhileInstalling();
             QThread::msleep(ulong(qBound<qint64>(qint64(1), tickEnd - timer.elapsed(), qint64(10))));
         }
     }

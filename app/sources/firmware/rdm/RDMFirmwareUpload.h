@@ -65,7 +65,9 @@ public:
     // ConnectionLost: it took the image, but the link was down when its installation
     // time was over, so its version could not be read. Silent: it gave no answer when
     // the session asked it for the area information, and was sent nothing.
-    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost, Silent };
+    // ConnectionLost: the link was still down when the installation time was over;
+    // InstallCut: the link went while the fixture installed the whole image it took.
+    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost, Silent, InstallCut };
     FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
 
 public slots:
