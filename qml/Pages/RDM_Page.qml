@@ -809,7 +809,8 @@ Rectangle {
                     sum += itemAt(i) ? itemAt(i).implicitWidth : 0
                 return sum
             }
-            readonly property real spareWidth: count > 0 ? Math.max(0, (width - titlesWidth) / count) : 0
+            // from the area the bar fills, not from the bar, whose own size follows its tabs
+            readonly property real spareWidth: count > 0 ? Math.max(0, (rightArea.width - titlesWidth) / count) : 0
             Repeater {
                 model: PR.const_RDM_TABS
                 TabButton {
