@@ -56,13 +56,21 @@ private slots:
         QVERIFY2(frame.isEmpty(), qPrintable(frame.join(QLatin1Char('\n'))));
     }
 
-    // The firmware page's actions are what a technician comes to it for: on the small
-    // screen each one reads whole.
-    void firmwareActionsReadable()
+    // What a technician comes to a page for reads whole on the small screen: the firmware
+    // page's actions and the RDM page's tab titles, which name their columns.
+    void wholeTexts_data()
     {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("firmware actions") << QStringLiteral("fwActions");
+        QTest::newRow("RDM tab titles") << QStringLiteral("rdmTabBar");
+    }
+
+    void wholeTexts()
+    {
+        QFETCH(QString, box);
         QStringList cut;
         for (const QString &line : m_run.walkLines(QStringLiteral("SCREEN")))
-            if (line.contains(QStringLiteral("fwActions")))
+            if (line.contains(box))
                 cut << line;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
