@@ -232,6 +232,65 @@ private slots:
         QCOMPARE(Logger::instance()->getLevel(), LoggerLevel::Off);
     }
 
+    // The log folder or the log file removed while the program runs: the logger
+    // notices, starts the file again in a recreated folder and says so in it.
+    void removedWhileRunning_data()
+    {
+        QTest::addColumn<bool>("wholeFolder");
+        QTest::newRow("folder removed") << true;
+        QTest::newRow("file removed") << false;
+    }
+    void removedWhileRunning()
+    {
+        QFETCH(bool, wholeFolder);
+        QTemporaryDir dir;
+        RotationLogger logger;
+        logger.initializeLogger({{"LogStoragePath", dir.path()}, {"LogFileName", "/Logs/Gone"}, {"AppLogInfo", "Gone"}});
+        const QString path = logger.currentLogFilePath();
+        const auto write = logger.logFunctionForLevel(4);
+        write("before removal");
+        QVERIFY(wholeFolder ? QDir(dir.path() + "/Logs").removeRecursively() : QFile::remove(path));
+        int line = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((write("after removal " + std::to_string(++line)), QFile::exists(path)), 30000);
+        write("last line");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QCOMPARE(text.count("The log file was found removed and was started again"), 1);
+        QVERIFY2(text.contains("[error] last line\n"), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("[error] after removal %1\n").arg(line)), qPrintable(text));
+        QCOMPARE(logger.currentLogFilePath(), path);
+    }
+
+    // A file standing where the folder was: logging carries on without a crash or a
+    // hang, and the lines of that time land in the file once the folder can be made.
+    void folderReplacedByAFile()
+    {
+        QTemporaryDir dir;
+        RotationLogger logger;
+        logger.initializeLogger({{"LogStoragePath", dir.path()}, {"LogFileName", "/Logs/Blocked"},
+                                 {"AppLogInfo", "Blocked"}});
+        const QString path = logger.currentLogFilePath();
+        const auto write = logger.logFunctionForLevel(4);
+        QVERIFY(QDir(dir.path() + "/Logs").removeRecursively());
+        QVERIFY(touch(dir.path() + "/Logs"));
+        // Long enough for the logger to have looked at least once.
+        QDeadlineTimer seen(2500);
+        int line = 0;
+        while (!seen.hasExpired()) {
+            write("blocked " + std::to_string(++line));
+            QTest::qWait(20);
+        }
+        QVERIFY(QFileInfo(dir.path() + "/Logs").isFile());
+        QVERIFY(QFile::remove(dir.path() + "/Logs"));
+        QTRY_VERIFY_WITH_TIMEOUT((write("free again"), QFile::exists(path)), 30000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QCOMPARE(text.count("The log file was found removed and was started again"), 1);
+        QVERIFY2(text.contains(QStringLiteral("[error] blocked %1\n").arg(line)), qPrintable(text.right(2000)));
+    }
+
     void factory()
     {
         QVERIFY(dynamic_cast<RotationLogger *>(createLoggerByType(1).get()));

@@ -2,14 +2,15 @@
 
 #include <QDebug>
 
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
+
+#include "ReopeningFileSink.h"
 
 QString RotationLogger::currentLogFilePath()
 {
     if (!m_logger || m_logger->sinks().empty())
         return QString();
-    auto sink = std::dynamic_pointer_cast<spdlog::sinks::rotating_file_sink_mt>(m_logger->sinks().front());
+    auto sink = std::dynamic_pointer_cast<ReopeningFileSink>(m_logger->sinks().front());
     return sink ? QString::fromStdString(sink->filename()) : QString();
 }
 
@@ -21,7 +22,12 @@ std::shared_ptr<spdlog::logger> RotationLogger::createLogger(LogConfiguration &c
     const int maxFiles = configuration.value(QStringLiteral("MaxFiles")).toInt();
     // In 64 bits: a size given in megabytes must not wrap around.
     const qint64 sizeLimit = maxFileSize * 1048576LL;
-    return spdlog::rotating_logger_mt(configuration.value(QStringLiteral("AppLogInfo")).toStdString(),
-                                      filePath.toStdString(), static_cast<std::size_t>(sizeLimit < 0 ? 0 : sizeLimit),
-                                      static_cast<std::size_t>(maxFiles < 0 ? 0 : maxFiles), false);
+    // The rotating file, started again when it is found removed while the program runs.
+    auto sink = std::make_shared<ReopeningFileSink>(filePath.toStdString(),
+                                                    static_cast<std::size_t>(sizeLimit < 0 ? 0 : sizeLimit),
+                                                    static_cast<std::size_t>(maxFiles < 0 ? 0 : maxFiles));
+    auto logger = std::make_shared<spdlog::logger>(configuration.value(QStringLiteral("AppLogInfo")).toStdString(),
+                                                   std::move(sink));
+    spdlog::initialize_logger(logger);
+    return logger;
 }
