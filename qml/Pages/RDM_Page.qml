@@ -800,10 +800,22 @@ Rectangle {
             height: page.dpY(24)
             currentIndex: -1
             onCurrentIndexChanged: if (currentIndex >= 0) page.tabChanged(currentIndex)
+            // Each tab is as wide as its title and the room left is shared out equally:
+            // tabs of one width cut the longest titles on a small screen. When even the
+            // titles do not fit, the bar scrolls instead.
+            readonly property real titlesWidth: {
+                var sum = 0
+                for (var i = 0; i < count; ++i)
+                    sum += itemAt(i) ? itemAt(i).implicitWidth : 0
+                return sum
+            }
+            // from the area the bar fills, not from the bar, whose own size follows its tabs
+            readonly property real spareWidth: count > 0 ? Math.max(0, (rightArea.width - titlesWidth) / count) : 0
             Repeater {
                 model: PR.const_RDM_TABS
                 TabButton {
                     required property string modelData
+                    width: implicitWidth + tabs.spareWidth
                     // a button reads "&" as the mark of a shortcut letter: doubled, it shows as itself
                     text: modelData.replace(/&/g, "&&")
                     font.family: PR.const_FONT_FAMILY

@@ -19,6 +19,7 @@
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
+#include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
@@ -594,6 +595,46 @@ private slots:
         QVERIFY(road.table->sensorNameList().isEmpty());
     }
 
+    // Sensors of a fixture that answers badly: a reading whose first answer is lost is
+    // asked again and shown; a fixture that keeps silent about its readings is told as
+    // no longer answering, not as one no link leads to.
+    void sensorsOfAFixtureThatAnswersBadly_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("shown");
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            QTest::addRow("%s, first answer lost", name) << int(link) << int(SimFault::FailFirstN) << 1 << "read" << 2;
+            QTest::addRow("%s, silent", name) << int(link) << int(SimFault::Silent) << 0 << "stopped" << 0;
+        }
+    }
+    void sensorsOfAFixtureThatAnswersBadly()
+    {
+        QFETCH(int, link);
+        QFETCH(int, fault);
+        QFETCH(int, param);
+        QFETCH(QString, state);
+        QFETCH(int, shown);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->addFault({SimFault::Kind(fault), P::SENSOR_VALUE, param, 0});
+        }
+        road.select(C::LABEL_ID, {road.row(kSecond)});
+        QVERIFY(road.table->sensorState());
+        road.table->fetchFixtureSensorData();
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->sensorReadState(), state, kWait);
+        int values = 0;
+        for (const QString &value : road.table->sensorValueList())
+            values += value.isEmpty() ? 0 : 1;
+        QCOMPARE(values, shown);
+        road.table->stopFixtureSensorData();
+    }
+
     // An action of the actions panel sent to several chosen fixtures: the panel's line
     // for it names each fixture that did not do it and why (refused with the reason,
     // silent, gone from the line), and none that did. Sent again once the faults are
@@ -693,6 +734,177 @@ private slots:
         QVERIFY2(lineOf(kGone).endsWith(QStringLiteral(": No answer")), qPrintable(lineOf(kGone)));
         QCOMPARE(lineOf(kFirst), QString());
         QCOMPARE(road.table->actionRefusal(action).split(QLatin1Char('\n')).size(), 1);
+    }
+
+    // The two resets share one PID: what a fixture did with a warm reset is told under
+    // the warm reset only, never under the cold reset the user did not send (nor the
+    // other way round).
+    void resetOutcomeStaysWithTheResetAsked_data() { links(); }
+    void resetOutcomeStaysWithTheResetAsked()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        road.select(C::LABEL_ID, {road.row(kSecond)});
+        const QString id = QStringLiteral("%1").arg(kSecond, 12, 16, QLatin1Char('0'));
+        auto requests = [&] {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            return road.rig.find(kSecond)->requestCount(P::RESET_DEVICE, SimRdm::SET_COMMAND);
+        };
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->addFault({SimFault::Nack, P::RESET_DEVICE, SimRdm::NR_WRITE_PROTECT, 0});
+        }
+        road.table->actionChanged(C::FIXTURE_WARM_RESET_ID, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID).contains(id, Qt::CaseInsensitive),
+                                 kWait);
+        QVERIFY2(road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID).endsWith(QStringLiteral(": Refused: write protect, NACK reason 0x0004")),
+                 qPrintable(road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID)));
+        QCOMPARE(road.table->actionRefusal(C::FIXTURE_COLD_RESET_ID), QString());
+
+        // A cold reset that gets no answer is told under the cold reset; the warm
+        // reset's refusal stays as it happened.
+        const QString warmLine = road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID);
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->clearFaults();
+            road.rig.find(kSecond)->addFault({SimFault::Silent, P::RESET_DEVICE, 0, 0});
+        }
+        const int asked = requests();
+        road.table->actionChanged(C::FIXTURE_COLD_RESET_ID, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(road.table->actionRefusal(C::FIXTURE_COLD_RESET_ID).endsWith(QStringLiteral(": No answer")),
+                                 kWait);
+        QVERIFY(requests() > asked);
+        QCOMPARE(road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID), warmLine);
+
+        // Taken at last: only the cold reset's line goes.
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            road.rig.find(kSecond)->clearFaults();
+        }
+        road.table->actionChanged(C::FIXTURE_COLD_RESET_ID, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->actionRefusal(C::FIXTURE_COLD_RESET_ID), QString(), kWait);
+        QCOMPARE(road.table->actionRefusal(C::FIXTURE_WARM_RESET_ID), warmLine);
+    }
+
+    // Actions sent to fixtures that answer wrongly: one that answers for another PID,
+    // one that answers ACK_TIMER and never gets to it. Each is named with what happened,
+    // the page goes on, and the healthy fixture sent the same action is not named.
+    void actionOnFaultyFixtures_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("fault");
+        for (const auto &[name, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}}) {
+            for (const auto &[faultName, fault] :
+                 {std::pair{"wrong PID", SimFault::WrongPid}, std::pair{"ACK_TIMER forever", SimFault::BusyForever}}) {
+                QTest::addRow("%s, warm reset, %s", name, faultName)
+                    << int(link) << int(C::FIXTURE_WARM_RESET_ID) << int(P::RESET_DEVICE) << int(fault);
+                QTest::addRow("%s, pan/tilt reset, %s", name, faultName)
+                    << int(link) << int(C::FIXTURE_RESET_PANTILT_ID) << int(P::PAN_TILT_RESET) << int(fault);
+            }
+        }
+    }
+    void actionOnFaultyFixtures()
+    {
+        QFETCH(int, link);
+        QFETCH(int, action);
+        QFETCH(int, pid);
+        QFETCH(int, fault);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        road.select(C::LABEL_ID, {road.row(kSecond), road.row(kThird)});
+        QVERIFY(road.table->supportedActions().contains(action));
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            // an estimate of a tenth of a second, for ever; the answer under PID + 1
+            const int param = fault == SimFault::BusyForever ? 1 : 0;
+            road.rig.find(kThird)->addFault({SimFault::Kind(fault), quint16(pid), param, 0});
+        }
+        road.table->actionChanged(action, 0);
+        const QString faulty = QStringLiteral("%1").arg(kThird, 12, 16, QLatin1Char('0'));
+        const QString healthy = QStringLiteral("%1").arg(kSecond, 12, 16, QLatin1Char('0'));
+        QTRY_VERIFY_WITH_TIMEOUT(road.table->actionRefusal(action).contains(faulty, Qt::CaseInsensitive), kWait);
+        const QString told = road.table->actionRefusal(action);
+        QVERIFY2(told.endsWith(QStringLiteral(": No answer")), qPrintable(told));
+        QVERIFY2(!told.contains(healthy, Qt::CaseInsensitive), qPrintable(told));
+        std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+        QCOMPARE(road.rig.find(kSecond)->requestCount(quint16(pid), SimRdm::SET_COMMAND), 1);
+    }
+
+    // A fixture unplugged (after its read, or while it is read) and plugged back with
+    // another label, DMX mode and address: the table lists it once, with what it now
+    // holds, and the poller watches it once.
+    void fixtureBackWithOtherSettings_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("midRead");
+        QTest::addRow("cable, unplugged after its read") << int(Link::Cable) << false;
+        QTest::addRow("cable, unplugged while it is read") << int(Link::Cable) << true;
+        QTest::addRow("Art-Net, unplugged after its read") << int(Link::ArtNet) << false;
+    }
+    void fixtureBackWithOtherSettings()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, midRead);
+        constexpr qint64 kBack = 0x545200000005LL;
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        QString firstLabel;
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimRdmResponder &r = road.rig.addFullFixture(kBack, 0, 5);
+            firstLabel = r.device(0).label;
+            // Unplugged the moment its label is asked: nothing answers from then on.
+            if (midRead)
+                r.setHandlers(P::DEVICE_LABEL, {[](SimRdmResponder &self, const SimRdm::Request &) {
+                                                    self.addFault({SimFault::Silent, 0, 0, 0});
+                                                    return SimRdmResponder::Reply::noReply();
+                                                },
+                                                r.handlersOf(P::DEVICE_LABEL).set});
+        }
+        auto asked = [&](quint16 pid) {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimRdmResponder *r = road.rig.find(kBack);
+            return r ? r->requestCount(pid) : 0;
+        };
+        road.hub->onNewFixtureDetected(kBack, road.rig.announcedType(), road.rig.ethPacket());
+        if (midRead)
+            QTRY_VERIFY_WITH_TIMEOUT(asked(P::DEVICE_LABEL) >= 1, kWait);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 6, kWait);
+        road.rig.bus().remove(kBack);
+        road.hub->onExistingFixtureDisconnected(kBack, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(road.row(kBack), -1, kWait);
+
+        QString modeText;
+        {
+            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+            SimRdmResponder &r = road.rig.addFullFixture(kBack, 0, 5);
+            SimSubDevice &d = r.device(0);
+            d.label = QStringLiteral("Returned");
+            d.personality = 2;
+            d.dmxAddress = 200;
+            modeText = d.personalities.at(1).description;
+        }
+        road.hub->onNewFixtureDetected(kBack, road.rig.announcedType(), road.rig.ethPacket());
+        QTRY_VERIFY_WITH_TIMEOUT(road.row(kBack) >= 0
+                                     && road.table->cellText(road.row(kBack), C::LABEL_ID) == QStringLiteral("Returned"),
+                                 kWait);
+        const int row = road.row(kBack);
+        QCOMPARE(road.table->getRowValueListFromList(kBack).size(), 1);
+        QCOMPARE(road.table->rowCount(), 6);
+        QCOMPARE(road.table->cellText(row, C::ADDRESS_ID), QStringLiteral("200"));
+        QVERIFY2(road.table->cellText(row, C::MODE_ID).contains(modeText), qPrintable(road.table->cellText(row, C::MODE_ID)));
+        QVERIFY(vm->labelList().contains(QStringLiteral("Returned")));
+        QVERIFY2(!vm->labelList().contains(firstLabel), qPrintable(vm->labelList().join(',')));
+        QCOMPARE(vm->discoveredFixtureCount(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(road.hub->parameterPoller()->registeredSubDevices().value(kBack), QList<int>{0}, kWait);
     }
 
     // Fixtures number their self tests themselves, often from 1 and not always without

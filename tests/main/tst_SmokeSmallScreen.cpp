@@ -55,6 +55,16 @@ private slots:
             qInfo().noquote() << "inside the pages at 1024 x 600:\n" + pages.join(QLatin1Char('\n'));
         QVERIFY2(frame.isEmpty(), qPrintable(frame.join(QLatin1Char('\n'))));
     }
+
+    // The RDM page's tabs name their columns: every title reads whole.
+    void rdmTabTitlesWhole()
+    {
+        QStringList cut;
+        for (const QString &line : m_run.walkLines(QStringLiteral("SCREEN")))
+            if (line.contains(QStringLiteral("rdmTabBar")))
+                cut << line;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSmokeSmallScreen)

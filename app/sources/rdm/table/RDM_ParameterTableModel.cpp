@@ -132,6 +132,15 @@ const FixtureAction *fixtureAction(int action)
     return nullptr;
 }
 
+// Whether another action sends the same PID: the fixture's answer then does not say
+// which of them it answers.
+bool sharesItsPid(const FixtureAction &action)
+{
+    return std::count_if(std::begin(kFixtureActions), std::end(kFixtureActions),
+                         [&](const FixtureAction &a) { return a.heldPid == action.heldPid; })
+           > 1;
+}
+
 // The column titles, in the catalogue's column order.
 QStringList catalogHeaders()
 {
@@ -819,6 +828,8 @@ void RDM_ParameterTableModel::actionChanged(int action, const QVariant &variantD
         request.addTarget(record.devUID.value, record.subDevice, record.connectionType);
         if (action == A::FIXTURE_RESET_IP_ID)
             m_resetIpAsked.insert({record.devUID.value, record.subDevice});
+        if (sharesItsPid(*spec))
+            m_sharedPidActionsAsked[{record.devUID.value, record.subDevice}].append(action);
         if (action == A::FIXTURE_SELF_TEST_ID)
             LOG_INFO(Q_FUNC_INFO, " Setting FIXTURE_SELF_TEST_ID command : ", value);
         emit setRDMParameter(request);
@@ -1834,9 +1845,20 @@ void RDM_ParameterTableModel::refuseDcOutputs(int row, const QString &outcome, q
 void RDM_ParameterTableModel::noteActionOutcome(int row, quint16 heldPid, const QString &outcome)
 {
     const FixtureKey key{m_rows.at(row).devUID.value, m_rows.at(row).subDevice};
+    // The answer to a PID two actions send is the outcome of the one sent first.
+    std::optional<int> answered;
+    const auto asked = m_sharedPidActionsAsked.find(key);
+    if (asked != m_sharedPidActionsAsked.end()) {
+        for (int i = 0; i < asked->size() && !answered; ++i) {
+            if (fixtureAction(asked->at(i))->heldPid == heldPid)
+                answered = asked->takeAt(i);
+        }
+        if (asked->isEmpty())
+            m_sharedPidActionsAsked.erase(asked);
+    }
     bool changed = false;
     for (const FixtureAction &action : kFixtureActions) {
-        if (action.heldPid != heldPid)
+        if (action.heldPid != heldPid || (answered && action.action != *answered))
             continue;
         QMap<FixtureKey, QString> &refusals = m_actionRefusals[action.action];
         if (refusals.value(key) == outcome)
@@ -1866,6 +1888,7 @@ bool RDM_ParameterTableModel::forgetRefusals(qint64 uid, quint16 subDevice)
             ++it;
     }
     m_resetIpAsked.remove({uid, subDevice});
+    m_sharedPidActionsAsked.remove({uid, subDevice});
     bool changed = false;
     for (QMap<FixtureKey, QString> &refusals : m_actionRefusals)
         changed = refusals.remove({uid, subDevice}) > 0 || changed;
@@ -2123,6 +2146,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     const bool actionRefusals = !m_actionRefusals.isEmpty();
     m_actionRefusals.clear();
     m_resetIpAsked.clear();
+    m_sharedPidActionsAsked.clear();
     endRemoveRows();
     if (actionRefusals)
         emit actionRefusalsChanged();

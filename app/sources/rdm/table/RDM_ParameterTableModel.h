@@ -448,4 +448,8 @@ private:
     // arrives as an address change record, like an address edit's, and is the action's
     // outcome too.
     QSet<FixtureKey> m_resetIpAsked;
+    // Actions that share their PID with another (the warm and the cold reset), in the
+    // order they were sent to each fixture whose answer has not come: the answer names
+    // only the PID, and belongs to the action sent first.
+    QMap<FixtureKey, QList<int>> m_sharedPidActionsAsked;
 };

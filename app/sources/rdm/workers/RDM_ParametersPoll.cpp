@@ -151,6 +151,12 @@ bool RDM_ParametersPoll::isInterfaceAbort(qint64 devUID, int subDevice) const
     return isCableConnection(*type) ? m_links.abortFlag(RDM_Links::Cable).load() : m_links.abortFlag(RDM_Links::Ethernet).load();
 }
 
+bool RDM_ParametersPoll::isUnansweredOverArtNet(qint64 devUID, int subDevice) const
+{
+    const auto type = registeredConnectionType(devUID, subDevice);
+    return type && isEthernetConnection(*type) && !isInterfaceAbort(devUID, subDevice);
+}
+
 RDM_Communication *RDM_ParametersPoll::linkOf(qint64 devUID, int subDevice) const
 {
     const auto type = registeredConnectionType(devUID, subDevice);

@@ -88,6 +88,10 @@ public:
     // registered fixture's link: the queue is left to it until the next pass.
     bool isUserRequestUnderWay(qint64 devUID, int subDevice) const;
     std::optional<Fixture_ConnectionType> registeredConnectionType(qint64 devUID, int subDevice) const;
+    // Art-Net reports a request nobody answered in time as -1, as it does a link that
+    // failed: for a registered fixture on Art-Net whose link is not aborted, a -1 is a
+    // missed answer (a failed try), not the end of the way to it.
+    bool isUnansweredOverArtNet(qint64 devUID, int subDevice) const;
 
     bool isPollPaused() const { return m_pollPaused.load(); }
     void setPollPaused(bool paused) { m_pollPaused.exchange(paused); }

@@ -54,15 +54,6 @@ int RDM_QueuedMessagePoll::namedSubDevice(const RDM_Packet &reply, Fixture_Conne
     return isEthernetConnection(askedType) ? (second << 8 | first) : (first << 8 | second);
 }
 
-bool RDM_QueuedMessagePoll::unansweredOverArtNet(qint64 devUID, int subDevice) const
-{
-    // Art-Net reports a request nobody answered in time as -1, as it does a link that
-    // failed. A lost or late datagram is one failed try, as a time-out is on the cable:
-    // given up at once, a mode just set would stay unconfirmed and its channels unread.
-    const auto type = m_poller.registeredConnectionType(devUID, subDevice);
-    return type && isEthernetConnection(*type) && !m_poller.isInterfaceAbort(devUID, subDevice);
-}
-
 RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, int subDevice, quint16 wirePid,
                                                                const QByteArray &data, bool consultAbort)
 {
@@ -78,9 +69,11 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
         exchange.reply.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
                                reinterpret_cast<const quint8 *>(data.constData()), quint16(subDevice));
         const int result = m_poller.sendToFixture(devUID, subDevice, exchange.reply);
-        // A fixture whose node is known silent is not asked again in this exchange.
+        // A fixture whose node is known silent is not asked again in this exchange. A lost
+        // or late datagram is one failed try, as a time-out is on the cable: given up at
+        // once, a mode just set would stay unconfirmed and its channels unread.
         if (result == RDM_Packet::ResultNodeSilent
-            || (result == RDM_Packet::ResultFailed && !unansweredOverArtNet(devUID, subDevice))) {
+            || (result == RDM_Packet::ResultFailed && !m_poller.isUnansweredOverArtNet(devUID, subDevice))) {
             exchange.outcome = Outcome::GaveUp;
             return exchange;
         }

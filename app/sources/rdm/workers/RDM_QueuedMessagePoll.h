@@ -88,8 +88,6 @@ private:
     // when asked, the link not aborted); replies with another PID are not counted but
     // bounded.
     Exchange request(qint64 devUID, int subDevice, quint16 wirePid, const QByteArray &data, bool consultAbort);
-    // A -1 of an Art-Net fixture whose link is not aborted: no reply came in time.
-    bool unansweredOverArtNet(qint64 devUID, int subDevice) const;
     // A universe message of a fixture on Art-Net: left out.
     static bool isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type);
     void handleMessage(qint64 devUID, int namedSub, const RDM_Packet &reply, ModifiedFixture &record,

@@ -97,7 +97,10 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
     do {
         exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
         const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
-        if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultNodeSilent) {
+        // A reading lost on its way over Art-Net is a failed try, as a time-out is on the
+        // cable: the fixture is still there.
+        if (result == RDM_Packet::ResultNodeSilent
+            || (result == RDM_Packet::ResultFailed && !m_poller.isUnansweredOverArtNet(m_sensorDevUID, 0))) {
             exchange.outcome = result == RDM_Packet::ResultNodeSilent ? Outcome::NodeSilent : Outcome::GaveUp;
             return exchange;
         }
