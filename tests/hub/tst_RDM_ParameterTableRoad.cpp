@@ -845,6 +845,7 @@ private slots:
         QTest::addRow("cable, unplugged after its read") << int(Link::Cable) << false;
         QTest::addRow("cable, unplugged while it is read") << int(Link::Cable) << true;
         QTest::addRow("Art-Net, unplugged after its read") << int(Link::ArtNet) << false;
+        QTest::addRow("Art-Net, unplugged while it is read") << int(Link::ArtNet) << true;
     }
     void fixtureBackWithOtherSettings()
     {

@@ -1186,10 +1186,14 @@ void RDM_Parameters_Get::probeAnnounced()
         // A user's request (SET, identify) on the link goes first: no burst joins it in
         // the node's buffer, where it would wait behind the whole burst.
         const bool userFirst = probes.link && probes.link->userRequestsWaiting();
+        // An announcement of a fixture whose probe still waits or whose reading is still
+        // to come is served by that probe; one whose reading is over (a fixture unplugged
+        // while it was read and announced again) gets its own.
         QSet<qint64> probed;
         for (const FirstProbes &open : std::as_const(m_firstProbes))
-            for (const Announcement &a : open.fixtures)
-                probed.insert(a.uid);
+            for (int i = 0; i < open.fixtures.size(); ++i)
+                if (open.states.at(i) != FirstProbes::Read)
+                    probed.insert(open.fixtures.at(i).uid);
         QHash<QString, int> perNode; // a node takes only so many at once
         for (auto it = m_announced.begin();
              !userFirst && it != m_announced.end() && probes.fixtures.size() < kMaxFirstProbeBatch;) {
