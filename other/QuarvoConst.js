@@ -830,7 +830,8 @@ var const_SA_CREATE_MODE = "CREATE MODE"
 var const_SA_EDIT_MODE = "EDIT MODE"
 var const_SA_NO_FIXTURES = qsTr("No Fixtures Discovered")
 var const_SA_NO_MATCH = qsTr("No fixtures matching current fixture filter")
-var const_SA_NO_SHOWS = qsTr("No shows in the \"Stand Alone Shows\" folder yet")
+// two lines: on one the text runs from edge to edge of the show panel
+var const_SA_NO_SHOWS = qsTr("No shows in the\n\"Stand Alone Shows\" folder yet")
 var const_SA_SCENE_SETUP = qsTr("SCENE SETUP - ")
 var const_SA_SCENE = qsTr("Scene ")
 var const_SA_OF = qsTr(" of ")

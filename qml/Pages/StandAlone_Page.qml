@@ -130,6 +130,9 @@ Rectangle {
     onVisibleChanged: {
         if (visible && timingTable)
             timingTable.refreshFixture()
+        // the chosen cells identify only while their page is shown
+        if (selectTable)
+            selectTable.pageShown(visible)
     }
 
     // The leave confirmation's Yes. The scene editor stops its preview and a running show

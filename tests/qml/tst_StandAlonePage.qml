@@ -333,6 +333,14 @@ TestCase {
         page.visible = true
         compare(timingCalls(), ["refreshFixture"])
     }
+    // The selection table withdraws its chosen cells from identify while the page is
+    // hidden, and puts them back when it is shown.
+    function test_visibility_reaches_the_selection_table() {
+        setUpPage()
+        page.visible = false
+        page.visible = true
+        compare(StandInLog.of("selectTableModel.pageShown"), [false, true])
+    }
 
     // ---------------------------------------------------------------- show import and export
     readonly property var kChosen: ["file:///tmp/A,1.StandAloneShow", "file:///tmp/B.StandAloneShow"]

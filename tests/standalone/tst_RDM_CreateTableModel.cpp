@@ -23,6 +23,7 @@ namespace {
 namespace F = StandAloneEditorFixtures;
 constexpr qint64 kA = 0x7FF400000001LL;
 constexpr qint64 kB = 0x7FF400000002LL;
+const QString kShowFull = QStringLiteral("A show holds at most 255 scenes: no scene can be added.");
 const QString kTooMany = QStringLiteral("Stand-Alone Programming not supported in the selected DMX Mode(s). Please "
                                         "select a DMX Mode with less channels for Stand-Alone Programming.");
 
@@ -118,6 +119,14 @@ private slots:
         QTest::newRow("add") << "add" << QList<int>{1, 3, 5} << QList<int>{1, 3, 5} << QList<int>{2, 4} << "";
         QTest::newRow("add, second at limit") << "add" << QList<int>{1, 3, 5} << QList<int>{1, 3, 3}
                                               << QList<int>{1, 3} << "You've reached Maximum scene Limit";
+        // A show file holds 255 scenes, whatever more a fixture declares (65535 fills
+        // the field): the 256th is refused where it is added, not when the show is saved.
+        QTest::newRow("add the 255th of 65535") << "add" << QList<int>{253, 254, 65535} << QList<int>{253, 254, 300}
+                                                << QList<int>{254, 255} << "";
+        QTest::newRow("add the 256th of 65535") << "add" << QList<int>{254, 255, 65535} << QList<int>{254, 255, 65535}
+                                                << QList<int>{254, 255} << kShowFull;
+        QTest::newRow("add the 256th of 300") << "add" << QList<int>{0, 255, 65535} << QList<int>{0, 255, 300}
+                                              << QList<int>{0, 255} << kShowFull;
         QTest::newRow("delete first") << "delete" << QList<int>{0, 3, 5} << QList<int>{0, 3, 5} << QList<int>{0, 2}
                                       << "";
         QTest::newRow("delete last") << "delete" << QList<int>{2, 3, 5} << QList<int>{2, 3, 5} << QList<int>{1, 2}
@@ -166,8 +175,8 @@ private slots:
         QCOMPARE(int(rig.row(1).presetCount), expected[1]);
         QCOMPARE(rig.scenesOf(kA).size(), expected[1]);
         QCOMPARE(rig.scenesOf(kB).size(), expected[1]);
-        if (op == "add") // a copy of scene 1 at place 2
-            QCOMPARE(rig.scenesOf(kA).at(2), before.at(1));
+        if (op == "add") // a copy of the current scene after it
+            QCOMPARE(rig.scenesOf(kA).at(first[0] + 1), before.at(first[0]));
         if (op == "delete" && first[0] == 0)
             QCOMPARE(rig.scenesOf(kA).at(0), before.at(1));
     }

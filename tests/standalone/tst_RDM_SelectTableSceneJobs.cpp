@@ -46,6 +46,8 @@ class tst_RDM_SelectTableSceneJobs : public QObject
         SimRdmResponder *fixtureA = nullptr;
         SimRdmResponder *fixtureB = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
+        // A's largest scene count as the reader read it (0: none read).
+        quint16 largestA = 0;
 
         // With subA, A's row is that module (sub-device) of A, which keeps its modes
         // (Hold Last State, Individual) apart from its root's.
@@ -61,7 +63,10 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
             for (qint64 uid : {kJobsA, kJobsB}) {
-                table->onNewFixtureParametersReceived(F::fixture(uid, uid == kJobsA ? subA : 0, USB_CABLE, footprint));
+                RDM_ConfigParameters record = F::fixture(uid, uid == kJobsA ? subA : 0, USB_CABLE, footprint);
+                if (uid == kJobsA)
+                    record.presetLimit = largestA;
+                table->onNewFixtureParametersReceived(record);
                 for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
                     table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
                                                    QString::fromLatin1(slot), 0);
@@ -91,6 +96,15 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 r.addFault(SimFault{SimFault::Silent, pid, 0, 0});
             else
                 bus.remove(uid);
+        }
+        // The erase runs as a job of the table's own queue, as the hub has it run.
+        void eraseOnJobs()
+        {
+            RDM_SelectTableModel *t = table.get();
+            StandAlone_EditorSeam seam;
+            seam.commands = t->standAloneCommands();
+            seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
+            t->setShowEditor(seam);
         }
         // Runs `fn` on the job queue and waits for it.
         bool onQueue(std::function<void()> fn)
@@ -133,6 +147,26 @@ class tst_RDM_SelectTableSceneJobs : public QObject
             }
             return {};
         }
+    };
+
+    // The failure texts the table emits, on whichever thread a job emits them.
+    struct FailureTexts
+    {
+        explicit FailureTexts(RDM_SelectTableModel *table)
+        {
+            connect(table, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [this](const QString &text) {
+                QMutexLocker l(&lock);
+                texts.append(text);
+            }, Qt::DirectConnection);
+        }
+        QStringList taken()
+        {
+            QMutexLocker l(&lock);
+            return texts;
+        }
+        QMutex lock;
+        QStringList texts;
+        QObject scope;
     };
 
     static QStringList values(const StandAlone_Scenes &scene)
@@ -764,10 +798,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.build(3, 3, 3, subA));
         RDM_SelectTableModel *t = rig.table.get();
-        StandAlone_EditorSeam seam;
-        seam.commands = t->standAloneCommands();
-        seam.runJob = [t](std::function<void()> job) { t->runJob(std::move(job)); };
-        t->setShowEditor(seam);
+        rig.eraseOnJobs();
         // Both play as Sync Host with their DMX lost mode Hold Last State.
         rig.a->setModes(1, 1, subA);
         rig.b->setModes(1, 1);
@@ -776,16 +807,10 @@ private slots:
         QVERIFY(rig.settle());
         if (fault >= 0)
             rig.fault(kJobsA, fault, pid);
-        QStringList texts;
-        QMutex lock;
-        QObject scope;
-        connect(t, &RDM_SelectTableModel::emitCreateEditFailedMessage, &scope, [&](const QString &text) {
-            QMutexLocker l(&lock);
-            texts.append(text);
-        }, Qt::DirectConnection);
+        FailureTexts failures(t);
         t->eraseFixture(-1);
         QVERIFY(rig.settle());
-        QMutexLocker l(&lock);
+        const QStringList texts = failures.taken();
         QCOMPARE(int(rig.b->state().standAloneMode), 0);
         QCOMPARE(int(rig.b->state().dmxLostMode), 2);
         if (named.isEmpty()) {
@@ -800,6 +825,73 @@ private slots:
             QVERIFY2(text.contains(n + QStringLiteral("Spot 81 (") + QString::number(kJobsA, 16)), qPrintable(text));
         QVERIFY2(!text.contains(QString::number(kJobsB, 16)), qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral(" sub-device %1").arg(subA)), subA != 0);
+    }
+
+    // Erasing blanks the presets a show can reach, 1 to 255: a fixture declaring more
+    // (65535 fills the field) is not held for hours on presets no show plays. Those left
+    // are named with the fixture, which stays ticked as not erased; nothing beyond 255 is
+    // asked, and a preset stored there is left as the fixture holds it. One declaring
+    // 255 is erased whole and named for nothing.
+    void eraseStopsAtWhatAShowHolds_data()
+    {
+        QTest::addColumn<int>("declared");
+        QTest::newRow("65535 declared") << 65535;
+        QTest::newRow("300 declared") << 300;
+        QTest::newRow("255 declared") << 255;
+    }
+    void eraseStopsAtWhatAShowHolds()
+    {
+        QFETCH(int, declared);
+        Rig rig;
+        rig.largestA = quint16(declared);
+        QVERIFY(rig.build(declared, 3));
+        QVERIFY(rig.fill(kJobsA, 3));
+        const QByteArray beyond = QByteArray::fromHex("0100000a00140000010203");
+        if (declared > 256)
+            rig.a->storePreset(256, beyond);
+        RDM_SelectTableModel *t = rig.table.get();
+        rig.eraseOnJobs();
+        const int logA = int(rig.a->state().log.size());
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        FailureTexts failures(t);
+        // An erase still running when a check fails ends before the spies go.
+        const auto stopped = qScopeGuard([t] {
+            t->stopSceneJobs();
+            t->waitForJobs();
+        });
+        t->eraseFixture(0);
+        QVERIFY(rig.settle());
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
+                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
+                                 60000);
+        QCoreApplication::sendPostedEvents(t);
+        QList<int> blanked;
+        for (const SimStandAloneModel::Command &cmd : rig.a->state().log.mid(logA)) {
+            if (cmd.pid == RDM_Pid::CAPTURE_PRESET && cmd.commandClass == 0x30)
+                blanked.append((quint8(cmd.data[0]) << 8) | quint8(cmd.data[1]));
+        }
+        QCOMPARE(blanked.size(), 255);
+        QCOMPARE(blanked.first(), 1);
+        QCOMPARE(blanked.last(), 255);
+        QCOMPARE(messages.at(messages.size() - 2).at(0).toString(), QStringLiteral("( 254 / 255)"));
+        QCOMPARE(int(rig.a->state().available), 0);
+        QCOMPARE(rig.a->state().presets.value(3).mid(8), QByteArray(3, '\0'));
+        const QStringList texts = failures.taken();
+        if (declared <= 255) {
+            QCOMPARE(texts, QStringList{});
+            QCOMPARE(deleted.size(), 1);
+            return;
+        }
+        // Still ticked: the fixture may hold scenes the erase did not reach.
+        QCOMPARE(deleted.size(), 0);
+        QCOMPARE(rig.a->state().presets.value(256), beyond);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("Spot 81 (%1) (scenes 256 to %2)")
+                                            .arg(QString::number(kJobsA, 16))
+                                            .arg(declared)),
+                 qPrintable(texts.first()));
+        QVERIFY2(!texts.first().contains(QString::number(kJobsB, 16)), qPrintable(texts.first()));
     }
 
     // Unticking a fixture whose scenes the editor showed switches its manual output off,

@@ -14,6 +14,7 @@
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_Commands.h"
+#include "standalone/StandAlone_ShowFile.h"
 
 namespace RDM_CreateTableModelDetail {
 const QString kCreateNoValue = QStringLiteral("N/A");
@@ -21,6 +22,8 @@ const QString kCreateEmptyInfo = QStringLiteral("\n\n\n Empty \n\n\n");
 const QString kCreateLimitTitle = QStringLiteral("Limit Reached");
 const QString kCreateMaxText = QStringLiteral("You've reached Maximum scene Limit");
 const QString kCreateMinText = QStringLiteral("You've reached Minimum scene Limit");
+const QString kCreateShowFullText =
+    QStringLiteral("A show holds at most %1 scenes: no scene can be added.").arg(StandAlone_ShowFile::kMaxScenes);
 const QString kCreateTooManyChannels = QStringLiteral(
     "Stand-Alone Programming not supported in the selected DMX Mode(s). Please select a DMX Mode with less "
     "channels for Stand-Alone Programming.");
@@ -538,13 +541,19 @@ void RDM_CreateTableModel::showLimit(const QString &text)
 void RDM_CreateTableModel::addScene()
 {
     // Every row is checked before any changes: the fixtures keep equal scene counts.
-    enum class Check { Ok, Limit, Missing } check = Check::Ok;
+    enum class Check { Ok, Limit, ShowFull, Missing } check = Check::Ok;
     Fixtures rows;
     m_select->withEditor([&](Fixtures &list, StandAlone_SceneStore &store) {
         for (const RDM_ConfigParameters &r : std::as_const(list)) {
             const int c = r.presetNumber;
             if (r.presetCount == r.presetLimit || c + 1 > r.presetLimit) {
                 check = Check::Limit;
+                return;
+            }
+            // A fixture may declare room for far more presets than a show file holds:
+            // a scene past that could be played but never saved.
+            if (r.presetCount >= StandAlone_ShowFile::kMaxScenes) {
+                check = Check::ShowFull;
                 return;
             }
             const auto it = store.constFind(uidKey(r.devUID.value));
@@ -564,8 +573,8 @@ void RDM_CreateTableModel::addScene()
         }
         rows = list;
     });
-    if (check == Check::Limit) {
-        showLimit(kCreateMaxText);
+    if (check == Check::Limit || check == Check::ShowFull) {
+        showLimit(check == Check::Limit ? kCreateMaxText : kCreateShowFullText);
         return;
     }
     if (check == Check::Missing)

@@ -302,7 +302,10 @@ bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &val
     CellFlags *flags = cellFlags(row, column);
     if (!flags || role < ParameterValueRole || role > ModifiedRole)
         return false;
-    if (role == SelectionRole)
+    // While every fixture flashes, a cell the user leaves must not stop its fixture: the
+    // chosen cells rejoin the setter's selection when the highlight goes off. While the
+    // page is hidden they stay out of it.
+    if (role == SelectionRole && !m_highlightOn && m_pageShown)
         sendIdentify(m_rows.at(row), value.toBool());
     const bool on = value.toBool();
     if (column == SelectColumns::SELECT_SELECT_ID) {
@@ -324,6 +327,23 @@ bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &val
 void RDM_SelectTableModel::sendIdentify(const RDM_ConfigParameters &row, bool on)
 {
     emit setRDMParameter(identifyRequest(row.devUID.value, row.subDevice, row.connectionType, on));
+}
+
+void RDM_SelectTableModel::sendChosenIdentify(bool on)
+{
+    SetRDMParameter request = identifyRequest(on);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            const CellFlags *flags = cellFlags(row, column);
+            if (flags && flags->selected()) {
+                const RDM_ConfigParameters &r = m_rows.at(row);
+                request.addTarget(r.devUID.value, r.subDevice, r.connectionType);
+                break;
+            }
+        }
+    }
+    if (!request.deviceList.isEmpty())
+        emit setRDMParameter(request);
 }
 
 // ---- admission, insertion and removal ---------------------------------------------
@@ -662,6 +682,9 @@ void RDM_SelectTableModel::setTick(int row, bool on)
         removeCreateTableFixture(row);
 }
 
+// The setter keeps one identify selection, which the chosen cells and this switch both
+// feed. Switched off, every fixture leaves it, so the chosen cells join it again:
+// "Highlight Fixture" then makes them flash as before.
 void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
 {
     m_highlightAll = isSelectAll;
@@ -671,8 +694,24 @@ void RDM_SelectTableModel::highlightFixture(bool isSelectAll, bool value)
     SetRDMParameter request = identifyRequest(value);
     for (const RDM_ConfigParameters &row : std::as_const(m_rows))
         request.addTarget(row.devUID.value, row.subDevice, row.connectionType);
-    if (!request.deviceList.isEmpty())
-        emit setRDMParameter(request);
+    if (request.deviceList.isEmpty())
+        return;
+    emit setRDMParameter(request);
+    if (!value && m_pageShown)
+        sendChosenIdentify(true);
+}
+
+void RDM_SelectTableModel::pageShown(bool shown)
+{
+    if (shown == m_pageShown)
+        return;
+    m_pageShown = shown;
+    // Every fixture leaves the selection; the chosen cells do not rejoin it while hidden.
+    if (!shown && m_highlightOn) {
+        highlightFixture(true, false);
+        return;
+    }
+    sendChosenIdentify(shown);
 }
 
 int RDM_SelectTableModel::getCurrentModeTypeIndex(int row) const
@@ -2238,6 +2277,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     QStringList notErased;
     QStringList notIndividual;
     QStringList notBlackedOut;
+    QStringList beyondShow;
     QStringList stopped;
     for (int t = 0; t < total && commands; ++t) {
         const int i = targets.at(t);
@@ -2258,7 +2298,10 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         if (!commands->holdsMode(commands->setOffline(uid, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE, uid,
                                  r.subDevice, 2))
             notBlackedOut.append(StandAlone_Commands::fixtureText(r));
-        const int m = r.presetLimit;
+        // Up to the largest scene count, or up to what a show holds when that is less: no
+        // show reaches a preset past it (no fetch, capture or scene count goes further),
+        // and a fixture declaring 65535 would hold the page for hours.
+        const int m = std::min(int(r.presetLimit), StandAlone_ShowFile::kMaxScenes);
         // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
         const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
         const qint64 k = qint64(m) * total;
@@ -2286,15 +2329,28 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
                 emit emitSceneDeleteMessage(QStringLiteral("( %1 / %2)").arg(j).arg(m), m > 0 ? j * 100 / m : 0);
             }
         }
-        if (erased) {
+        // Presets past what a show holds are left as the fixture holds them: the fixture
+        // is named with them and stays ticked, not claimed erased.
+        const bool beyond = r.presetLimit > m;
+        if (beyond)
+            beyondShow.append(QStringLiteral("%1 (scenes %2 to %3)")
+                                  .arg(StandAlone_Commands::fixtureText(r))
+                                  .arg(m + 1)
+                                  .arg(r.presetLimit));
+        if (erased && !beyond) {
             announceSceneDeleted(uid, r.subDevice);
-        } else {
+        } else if (!erased) {
             // Left ticked: the fixture still holds (some of) its scenes.
             notErased.append(StandAlone_Commands::fixtureText(r));
         }
     }
     QStringList sentences;
     appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), notErased);
+    appendFailure(sentences,
+                  QStringLiteral("Fixture(s) %1 declare(s) more scenes than a show holds (%2): only scenes 1 to %2 "
+                                 "were erased, the others are left as the fixture holds them.")
+                      .arg(QStringLiteral("%1"), QString::number(StandAlone_ShowFile::kMaxScenes)),
+                  beyondShow);
     appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), notIndividual);
     appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
     appendFailure(sentences, QStringLiteral("The erase was stopped as Orbanis closed; not done: %1."), stopped);

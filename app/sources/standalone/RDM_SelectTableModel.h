@@ -229,6 +229,11 @@ public:
     Q_INVOKABLE void uncheckCombo(int row, int column, const QVariant &variantData);
     Q_INVOKABLE void clearSelectedCells();
     Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value);
+    // The page is shown or hidden. The parameter setter keeps one identify selection for
+    // every page: while this page is hidden its chosen cells are out of it (another
+    // page's "Highlight Fixture" must not make them flash) and its "Highlight All
+    // Fixture" is over; shown again, the chosen cells rejoin it.
+    Q_INVOKABLE void pageShown(bool shown);
     Q_INVOKABLE int getCurrentModeTypeIndex(int row) const;
     Q_INVOKABLE int getSelectedColumn() const { return m_selectedColumn; }
     QList<int> selectedRows() const { return m_selectedRows; }
@@ -513,6 +518,8 @@ private:
     CellFlags *cellFlags(int row, int column);
     const CellFlags *cellFlags(int row, int column) const;
     void sendIdentify(const RDM_ConfigParameters &row, bool on);
+    // Identify for the rows that have a chosen (selected) cell.
+    void sendChosenIdentify(bool on);
     void linkRow(RDM_ConfigParameters &row, bool isRecopy) const;
     // Hands a call on to the GDTF library; without a library nothing happens.
     template <typename Call, typename... Args>
@@ -539,6 +546,7 @@ private:
     int m_standAloneCount = 0;
     bool m_highlightAll = false;
     bool m_highlightOn = false;
+    bool m_pageShown = true;
     bool m_createAvailable = false;
     bool m_editAvailable = false;
 

@@ -175,6 +175,7 @@ QtObject {
     function eraseFixture(row) { StandInLog.record("selectTableModel.eraseFixture", row) }
     function clearSelectedCells() { StandInLog.record("selectTableModel.clearSelectedCells", true) }
     function highlightFixture(isSelectAll, value) { StandInLog.record("selectTableModel.highlightFixture", [isSelectAll, value]) }
+    function pageShown(shown) { StandInLog.record("selectTableModel.pageShown", shown) }
     function uncheckCombo(row, column, variantData) { StandInLog.record("selectTableModel.uncheckCombo", [row, column, variantData]) }
     function valueChanged(row, column, variantData) { StandInLog.record("selectTableModel.valueChanged", [row, column, variantData]) }
     function appendCreateTableFixture(row) { StandInLog.record("selectTableModel.appendCreateTableFixture", row) }

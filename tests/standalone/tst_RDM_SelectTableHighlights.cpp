@@ -1,0 +1,248 @@
+// The stand-alone page's highlights on the whole road, on the cable and over Art-Net:
+// the fixture selection table's chosen cells and "Highlight All Fixture", clicked as
+// the page's filter menu clicks them, make the right simulated fixtures identify; and
+// once the page is left, none of its fixtures is left identifying, nor joins what
+// another page makes identify.
+#include <QtTest>
+
+#include <memory>
+
+#include "hub/RDM_Configuration.h"
+#include "hub/RDM_MetaTypes.h"
+#include "rdm/table/RDM_ParameterSortFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/workers/RDM_ParametersSet.h"
+#include "standalone/RDM_SelectTableModel.h"
+#include "SimLinkRig.h"
+#include "library/FwFilehandler.h"
+
+// One namespace per test file: the area's test files are compiled together.
+namespace tst_RDM_SelectTableHighlights {
+
+using Link = SimLinkRig::Link;
+using C = RDM_Table_Parameters;
+
+namespace {
+// Three fixtures of the maker (on Art-Net the first is the node itself) and one of
+// another maker, which the selection table does not list; a fourth of the maker is
+// found later, when a test says so.
+constexpr qint64 kMaker[] = {0x7FF440000021LL, 0x7FF440000022LL, 0x7FF440000023LL};
+constexpr qint64 kOther = 0x545200000004LL;
+constexpr qint64 kLate = 0x7FF440000024LL;
+constexpr int kWait = 30000;
+
+RDM_ConfigurationTimings quietPoller()
+{
+    RDM_ConfigurationTimings t;
+    t.reader.retryIntervalMs = 50;
+    t.poller.pollIntervalMs = 600000;
+    t.poller.newFixtureWindowMs = 600000;
+    return t;
+}
+} // namespace
+
+// The fixtures found through the hub, the window's identify state and the filter menu's
+// two clicks (each switches the other off first), as the page makes them.
+struct Road
+{
+    explicit Road(Link link) : rig(link)
+    {
+        int serial = 1;
+        for (qint64 uid : kMaker) {
+            SimRdmResponder &fixture = rig.addFullFixture(uid, 0, serial++);
+            if (uid == kMaker[0])
+                rig.makeNodeFixture(fixture);
+        }
+        rig.addFullFixture(kOther, 0, serial++);
+        rig.addFullFixture(kLate, 0, serial++);
+    }
+    bool start()
+    {
+        if (!rig.start())
+            return false;
+        hub = std::make_unique<RDM_Configuration>(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        table = hub->selectTableModel();
+        for (qint64 uid : rig.uids()) {
+            if (uid != kLate)
+                hub->onNewFixtureDetected(uid, rig.announcedType(), rig.ethPacket());
+        }
+        return QTest::qWaitFor([this] { return table->rowCount() == 3; }, kWait);
+    }
+    void toggleIdentify()
+    {
+        identify = !identify;
+        hub->onFixtureIdentifyModeChanged(identify);
+    }
+    void clickHighlight()
+    {
+        if (highlightAll)
+            clickHighlightAll();
+        toggleIdentify();
+        highlight = !highlight;
+    }
+    void clickHighlightAll()
+    {
+        if (highlight)
+            clickHighlight();
+        toggleIdentify();
+        highlightAll = !highlightAll;
+        table->highlightFixture(true, highlightAll);
+    }
+    // Another page is shown: this page hides first; the RDM page then switches the
+    // window's highlights off through its own menu, which reaches its own table.
+    void leave()
+    {
+        table->pageShown(false);
+        const bool allWasOn = highlightAll;
+        highlight = false;
+        highlightAll = false;
+        if (identify)
+            toggleIdentify();
+        if (allWasOn)
+            hub->getParameterVM()->highlightFixture(true, false);
+    }
+    void choose(qint64 uid)
+    {
+        const int row = table->getRowValueFromList(uid);
+        hub->stSelectViewTableSelectionModel()->setCurrentIndex(
+            hub->stSelectModelSortFilter()->mapFromSource(table->index(row, C::SELECT_LABEL_ID)),
+            QItemSelectionModel::ClearAndSelect);
+    }
+    // Everything asked of the fixtures so far has been sent.
+    bool settled()
+    {
+        bool relayed = false;
+        QMetaObject::invokeMethod(hub.get(), [&relayed] { relayed = true; }, Qt::QueuedConnection);
+        if (!QTest::qWaitFor([&relayed] { return relayed; }, kWait))
+            return false;
+        QMetaObject::invokeMethod(hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
+        return true;
+    }
+    QList<qint64> flashing()
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QList<qint64> on;
+        for (qint64 uid : {kMaker[0], kMaker[1], kMaker[2], kOther, kLate})
+            if (rig.find(uid)->device(0).identify)
+                on.append(uid);
+        return on;
+    }
+
+    SimLinkRig rig;
+    std::unique_ptr<RDM_Configuration> hub;
+    RDM_SelectTableModel *table = nullptr;
+    bool identify = false;
+    bool highlight = false;
+    bool highlightAll = false;
+};
+
+const QList<qint64> kAll{kMaker[0], kMaker[1], kMaker[2]};
+const QList<qint64> kNone;
+
+class TestRDM_SelectTableHighlights : public QObject
+{
+    Q_OBJECT
+
+    static void links()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("cable") << int(Link::Cable);
+        QTest::newRow("Art-Net") << int(Link::ArtNet);
+    }
+
+private slots:
+    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void cleanup() { FwFilehandler::getInstance()->clearLatestVersions(); }
+
+    // "Highlight All Fixture" keeps every fixture flashing while the user goes on
+    // choosing cells: the fixture whose cell is left keeps flashing.
+    void highlightAllOutlastsTheChosenCells_data() { links(); }
+    void highlightAllOutlastsTheChosenCells()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        road.choose(kMaker[1]);
+        road.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        road.choose(kMaker[2]);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), kAll);
+        road.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+    }
+
+    // Once "Highlight All Fixture" is off, "Highlight Fixture" makes the fixture of the
+    // cell still chosen flash, and then the fixture of each cell chosen next alone.
+    void chosenCellsFlashAfterHighlightAll_data() { links(); }
+    void chosenCellsFlashAfterHighlightAll()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        road.choose(kMaker[2]);
+        road.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        road.clickHighlightAll();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        road.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[2]}, kWait);
+        road.choose(kMaker[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        road.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+    }
+
+    // Leaving the page with a highlight on and a cell chosen: nothing is left flashing;
+    // when the next page switches identify on for what it has chosen (nothing here), no
+    // fixture of this page joins, nor after a fixture is found meanwhile. Back on the
+    // page, the cell still chosen flashes again with "Highlight Fixture".
+    void leavingThePageLeavesNothingFlashing_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("all"); // "Highlight All Fixture" on when leaving, else "Highlight Fixture"
+        QTest::newRow("cable, highlight all") << int(Link::Cable) << true;
+        QTest::newRow("cable, highlight") << int(Link::Cable) << false;
+        QTest::newRow("Art-Net, highlight all") << int(Link::ArtNet) << true;
+        QTest::newRow("Art-Net, highlight") << int(Link::ArtNet) << false;
+    }
+    void leavingThePageLeavesNothingFlashing()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, all);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        road.choose(kMaker[1]);
+        if (all)
+            road.clickHighlightAll();
+        else
+            road.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), all ? kAll : QList<qint64>{kMaker[1]}, kWait);
+        road.leave();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+
+        road.hub->onFixtureIdentifyModeChanged(true);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), kNone);
+        road.hub->onNewFixtureDetected(kLate, road.rig.announcedType(), road.rig.ethPacket());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 4, kWait);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), kNone);
+        road.hub->onFixtureIdentifyModeChanged(false);
+        QVERIFY(road.settled());
+
+        road.table->pageShown(true);
+        road.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        road.clickHighlight();
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+    }
+};
+
+} // namespace tst_RDM_SelectTableHighlights
+
+using tst_RDM_SelectTableHighlights::TestRDM_SelectTableHighlights;
+QTEST_MAIN(TestRDM_SelectTableHighlights)
+#include "tst_RDM_SelectTableHighlights.moc"
