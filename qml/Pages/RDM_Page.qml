@@ -189,6 +189,11 @@ Rectangle {
         if (cfg.isHighlight)
             clickHighlight()
     }
+    // the chosen rows identify only while their page is shown
+    onVisibleChanged: {
+        if (vm)
+            vm.pageShown(visible)
+    }
     Connections {
         target: page.cfg ? page.cfg.ctxRdmController : null
         function onRdmPageEntered() {

@@ -583,6 +583,67 @@ private slots:
         QVERIFY(selectedMark(m, 1, column) || column == C::DC_OUTPUT_1_ID);
     }
 
+    // A fixture listed with cells it could not be read ("N/A") reports one of them later,
+    // through its queued messages: a usable value fills that cell, and only that cell; a
+    // refusal or a report too short for its layout leaves it "N/A".
+    void laterReportFillsAnUnreadCell_data()
+    {
+        QTest::addColumn<SetRDMParameter>("changed");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("label") << cell(P::DEVICE_LABEL, QByteArray("Stage1")) << int(C::LABEL_ID) << "Stage1";
+        QTest::newRow("refused label") << cell(P::DEVICE_LABEL, {}, 1) << int(C::LABEL_ID) << "N/A";
+        QTest::newRow("start address") << cell(P::DMX_START_ADDRESS, QByteArray::fromHex("0021"))
+                                       << int(C::ADDRESS_ID) << "33";
+        QTest::newRow("endpoint and universe") << cell(P::ENDPOINT_TO_UNIVERSE, QByteArray::fromHex("00020009"))
+                                               << int(C::UNIVERSE_ID) << "9";
+        QTest::newRow("dc output 3") << cell(P::DC_OUTPUT, QByteArray::fromHex("0301")) << int(C::DC_OUTPUT_3_ID)
+                                     << "Enabled";
+        QTest::newRow("pan invert") << cell(P::PAN_INVERT, QByteArray::fromHex("01")) << int(C::PAN_INVERT_ID)
+                                    << "On";
+        QTest::newRow("display level") << cell(P::DISPLAY_LEVEL, QByteArray::fromHex("0032"))
+                                       << int(C::DISPLAY_LEVEL_ID) << "50";
+        QTest::newRow("antenna") << cell(P::ANTENNA_TYPE, QByteArray::fromHex("02"))
+                                 << int(C::DMX_UCM_ANTENNA_TYPE_ID) << "Panel";
+        QTest::newRow("module maker") << cell(P::MODULE_MANUFACTURER, QByteArray("Acme"))
+                                      << int(C::DMX_UCM_MODULE_MANUFACTURER_ID) << "Acme";
+        QTest::newRow("ip address") << cell(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS, QByteArray::fromHex("0a000009"))
+                                    << int(C::IP_ADDRESS_ID) << "10.0.0.9";
+        QTest::newRow("firmware") << cell(P::DEVICE_INFO, QByteArray("2.0")) << int(C::FIRMWARE_VERSION_ID) << "2.0";
+        QTest::newRow("short fixture id") << cell(P::FIXTURE_ID, QByteArray::fromHex("07")) << int(C::FIXTURE_ID_ID)
+                                          << "N/A";
+    }
+    void laterReportFillsAnUnreadCell()
+    {
+        QFETCH(SetRDMParameter, changed);
+        QFETCH(int, column);
+        QFETCH(QString, shown);
+        if (changed.pid == P::held(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS))
+            changed.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS; // not a PID: held as it is
+        const QList<int> unread{C::LABEL_ID,
+                                C::ADDRESS_ID,
+                                C::UNIVERSE_ID,
+                                C::DC_OUTPUT_3_ID,
+                                C::PAN_INVERT_ID,
+                                C::DISPLAY_LEVEL_ID,
+                                C::DMX_UCM_ANTENNA_TYPE_ID,
+                                C::DMX_UCM_MODULE_MANUFACTURER_ID,
+                                C::IP_ADDRESS_ID,
+                                C::FIRMWARE_VERSION_ID,
+                                C::FIXTURE_ID_ID};
+        Model m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m.onNewFixtureParametersReceived(B(kA));
+        for (int c : unread)
+            QCOMPARE(m.cellText(0, c), QStringLiteral("N/A"));
+        m.onModifiedParametersReceived(change(kA, 0, {changed}));
+        QCOMPARE(m.cellText(0, column), shown);
+        for (int c : unread) {
+            if (c != column)
+                QCOMPARE(m.cellText(0, c), QStringLiteral("N/A"));
+        }
+    }
+
     // An unchanged module text leaves its cell alone; the cells after it still count.
     void unchangedModuleTextIsSkipped()
     {

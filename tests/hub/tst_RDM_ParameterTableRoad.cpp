@@ -25,6 +25,7 @@
 #include "SimLinkRig.h"
 #include "rdm/transport/ConnectionLinkSettings.h"
 #include "library/FwFilehandler.h"
+#include "standalone/RDM_SelectTableModel.h"
 
 using Link = SimLinkRig::Link;
 using C = RDM_Table_Parameters;
@@ -45,6 +46,9 @@ RDM_ConfigurationTimings quietPoller()
     t.poller.newFixtureWindowMs = 600000;
     return t;
 }
+
+// Every fixture and sub-device of the road.
+const QList<QPair<qint64, int>> kDevices{{kFirst, 0}, {kFirst, 1}, {kFirst, 2}, {kSecond, 0}, {kThird, 0}};
 
 struct Road
 {
@@ -76,6 +80,27 @@ struct Road
     {
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         return rig.find(uid)->device(quint16(sub)).label;
+    }
+    // Everything asked of the fixtures so far has been sent: the table's requests pass
+    // the view model one turn later, then the setter's queue.
+    bool settled()
+    {
+        bool relayed = false;
+        QMetaObject::invokeMethod(hub.get(), [&relayed] { relayed = true; }, Qt::QueuedConnection);
+        if (!QTest::qWaitFor([&relayed] { return relayed; }, kWait))
+            return false;
+        QMetaObject::invokeMethod(hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
+        return true;
+    }
+    // The fixtures and sub-devices identifying now.
+    QList<QPair<qint64, int>> flashing()
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QList<QPair<qint64, int>> on;
+        for (const auto &[uid, sub] : kDevices)
+            if (rig.find(uid)->device(quint16(sub)).identify)
+                on.append({uid, sub});
+        return on;
     }
     bool marked(int row, int column) const
     {
@@ -1178,41 +1203,98 @@ private slots:
                                        QItemSelectionModel::ClearAndSelect);
             QTRY_COMPARE_WITH_TIMEOUT(road.table->selectedRows(), QList<int>{row}, kWait);
         };
-        // Everything the page asked of the fixtures so far has been sent: the table's
-        // requests pass the view model one turn later, then the setter's queue.
-        auto settled = [&] {
-            bool relayed = false;
-            QMetaObject::invokeMethod(this, [&relayed] { relayed = true; }, Qt::QueuedConnection);
-            QTRY_VERIFY_WITH_TIMEOUT(relayed, kWait);
-            QMetaObject::invokeMethod(road.hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
-        };
-        const QList<QPair<qint64, int>> devices{{kFirst, 0}, {kFirst, 1}, {kFirst, 2}, {kSecond, 0}, {kThird, 0}};
-        auto flashing = [&] {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
-            QList<QPair<qint64, int>> on;
-            for (const auto &[uid, sub] : devices)
-                if (road.rig.find(uid)->device(quint16(sub)).identify)
-                    on.append({uid, sub});
-            return on;
-        };
 
         choose(kSecond);
         page.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(flashing(), devices, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kDevices, kWait);
         // Choosing another row while every fixture flashes: the one left keeps flashing.
         choose(kThird);
-        settled();
-        QCOMPARE(flashing(), devices);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), kDevices);
 
         page.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{}), kWait);
         // The row still chosen flashes alone once "Highlight Fixture" is on.
         page.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{{kThird, 0}}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{{kThird, 0}}), kWait);
         choose(kSecond);
-        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{{kSecond, 0}}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{{kSecond, 0}}), kWait);
         page.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(flashing(), (QList<QPair<qint64, int>>{}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{}), kWait);
+    }
+
+    // Leaving the page with a row chosen and a highlight on: nothing is left flashing,
+    // and the stand-alone page's "Highlight Fixture" then makes only the fixture chosen
+    // there flash, not the row this page left chosen. Back on the page, the row still
+    // chosen flashes again with "Highlight Fixture".
+    void leftPageKeepsItsRowsOutOfHighlights_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("all"); // "Highlight All Fixture" on when leaving, else "Highlight Fixture"
+        QTest::newRow("cable, highlight all") << int(Link::Cable) << true;
+        QTest::newRow("cable, highlight") << int(Link::Cable) << false;
+        QTest::newRow("Art-Net, highlight all") << int(Link::ArtNet) << true;
+        QTest::newRow("Art-Net, highlight") << int(Link::ArtNet) << false;
+    }
+    void leftPageKeepsItsRowsOutOfHighlights()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, all);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
+        RDM_SelectTableModel *standAlone = road.hub->selectTableModel();
+        QTRY_VERIFY_WITH_TIMEOUT(standAlone->getRowValueFromList(kSecond) >= 0, kWait);
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        vm->tabModified(QStringLiteral("Patch"));
+        QItemSelectionModel *selection = vm->parametersTableSelectionModel();
+        const QAbstractProxyModel *proxy = vm->parameterTableSortFilterProxyModel();
+        auto setIdentify = [&](bool on) { road.hub->onFixtureIdentifyModeChanged(on); };
+        using Flashing = QList<QPair<qint64, int>>;
+        const Flashing none;
+        const Flashing chosenHere{{kThird, 0}};
+        const Flashing chosenThere{{kSecond, 0}};
+
+        // On the RDM page: a row chosen, a highlight on.
+        const int row = road.row(kThird);
+        selection->setCurrentIndex(proxy->mapFromSource(road.table->index(row, C::LABEL_ID)),
+                                   QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE_WITH_TIMEOUT(road.table->selectedRows(), QList<int>{row}, kWait);
+        setIdentify(true);
+        if (all)
+            vm->highlightFixture(true, true);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), all ? kDevices : chosenHere, kWait);
+
+        // The stand-alone page is shown: the RDM page hides first, then the shown page
+        // switches the window's identify off.
+        standAlone->pageShown(false);
+        vm->pageShown(false);
+        standAlone->pageShown(true);
+        setIdentify(false);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
+
+        // Its "Highlight Fixture" with its own fixture chosen.
+        road.hub->stSelectViewTableSelectionModel()->setCurrentIndex(
+            road.hub->stSelectModelSortFilter()->mapFromSource(
+                standAlone->index(standAlone->getRowValueFromList(kSecond), C::SELECT_LABEL_ID)),
+            QItemSelectionModel::ClearAndSelect);
+        setIdentify(true);
+        QVERIFY(road.settled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), chosenThere, kWait);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), chosenThere);
+        setIdentify(false);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
+
+        // Back on the RDM page: its chosen row flashes again, alone.
+        standAlone->pageShown(false);
+        vm->pageShown(true);
+        setIdentify(true);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), chosenHere, kWait);
+        QVERIFY(road.settled());
+        QCOMPARE(road.flashing(), chosenHere);
+        setIdentify(false);
+        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
     }
 };
 

@@ -369,6 +369,14 @@ TestCase {
         compare(StandInLog.of("RDM_ParameterVM.highlightFixture"), [[true, true], [true, false]])
     }
 
+    // The table's chosen rows leave identify while the page is hidden, and rejoin it
+    // when the page is shown.
+    function test_visibility_reaches_the_view_model() {
+        page.visible = false
+        page.visible = true
+        compare(StandInLog.of("RDM_ParameterVM.pageShown"), [false, true])
+    }
+
     // A switch-on that no fixture took switches the highlight that claimed it off; one
     // that some took, or a switch-off, leaves the controls as they are.
     function test_identify_not_taken_data() {

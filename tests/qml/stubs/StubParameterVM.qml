@@ -26,4 +26,5 @@ QtObject {
     function highlightFixture(isSelectAll, value) {
         StandInLog.record("RDM_ParameterVM.highlightFixture", [isSelectAll, value])
     }
+    function pageShown(shown) { StandInLog.record("RDM_ParameterVM.pageShown", shown) }
 }

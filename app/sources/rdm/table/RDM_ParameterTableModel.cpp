@@ -1458,11 +1458,6 @@ constexpr ChangeRule kChangeRules[] = {
 constexpr int kLimitColumns[] = {A::ENABLE_PAN_TILT_LIMITS_ID, A::PAN_LIMIT_MIN_ID, A::PAN_LIMIT_MAX_ID,
                                  A::TILT_LIMIT_MIN_ID, A::TILT_LIMIT_MAX_ID};
 
-bool isLimitColumn(int column)
-{
-    return std::find(std::begin(kLimitColumns), std::end(kLimitColumns), column) != std::end(kLimitColumns);
-}
-
 const ChangeRule *changeRule(quint16 heldPid)
 {
     for (const ChangeRule &r : kChangeRules) {
@@ -1656,9 +1651,6 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         if (write)
             target.storeBigEndian(record, cell.data);
         flags = target.flagsIn(record);
-        // A limit a reset left unknown is known again once the fixture reports it.
-        if (write && flags && isLimitColumn(column))
-            flags->setValid(true);
         break;
     }
     case Write::Flag: {
@@ -1678,7 +1670,7 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
         const QString text = QString::fromLatin1(textBytes(cell));
         // The poller reports the module texts again and again: an unchanged text
         // leaves the cell and its marks alone.
-        if (!refused && text == target.value)
+        if (!refused && text == target.value && target.flags.valid())
             return;
         if (write)
             target.value = text;
@@ -1731,6 +1723,11 @@ void RDM_ParameterTableModel::applyChange(int row, const SetRDMParameter &cell)
     default:
         return;
     }
+    // A cell the fixture could not be read for ("N/A") is known once it reports a value.
+    // The curve's flag says whether the fixture names its curves itself, not whether it
+    // was read: a curve number leaves it alone.
+    if (write && flags && rule->write != Write::Curve)
+        flags->setValid(true);
     // The value shown is what the fixture holds now; the cell still waits while a later
     // edit of it is out, and an earlier edit's outcome is not that edit's.
     if (endsWait(row, column, cell.editSequence)) {

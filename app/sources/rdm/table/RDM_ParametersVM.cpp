@@ -314,9 +314,13 @@ void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort sub
     if (request.deviceList.isEmpty())
         return;
     emit setRDMParameter(request);
-    if (value)
-        return;
-    SetRDMParameter chosen = identifyRequest(true);
+    if (!value && m_pageShown)
+        sendChosenIdentify(true);
+}
+
+void RDM_ParametersVM::sendChosenIdentify(bool on)
+{
+    SetRDMParameter chosen = identifyRequest(on);
     for (int row : m_tableModel->selectedRows()) {
         if (row < 0 || row >= m_tableModel->rowCount())
             continue;
@@ -330,6 +334,19 @@ void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value, ushort sub
 void RDM_ParametersVM::highlightFixture(bool isSelectAll, bool value)
 {
     highlightFixture(isSelectAll, value, 0);
+}
+
+void RDM_ParametersVM::pageShown(bool shown)
+{
+    if (shown == m_pageShown)
+        return;
+    m_pageShown = shown;
+    // Every fixture leaves the selection; the chosen rows do not rejoin it while hidden.
+    if (!shown && m_highlight) {
+        highlightFixture(true, false);
+        return;
+    }
+    sendChosenIdentify(shown);
 }
 
 void RDM_ParametersVM::updateModel()
@@ -748,8 +765,8 @@ void RDM_ParametersVM::onSetRDMParameter(SetRDMParameter setParameter)
 {
     // While every fixture flashes, a row the user leaves must not stop its fixture: the
     // table's identify switches wait, and the rows chosen then rejoin the setter's
-    // selection when the highlight goes off.
-    if (m_highlight && setParameter.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+    // selection when the highlight goes off. While the page is hidden they stay out of it.
+    if ((m_highlight || !m_pageShown) && setParameter.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
         return;
     emit setRDMParameter(setParameter);
 }

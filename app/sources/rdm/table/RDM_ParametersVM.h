@@ -85,6 +85,11 @@ public:
     // fixture found while it is on.
     Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value, ushort subDev);
     Q_INVOKABLE void highlightFixture(bool isSelectAll, bool value);
+    // The page is shown or hidden. The parameter setter keeps one identify selection for
+    // every page: while this page is hidden its chosen rows are out of it (another
+    // page's "Highlight Fixture" must not make them flash) and its "Highlight All
+    // Fixture" is over; shown again, the chosen rows rejoin it.
+    Q_INVOKABLE void pageShown(bool shown);
     // One choice in a filter group: `param` joins (selection) or leaves the group's
     // selected values when the group offers it (an empty param with no selection only
     // filters again); the selected-all flag is derived and the proxy filtered.
@@ -203,6 +208,8 @@ private:
     QHash<QString, int> m_rowOfTexts;
     QHash<qint64, QList<int>> m_rowsOfMember;
     void sendIdentify(const RDM_ConfigParameters &record, bool on);
+    // Identify for the rows chosen in the table.
+    void sendChosenIdentify(bool on);
     // The view's selection reaches the table once the change that moved it has ended.
     void scheduleSelection(bool withCurrent);
     void applySelection();
@@ -213,6 +220,7 @@ private:
     std::array<QHash<QString, int>, 4> m_valueRows;  // per group: value -> rows showing it
     bool m_selectedAll[4] = {false, false, false, false};
     bool m_highlight = false;
+    bool m_pageShown = true;
     bool m_rowsChanging = false;
     bool m_selectionPending = false;
     bool m_pendingWithCurrent = false;
