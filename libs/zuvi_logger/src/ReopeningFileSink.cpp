@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <spdlog/common.h>
+#include <spdlog/pattern_formatter.h>
 
 ReopeningFileSink::ReopeningFileSink(std::string filename, std::size_t maxSize, std::size_t maxFiles,
                                      std::chrono::milliseconds checkInterval)
@@ -37,8 +38,9 @@ bool ReopeningFileSink::reopen(const spdlog::details::log_msg &trigger)
     try {
         // Opening makes the missing folder again.
         auto file = std::make_unique<spdlog::sinks::rotating_file_sink_st>(m_filename, m_maxSize, m_maxFiles, false);
-        if (!m_pattern.empty())
-            file->set_pattern(m_pattern);
+        // The file started again writes its lines as the one it replaces did.
+        if (m_formatter)
+            file->set_formatter(m_formatter->clone());
         m_file = std::move(file);
     } catch (const spdlog::spdlog_ex &) {
         m_file.reset();
@@ -79,13 +81,14 @@ void ReopeningFileSink::flush_()
 
 void ReopeningFileSink::set_pattern_(const std::string &pattern)
 {
-    m_pattern = pattern;
-    if (m_file)
-        m_file->set_pattern(pattern);
+    set_formatter_(std::make_unique<spdlog::pattern_formatter>(pattern));
 }
 
+// Kept, so that a file started again gets it too (the logger hands its formatter over
+// this way, not through a pattern).
 void ReopeningFileSink::set_formatter_(std::unique_ptr<spdlog::formatter> formatter)
 {
+    m_formatter = std::move(formatter);
     if (m_file)
-        m_file->set_formatter(std::move(formatter));
+        m_file->set_formatter(m_formatter->clone());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <spdlog/details/log_msg_buffer.h>
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
@@ -48,7 +49,7 @@ private:
     const std::chrono::milliseconds m_checkInterval;
     std::chrono::steady_clock::time_point m_nextCheck;
     std::unique_ptr<spdlog::sinks::rotating_file_sink_st> m_file; // null while it cannot be made
-    std::string m_pattern; // empty: spdlog's default pattern
+    std::unique_ptr<spdlog::formatter> m_formatter; // null: spdlog's default pattern
     std::deque<spdlog::details::log_msg_buffer> m_pending;
     std::size_t m_pendingBytes = 0;
     std::size_t m_droppedLines = 0;
