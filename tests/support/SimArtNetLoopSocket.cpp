@@ -59,11 +59,15 @@ QNetworkDatagram SimArtNetLoopSocket::receiveDatagram()
 
 qint64 SimArtNetLoopSocket::writeDatagram(const QNetworkDatagram &datagram)
 {
-    if (m_state != QAbstractSocket::BoundState)
+    if (m_state != QAbstractSocket::BoundState) {
+        ++refusedWrites;
         return -1;
+    }
     const QString to = datagram.destinationAddress().toString();
-    if (unreachable.contains(to))
+    if (unreachable.contains(to)) {
+        ++refusedWrites;
         return -1;
+    }
     written.append(datagram);
     const QString from = datagram.senderAddress().isNull() ? QStringLiteral("0.0.0.0")
                                                            : datagram.senderAddress().toString();

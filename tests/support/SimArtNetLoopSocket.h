@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+
 #include "rdm/transport/ArtNetDatagramSocket.h"
 
 class SimArtNetNode;
@@ -51,6 +53,8 @@ public:
     // Unicast destinations whose writes fail, as the kernel refuses a datagram to an
     // address it has no route to ("Network is unreachable").
     QSet<QString> unreachable;
+    // Writes refused so far (unbound, or to an unreachable address); read from any thread.
+    std::atomic<int> refusedWrites{0};
     int routedInterface = 0;
     // A busy network: `flood` more copies of `floodDatagram` are there to read at once,
     // before anything delivered, however fast they are read.

@@ -3,7 +3,7 @@
 #include "SimFixtureModels.h"
 
 SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timings netTimings,
-                       std::optional<SimArtNetNode::Personality> personality)
+                       std::optional<SimArtNetNode::Personality> personality, SimArtNetRig::Wire wire)
     : link(which)
 {
     if (link != Link::ArtNet) {
@@ -11,7 +11,7 @@ SimLinkRig::SimLinkRig(Link which, RDM_USB_Timings usbTimings, RDM_ARTNET_Timing
         m_bus = &cable->bus;
     }
     if (link != Link::Cable) {
-        artNetRig = std::make_unique<SimArtNetRig>(netTimings);
+        artNetRig = std::make_unique<SimArtNetRig>(netTimings, 0, wire);
         node = personality ? &artNetRig->addNode(10, *personality) : &artNetRig->addNode(10, 0);
         m_netBus = node->port(node->portCount() - 1).bus.get();
         if (!m_bus)

@@ -25,10 +25,12 @@ public:
     enum class Link { Cable, ArtNet, Both };
 
     // personality: the Art-Net node's (none: one port, bind index 1, universe 0). The
-    // fixtures go on the node's last port.
+    // fixtures go on the node's last port. wire: real UDP on loopback, or the in-process
+    // socket (whose writes a test can make fail).
     explicit SimLinkRig(Link link, RDM_USB_Timings usbTimings = SimRig::fastTimings(),
                         RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings(),
-                        std::optional<SimArtNetNode::Personality> personality = std::nullopt);
+                        std::optional<SimArtNetNode::Personality> personality = std::nullopt,
+                        SimArtNetRig::Wire wire = SimArtNetRig::Wire::Udp);
     ~SimLinkRig();
 
     // A full-featured fixture (SimFixtureModels) with `subDevices` sub-devices.

@@ -979,6 +979,39 @@ private slots:
         QCOMPARE(bench->percents, (QList<int>{0, 33, 66, 100}));
     }
 
+    // A link the user stopped before the run sends no footprint read: the page opens with
+    // the blocks one channel wide, and its notes say the fixtures were not asked because
+    // their link was stopped, not that they gave no answer.
+    void footprintReadOnAStoppedLink_data() { bothLinks_data(); }
+    void footprintReadOnAStoppedLink()
+    {
+        QFETCH(int, link);
+        const auto bench = footprintRead(SimLinkRig::Link(link), 3, 3);
+        QVERIFY(bench);
+        // As the RDM page controller stops a link.
+        auto *transport = dynamic_cast<QObject *>(SimLinkRig::Link(link) == SimLinkRig::Link::Cable
+                                                      ? bench->rig->usb()
+                                                      : bench->rig->artNet());
+        QVERIFY(transport);
+        QVERIFY(QMetaObject::invokeMethod(transport, "abortOperations", Qt::DirectConnection));
+        QTRY_VERIFY_WITH_TIMEOUT((SimLinkRig::Link(link) == SimLinkRig::Link::Cable ? bench->rig->usb()
+                                                                                    : bench->rig->artNet())
+                                     ->isAborted(),
+                                 kWait);
+        QSignalSpy handedOver(bench->run.get(), &RDM_TemplateApply::showAutoIncrement);
+        bench->run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.size(), 1, kWait);
+        bench->run->stopThread();
+        QCOMPARE(bench->run->report().notesText(),
+                 QStringLiteral("No footprint read from 0x7ff440000031, 0x7ff440000032, 0x7ff440000033 (not sent: the "
+                                "fixture's link was stopped): the address blocks hold 1 channels, each of these is "
+                                "checked when its row is written"));
+        QCOMPARE(bench->texts.value(bench->texts.size() - 1), QStringLiteral("Reading fixture footprints 3/3"));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(bench->rig->find(CableRun::uid(i))->requestCount(P::DEVICE_INFO), 0);
+    }
+
     // A cancel while the footprints are read ends the run there: the page never opens,
     // the fixtures not asked yet are not asked, nothing is written, and the run ends
     // without success, every fixture named as not sent the template under the cancel.

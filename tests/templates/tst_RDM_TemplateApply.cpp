@@ -81,8 +81,8 @@ struct Entry
     bool applied = true;  // false: the value is stored, its tick left off
 };
 
-// Where a run is when the user stops its link.
-enum class StopAt { AfterAnAnswer, DuringAnExchange, DuringADeferredAnswerWait };
+// Where a run is when the user stops its link (or the link fails to send).
+enum class StopAt { BeforeTheRun, AfterAnAnswer, DuringAnExchange, DuringADeferredAnswerWait, DuringAReadBack };
 
 // A fixture of the model the tests' templates are made for.
 ApplyFixture spot(Fixture_ConnectionType type, qint64 uid, int subDevice)
@@ -120,10 +120,11 @@ private:
 
     QList<ApplyFixture> startRig(Link link, int fixtures, int subDevices = 0,
                                  std::optional<SimArtNetNode::Personality> node = std::nullopt,
-                                 RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings())
+                                 RDM_ARTNET_Timings netTimings = SimArtNetRig::fastTimings(),
+                                 SimArtNetRig::Wire wire = SimArtNetRig::Wire::Udp)
     {
         m_setter.reset();
-        m_rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), netTimings, node);
+        m_rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), netTimings, node, wire);
         QList<ApplyFixture> out;
         for (int i = 0; i < fixtures; ++i) {
             SimRdmResponder &f = m_rig->addFullFixture(kUids[i], subDevices, i + 1);
@@ -181,6 +182,15 @@ private:
     {
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         return m_rig->find(uid)->device(quint16(sub));
+    }
+    // The network goes (the in-process wire refuses every write, as the kernel does
+    // without one); then discovery's next poll fails to go out, which stops the link by
+    // itself. On the test's thread, the transport's.
+    void networkGoes() { m_rig->artNetRig->loop->close(); }
+    bool pollFails()
+    {
+        m_rig->artNet()->sendArtPoll();
+        return QTest::qWaitFor([this] { return m_rig->artNet()->isAborted(); }, kWait);
     }
 
 private slots:
@@ -643,20 +653,28 @@ private slots:
     // The user stops the link (the RDM page's stop) while a run writes: what the
     // fixtures took before the stop stays applied, the entries after it are reported as
     // not sent because the link was stopped (never as fixtures that gave no answer, and
-    // never tried), and one out at the stop as sent with its taking unknown. The run ends
-    // as failed.
+    // never tried), and one out at the stop as sent with its taking unknown. A SET the
+    // fixture acknowledged before the stop cut its read-back stays applied, and the run's
+    // notes say it was not read back. The run ends as failed.
     void aStoppedLinkSendsNothingMore_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<int>("at");
         QTest::addColumn<QString>("secondLacks");
+        QTest::addColumn<QString>("notes");
         const QString stopped = QStringLiteral("not applied Fixture Label (not sent: the fixture's link was stopped)");
         const QString inFlight = stopped + QStringLiteral(", cancelled before confirmed Fixture ID");
+        const QString unread =
+            QStringLiteral("0x7ff440000022: Fixture ID acknowledged, not read back (the fixture's link was stopped)");
         for (const auto &[link, name] : {std::pair{Link::Cable, "cable"}, std::pair{Link::ArtNet, "Art-Net"}}) {
-            QTest::addRow("%s, after an answer", name) << int(link) << int(StopAt::AfterAnAnswer) << stopped;
-            QTest::addRow("%s, during an exchange", name) << int(link) << int(StopAt::DuringAnExchange) << inFlight;
+            QTest::addRow("%s, after an answer", name) << int(link) << int(StopAt::AfterAnAnswer) << stopped
+                                                       << QString();
+            QTest::addRow("%s, during an exchange", name) << int(link) << int(StopAt::DuringAnExchange) << inFlight
+                                                          << QString();
             QTest::addRow("%s, during a deferred answer wait", name)
-                << int(link) << int(StopAt::DuringADeferredAnswerWait) << inFlight;
+                << int(link) << int(StopAt::DuringADeferredAnswerWait) << inFlight << QString();
+            QTest::addRow("%s, during a read-back", name)
+                << int(link) << int(StopAt::DuringAReadBack) << stopped << unread;
         }
     }
     void aStoppedLinkSendsNothingMore()
@@ -664,6 +682,7 @@ private slots:
         QFETCH(int, link);
         QFETCH(int, at);
         QFETCH(QString, secondLacks);
+        QFETCH(QString, notes);
         // Replies are waited for longer than the test waits: only the stop ends a wait,
         // however late a loaded machine hands the request to the node.
         RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
@@ -696,6 +715,9 @@ private slots:
             };
             if (StopAt(at) == StopAt::DuringAnExchange) {
                 second->setHandlers(P::FIXTURE_ID, {second->handlersOf(P::FIXTURE_ID).get, stopSilently});
+            } else if (StopAt(at) == StopAt::DuringAReadBack) {
+                // The SET is acknowledged; the GET that reads it back is cut by the stop.
+                second->setHandlers(P::FIXTURE_ID, {stopSilently, second->handlersOf(P::FIXTURE_ID).set});
             } else {
                 second->setAckTimer(P::FIXTURE_ID, 1);
                 second->setHandlers(P::QUEUED_MESSAGE, {stopSilently, {}});
@@ -716,10 +738,109 @@ private slots:
         QCOMPARE(report.outcomeOf(kUids[0], 0, QStringLiteral("Fixture ID")), TemplateApplyReport::Outcome::Applied);
         const QStringList failed = {first, second, third};
         QCOMPARE(report.failureText(), QStringLiteral("3 of 3 fixtures failed: ") + failed.join(QStringLiteral("; ")));
-        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(), StopAt(at) == StopAt::AfterAnAnswer ? 2 : 1);
+        QCOMPARE(report.notesText(), notes);
+        // An acknowledged SET counts, read back or not.
+        QCOMPARE(report.outcomeOf(kUids[1], 0, QStringLiteral("Fixture ID")) == TemplateApplyReport::Outcome::Applied,
+                 StopAt(at) == StopAt::AfterAnAnswer || StopAt(at) == StopAt::DuringAReadBack);
+        QCOMPARE(rec.cellsOf(P::held(P::FIXTURE_ID)).size(),
+                 StopAt(at) == StopAt::AfterAnAnswer || StopAt(at) == StopAt::DuringAReadBack ? 2 : 1);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         // Nothing went out after the stop, and the request out at the stop was not repeated.
         QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 1);
+        QCOMPARE(m_rig->find(kUids[2])->requestCount(P::FIXTURE_ID), 0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
+    }
+
+    // The Art-Net link stops by itself when the network goes (a write that fails for
+    // good): the user stopped nothing and nothing went out after the failure. What the
+    // fixtures took before stays applied; the entries after it are reported as not sent
+    // because the link failed to send, and one out when it failed as not confirmed for
+    // that reason, never as cancelled by the user nor as stopped. The run ends as failed.
+    void aLinkThatFailsToSendIsNoStop_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("firstLacks");
+        QTest::addColumn<QString>("secondLacks");
+        const QString notSent = QStringLiteral("not sent: the fixture's link failed to send");
+        const QString bothNotSent = QStringLiteral("not applied Fixture ID, Fixture Label (") + notSent + QLatin1Char(')');
+        const QString labelNotSent = QStringLiteral("not applied Fixture Label (") + notSent + QLatin1Char(')');
+        const QString idOut = QStringLiteral("not applied Fixture ID (not confirmed: the fixture's link failed to send), ")
+                              + labelNotSent;
+        QTest::newRow("before the run") << int(StopAt::BeforeTheRun) << bothNotSent << bothNotSent;
+        QTest::newRow("during an exchange") << int(StopAt::DuringAnExchange) << labelNotSent << idOut;
+        QTest::newRow("during a deferred answer wait") << int(StopAt::DuringADeferredAnswerWait) << labelNotSent
+                                                       << idOut;
+    }
+    void aLinkThatFailsToSendIsNoStop()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, firstLacks);
+        QFETCH(QString, secondLacks);
+        // Replies are waited for longer than the test waits: only the failure ends a wait.
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = timings.secondWaitMs = 2 * kWait;
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 3, 0, std::nullopt, timings, SimArtNetRig::Wire::InProcess);
+        QVERIFY(!fixtures.isEmpty());
+        SimArtNetLoopSocket *loop = m_rig->artNetRig->loop;
+        QVERIFY(loop);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_NoNetwork.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Late")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        // Set once the second fixture's Fixture ID is out: its SET refused by the wire, or
+        // its deferred answer asked for.
+        auto out = std::make_shared<std::atomic<bool>>(false);
+        if (StopAt(at) == StopAt::BeforeTheRun) {
+            networkGoes();
+            QVERIFY(pollFails());
+            out->store(true);
+        } else if (StopAt(at) == StopAt::DuringAnExchange) {
+            // Once the first fixture took its Fixture ID, the network goes: the second
+            // fixture's SET is refused by the wire.
+            connect(run.get(), &RDM_TemplateApply::sendModifiedFixture, run.get(), [this, loop] {
+                QMetaObject::invokeMethod(loop, [this] { networkGoes(); }, Qt::BlockingQueuedConnection);
+            }, Qt::DirectConnection);
+        } else {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            second->setAckTimer(P::FIXTURE_ID, 1);
+            second->setHandlers(P::QUEUED_MESSAGE,
+                                {[this, out](SimRdmResponder &, const SimRdm::Request &) {
+                                     networkGoes();
+                                     out->store(true);
+                                     return SimRdmResponder::Reply::noReply();
+                                 },
+                                 {}});
+        }
+        run->startThread();
+        if (StopAt(at) == StopAt::DuringAnExchange)
+            QTRY_VERIFY_WITH_TIMEOUT(loop->refusedWrites.load() > 0, kWait);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(out->load(), kWait);
+        if (StopAt(at) != StopAt::BeforeTheRun) {
+            QCOMPARE(rec.completions, 0);
+            QVERIFY(pollFails());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const TemplateApplyReport report = run->report();
+        const QString first = QStringLiteral("0x7ff440000021: ") + firstLacks;
+        const QString second = QStringLiteral("0x7ff440000022: ") + secondLacks;
+        const QString third = QStringLiteral("0x7ff440000023: not applied Fixture ID, Fixture Label (not sent: the "
+                                             "fixture's link failed to send)");
+        QCOMPARE(report.failureTextOf(kUids[0], 0), first);
+        QCOMPARE(report.failureTextOf(kUids[1], 0), second);
+        QCOMPARE(report.failureTextOf(kUids[2], 0), third);
+        const QStringList failed = {first, second, third};
+        QCOMPARE(report.failureText(), QStringLiteral("3 of 3 fixtures failed: ") + failed.join(QStringLiteral("; ")));
+        QCOMPARE(report.notesText(), QString());
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        // Nothing reached a fixture after the network went.
+        QCOMPARE(m_rig->find(kUids[1])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND),
+                 StopAt(at) == StopAt::DuringADeferredAnswerWait ? 1 : 0);
         QCOMPARE(m_rig->find(kUids[2])->requestCount(P::FIXTURE_ID), 0);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
@@ -1624,25 +1745,38 @@ private slots:
 
     // A stopped Art-Net link sends no ArtAddress: the universe is reported as not sent
     // for that reason, not as a node that gave no answer. A stop while the node is to
-    // confirm it ends the wait: the universe went out, its taking unknown.
+    // confirm it ends the wait: the universe went out, its taking unknown. A link that
+    // stopped by itself, its writes failing (no network), is no stop: the universe is
+    // not sent, or not confirmed, because the link failed to send.
     void aStoppedLinkAndTheUniverse_data()
     {
         QTest::addColumn<bool>("beforeTheRun");
+        QTest::addColumn<bool>("failsToSend");
         QTest::addColumn<QString>("lacks");
         const QString later = QStringLiteral("not applied Pan Invert (not sent: the fixture's link was stopped)");
         QTest::newRow("stopped before the run")
-            << true << QStringLiteral("not applied DMX Universe, Pan Invert (not sent: the fixture's link was stopped)");
+            << true << false
+            << QStringLiteral("not applied DMX Universe, Pan Invert (not sent: the fixture's link was stopped)");
         QTest::newRow("stopped while its node confirms")
-            << false << later + QStringLiteral(", cancelled before confirmed DMX Universe");
+            << false << false << later + QStringLiteral(", cancelled before confirmed DMX Universe");
+        QTest::newRow("failed to send before the run")
+            << true << true
+            << QStringLiteral("not applied DMX Universe, Pan Invert (not sent: the fixture's link failed to send)");
+        QTest::newRow("failed to send while its node confirms")
+            << false << true
+            << QStringLiteral("not applied DMX Universe (not confirmed: the fixture's link failed to send), not "
+                              "applied Pan Invert (not sent: the fixture's link failed to send)");
     }
     void aStoppedLinkAndTheUniverse()
     {
         QFETCH(bool, beforeTheRun);
+        QFETCH(bool, failsToSend);
         QFETCH(QString, lacks);
         RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
         timings.addressAnswerWaitMs = 2 * kWait;
         const QList<ApplyFixture> fixtures =
-            startRig(Link::ArtNet, 2, 0, SimArtNetNode::Personality::IgnoresAddress, timings);
+            startRig(Link::ArtNet, 2, 0, SimArtNetNode::Personality::IgnoresAddress, timings,
+                     failsToSend ? SimArtNetRig::Wire::InProcess : SimArtNetRig::Wire::Udp);
         QCOMPARE(fixtures.size(), 2);
         auto *transport = dynamic_cast<RDM_ARTNET_Communication *>(m_rig->artNet());
         QVERIFY(transport);
@@ -1651,13 +1785,21 @@ private slots:
                                             {"Patch", "Pan Invert", QStringLiteral("1")}});
         auto run = makeRun(fixtures, file);
         RunRecorder rec(*run);
+        const auto stop = [this, failsToSend, transport] {
+            if (!failsToSend) {
+                transport->abortOperations();
+                return true;
+            }
+            networkGoes();
+            return pollFails();
+        };
         if (beforeTheRun)
-            transport->abortOperations();
+            QVERIFY(stop());
         run->startThread();
         if (!beforeTheRun) {
             QTRY_COMPARE_WITH_TIMEOUT(m_rig->node->receivedCount(RDM_ARTNET_Communication::kOpAddress), 2, kWait);
             QCOMPARE(rec.completions, 0);
-            transport->abortOperations();
+            QVERIFY(stop());
         }
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);

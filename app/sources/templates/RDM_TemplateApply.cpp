@@ -91,6 +91,27 @@ QString notSentText(qint32 nack)
 // The same for a link the user stopped (left the RDM pages): it stays open and sends
 // nothing until RDM is started on it again.
 const QString kLinkStopped = QStringLiteral("not sent: the fixture's link was stopped");
+// The link stopped itself: a write failed for good (no network to send on). The user
+// stopped nothing, and nothing handed to the link since has gone out.
+const QString kLinkSendFailed = QStringLiteral("not sent: the fixture's link failed to send");
+// The same for a request out when the link failed: whether it went out is not known.
+const QString kLinkFailedUnconfirmed = QStringLiteral("not confirmed: the fixture's link failed to send");
+
+// Why nothing goes out on a stopped link, as the report gives it.
+QString stoppedText(const RDM_Communication &link)
+{
+    return link.sendFailed() ? kLinkSendFailed : kLinkStopped;
+}
+
+// Why a read the program had to do after an acknowledged SET was not done, or cut
+// short; empty when the link still works (the fixture did not answer it).
+QString readCutText(const RDM_Communication &link)
+{
+    if (!link.isAborted())
+        return {};
+    return link.sendFailed() ? QStringLiteral("the fixture's link failed to send")
+                             : QStringLiteral("the fixture's link was stopped");
+}
 
 QByteArray interfaceOne()
 {
@@ -701,7 +722,7 @@ bool RDM_TemplateApply::applyTemplateParametersToFixturesOneByOne(int index, int
             }
             // A stopped link sends no ArtAddress: the node is never asked.
             if (m_artNet && m_artNet->isAborted()) {
-                m_notSent = RDM_TemplateApplyDetail::kLinkStopped;
+                m_notSent = RDM_TemplateApplyDetail::stoppedText(*m_artNet);
                 unansweredBy(f.uid, f.subDevice, entry.name, false);
                 continue;
             }
@@ -891,17 +912,34 @@ bool RDM_TemplateApply::readBlockFootprint()
                                                  int(qint64(read) * 100 / qMax<qsizetype>(1, total)));
     };
     int largest = 0;
-    QStringList unread;  // the fixtures that gave none, as the page names them
-    const auto took = [&](int i, const RDM_Packet *reply) {
+    // The fixtures that gave none, as the page names them, beside why.
+    QStringList unread;
+    QStringList unreadWhy;
+    const QString silent = QStringLiteral("no answer or none given");
+    // `why` none: the read went out; its answer tells, or a stopped link that cut it.
+    const auto took = [&](int i, const RDM_Packet *reply, const QString &why = QString()) {
         const ApplyFixture &f = m_fixtures[i];
         const std::optional<int> footprint =
             reply ? RDM_TemplateApplyDetail::footprintIn(*reply, pid, mode) : std::nullopt;
-        if (footprint)
+        if (footprint) {
             largest = qMax(largest, *footprint);
-        else if (!leftRig(f.uid, f.subDevice))  // one heard leaving is not written at all
+        } else if (!leftRig(f.uid, f.subDevice)) {  // one heard leaving is not written at all
+            const QString cut = why.isEmpty() && !reply
+                                    ? RDM_TemplateApplyDetail::readCutText(*transportFor(f.connectionType))
+                                    : QString();
             unread.append(TemplateApplyReport::fixtureText(f.uid, f.subDevice));
+            unreadWhy.append(!why.isEmpty() ? why : cut.isEmpty() ? silent : QStringLiteral("no answer: ") + cut);
+        }
         ++read;
         announce();
+    };
+    // A stopped link sends nothing: the fixture is not asked, and it is said why.
+    const auto stopped = [&](int i) {
+        RDM_Communication *link = transportFor(m_fixtures[i].connectionType);
+        if (!link->isAborted())
+            return false;
+        took(i, nullptr, RDM_TemplateApplyDetail::stoppedText(*link));
+        return true;
     };
     struct Open
     {
@@ -927,6 +965,8 @@ bool RDM_TemplateApply::readBlockFootprint()
         }
         while (open.size() < RDM_TemplateApplyDetail::kFootprintReadsAtOnce && nextOverlapped < overlapped.size()) {
             const int i = overlapped[nextOverlapped++];
+            if (stopped(i))
+                continue;
             const ApplyFixture &f = m_fixtures[i];
             RDM_Communication *link = transportFor(f.connectionType);
             QList<RDM_Packet> request(1);
@@ -941,7 +981,10 @@ bool RDM_TemplateApply::readBlockFootprint()
         // One fixture of a link without overlap: its one exchange is bounded by the
         // link's answer wait. The answers of the others are then only looked at.
         int waitMs = RDM_TemplateApplyDetail::kFootprintSliceMs;
-        if (nextOneByOne < oneByOne.size()) {
+        if (nextOneByOne < oneByOne.size() && stopped(oneByOne[nextOneByOne])) {
+            ++nextOneByOne;
+            waitMs = 0;
+        } else if (nextOneByOne < oneByOne.size()) {
             const int i = oneByOne[nextOneByOne++];
             const ApplyFixture &f = m_fixtures[i];
             RDM_Packet frame;
@@ -972,10 +1015,19 @@ bool RDM_TemplateApply::readBlockFootprint()
     }
     LOG_INFO("Auto increment: no footprint was known, the fixtures give at most ", largest);
     m_currentFootprint = largest;
-    if (!unread.isEmpty()) {
-        const QString text = QStringLiteral("No footprint read from %1 (no answer or none given): the address blocks "
-                                            "hold %2 channels, each of these is checked when its row is written")
-                                 .arg(unread.join(QStringLiteral(", ")))
+    // One line for each reason, the fixtures in the order they were read.
+    QStringList whys;
+    for (const QString &why : std::as_const(unreadWhy))
+        if (!whys.contains(why))
+            whys.append(why);
+    for (const QString &why : std::as_const(whys)) {
+        QStringList named;
+        for (int k = 0; k < unread.size(); ++k)
+            if (unreadWhy[k] == why)
+                named.append(unread[k]);
+        const QString text = QStringLiteral("No footprint read from %1 (%2): the address blocks hold %3 channels, "
+                                            "each of these is checked when its row is written")
+                                 .arg(named.join(QStringLiteral(", ")), why)
                                  .arg(qMax(1, largest));
         LOG_WARN("Auto increment: ", text);
         m_report.note(text);
@@ -1033,7 +1085,9 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
                  : QList<RDM_Communication::PortAddressAnswer>(asked.size());
     m_silentNodes = wait.silentNodes;
     // A stop of the link ends the wait as a cancel does: what went out may yet be taken.
-    const bool cancelled = abortRequested() || (m_artNet && m_artNet->isAborted());
+    // A link that failed to send ended it by itself: nobody cancelled anything.
+    const bool sendFailed = !abortRequested() && m_artNet && m_artNet->sendFailed();
+    const bool cancelled = abortRequested() || (m_artNet && m_artNet->isAborted() && !sendFailed);
     for (int k = 0; k < fixtures.size(); ++k) {
         const ApplyFixture &f = m_fixtures[fixtures[k]];
         const RDM_Communication::PortAddressAnswer answer = answers.value(k);
@@ -1043,7 +1097,10 @@ void RDM_TemplateApply::confirmUniverses(const QList<int> &fixtures, const QList
             refusedBy(f.uid, f.subDevice, m_parameterName, RDM_Communication::PortAddressAnswer::unaddressableText());
         else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && leftRig(f.uid, f.subDevice))
             unansweredBy(f.uid, f.subDevice, m_parameterName, true);  // reported as left during it
-        else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
+        else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && sendFailed) {
+            m_notSent = RDM_TemplateApplyDetail::kLinkFailedUnconfirmed;
+            unansweredBy(f.uid, f.subDevice, m_parameterName, false);
+        } else if (answer.kind == RDM_Communication::PortAddressAnswer::NoAnswer && cancelled)
             cancelledBy(f.uid, f.subDevice, m_parameterName, QStringLiteral("its node"));
         else if (answer.kind == RDM_Communication::PortAddressAnswer::OtherAddress)
             refusedBy(f.uid, f.subDevice, m_parameterName,
@@ -1062,7 +1119,7 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
     for (int attempt = 1; attempt <= tries; ++attempt) {
         // A stopped link sends nothing: the request is not tried at all.
         if (link->isAborted()) {
-            m_notSent = link->getDeviceInitStatus() ? RDM_TemplateApplyDetail::kLinkStopped
+            m_notSent = link->getDeviceInitStatus() ? RDM_TemplateApplyDetail::stoppedText(*link)
                                                     : RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNotSent);
             return false;
         }
@@ -1097,6 +1154,12 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
             break;
         }
         if (result == RDM_Packet::ResultFailed && link->isAborted()) {
+            // The link failed to send while the request was out: the user stopped nothing,
+            // and whether the request went out before the failure is not known.
+            if (link->sendFailed()) {
+                m_notSent = RDM_TemplateApplyDetail::kLinkFailedUnconfirmed;
+                return false;
+            }
             // Stopped while the request was out: it may have reached the fixture, and the
             // stop ended the wait for its answer. It is not sent again.
             m_waitCancelled = true;
@@ -1123,8 +1186,12 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         });
     // A cancel of the run or a stop of the link ended the wait: the fixture may still act.
-    m_waitCancelled =
-        outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer && (abortRequested() || link->isAborted());
+    // A link that failed to send ended it by itself: the SET went out, unconfirmed.
+    const bool noAnswer = outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer;
+    if (noAnswer && !abortRequested() && link->sendFailed())
+        m_notSent = RDM_TemplateApplyDetail::kLinkFailedUnconfirmed;
+    else
+        m_waitCancelled = noAnswer && (abortRequested() || link->isAborted());
     return outcome != RDM_DeferredSetOutcome::Outcome::NoAnswer;
 }
 
@@ -1362,6 +1429,11 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
             return held;
         LOG_WARN("Template entry not read back: ", TemplateApplyReport::fixtureText(uid, subDevice), " ", name,
                  " answered with ", back.why);
+        // Its link stopped before the value came back: the acknowledgement stands, and the
+        // run says that nothing confirmed the value held.
+        const QString cut = RDM_TemplateApplyDetail::readCutText(link);
+        if (!cut.isEmpty())
+            m_report.notReadBack(uid, subDevice, name, cut);
     }
     // ACK_OVERFLOW is no answer a SET has: whether the fixture took the value is known
     // only from what it holds.

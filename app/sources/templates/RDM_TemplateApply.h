@@ -174,7 +174,8 @@ private:
     // A parameter left unanswered; one whose deferred answer wait a cancel ended counts
     // as cancelled before confirmed (so does one out when its link was stopped), one
     // sent to a fixture the program heard leave the rig meanwhile as left during it, and
-    // one the link never sent (m_notSent) as not applied for that reason. `wentOut`: the
+    // one the link never sent, or that its link's failure to send left unconfirmed
+    // (m_notSent), as not applied for that reason. `wentOut`: the
     // request went out (one the program never sent, or one the fixture answered
     // unusably, is not said to have left later).
     void unansweredBy(qint64 uid, int subDevice, const QString &parameter, bool wentOut);
@@ -261,7 +262,8 @@ private:
     // the run or a stop of the link (the thread that applies only).
     bool m_waitCancelled = false;
     // Why the last exchange was not sent, as the report gives it (the fixture's Art-Net
-    // node is known not to answer, its link is not open, or was stopped); empty: it went
+    // node is known not to answer, its link is not open, was stopped, or failed to send),
+    // or why one out is not confirmed (its link failed to send meanwhile); empty: it went
     // out, or nothing says it did not.
     QString m_notSent;
     // Per fixture, the last queued message taken from it: asked for its last message again

@@ -17,6 +17,24 @@ void addOnceWithReason(QStringList &names, QStringList &reasons, const QString &
     names.append(name);
     reasons.append(reason);
 }
+// Each text of `list` once, in the order of its first place.
+QStringList inOrder(const QStringList &list)
+{
+    QStringList out;
+    for (const QString &text : list)
+        addOnce(out, text);
+    return out;
+}
+
+// The names kept with reason `reason` beside them, joined.
+QString namesWith(const QStringList &names, const QStringList &reasons, const QString &reason)
+{
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i)
+        if (reasons.value(i) == reason)
+            out.append(names[i]);
+    return out.join(QStringLiteral(", "));
+}
 } // namespace TemplateApplyReportDetail
 
 void TemplateApplyReport::addFixture(qint64 uid, int subDevice)
@@ -57,7 +75,13 @@ QString TemplateApplyReport::notesText() const
     QString text = m_leftOut.join(QLatin1Char('\n'));
     if (m_leftOutMore > 0)
         text += QStringLiteral("\n%1 more entries left out, the template window does not show them").arg(m_leftOutMore);
-    for (const QString &line : m_notes)
+    QStringList lines = m_notes;
+    for (const Fixture &f : m_fixtures)
+        for (const QString &why : TemplateApplyReportDetail::inOrder(f.notReadBackWhy))
+            lines.append(fixtureText(f.uid, f.subDevice) + QStringLiteral(": ")
+                         + TemplateApplyReportDetail::namesWith(f.notReadBack, f.notReadBackWhy, why)
+                         + QStringLiteral(" acknowledged, not read back (") + why + QLatin1Char(')'));
+    for (const QString &line : std::as_const(lines))
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     return text;
 }
@@ -136,6 +160,12 @@ void TemplateApplyReport::notApplied(qint64 uid, int subDevice, const QString &p
     TemplateApplyReportDetail::addOnceWithReason(f.notApplied, f.notAppliedReasons, parameter, reason);
 }
 
+void TemplateApplyReport::notReadBack(qint64 uid, int subDevice, const QString &parameter, const QString &why)
+{
+    Fixture &f = fixture(uid, subDevice);
+    TemplateApplyReportDetail::addOnceWithReason(f.notReadBack, f.notReadBackWhy, parameter, why);
+}
+
 void TemplateApplyReport::forget(qint64 uid, int subDevice)
 {
     Fixture &f = fixture(uid, subDevice);
@@ -153,6 +183,8 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.leftBefore.clear();
     f.leftDuring.clear();
     f.refusedWhole.clear();
+    f.notReadBack.clear();
+    f.notReadBackWhy.clear();
 }
 
 TemplateApplyReport::Outcome TemplateApplyReport::outcomeOf(qint64 uid, int subDevice) const
@@ -233,17 +265,10 @@ QString TemplateApplyReport::textOf(const Fixture &f)
         what.append(QStringLiteral("holds ") + f.notAsAsked.join(QStringLiteral(", ")));
     // Entries overridden for one reason are named together, the reason after them: it is
     // what the user needs to see, so it is given in the run's text as well.
-    QStringList reasonsInOrder;
-    for (const QString &reason : f.notAppliedReasons)
-        TemplateApplyReportDetail::addOnce(reasonsInOrder, reason);
-    for (const QString &reason : std::as_const(reasonsInOrder)) {
-        QStringList names;
-        for (int i = 0; i < f.notApplied.size(); ++i)
-            if (f.notAppliedReasons.value(i) == reason)
-                names.append(f.notApplied[i]);
-        what.append(QStringLiteral("not applied ") + names.join(QStringLiteral(", "))
+    for (const QString &reason : TemplateApplyReportDetail::inOrder(f.notAppliedReasons))
+        what.append(QStringLiteral("not applied ")
+                    + TemplateApplyReportDetail::namesWith(f.notApplied, f.notAppliedReasons, reason)
                     + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
-    }
     if (!f.cancelled.isEmpty())
         what.append(QStringLiteral("cancelled before confirmed ") + f.cancelled.join(QStringLiteral(", ")));
     if (!f.notSent.isEmpty())

@@ -30,7 +30,9 @@ public:
     // may hold many thousands of them).
     bool leftOut(const QString &why);
     // The entries left out, one line each with why, the first kNamedLeftOut of them and
-    // how many more there are; empty when none was.
+    // how many more there are, then the notes, then a line per fixture with entries it
+    // acknowledged that were not read back ("0x7ff440000022: Fixture ID acknowledged, not
+    // read back (the fixture's link was stopped)"); empty when there is none of these.
     QString notesText() const;
     static constexpr int kNamedLeftOut = 20;
     // Something the run found that is no failure of any fixture yet but that the user
@@ -71,6 +73,10 @@ public:
     // `parameter` does not hold the template's value in the fixture, for `reason` (another
     // entry of the template overrode it or kept it from being sent).
     void notApplied(qint64 uid, int subDevice, const QString &parameter, const QString &reason);
+    // The fixture acknowledged `parameter`, but what it holds was not read back, for `why`
+    // (its link was stopped before the read): the acknowledgement counts, so the entry
+    // stays applied, and notesText says it was not read back.
+    void notReadBack(qint64 uid, int subDevice, const QString &parameter, const QString &why);
     // The fixture starts with a clean outcome (it is written again), keeping its place.
     void forget(qint64 uid, int subDevice);
 
@@ -130,6 +136,8 @@ private:
         QStringList leftBefore;  // left during the run: the parameters it was not sent
         QStringList leftDuring;  // left while these were sent: whether it took them is unknown
         QString refusedWhole;  // why nothing of the template was written; empty: it was
+        QStringList notReadBack;     // acknowledged, not read back
+        QStringList notReadBackWhy;  // beside `notReadBack`
     };
     static QString textOf(const Fixture &f);
     Fixture &fixture(qint64 uid, int subDevice);

@@ -386,6 +386,9 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
     }
     if (failed) {
         LOG_INFO(QStringLiteral(" Failed"), m_abort.load());
+        // A write refused because the link was stopped already is no failure of its own.
+        if (!m_abort.load())
+            m_sendFailed.store(true);
         m_abort.store(true);
         wakeWaiters(true);
         return;
@@ -2557,6 +2560,7 @@ void RDM_ARTNET_Communication::clearAbort()
 {
     ++m_abortGeneration;
     m_abort.store(false);
+    m_sendFailed.store(false);
 }
 
 void RDM_ARTNET_Communication::raiseAbort(quint64 generation)

@@ -177,6 +177,7 @@ public:
 
     // This link's own abort mark: another link (a firmware upload's) keeps working.
     bool isAborted() const override { return m_abort.load(); }
+    bool sendFailed() const override { return m_sendFailed.load(); }
 
     // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
     static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
@@ -630,4 +631,6 @@ private:
     // Bumped by every abort request and every clear: a late identify-off completion
     // raises the flag only when nothing cleared it meanwhile.
     std::atomic<quint64> m_abortGeneration{0};
+    // The abort mark went up because a write failed for good, not by a stop.
+    std::atomic<bool> m_sendFailed{false};
 };

@@ -176,6 +176,11 @@ public:
     // RDM is started or stopped on it again. A link that cannot be stopped never is. Any
     // thread.
     virtual bool isAborted() const { return false; }
+    // Whether this link stopped itself because a write failed for good (no network to
+    // send on), not by abortOperations: isAborted() is true then too, and nothing the
+    // link was handed since has gone out. Cleared when RDM is started or stopped on it
+    // again. A link that never stops itself never did. Any thread.
+    virtual bool sendFailed() const { return false; }
     virtual bool isConnected() = 0;
     virtual bool sendArtPoll() = 0;
     virtual bool sendArtTodControl() = 0;
