@@ -1,8 +1,9 @@
 // Removing R packages in one call (removeAll: a cloud sync that drops packages, the
-// removal of a whole series) from an index of 10,000 entries, for the three libraries.
-// The index is written afresh before every round (not timed). A removal should cost
-// the read and rewrite of the index plus what it removes: the time per round should
-// grow little with R, never as R times the index.
+// removal of a whole series) from an index of 10,000 entries, for the three libraries,
+// and the cloud sync's removal of the GDTF files its list dropped (the GDTF index is the
+// worker's own). The index is written afresh before every round (not timed). A removal
+// should cost the read and rewrite of the index plus what it removes: the time per
+// round should grow little with R, never as R times the index.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include "cloud/DownloaderPrivate.h"
+#include "gdtf/GdtfLibraryLink.h"
 #include "library/FixToken.h"
 #include "library/FwFilehandler.h"
 #include "library/FwToken.h"
@@ -125,4 +128,42 @@ void BM_PartsFinderRemoveAll(benchmark::State &state)
     removeAll<PfToken, PfFileHandler>(state, LibraryPaths::Library::PartsFinder, &partsFinderToken);
 }
 BENCHMARK(BM_PartsFinderRemoveAll)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The GDTF list arrives without R of the index's files: the comparison finds them (not
+// timed) and the removal takes them out of the index.
+void BM_GdtfListDropsFiles(benchmark::State &state)
+{
+    dataFolder();
+    const int count = int(state.range(0));
+    QJsonObject local;
+    QJsonObject cloud;
+    for (int i = 0; i < IndexSize; ++i) {
+        const QString key = QStringLiteral("Maker@Type%1@1.%2.gdtf").arg(i / 10).arg(i % 10);
+        // every (IndexSize / count)-th file left the cloud: the merge marked it NONE
+        const bool gone = i % (IndexSize / count) == 0;
+        local.insert(key, gone ? QStringLiteral("/any|4") : QStringLiteral("/any|2"));
+        if (!gone)
+            cloud.insert(key, QStringLiteral("/any|1"));
+    }
+    const QString indexPath = LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.json");
+    const QString copyPath = LibraryPaths::indexFolder() + QStringLiteral("/GDTFEntries.tmp");
+    const QByteArray localBytes =
+        QJsonDocument(QJsonObject{{"gdtffiles", local}, {"Last-Modified", "x"}}).toJson(QJsonDocument::Indented);
+    FileLoader::writeBufToFile(copyPath, QJsonDocument(QJsonObject{{"gdtffiles", cloud}, {"Last-Modified", "x"}}).toJson());
+    // Nothing is unpacked here: the link's logging base stands in for the library.
+    GdtfLibraryLink gdtf;
+    DownloaderPrivate worker(DownloaderTimings{}, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), nullptr, &gdtf,
+                             false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileLoader::writeBufToFile(indexPath, localBytes);
+        worker.compareMap(copyPath, indexPath, "gdtffiles", false);
+        if (worker.toRemove(DownloaderPrivate::Gdtf).size() != count)
+            state.SkipWithError("the comparison did not find the dropped files");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(worker.deleteOldEntries("gdtffiles"));
+    }
+    state.counters["removed"] = double(count);
+}
+BENCHMARK(BM_GdtfListDropsFiles)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace

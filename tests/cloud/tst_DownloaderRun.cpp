@@ -1222,6 +1222,47 @@ private slots:
         QVERIFY(!m_gdtf->calls().contains("unload:M@F@V1"));
     }
 
+    // The GDTF list drops several files at once (taken out of the index in one write):
+    // each of them leaves the index with its archive and folder and is unloaded; the file
+    // the list still holds stays as it was, and so does the index's own stamp.
+    void gdtfListDropsSeveralFiles()
+    {
+        const QString index = LibraryPaths::indexFolder() + "/GDTFEntries.json";
+        const QStringList dropped{"M@A@V1.gdtf", "M@B@V1.gdtf", "M@C@V2.gdtf"};
+        const QString kept = "M@K@V1.gdtf";
+        QJsonObject entries{{kept, "/k|2"}};
+        for (const QString &key : dropped)
+            entries.insert(key, "/p|4");
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{"gdtffiles", entries}, {"Last-Modified", "stamp"}}));
+        for (const QString &key : dropped + QStringList{kept}) {
+            const QString stem = key.chopped(5);
+            QVERIFY(FileLoader::writeBufToFile(dataPath("Tovrek_GDTFs/Converted/" + stem + "/description.xml"), "<GDTF/>"));
+            QVERIFY(FileLoader::writeBufToFile(dataPath("Tovrek_GDTFs/Share/" + key), "archive"));
+        }
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("gdtffiles", {{kept, "/k|1"}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, "gdtffiles", false));
+        QCOMPARE(worker.toRemove(DownloaderPrivate::Gdtf).keys(), dropped);
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        QVERIFY(worker.deleteOldEntries("gdtffiles"));
+        QCOMPARE(errors.size(), 0);
+        QVERIFY(worker.toRemove(DownloaderPrivate::Gdtf).isEmpty());
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("gdtffiles").toObject(), (QJsonObject{{kept, "/k|2"}}));
+        QCOMPARE(root.value("Last-Modified").toString(), "stamp");
+        for (const QString &key : dropped) {
+            QVERIFY2(!QFileInfo::exists(dataPath("Tovrek_GDTFs/Converted/" + key.chopped(5))), qPrintable(key));
+            QVERIFY2(!QFileInfo::exists(dataPath("Tovrek_GDTFs/Share/" + key)), qPrintable(key));
+            QTRY_VERIFY2(m_gdtf->calls().contains("unload:" + key.chopped(5)), qPrintable(key));
+        }
+        QVERIFY(QFileInfo(dataPath("Tovrek_GDTFs/Converted/M@K@V1")).isDir());
+        QVERIFY(QFile::exists(dataPath("Tovrek_GDTFs/Share/" + kept)));
+        QVERIFY(!m_gdtf->calls().contains("unload:M@K@V1"));
+    }
+
     // A GDTF folder, or a shared archive, that stays even after the removal asked for
     // it: the user is told which (the library would show the folder again at the next
     // start; an archive left in "Share" is still exported with the library), the run is

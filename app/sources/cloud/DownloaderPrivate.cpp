@@ -2385,17 +2385,25 @@ bool DownloaderPrivate::deleteOldEntries(const QString &fileType)
     }
     case Gdtf: {
         const QSet<QString> imported = importedGdtfFolders();
-        for (const QString &key : lib.toRemove.keys()) {
+        const QStringList keys = lib.toRemove.keys();
+        // All of them in one write of the index: a list that drops thousands of files
+        // must not rewrite the whole index once for each.
+        QSet<QString> stillListed;
+        if (!keys.isEmpty() && !deleteEntries(lib.indexPath, keys, fileType)) {
+            QJsonObject index;
+            const bool readable = LibraryIndexFile(lib.indexPath).readSound(index);
+            const QJsonObject listed = index.value(fileType).toObject();
+            for (const QString &key : keys)
+                if (!readable || listed.contains(key))
+                    stillListed.insert(key);
+        }
+        for (const QString &key : keys) {
             // An entry the index still holds (or an index that cannot be read) keeps its
             // archive and folder: the library must not list a package whose files went.
-            if (!deleteEntry(lib.indexPath, key, fileType)) {
-                QJsonObject index;
-                if (!LibraryIndexFile(lib.indexPath).readSound(index)
-                    || index.value(fileType).toObject().contains(key)) {
-                    LOG_ERROR("GDTF entry could not be taken out of its index, its files are kept:", CloudText::escaped(key));
-                    result = LibraryHandler::Failed;
-                    continue;
-                }
+            if (stillListed.contains(key)) {
+                LOG_ERROR("GDTF entry could not be taken out of its index, its files are kept:", CloudText::escaped(key));
+                result = LibraryHandler::Failed;
+                continue;
             }
             // One stem rule for unpack, view, removal and unload; an empty stem would
             // name the whole "Converted" folder and is refused.
@@ -2553,6 +2561,16 @@ bool DownloaderPrivate::addEntries(const QString &indexPath, const QMap<QString,
 bool DownloaderPrivate::deleteEntry(const QString &indexPath, const QString &key, const QString &fileType)
 {
     LOG_INFO("deleteEntry", indexPath, CloudText::escaped(key), fileType);
+    qsizetype taken = 0;
+    return deleteEntries(indexPath, {key}, fileType, &taken) && taken == 1;
+}
+
+bool DownloaderPrivate::deleteEntries(const QString &indexPath, const QStringList &keys, const QString &fileType,
+                                      qsizetype *taken)
+{
+    LOG_INFO("deleteEntries", indexPath, keys.size(), fileType);
+    if (taken)
+        *taken = 0;
     QMutexLocker lock(&FileLoader::indexLock(indexPath));
     QJsonObject root;
     if (!FileLoader::loadJsonObject(indexPath, root)) {
@@ -2561,15 +2579,28 @@ bool DownloaderPrivate::deleteEntry(const QString &indexPath, const QString &key
     }
     if (!root.contains(fileType)) {
         LOG_WARN("Missing key:", fileType);
-        return false;
+        return true;
     }
-    QJsonObject list = root.value(fileType).toObject();
-    if (!list.contains(key)) {
-        LOG_WARN("Entry not found:", CloudText::escaped(key));
-        return false;
+    const QJsonObject list = root.value(fileType).toObject();
+    for (const QString &key : keys)
+        if (!list.contains(key))
+            LOG_WARN("Entry not found:", CloudText::escaped(key));
+    // Built anew in the list's own (sorted) order, each entry appended: taking the keys
+    // out one by one would move the rest of the list for each.
+    const QSet<QString> going(keys.cbegin(), keys.cend());
+    QJsonObject kept;
+    qsizetype removed = 0;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (going.contains(it.key()))
+            ++removed;
+        else
+            kept.insert(it.key(), it.value());
     }
-    list.remove(key);
+    if (taken)
+        *taken = removed;
+    if (removed == 0)
+        return true;
     root.insert(QStringLiteral("Last-Modified"), root.value(QStringLiteral("Last-Modified")).toString());
-    root.insert(fileType, list);
+    root.insert(fileType, kept);
     return FileLoader::writeJsonObject(indexPath, root);
 }

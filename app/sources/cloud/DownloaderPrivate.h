@@ -159,6 +159,11 @@ public:
     // Several entries in one write.
     bool addEntries(const QString &indexPath, const QMap<QString, QString> &entries, const QString &fileType);
     bool deleteEntry(const QString &indexPath, const QString &key, const QString &fileType);
+    // Several entries in one write. True when the index lists none of the keys any more
+    // (written, or none was listed); false when it could not be read or written. taken:
+    // how many of them it listed.
+    bool deleteEntries(const QString &indexPath, const QStringList &keys, const QString &fileType,
+                       qsizetype *taken = nullptr);
 
     QMap<QString, QString> toDownload(Library library) const { return m_lib[library].toDownload; }
     QMap<QString, QString> toRemove(Library library) const { return m_lib[library].toRemove; }
