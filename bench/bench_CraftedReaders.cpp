@@ -134,15 +134,21 @@ void BM_DescriptorEntityBreadth(benchmark::State &state)
     }
 }
 
+// Channels on a geometry repeated by 1000 references; with the second argument set they
+// are "Overwrite" channels whose references all put them on another DMX break, each
+// copy of them left out and counted.
 void BM_GdtfChannelsOnReferences(benchmark::State &state)
 {
     QTemporaryDir dir;
+    const bool overwrite = state.range(1) != 0;
     QByteArray geometries = "<Geometries><Geometry Name=\"G0\">";
     for (int r = 0; r < 1000; ++r)
         geometries += "<GeometryReference Name=\"R" + QByteArray::number(r) + "\" Geometry=\"Cell\"><Break DMXOffset=\""
-                      + QByteArray::number(r % 500 + 1) + "\" DMXBreak=\"1\"/></GeometryReference>";
+                      + QByteArray::number(r % 500 + 1) + "\" DMXBreak=\"1\"/>"
+                      + (overwrite ? "<Break DMXOffset=\"1\" DMXBreak=\"2\"/>" : "") + "</GeometryReference>";
     geometries += "</Geometry><Geometry Name=\"Cell\"/></Geometries>";
-    const QByteArray channel = "<DMXChannel DMXBreak=\"1\" Offset=\"1,2\" InitialFunction=\"C.D.D\" Geometry=\"Cell\">"
+    const QByteArray channel = "<DMXChannel DMXBreak=\"" + QByteArray(overwrite ? "Overwrite" : "1")
+                               + "\" Offset=\"1,2\" InitialFunction=\"C.D.D\" Geometry=\"Cell\">"
                                "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"D\" "
                                "OriginalAttribute=\"Dimmer\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel>"
                                "</DMXChannel>";
@@ -689,7 +695,7 @@ void BM_CloudMappingDiff(benchmark::State &state)
 }
 
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GdtfChannelsOnReferences)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfChannelsOnReferences)->Args({2500, 0})->Args({10000, 0})->Args({2500, 1})->Args({10000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageRecordFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescriptorWideElement)->Args({5000, 0})->Args({20000, 0})->Args({5000, 1})->Args({20000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1481,11 +1481,80 @@ private slots:
         QCOMPARE(view.leftOut, QString());
     }
 
+    // A channel function without "Name" is named as the format names it, after its
+    // attribute and its number in its logical channel ("Dimmer 1"), no-feature ones
+    // counted; a function without "Attribute" has none ("NoFeature") and is skipped as
+    // one. The initial function, the scene editor's lists and the show files find the
+    // functions by these names.
+    void unnamedChannelFunctions_data()
+    {
+        QTest::addColumn<QString>("functions");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("initialIndex");
+        QTest::addColumn<QString>("value");
+        const QString dimmer = QStringLiteral(
+            "<ChannelFunction Attribute=\"Dimmer\" DMXFrom=\"0/1\" Default=\"255/1\">"
+            "<ChannelSet Name=\"Open\" DMXFrom=\"0/1\"/></ChannelFunction>");
+        const QString strobe = QStringLiteral(
+            "<ChannelFunction Attribute=\"ShutterStrobe\" DMXFrom=\"200/1\" Default=\"220/1\">"
+            "<ChannelSet Name=\"Slow\" DMXFrom=\"200/1\"/></ChannelFunction>");
+        const QString noFeature = QStringLiteral("<ChannelFunction DMXFrom=\"128/1\"/>");
+        QTest::newRow("the first is the initial one")
+            << dimmer + strobe << "Base_Dimmer.Dimmer.Dimmer 1" << QStringList({"Dimmer 1", "ShutterStrobe 2"}) << 0
+            << "255";
+        QTest::newRow("a later one is the initial one")
+            << dimmer + strobe << "Base_Dimmer.Dimmer.ShutterStrobe 2"
+            << QStringList({"Dimmer 1", "ShutterStrobe 2"}) << 1 << "220";
+        QTest::newRow("a function without attribute between them")
+            << dimmer + noFeature + strobe << "Base_Dimmer.Dimmer.ShutterStrobe 3"
+            << QStringList({"Dimmer 1", "ShutterStrobe 3"}) << 1 << "220";
+        QTest::newRow("named and unnamed")
+            << function("Intensity", "Dimmer", "0/1") + strobe << "Base_Dimmer.Dimmer.ShutterStrobe 2"
+            << QStringList({"Intensity", "ShutterStrobe 2"}) << 1 << "220";
+        QTest::newRow("no initial function written")
+            << dimmer + strobe << "" << QStringList({"Dimmer 1", "ShutterStrobe 2"}) << 0 << "255";
+    }
+    void unnamedChannelFunctions()
+    {
+        QFETCH(QString, functions);
+        QFETCH(QString, initial);
+        QFETCH(QStringList, names);
+        QFETCH(int, initialIndex);
+        QFETCH(QString, value);
+        const QString initialAttribute =
+            initial.isEmpty() ? QString() : QStringLiteral("InitialFunction=\"%1\" ").arg(initial);
+        const QString dimmerChannel = QStringLiteral("<DMXChannel DMXBreak=\"1\" Offset=\"1\" %1Geometry=\"Base\">"
+                                                     "<LogicalChannel Attribute=\"Dimmer\">%2</LogicalChannel>"
+                                                     "</DMXChannel>")
+                                          .arg(initialAttribute, functions);
+        // A mode master naming the function by its default name finds its channel.
+        const QString dependent = channel("2", "Base_Fx.Fx.Fx", "Base",
+                                          function("Fx", "Effects", "0/1", set("Off", "0/1"),
+                                                   QStringLiteral("ModeMaster=\"Base_Dimmer.Dimmer.%1\" "
+                                                                  "ModeFrom=\"10/1\" ModeTo=\"20/1\"")
+                                                       .arg(names.last())));
+        const qint64 mark = TestLog::mark();
+        const Reader::DmxReading reading = readMode(description(mode("Standard", dimmerChannel + dependent)));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QVERIFY2(!TestLog::since(mark).contains("refused"), TestLog::since(mark).constData());
+        const QList<StandAlone_Channel> &chs = reading.area.channels;
+        QCOMPARE(chs.size(), 2);
+        QCOMPARE(chs.at(0).functionNames, names);
+        QCOMPARE(chs.at(0).initialFunctionIndex, initialIndex);
+        QCOMPARE(chs.at(0).initialFunctionName, names.at(initialIndex));
+        QCOMPARE(chs.at(0).value, value);
+        QCOMPARE(chs.at(0).dependentChannels, QStringList({"1"}));
+        QCOMPARE(chs.at(1).modeMasterChannelIndex, 0);
+        QCOMPARE(chs.at(1).functions.first().modeFrom, 10);
+    }
+
     // Shapes of DMX modes that real files have, as both readers take them: a virtual
     // channel ("Offset" "None") has no slot and is no fault; a channel on a DMX break
     // other than the first lies on another input of the fixture, so it takes no slot of
     // the mode and is told as left out; a geometry reference's offset on the first
-    // break is the one its channels are laid out at, whatever breaks follow it.
+    // break is the one its channels are laid out at, whatever breaks follow it, and its
+    // last break the one its "Overwrite" channels are laid out on.
     void dmxModeShapesOfRealFiles_data()
     {
         QTest::addColumn<QString>("channels");
@@ -1530,6 +1599,36 @@ private slots:
             << onBreak("1", "1", "Dimmer", "Cell") << twoBreaks << QStringList({"2", "3"})
             << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringList({"003", "004"})
             << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringLiteral("1 geometry references on another DMX break");
+        // A channel whose "DMXBreak" is "Overwrite" takes its break and offset from the
+        // last break of each reference it is laid out on; the breaks before it are those
+        // of the channels with a break of their own.
+        const QString overwriteBreaks = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\">"
+            "<GeometryReference Name=\"C1\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"1\"/>"
+            "<Break DMXBreak=\"2\" DMXOffset=\"1\"/></GeometryReference>"
+            "<GeometryReference Name=\"C2\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"3\"/>"
+            "<Break DMXBreak=\"1\" DMXOffset=\"11\"/></GeometryReference>"
+            "</Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        QTest::newRow("overwrite channels on the last break of each reference")
+            << onBreak("1", "1", "Dimmer", "Cell") + onBreak("2", "Overwrite", "Color", "Cell") << overwriteBreaks
+            << QStringList({"0", "2", "11"}) << QStringList({"Dimmer C1", "Dimmer C2", "Color C2"})
+            << QStringList({"001", "003", "012"}) << QStringList({"Dimmer C1", "Dimmer C2", "Color C2"})
+            << QStringLiteral("1 channels on another DMX break");
+        const QString pixelsOnTwoInputs = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\">"
+            "<GeometryReference Name=\"P1\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"1\"/>"
+            "</GeometryReference>"
+            "<GeometryReference Name=\"P2\" Geometry=\"Cell\"><Break DMXBreak=\"2\" DMXOffset=\"1\"/>"
+            "</GeometryReference>"
+            "<GeometryReference Name=\"P3\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"3\"/>"
+            "</GeometryReference>"
+            "</Geometry><Geometry Name=\"Cell\"/></Geometries>");
+        QTest::newRow("pixels of overwrite channels on two DMX inputs")
+            << onBreak("1", "Overwrite", "Red", "Cell") + onBreak("2", "Overwrite", "Green", "Cell")
+            << pixelsOnTwoInputs << QStringList({"0", "1", "2", "3"})
+            << QStringList({"Red P1", "Green P1", "Red P3", "Green P3"})
+            << QStringList({"001", "002", "003", "004"}) << QStringList({"Red P1", "Green P1", "Red P3", "Green P3"})
+            << QStringLiteral("1 geometry references on another DMX break; 2 channels on another DMX break");
     }
     void dmxModeShapesOfRealFiles()
     {

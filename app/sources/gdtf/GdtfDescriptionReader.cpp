@@ -118,14 +118,19 @@ bool isVirtualOffset(QStringView offset)
 
 // Whether a "DMXBreak" (of a DMX channel or of a geometry reference's break) is the
 // fixture's first DMX input, the one its start address and the slots of a mode are
-// on. Left out it is 1; a channel's "Overwrite" takes its break from the geometry
-// references it is laid out on, whose offsets are those of the first break. Text that
-// reads as no number is taken as the first break, as before breaks were told apart.
+// on. Left out it is 1; a channel's "Overwrite" takes its break from the last break
+// of each geometry reference it is laid out on (`isOverwrite`). Text that reads as no
+// number is taken as the first break, as before breaks were told apart.
 bool onFirstBreak(const QString &dmxBreak)
 {
     bool ok = false;
     const qint64 number = dmxBreak.toLongLong(&ok);
     return !ok || number == 1;
+}
+
+bool isOverwrite(const QString &dmxBreak)
+{
+    return dmxBreak == QLatin1String("Overwrite");
 }
 
 // The first and the last part of a text split at a separator. Taken without making the
@@ -231,6 +236,21 @@ bool nextDmxChannel(QXmlStreamReader &reader)
 bool isNoFeature(const QString &functionName)
 {
     return functionName.contains(QLatin1String("NoFeature")) || functionName.contains(QLatin1String("No Function"));
+}
+
+// The name of the channel function the reader stands on, number its place in its
+// logical channel (from 1). One without a name is named as the format names it, after
+// its attribute and that number ("Dimmer 1"); one without an attribute has none
+// ("NoFeature 2"). "InitialFunction", mode masters and show files name it so.
+QString functionName(const QXmlStreamReader &reader, int number)
+{
+    const QString name = attribute(reader, QLatin1String("Name"));
+    if (!name.isEmpty())
+        return name;
+    QString featured = attribute(reader, QLatin1String("Attribute"));
+    if (featured.isEmpty())
+        featured = QStringLiteral("NoFeature");
+    return featured + QLatin1Char(' ') + QString::number(number);
 }
 
 QString fileUrl(const QString &path)
@@ -439,6 +459,9 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
 struct ModeReading
 {
     QList<StandAlone_Channel> channels;
+    // Parallel to the channels: whether the record is of a channel whose "DMXBreak" is
+    // "Overwrite", laid out on its geometry references' last breaks.
+    QList<bool> overwrite;
     QHash<qint32, qint32> fineChannels;
     bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
 };
@@ -559,6 +582,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     QString offsetText;
     QList<qint64> channelSlots;
     int channelBytes = 1;
+    bool channelOverwrite = false;
     // Mode ranges of the channel being read, and of the channels read, by function list.
     QList<ModeRange> ranges;
     QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> waitingRanges;
@@ -581,9 +605,12 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             // Each byte at its own slot, all of them inside the universe: channels
             // that repeat an offset cost no more than the universe holds.
             auto place = [&](qint64 slot, const StandAlone_Channel &record) {
-                while (mode.channels.size() < slot)
+                while (mode.channels.size() < slot) {
                     mode.channels.append(working);
+                    mode.overwrite.append(channelOverwrite);
+                }
                 mode.channels[slot - 1] = record;
+                mode.overwrite[slot - 1] = channelOverwrite;
             };
             place(number, working);
             // The fine byte of a 16-bit pair is a copy of its coarse one.
@@ -627,6 +654,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             mode.overLimit = true;
             break;
         }
+        channelOverwrite = isOverwrite(dmxBreak);
         const QString coarse = offsets.coarse.toString();
         channelBytes = keptBytes(offsets);
         channelSlots = offsets.slotList;
@@ -657,6 +685,8 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         // initial function is the first function of that logical channel.
         const bool namedByDefault = initialFunction.isEmpty();
         bool firstFunctionSeen = false;
+        // The functions of the logical channel so far, which name those without a name.
+        int functionNumber = 0;
         while (more(reader)) {
             next(reader);
             if (isEnd(reader, QLatin1String("DMXChannel")))
@@ -664,6 +694,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             if (!inFirstLogical)
                 continue;
             if (isStart(reader, QLatin1String("LogicalChannel"))) {
+                functionNumber = 0;
                 logicalAttribute = attribute(reader, QLatin1String("Attribute"));
                 if (namedByDefault && !logicalAttribute.isEmpty())
                     working.dmxChannelName = geometry + QLatin1Char('_') + logicalAttribute;
@@ -674,7 +705,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
                 if (!counted(1 + fillerSets))
                     break;
-                const QString name = attribute(reader, QLatin1String("Name"));
+                const QString name = functionName(reader, ++functionNumber);
                 const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
                 if (namedByDefault && !firstFunctionSeen)
                     working.initialFunctionName = name;
@@ -763,32 +794,55 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
 // count.
 using ReferenceList = QList<QPair<QString, qint32>>;
 
+// Where a geometry's channels are laid out on its references: the references on the
+// first DMX break with their offsets, and those whose break for these channels is
+// another (reference name, "DMXBreak" as written), whose copies of them are left out.
+struct ReferencePlaces
+{
+    ReferenceList kept;
+    QList<QPair<QString, QString>> elsewhere;
+};
+
 QString placementsError(const GdtfLimits &limits)
 {
     return QStringLiteral("more than %1 channel positions on geometry references").arg(limits.maxReferencePlacements);
 }
 
-ReferenceList referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
-                           const QSet<QString> &onOtherBreaks, const QString *target)
+// The places of the channels of one geometry, of those whose "DMXBreak" is "Overwrite"
+// when overwrite is set: they lie at the last break of each reference, on whatever DMX
+// break that is. A reference without a break lays both kinds out alike.
+ReferencePlaces referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
+                             const GdtfGeometryMaps &maps, const QString *target, bool overwrite)
 {
     QHash<qint32, qsizetype> lastOfOffset;
+    ReferencePlaces places;
     ReferenceList all;
     for (const QString &name : names) {
-        if (onOtherBreaks.contains(name))
-            continue;
         const auto found = references.constFind(name);
-        const QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
+        QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
         if (target && value.first != *target)
             continue;
+        const auto last = overwrite ? maps.overwriteBreaks.constFind(name) : maps.overwriteBreaks.constEnd();
+        if (last != maps.overwriteBreaks.constEnd()) {
+            if (!onFirstBreak(last->first)) {
+                places.elsewhere.append(qMakePair(name, last->first));
+                continue;
+            }
+            // Its offset refused (told with the geometries): no place for them.
+            if (!isSlotOffset(last->second))
+                continue;
+            value.second = last->second;
+        } else if (maps.onOtherBreaks.contains(name)) {
+            continue;
+        }
         lastOfOffset.insert(value.second, all.size());
         all.append(qMakePair(name, value.second));
     }
-    ReferenceList kept;
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (lastOfOffset.value(all.at(i).second) == i)
-            kept.append(all.at(i));
+            places.kept.append(all.at(i));
     }
-    return kept;
+    return places;
 }
 
 QString namesError(const GdtfLimits &limits)
@@ -826,9 +880,10 @@ struct LayoutCost
 // land next to each other, so every copy of a 16-bit channel is sent as one.
 // Stops with the fault when the copies would pass the limit's reference placements or
 // the characters of their names.
-QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QString &modeGeometry,
-                                           const GdtfGeometryMaps &maps, const GdtfLimits &limits,
-                                           GdtfRefusalLog &refusals, QString &fault, QHash<qint32, qint32> &fine)
+QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QList<bool> &overwrite,
+                                           const QString &modeGeometry, const GdtfGeometryMaps &maps,
+                                           const GdtfLimits &limits, GdtfRefusalLog &refusals, QString &fault,
+                                           QHash<qint32, qint32> &fine)
 {
     LayoutCost cost;
     if (maps.references.size() != maps.reverse.size()) {
@@ -840,24 +895,35 @@ QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &chan
         return channels;
     const auto &references = maps.references.value(modeGeometry);
     const auto &reverse = maps.reverse.value(modeGeometry);
-    QHash<QString, ReferenceList> byGeometry;
+    // Per channel geometry and kind of channel (of a break of its own, or "Overwrite").
+    QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
     QMap<qint64, StandAlone_Channel> byKey;
     // The record each position was laid out from.
     QHash<qint64, int> sourceOf;
     qint64 counter = 0;
     for (int n = 0; n < channels.size(); ++n) {
         const StandAlone_Channel &channel = channels.at(n);
-        auto found = byGeometry.constFind(channel.geometry);
+        const bool overwriting = overwrite.value(n);
+        const QPair<QString, bool> kind(channel.geometry, overwriting);
+        auto found = byGeometry.constFind(kind);
         if (found == byGeometry.constEnd())
-            found = byGeometry.insert(channel.geometry,
-                                      referencesOf(reverse.value(channel.geometry), references, maps.onOtherBreaks,
-                                                   &channel.geometry));
+            found = byGeometry.insert(kind, referencesOf(reverse.value(channel.geometry), references, maps,
+                                                         &channel.geometry, overwriting));
         if (reverse.value(channel.geometry).isEmpty()) {
             sourceOf.insert(counter, n);
             byKey.insert(counter++, channel);
             continue;
         }
-        for (const auto &[reference, offset] : *found) {
+        // Told once per DMX channel, by its coarse record: its fine byte and the
+        // records filled in before it are copies of it.
+        if (!found->elsewhere.isEmpty() && integer(channel.channelNumber) == n + 1) {
+            const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
+            refusals.refuse(otherBreakChannels,
+                            channel.channelNumber + QStringLiteral(" on break ") + dmxBreak
+                                + QStringLiteral(" of reference ") + shortenedText(reference),
+                            found->elsewhere.size());
+        }
+        for (const auto &[reference, offset] : found->kept) {
             if (!cost.add(channel.channelName.size(), reference.size(), limits, fault))
                 return {};
             const qint64 key = qint64(n) - 1 + offset;
@@ -1181,7 +1247,7 @@ struct ViewEntry
 // The references each channel geometry is laid out on, per mode geometry, kept over
 // one reading: modes that share a geometry (most do) read its references once, so a
 // file of many modes over many references costs what it declares, not their product.
-using LayoutCache = QHash<QString, QHash<QString, ReferenceList>>;
+using LayoutCache = QHash<QString, QHash<QPair<QString, bool>, ReferencePlaces>>;
 
 // cost counts the channel positions laid out on geometry references, and their names,
 // over the whole reading; past its limits the reading ends with an error.
@@ -1199,7 +1265,7 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
 
     const auto reverse = result.geometries.reverse.value(geometry);
     const auto references = result.geometries.references.value(geometry);
-    QHash<QString, ReferenceList> &byGeometry = layouts[geometry];
+    QHash<QPair<QString, bool>, ReferencePlaces> &byGeometry = layouts[geometry];
     QMap<qint64, ViewEntry> entries;
     auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
     while (nextDmxChannel(reader)) {
@@ -1252,14 +1318,22 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
             entries.insert(coarse, {padded(coarse), original, coarse + above});
             continue;
         }
-        auto found = byGeometry.constFind(channelGeometry);
+        const QPair<QString, bool> kind(channelGeometry, isOverwrite(dmxBreak));
+        auto found = byGeometry.constFind(kind);
         if (found == byGeometry.constEnd()) {
             const QStringList names = reverse.value(channelGeometry);
             result.referenceEntriesRead += names.size();
-            found = byGeometry.insert(channelGeometry,
-                                      referencesOf(names, references, result.geometries.onOtherBreaks, nullptr));
+            found = byGeometry.insert(kind, referencesOf(names, references, result.geometries, nullptr, kind.second));
         }
-        for (const auto &[reference, offset] : *found) {
+        if (!found->elsewhere.isEmpty()) {
+            const auto &[reference, otherBreak] = found->elsewhere.constFirst();
+            refusals.refuse(otherBreakChannels,
+                            shortenedText(offsetText) + QStringLiteral(" on break ") + otherBreak
+                                + QStringLiteral(" of reference ") + shortenedText(reference)
+                                + QStringLiteral(" in mode ") + shortenedText(name),
+                            found->elsewhere.size());
+        }
+        for (const auto &[reference, offset] : found->kept) {
             QString fault;
             if (!cost.add(original.size(), reference.size(), limits, fault)) {
                 reader.raiseError(fault);
@@ -1392,6 +1466,8 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
     // and whether it has one on another.
     bool referenceOnFirst = false;
     bool referenceOnOther = false;
+    // Whether it has given its channels of the first break their offset.
+    bool referenceOffsetSet = false;
     int references = 0;
     int geometries = 0;
     qint64 links = 0;
@@ -1430,25 +1506,35 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
                 reference = attribute(reader, QLatin1String("Name"));
                 referenceOnFirst = false;
                 referenceOnOther = false;
+                referenceOffsetSet = false;
                 const QString referenced = attribute(reader, QLatin1String("Geometry"));
                 for (const QString &geometry : std::as_const(open))
                     maps.appendGeometryRef(geometry, referenced, reference);
             } else if (reader.name() == QLatin1String("Break") && !reference.isEmpty()) {
                 // A reference gives an offset per DMX break its geometry's channels are
-                // on; the mode's slots are those of the first break.
-                if (!onFirstBreak(attribute(reader, QLatin1String("DMXBreak")))) {
+                // on, and its last break is the one of its "Overwrite" channels; the
+                // mode's slots are those of the first break.
+                const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
+                const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
+                maps.overwriteBreaks.insert(reference, qMakePair(shortenedText(dmxBreak),
+                                                                 isSlotOffset(offset) ? qint32(offset) : 0));
+                if (!onFirstBreak(dmxBreak)) {
                     referenceOnOther = true;
                     continue;
                 }
                 referenceOnFirst = true;
-                const qint64 offset = integer(attribute(reader, QLatin1String("DMXOffset")));
                 if (!isSlotOffset(offset)) {
                     refusals->refuse(refusedBreaks, shortenedText(attribute(reader, QLatin1String("DMXOffset")))
                                                         + QStringLiteral(" of reference ") + shortenedText(reference));
                     continue;
                 }
+                // The channels of the first break lie at its first break: a later one of
+                // the same number is the reference's break for its "Overwrite" channels.
+                if (referenceOffsetSet)
+                    continue;
                 if (!linked())
                     break;
+                referenceOffsetSet = true;
                 for (const QString &geometry : std::as_const(open))
                     maps.appendGeometryRefOffset(geometry, reference, qint32(offset));
             }
@@ -1545,8 +1631,9 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         return result;
     result.area.fineChannels = mode.fineChannels;
     QString layoutFault;
-    result.area.channels = expandReferences(mode.channels, result.area.modeGeometry, result.geometries, limits,
-                                            refusals, layoutFault, result.area.fineChannels);
+    result.area.channels = expandReferences(mode.channels, mode.overwrite, result.area.modeGeometry,
+                                            result.geometries, limits, refusals, layoutFault,
+                                            result.area.fineChannels);
     mode = {};
     if (!layoutFault.isEmpty()) {
         result.error = layoutFault;

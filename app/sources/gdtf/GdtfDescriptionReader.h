@@ -31,11 +31,14 @@ class QXmlStreamReader;
 // resolution, however many bytes the file wrote it in (`dmxValueOnChannel`); a mode
 // range on its mode master's. A mode is read on the fixture's first DMX input (break 1):
 // a channel of another "DMXBreak" takes no slot of it, and a geometry reference lays
-// its channels out at its break-1 offset (one whose breaks all lie elsewhere lays out
-// none); both are told as left out. A channel whose "Offset" is "None" is virtual: it
-// has no slot and is no fault. A channel without "InitialFunction" is named, as the
-// format names DMX channels, "<Geometry>_<first logical channel's attribute>", and its
-// first function is its initial one. What a reading refuses or leaves out entry by
+// its channels out at its first break-1 offset (one whose breaks all lie elsewhere lays
+// out none), its channels whose "DMXBreak" is "Overwrite" at its last break, which may
+// be another input's; what lies elsewhere is told as left out. A channel whose "Offset"
+// is "None" is virtual: it has no slot and is no fault. A channel without
+// "InitialFunction" is named, as the format names DMX channels, "<Geometry>_<first
+// logical channel's attribute>", and its first function is its initial one; a channel
+// function without "Name" is named "<Attribute> <its number in the logical channel>".
+// What a reading refuses or leaves out entry by
 // entry is logged once per kind when it ends, counted and with its first few
 // (`GdtfRefusalLog`).
 // Time and memory follow the description's size: names are looked up through maps,

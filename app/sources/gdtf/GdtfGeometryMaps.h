@@ -21,6 +21,10 @@ struct GdtfGeometryMaps
     // References whose breaks all lie on DMX breaks other than the fixture's first:
     // their offsets say nothing of where their channels lie on the first one.
     QSet<QString> onOtherBreaks;
+    // reference -> its last break, as written ("DMXBreak" text, "DMXOffset"; an offset
+    // outside the universe is 0): the break and offset its referenced geometry's
+    // channels whose "DMXBreak" is "Overwrite" are laid out on.
+    QMap<QString, QPair<QString, qint32>> overwriteBreaks;
 
     void appendGeometry(const QString &geometry);
     void appendGeometryRef(const QString &geometry, const QString &referencedGeometry, const QString &referenceName);

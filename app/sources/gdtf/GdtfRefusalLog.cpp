@@ -27,13 +27,21 @@ GdtfRefusalLog::~GdtfRefusalLog()
 
 void GdtfRefusalLog::refuse(const char *kind, const QString &what)
 {
+    refuse(kind, what, 1);
+}
+
+void GdtfRefusalLog::refuse(const char *kind, const QString &what, qint64 count)
+{
+    if (count < 1)
+        return;
     Kind *found = find(kind);
     if (!found) {
         m_kinds.append(Kind{kind, 0, {}});
         found = &m_kinds.last();
     }
-    if (++found->count <= shownRefusals)
+    if (found->count < shownRefusals)
         found->shown.append(shortenedText(what, shownCharacters));
+    found->count += count;
 }
 
 QString GdtfRefusalLog::summary() const

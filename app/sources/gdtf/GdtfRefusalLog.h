@@ -25,6 +25,9 @@ public:
 
     // kind is a text of the program's own; what names the refused entry.
     void refuse(const char *kind, const QString &what);
+    // count entries of one kind refused at once (a channel's copies on many geometry
+    // references), what quoting the first of them.
+    void refuse(const char *kind, const QString &what, qint64 count);
     // Each kind refused so far with its count, in the order first refused:
     // "2 refused DMX offsets; 1 refused thumbnails"; empty when none was.
     QString summary() const;
