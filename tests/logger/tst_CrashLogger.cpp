@@ -12,6 +12,7 @@
 // crash deeper than the back-trace keeps.
 static const char kChildVariable[] = "ORBANIS_CRASH_CHILD";
 static const char kFolderVariable[] = "ORBANIS_CRASH_FOLDER";
+static const char kRemoveVariable[] = "ORBANIS_CRASH_REMOVE_LOGS"; // the log folder goes first
 
 extern "C" __attribute__((noinline)) int orbanisCrashDeep(int depth, int how)
 {
@@ -31,6 +32,8 @@ static int runCrashingChild(const QByteArray &how)
                                        {"LogFileName", "/Logs/CrashLog"},
                                        {"AppLogInfo", "CrashTest"}});
     LOG_CRITICAL("about to crash");
+    if (qEnvironmentVariableIsSet(kRemoveVariable))
+        QDir(qEnvironmentVariable(kFolderVariable) + "/Logs").removeRecursively();
     orbanisCrashDeep(40, how == "abort" ? 1 : 0);
     return 0; // not reached
 }
@@ -43,18 +46,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("how");
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("segmentation fault") << QByteArray("segv") << int(SIGSEGV);
-        QTest::newRow("abort") << QByteArray("abort") << int(SIGABRT);
+        QTest::addColumn<bool>("folderRemoved"); // just before the crash, by hand or a tidy-up tool
+        QTest::newRow("segmentation fault") << QByteArray("segv") << int(SIGSEGV) << false;
+        QTest::newRow("abort") << QByteArray("abort") << int(SIGABRT) << false;
+        QTest::newRow("segmentation fault, log folder removed") << QByteArray("segv") << int(SIGSEGV) << true;
     }
     void crashWritesBacktraceAndEnds()
     {
         QFETCH(QByteArray, how);
         QFETCH(int, signalNumber);
+        QFETCH(bool, folderRemoved);
         QTemporaryDir dir;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildVariable, QString::fromLatin1(how));
         env.insert(kFolderVariable, dir.path());
+        if (folderRemoved)
+            env.insert(kRemoveVariable, "1");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -69,15 +77,20 @@ private slots:
         QCOMPARE(child.exitCode(), signalNumber);
 
         QFile log(dir.path() + "/Logs/CrashLog_" + QDate::currentDate().toString("dd_MM_yyyy") + ".log");
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-        QVERIFY(lines.size() >= 5);
-        QVERIFY2(lines[0].endsWith("[CrashTest] [critical] about to crash "), qPrintable(lines[0]));
-        QCOMPARE(lines[1], QString("[CrashTest] [critical] ************* APPLICATION CRASHED *************"));
-        QCOMPARE(lines[2], QString("[CrashTest] [critical] ************* Here's the Backtrace *************"));
+        QVERIFY2(log.open(QIODevice::ReadOnly), "no log file after the crash");
+        QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        // The line before went with a removed folder; the crash's own lines are in the
+        // file made again in its place.
+        if (!folderRemoved) {
+            QVERIFY2(lines.value(0).endsWith("[CrashTest] [critical] about to crash "), qPrintable(lines.value(0)));
+            lines.removeFirst();
+        }
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join('\n')));
+        QCOMPARE(lines[0], QString("[CrashTest] [critical] ************* APPLICATION CRASHED *************"));
+        QCOMPARE(lines[1], QString("[CrashTest] [critical] ************* Here's the Backtrace *************"));
         QCOMPARE(lines.last(), QString("[CrashTest] [critical] ************* Backtrace End Here *************"));
 
-        const QStringList frames = lines.mid(3, lines.size() - 4);
+        const QStringList frames = lines.mid(2, lines.size() - 3);
         QVERIFY(frames.size() > 5);
         QVERIFY(frames.size() <= WindowsCrashLogger::kMaxFrames);
         // 40 nested calls: the trace is cut at the limit, not left out.

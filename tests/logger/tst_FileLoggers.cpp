@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "LoggerUtils.h"
+#include "ReopeningFileSink.h"
 #include "RotationLogger.h"
 #include "logger.h"
 
@@ -29,6 +30,8 @@ bool touch(const QString &path)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x\n") == 2;
 }
+// How the log file goes while the program runs.
+enum Removal { FolderRemoved, FileRemoved, FileReplaced };
 } // namespace
 
 class TestFileLoggers : public QObject
@@ -232,34 +235,86 @@ private slots:
         QCOMPARE(Logger::instance()->getLevel(), LoggerLevel::Off);
     }
 
-    // The log folder or the log file removed while the program runs: the logger
-    // notices, starts the file again in a recreated folder and says so in it.
+    // The log folder or the log file removed, or the file moved away and another put
+    // in its place (a tidy-up tool), while the program runs: the logger notices,
+    // starts the file again (in a recreated folder) and says so in it. The lines
+    // written before it noticed went with the old file; they follow that line.
     void removedWhileRunning_data()
     {
-        QTest::addColumn<bool>("wholeFolder");
-        QTest::newRow("folder removed") << true;
-        QTest::newRow("file removed") << false;
+        QTest::addColumn<int>("how");
+        QTest::newRow("folder removed") << int(FolderRemoved);
+        QTest::newRow("file removed") << int(FileRemoved);
+        QTest::newRow("file moved away, another in its place") << int(FileReplaced);
     }
     void removedWhileRunning()
     {
-        QFETCH(bool, wholeFolder);
+        QFETCH(int, how);
         QTemporaryDir dir;
         RotationLogger logger;
         logger.initializeLogger({{"LogStoragePath", dir.path()}, {"LogFileName", "/Logs/Gone"}, {"AppLogInfo", "Gone"}});
         const QString path = logger.currentLogFilePath();
         const auto write = logger.logFunctionForLevel(4);
         write("before removal");
-        QVERIFY(wholeFolder ? QDir(dir.path() + "/Logs").removeRecursively() : QFile::remove(path));
+        switch (how) {
+        case FolderRemoved:
+            QVERIFY(QDir(dir.path() + "/Logs").removeRecursively());
+            break;
+        case FileRemoved:
+            QVERIFY(QFile::remove(path));
+            break;
+        case FileReplaced:
+            QVERIFY(QFile::rename(path, dir.path() + "/Logs/Gone.old"));
+            QVERIFY(touch(path));
+            break;
+        }
+        const auto read = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
         int line = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((write("after removal " + std::to_string(++line)), QFile::exists(path)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (write("after removal " + std::to_string(++line)), read().contains(ReopeningFileSink::kReopenedText)),
+            30000);
         write("last line");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        QCOMPARE(text.count("The log file was found removed and was started again"), 1);
-        QVERIFY2(text.contains("[error] last line\n"), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("[error] after removal %1\n").arg(line)), qPrintable(text));
+        const QString text = read();
+        QCOMPARE(text.count(ReopeningFileSink::kReopenedText), 1);
+        qsizetype at = text.indexOf(ReopeningFileSink::kReopenedText);
+        for (int i = 1; i <= line; ++i) {
+            const qsizetype next = text.indexOf(QStringLiteral("[error] after removal %1\n").arg(i), at);
+            QVERIFY2(next > at, qPrintable(QStringLiteral("line %1 of %2 missing after the note:\n").arg(i).arg(line) + text));
+            at = next;
+        }
+        QVERIFY2(text.indexOf("[error] last line\n", at) > at, qPrintable(text));
         QCOMPARE(logger.currentLogFilePath(), path);
+    }
+
+    // The sink's own rotation puts a new file under the name: that is neither a
+    // removal nor a replacement, and no file says it was started again.
+    void rotationIsNotARemoval()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Rotating.log");
+        auto sink = std::make_shared<ReopeningFileSink>(path.toStdString(), 2000, 3, std::chrono::milliseconds(20));
+        spdlog::logger logger("Rotating", sink);
+        const std::string filler(100, 'x');
+        // Several rotations, and checks between them.
+        for (int i = 1; i <= 300; ++i) {
+            logger.error("line {} {}", i, filler);
+            if (i % 10 == 0)
+                QTest::qWait(25);
+        }
+        logger.flush();
+        const QStringList files = filesBelow(dir.path());
+        QCOMPARE(files, QStringList({"Rotating.1.log", "Rotating.2.log", "Rotating.3.log", "Rotating.log"}));
+        for (const QString &name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY2(!text.contains(ReopeningFileSink::kReopenedText), qPrintable(name + ":\n" + text));
+        }
+        QFile current(path);
+        QVERIFY(current.open(QIODevice::ReadOnly));
+        QVERIFY(current.readAll().contains("line 300 "));
     }
 
     // A file standing where the folder was: logging carries on without a crash or a

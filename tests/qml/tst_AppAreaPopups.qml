@@ -286,4 +286,34 @@ AppAreaCase {
         area.folderDialogRejected(PR.const_DLG_EXPORT_LOGS)
         compare(StandInLog.count("TovrekLogger.exportLogFailed"), 1)
     }
+
+    // ---------------------------------------------------------------- log export
+    // A failed export says why under the failure text; a cancelled folder choice
+    // has no reason to name.
+    function test_log_export_outcome_data() {
+        return [
+            { tag: "failed, with its reason", outcome: "failed", reason: "The log folder is missing: /data/RQLogger/Logs",
+              status: PR.const_LOG_EXPORT_FAILED },
+            { tag: "folder choice cancelled", outcome: "cancelled", reason: "", status: PR.const_LOG_EXPORT_FAILED },
+            { tag: "succeeded", outcome: "succeeded", reason: "", status: PR.const_LOG_EXPORT_SUCCESS }
+        ]
+    }
+    function test_log_export_outcome(data) {
+        setUpFrame()
+        area.openPopup(PR.const_POPUP_LOGGING, { folderDialogFunction: area.showFolderDialog })
+        tryVerify(function() { return area.popupLoaderItem.status === Loader.Ready }, 60000)
+        var popup = area.popupLoaderItem.item
+        StandInLog.setAnswer("TovrekLogger.exportFailureReason", data.reason)
+        if (data.outcome === "failed")
+            fx.logger.exportLogFailed()
+        else if (data.outcome === "cancelled")
+            area.folderDialogRejected(PR.const_DLG_EXPORT_LOGS)
+        else
+            fx.logger.exportLogSuccess()
+        compare(findChild(popup, "logStatus").text, data.status)
+        var reason = findChild(popup, "logFailureReason")
+        verify(reason !== null, "the popup has a place for the reason")
+        compare(reason.visible, data.reason !== "")
+        compare(reason.text, data.reason)
+    }
 }

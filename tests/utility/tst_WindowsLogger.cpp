@@ -14,6 +14,7 @@
 static const char kChildVariable[] = "ORBANIS_LOGGER_CHILD";
 static const char kStoredVariable[] = "ORBANIS_LOGGER_STORED";   // absent: nothing stored
 static const char kExportVariable[] = "ORBANIS_LOGGER_EXPORT_TO"; // optional
+static const char kRemoveLogsVariable[] = "ORBANIS_LOGGER_REMOVE_LOGS"; // the log folder goes before the export
 
 static int runChild(int argc, char *argv[])
 {
@@ -29,10 +30,17 @@ static int runChild(int argc, char *argv[])
         << "file=" << Logger::instance()->backend()->currentLogFilePath() << "\n"
         << "stored=" << QSettings("Pellam", "Kordane").value("Logging/LogLevel", "<none>").toString() << "\n";
     if (qEnvironmentVariableIsSet(kExportVariable)) {
+        if (qEnvironmentVariableIsSet(kRemoveLogsVariable))
+            QDir(WindowsLogger::logRoot() + "/Logs").removeRecursively();
         bool ok = false;
+        QString reason;
         QObject::connect(logger.get(), &WindowsLogger::exportLogSuccess, [&ok] { ok = true; });
+        QObject::connect(logger.get(), &WindowsLogger::exportLogFailed,
+                         [&reason, &logger] { reason = logger->exportFailureReason(); });
         logger->exportLogs(qEnvironmentVariable(kExportVariable));
-        out << "export=" << (ok ? "ok" : "failed") << "\n";
+        out << "export=" << (ok ? "ok" : "failed") << "\n"
+            << "reason=" << reason << "\n"
+            << "reasonAfter=" << logger->exportFailureReason() << "\n";
     }
     return 0;
 }
@@ -91,7 +99,8 @@ class TestWindowsLogger : public QObject
         return QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
     }
 
-    ChildResult runStart(const QString &folder, const QString *stored, const QString &exportTo = QString())
+    ChildResult runStart(const QString &folder, const QString *stored, const QString &exportTo = QString(),
+                         bool removeLogsFirst = false)
     {
         ChildResult result;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -103,6 +112,8 @@ class TestWindowsLogger : public QObject
             env.insert(kStoredVariable, *stored);
         if (!exportTo.isEmpty())
             env.insert(kExportVariable, exportTo);
+        if (removeLogsFirst)
+            env.insert(kRemoveLogsVariable, "1");
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -263,22 +274,26 @@ private slots:
         QTest::addColumn<QByteArray>("archiver"); // empty: the real 7za; else a stand-in's shell lines
         QTest::addColumn<bool>("noArchiver");     // no 7za beside the program nor on the PATH
         QTest::addColumn<bool>("intoFile");       // the chosen folder is a regular file
-        QTest::newRow("archiver fails") << QByteArray("exit 2\n") << false << false;
-        QTest::newRow("archiver missing") << QByteArray() << true << false;
-        QTest::newRow("archiver hangs") << QByteArray("exec sleep 60\n") << false << false;
+        QTest::addColumn<QString>("reason");      // how the reason the popup names begins
+        const QString unwritten = "The archive could not be written: ";
+        QTest::newRow("archiver fails") << QByteArray("exit 2\n") << false << false << unwritten;
+        QTest::newRow("archiver missing") << QByteArray() << true << false << unwritten;
+        QTest::newRow("archiver hangs") << QByteArray("exec sleep 60\n") << false << false << unwritten;
         // The archiver's third argument is the archive it writes: a run that ends
         // half-way must not leave that half in the user's folder.
         QTest::newRow("archiver fails half-way") << QByteArray("printf 'PK\\003\\004' > \"$3\"\nexit 2\n") << false
-                                                 << false;
+                                                 << false << unwritten;
         QTest::newRow("archiver hangs half-way") << QByteArray("printf 'PK\\003\\004' > \"$3\"\nexec sleep 60\n")
-                                                 << false << false;
-        QTest::newRow("folder is a file") << QByteArray() << false << true;
+                                                 << false << false << unwritten;
+        QTest::newRow("folder is a file") << QByteArray() << false << true
+                                          << "The chosen folder is missing or is not a folder: ";
     }
     void exportFailures()
     {
         QFETCH(QByteArray, archiver);
         QFETCH(bool, noArchiver);
         QFETCH(bool, intoFile);
+        QFETCH(QString, reason);
         QTemporaryDir target;
         QTemporaryDir tools;
         auto logger = WindowsLogger::instance();
@@ -308,12 +323,19 @@ private slots:
         }
         QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
         QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        QString named;
+        connect(logger.get(), &WindowsLogger::exportLogFailed, this,
+                [&named, &logger] { named = logger->exportFailureReason(); }, Qt::SingleShotConnection);
         logger->exportLogs(chosen);
         qputenv("PATH", path);
         ApplicationFolder::setOverride(QString());
         logger->setTimings(FolderCompressorTimings());
         QCOMPARE(success.count(), 0);
         QCOMPARE(failed.count(), 1);
+        QVERIFY2(named.startsWith(reason), qPrintable(named));
+        QVERIFY2(named.endsWith(intoFile ? chosen : ".zip"), qPrintable(named));
+        // The reason belongs to that one report.
+        QCOMPARE(logger->exportFailureReason(), QString());
         // No copy folder left behind.
         const QStringList left = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(left, intoFile ? QStringList({"chosen"}) : QStringList());
@@ -337,12 +359,31 @@ private slots:
         auto logger = WindowsLogger::instance();
         QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
         QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        QString named;
+        connect(logger.get(), &WindowsLogger::exportLogFailed, this,
+                [&named, &logger] { named = logger->exportFailureReason(); }, Qt::SingleShotConnection);
         logger->exportLogs(chosen);
         const QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QDir::setCurrent(cwd);
         QCOMPARE(success.count(), 0);
         QCOMPARE(failed.count(), 1);
+        QCOMPARE(named, QStringLiteral("No folder named by its whole path was chosen: \"%1\"").arg(chosen));
         QCOMPARE(left, QStringList());
+    }
+
+    // The log folder removed (by hand or a tidy-up tool) just before an export: the
+    // export fails and says what is missing, for the popup to show.
+    void exportAfterTheLogFolderWent()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("export"));
+        const ChildResult result = runStart(dir.path(), nullptr, dir.filePath("export"), true);
+        QCOMPARE(result.values.value("export"), QString("failed"));
+        QCOMPARE(result.values.value("reason"),
+                 "The log folder is missing: " + dir.filePath("ProgramData/Tovrek/Orbanis/RQLogger/Logs"));
+        QCOMPARE(result.values.value("reasonAfter"), QString());
+        QCOMPARE(QDir(dir.filePath("export")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     // After the storage check fell back to the documents folder, the export

@@ -18,6 +18,10 @@ public:
     virtual void initializeLogging(QQmlEngine *engine) = 0;
     Q_INVOKABLE virtual void folderPicker() = 0;
     Q_INVOKABLE virtual void exportLogs(const QString &path) = 0;
+    // Why the export being reported as failed failed (what is missing, what could
+    // not be written), for the popup to name: set only while that failure is
+    // signalled, empty otherwise (a folder choice the user cancelled has none).
+    Q_INVOKABLE virtual QString exportFailureReason() const = 0;
 
     // Applies a level by its name; nothing is stored.
     Q_INVOKABLE void setLoggerLevel(const QString &level);

@@ -99,6 +99,13 @@ QString WindowsLogger::activeLogFolder() const
     return WindowsLoggerDetail::logRoot + QStringLiteral("/Logs");
 }
 
+void WindowsLogger::exportFailed(const QString &reason)
+{
+    m_exportFailureReason = reason;
+    emit exportLogFailed();
+    m_exportFailureReason.clear();
+}
+
 void WindowsLogger::exportLogs(const QString &path)
 {
     LOG_INFO("export log path -- >", path);
@@ -106,7 +113,7 @@ void WindowsLogger::exportLogs(const QString &path)
     // the root folder, a relative one wherever the program happens to run.
     if (path.isEmpty() || QDir::isRelativePath(path)) {
         LOG_WARN("Log export refused, no absolute folder:", path);
-        emit exportLogFailed();
+        exportFailed(QStringLiteral("No folder named by its whole path was chosen: \"%1\"").arg(path));
         return;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd_MM_yyyy__HH_mm_ss"));
@@ -114,14 +121,24 @@ void WindowsLogger::exportLogs(const QString &path)
     const QString archive = copyFolder + QStringLiteral(".zip");
 
     // An existing folder or archive of that name is not ours to fill or replace.
-    if (QFileInfo::exists(copyFolder) || QFileInfo::exists(archive)) {
-        emit exportLogFailed();
-        return;
+    for (const QString &taken : {copyFolder, archive}) {
+        if (QFileInfo::exists(taken)) {
+            exportFailed(QStringLiteral("%1 is there already").arg(QDir::toNativeSeparators(taken)));
+            return;
+        }
     }
+    const QString logFolder = activeLogFolder();
     FolderCompressor compressor(m_timings);
-    if (!compressor.copyFolder(activeLogFolder(), copyFolder)) {
+    if (!compressor.copyFolder(logFolder, copyFolder)) {
         QDir(copyFolder).removeRecursively();
-        emit exportLogFailed();
+        if (!QFileInfo(logFolder).isDir())
+            exportFailed(QStringLiteral("The log folder is missing: %1").arg(QDir::toNativeSeparators(logFolder)));
+        else if (!QFileInfo(path).isDir())
+            exportFailed(QStringLiteral("The chosen folder is missing or is not a folder: %1")
+                             .arg(QDir::toNativeSeparators(path)));
+        else
+            exportFailed(QStringLiteral("The log files could not be copied into %1")
+                             .arg(QDir::toNativeSeparators(copyFolder)));
         return;
     }
     const bool compressed = compressor.compressFolder(copyFolder, archive, QStringLiteral(".zip"));
@@ -129,5 +146,5 @@ void WindowsLogger::exportLogs(const QString &path)
     if (compressed)
         emit exportLogSuccess();
     else
-        emit exportLogFailed();
+        exportFailed(QStringLiteral("The archive could not be written: %1").arg(QDir::toNativeSeparators(archive)));
 }

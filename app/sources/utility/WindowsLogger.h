@@ -20,6 +20,7 @@ public:
     void initializeLogging(QQmlEngine *engine) override;
     Q_INVOKABLE void folderPicker() override;
     Q_INVOKABLE void exportLogs(const QString &path) override;
+    Q_INVOKABLE QString exportFailureReason() const override { return m_exportFailureReason; }
     // Applies the level, remembers its position and stores it in the settings.
     Q_INVOKABLE void setLoggerLevel(const QString &level);
 
@@ -43,8 +44,11 @@ private:
     WindowsLogger();
     // The folder the log files are really written to (after a storage fall-back too).
     QString activeLogFolder() const;
+    // Signals the export's failure with its reason.
+    void exportFailed(const QString &reason);
 
     const QStringList m_logLevelsList;
     int m_currentIndex = 1;
     FolderCompressorTimings m_timings;
+    QString m_exportFailureReason;
 };

@@ -14,23 +14,54 @@ ReopeningFileSink::ReopeningFileSink(std::string filename, std::size_t maxSize, 
     , m_nextCheck(std::chrono::steady_clock::now() + checkInterval)
     // At creation a file that cannot be opened is an error for the caller, as before.
     , m_file(std::make_unique<spdlog::sinks::rotating_file_sink_st>(m_filename, maxSize, maxFiles, false))
+    , m_identity(identityOf(m_filename))
 {
 }
 
-bool ReopeningFileSink::fileIsGone() const
+std::optional<ReopeningFileSink::FileIdentity> ReopeningFileSink::identityOf(const std::string &path)
 {
     struct stat info;
-    return ::stat(m_filename.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool ReopeningFileSink::fileIsGone()
+{
+    const std::optional<FileIdentity> now = identityOf(m_filename);
+    if (!now || !m_identity)
+        return true;
+    if (*now == *m_identity)
+        return false;
+    // Another file under the name: after our own rotation the one written before
+    // is found under a rotated name; otherwise it was moved away and replaced.
+    for (std::size_t index = 1; index <= m_maxFiles; ++index) {
+        if (identityOf(spdlog::sinks::rotating_file_sink_st::calc_filename(m_filename, index)) == m_identity) {
+            m_identity = now;
+            return false;
+        }
+    }
+    return true;
 }
 
 void ReopeningFileSink::keep(const spdlog::details::log_msg &msg)
 {
-    if (m_pendingBytes + msg.payload.size() > kMaxPendingBytes) {
+    // The kept copy's own size counts too: a flood of short lines must not grow
+    // without bound either.
+    const std::size_t bytes = sizeof(spdlog::details::log_msg_buffer) + msg.payload.size() + msg.logger_name.size();
+    if (m_pendingBytes + bytes > kMaxPendingBytes) {
         ++m_droppedLines;
         return;
     }
     m_pending.emplace_back(msg);
-    m_pendingBytes += msg.payload.size();
+    m_pendingBytes += bytes;
+}
+
+void ReopeningFileSink::forgetKept()
+{
+    m_pending.clear();
+    m_pendingBytes = 0;
+    m_droppedLines = 0;
 }
 
 bool ReopeningFileSink::reopen(const spdlog::details::log_msg &trigger)
@@ -42,6 +73,7 @@ bool ReopeningFileSink::reopen(const spdlog::details::log_msg &trigger)
         if (m_formatter)
             file->set_formatter(m_formatter->clone());
         m_file = std::move(file);
+        m_identity = identityOf(m_filename);
     } catch (const spdlog::spdlog_ex &) {
         m_file.reset();
         return false;
@@ -53,9 +85,7 @@ bool ReopeningFileSink::reopen(const spdlog::details::log_msg &trigger)
                                          spdlog::level::warn, note));
     for (const auto &line : m_pending)
         m_file->log(line);
-    m_pending.clear();
-    m_pendingBytes = 0;
-    m_droppedLines = 0;
+    forgetKept();
     return true;
 }
 
@@ -64,13 +94,15 @@ void ReopeningFileSink::sink_it_(const spdlog::details::log_msg &msg)
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_nextCheck) {
         m_nextCheck = now + m_checkInterval;
-        if (!m_file || fileIsGone())
-            reopen(msg);
+        if (m_file && !fileIsGone())
+            forgetKept(); // they are in the file
+        else
+            reopen(msg); // with the lines that went with the old file, or never reached one
     }
     if (m_file)
         m_file->log(msg);
-    else
-        keep(msg);
+    // Kept either way: written lines until the next check finds them in place.
+    keep(msg);
 }
 
 void ReopeningFileSink::flush_()

@@ -1,9 +1,11 @@
 #include "WindowsCrashLogger.h"
 
+#include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "logger.h"
@@ -11,7 +13,7 @@
 namespace WindowsCrashLoggerDetail {
 
 // Everything the handler writes is prepared at install time: the handler may
-// only use async-signal-safe calls (open, write, close, backtrace_symbols_fd).
+// only use async-signal-safe calls (open, mkdir, write, close, backtrace_symbols_fd).
 constexpr size_t kPathSize = 4096;
 constexpr size_t kPrefixSize = 256;
 char logFilePath[kPathSize] = {0};
@@ -38,6 +40,32 @@ void writeLine(int fd, const char *text)
     writeText(fd, linePrefix);
     writeText(fd, text);
     writeText(fd, "\n");
+}
+
+// Makes the folders above the log file that are missing (the log folder removed
+// while the program ran), as the log's own sink does when it finds it gone.
+void makeLogFolders()
+{
+    char folder[kPathSize];
+    memcpy(folder, logFilePath, kPathSize);
+    for (size_t i = 1; i < kPathSize && folder[i] != '\0'; ++i) {
+        if (folder[i] != '/')
+            continue;
+        folder[i] = '\0';
+        ::mkdir(folder, 0755);
+        folder[i] = '/';
+    }
+}
+
+int openLogFile()
+{
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(logFilePath, flags, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        makeLogFolders();
+        fd = ::open(logFilePath, flags, 0644);
+    }
+    return fd;
 }
 
 void writeFrameNumber(int fd, int index)
@@ -74,8 +102,9 @@ void WindowsCrashLogger::handleCrash(int /*signalNumber*/)
     if (!backend || backend->getLevel() == LoggerLevel::Off)
         return;
     // Opened by name now, not at install time, so that the lines go to the
-    // current file even after the rotating sink has renamed the old one.
-    const int fd = ::open(logFilePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // current file even after the rotating sink has renamed the old one, and to a
+    // file made again when the old one went with its folder.
+    const int fd = openLogFile();
     if (fd < 0)
         return;
 

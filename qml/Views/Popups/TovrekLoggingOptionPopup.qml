@@ -12,6 +12,8 @@ Item {
     // the page area's folder dialog (title, start folder)
     property var folderDialogFunction: null
     property string statusText: ""
+    // what a failed export names as its cause (empty when the user cancelled)
+    property string failureReason: ""
 
     signal closePage()
 
@@ -31,8 +33,15 @@ Item {
 
     Connections {
         target: popup.logger
-        function onExportLogSuccess() { popup.statusText = PR.const_LOG_EXPORT_SUCCESS }
-        function onExportLogFailed() { popup.statusText = PR.const_LOG_EXPORT_FAILED }
+        function onExportLogSuccess() {
+            popup.failureReason = ""
+            popup.statusText = PR.const_LOG_EXPORT_SUCCESS
+        }
+        // The reason is there only while the failure is signalled.
+        function onExportLogFailed() {
+            popup.failureReason = popup.logger.exportFailureReason()
+            popup.statusText = PR.const_LOG_EXPORT_FAILED
+        }
     }
 
     TovrekPopupFrame {
@@ -56,12 +65,26 @@ Item {
                 currentIndex: popup.logger ? popup.logger.currentIndex : 0
             }
         }
-        TovrekTitleLabel {
-            objectName: "logStatus"
+        Column {
             visible: popup.statusText !== ""
             anchors.centerIn: parent
-            lbl_text: popup.statusText
-            lbl_pixelSize: Number(PR.const_FONT_SIZE_16)
+            width: parent.width
+            spacing: 8
+            TovrekTitleLabel {
+                objectName: "logStatus"
+                anchors.horizontalCenter: parent.horizontalCenter
+                lbl_text: popup.statusText
+                lbl_pixelSize: Number(PR.const_FONT_SIZE_16)
+            }
+            TovrekTitleLabel {
+                objectName: "logFailureReason"
+                visible: popup.failureReason !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                lbl_text: popup.failureReason
+            }
         }
         Row {
             anchors.right: parent.right
