@@ -4,9 +4,16 @@
 // worker's own). The index is written afresh before every round (not timed). A removal
 // should cost the read and rewrite of the index plus what it removes: the time per
 // round should grow little with R, never as R times the index.
+//
+// Unloading R files from a GDTF library of 10,000 loaded files (2,000 fixtures of five
+// versions in 100 ranges, each fixture naming a device model of its own), as a cloud
+// sync does for every GDTF file its list dropped: one unload per file, each delivered
+// on the GUI thread. The files are read back between rounds (not timed). The time per
+// round should grow with R, never as R times the library.
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +22,8 @@
 
 #include "cloud/DownloaderPrivate.h"
 #include "gdtf/GdtfLibraryLink.h"
+#include "GdtfBuilder.h"
+#include "gdtf/GdtfLibrary.h"
 #include "library/FixToken.h"
 #include "library/FwFilehandler.h"
 #include "library/FwToken.h"
@@ -166,4 +175,84 @@ void BM_GdtfListDropsFiles(benchmark::State &state)
     state.counters["removed"] = double(count);
 }
 BENCHMARK(BM_GdtfListDropsFiles)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+constexpr int GdtfVersions = 5;
+
+// File i: fixture i / 5 of range (i / 5) % 100, version i % 5 + 1.
+QString gdtfStem(int i)
+{
+    const int fixture = i / GdtfVersions;
+    return QStringLiteral("Maker@Range%1_Fixture%2@%3").arg(fixture % 100).arg(fixture).arg(i % GdtfVersions + 1);
+}
+
+QByteArray gdtfDescription(int i)
+{
+    const int fixture = i / GdtfVersions;
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+                          "<FixtureType Name=\"Fixture %1\" Manufacturer=\"Maker\"><Wheels/>"
+                          "<Geometries><Geometry Name=\"Base\"/></Geometries><DMXModes>"
+                          "<DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels>"
+                          "<DMXChannel Offset=\"1\" InitialFunction=\"Base_Dimmer.Dimmer.Dimmer 1\" Geometry=\"Base\">"
+                          "<LogicalChannel Attribute=\"Dimmer\"><ChannelFunction Name=\"Dimmer 1\" "
+                          "OriginalAttribute=\"Dimmer\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel>"
+                          "</DMXChannel></DMXChannels></DMXMode></DMXModes><Protocols>"
+                          "<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x%2\"/></Protocols>"
+                          "</FixtureType></GDTF>")
+        .arg(fixture)
+        .arg(fixture + 1, 4, 16, QLatin1Char('0'))
+        .toUtf8();
+}
+
+// Lists a converted file in the library and links its device model, as a sync's
+// download and the fixture table's reading of it do.
+void loadGdtf(GdtfLibrary &library, const QString &stem)
+{
+    library.loadFile(stem);
+    gdtfModelViewStruct view;
+    view.name = stem;
+    library.extractView(&view, false, true);
+}
+
+GdtfLibrary &gdtfLibrary()
+{
+    static GdtfLibrary *library = [] {
+        dataFolder();
+        for (int i = 0; i < IndexSize; ++i) {
+            if (!GdtfBuilder().description(gdtfDescription(i)).writeFolder(GdtfLibrary::convertedFolder() + "/"
+                                                                         + gdtfStem(i)))
+                qFatal("cannot write the GDTF folders");
+        }
+        auto *loaded = new GdtfLibrary;
+        for (int i = 0; i < IndexSize; ++i)
+            loadGdtf(*loaded, gdtfStem(i));
+        return loaded;
+    }();
+    return *library;
+}
+
+void BM_GdtfUnload(benchmark::State &state)
+{
+    GdtfLibrary &library = gdtfLibrary();
+    const int count = int(state.range(0));
+    QStringList removed;
+    for (int i = 0; i < IndexSize; i += IndexSize / count)
+        removed.append(gdtfStem(i));
+    const int files = int(library.library().size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &stem : std::as_const(removed))
+            loadGdtf(library, stem);
+        // The first file chosen: the removals take it away.
+        library.setCurrentIndex(0, 0, 0);
+        state.ResumeTiming();
+        for (const QString &stem : std::as_const(removed))
+            library.unloadFile(stem);
+        QCoreApplication::sendPostedEvents(&library);
+        QCoreApplication::sendPostedEvents(&library);
+    }
+    // File 0 (of fixture 0, version 1) is among the removed in every round.
+    if (int(library.library().size()) != files || library.library().value("Range0").files.contains("Range0 Fixture0_1"))
+        state.SkipWithError("the files were not unloaded");
+    state.counters["removed"] = double(removed.size());
+}
+BENCHMARK(BM_GdtfUnload)->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -962,6 +962,106 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
+    // A cloud sync unloads every file its list dropped, one call each, all queued at
+    // once. Taken away together, the files leave the library, its links, its named
+    // refusals and the viewer as taking them away one by one does, and the viewer, its
+    // mode table and the fixture table's links are refreshed once, not once per file.
+    void unloadsTogetherEndAsOneByOne_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("chosen");      // range, fixture, version
+        QTest::addColumn<QStringList>("unloaded");
+        QTest::addColumn<QString>("fixture");        // chosen afterwards, empty for none
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the chosen file stays")
+            << QString() << QList<int>{0, 1, 0}
+            << QStringList{"Maker@Beam_Wash@2", "Maker@Wash@1", "Maker@Broken@1"} << "Beam Wash" << "1" << 3;
+        QTest::newRow("the chosen file goes, a range with it")
+            << QString() << QList<int>{0, 1, 1} << QStringList{"Maker@Beam_Wash@2", "Maker@Spot@1"} << "Beam Wash"
+            << QString() << 2;
+        QTest::newRow("a search in force keeps its choice")
+            << "wash" << QList<int>{1, 0, 0} << QStringList{"Maker@Beam_Wash@1", "Maker@Spot@1", "Maker@Wash@2"}
+            << "Wash" << "1" << 2;
+        QTest::newRow("every file, and names never listed")
+            << QString() << QList<int>{2, 0, 1}
+            << QStringList{"Maker@Beam_Wash@1", "Maker@Beam_Wash@2", "Maker@Beam_Spot@1", "Maker@Spot@1",
+                           "Maker@Wash@1", "Maker@Wash@2", "Maker@Broken@1", "Maker@Gone@1", "Maker@Spot"}
+            << QString() << QString() << 0;
+    }
+    void unloadsTogetherEndAsOneByOne()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<int>, chosen);
+        QFETCH(QStringList, unloaded);
+        QFETCH(QString, fixture);
+        QFETCH(QString, version);
+        QFETCH(int, count);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash@1.gdtf", description("Beam Wash", rdm("0xA3")));
+        writeArchive(user, "Maker@Beam_Wash@2.gdtf", description("Beam Wash", rdm("0xA3")));
+        writeArchive(user, "Maker@Beam_Spot@1.gdtf", description("Beam Spot", rdm("0xB1")));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0xC1")));
+        writeArchive(user, "Maker@Wash@1.gdtf", description("Wash"));
+        writeArchive(user, "Maker@Wash@2.gdtf", description("Wash"));
+        QByteArray cut = description("Broken", rdm("0xD1"));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        writeArchive(user, "Maker@Broken@1.gdtf", cut);
+        GdtfLibrary oneByOne;
+        GdtfLibrary together;
+        for (GdtfLibrary *library : {&oneByOne, &together}) {
+            library->unzipAndReparseGdtf(user);
+            QVERIFY(settled(*library));
+            QCOMPARE(library->refusedFiles().size(), 1);
+            if (!search.isEmpty())
+                library->performSearchFilterOperation(search);
+            library->setCurrentIndex(chosen.at(0), chosen.at(1), chosen.at(2));
+        }
+
+        for (const QString &stem : std::as_const(unloaded)) {
+            oneByOne.unloadFile(stem);
+            QVERIFY(settled(oneByOne));
+        }
+        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
+        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
+        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
+        for (const QString &stem : std::as_const(unloaded))
+            together.unloadFile(stem);
+        QVERIFY(settled(together));
+
+        QCOMPARE(together.selectedFixture(), fixture);
+        QCOMPARE(together.selectedFileVersion(), version);
+        QCOMPARE(together.gdtfFilesCount(), count);
+        QCOMPARE(relinks.size(), 1);
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(together.library().keys(), oneByOne.library().keys());
+        for (auto range = oneByOne.library().cbegin(); range != oneByOne.library().cend(); ++range) {
+            const GdtfLibrary::RangeEntry &entry = together.library().value(range.key());
+            QCOMPARE(entry.fixtureNames, range->fixtureNames);
+            QCOMPARE(entry.versions, range->versions);
+            QCOMPARE(entry.files.keys(), range->files.keys());
+        }
+        QCOMPARE(together.gdtfFilesCount(), oneByOne.gdtfFilesCount());
+        QCOMPARE(together.linkMap(), oneByOne.linkMap());
+        QCOMPARE(together.refusedFiles(), oneByOne.refusedFiles());
+        QCOMPARE(together.imageMap(), oneByOne.imageMap());
+        QCOMPARE(together.modeLabelMap(), oneByOne.modeLabelMap());
+        QCOMPARE(together.fixtureList(), oneByOne.fixtureList());
+        QCOMPARE(together.seriesList(), oneByOne.seriesList());
+        QCOMPARE(together.versionList(), oneByOne.versionList());
+        QCOMPARE(together.selectedRange(), oneByOne.selectedRange());
+        QCOMPARE(together.selectedFixture(), oneByOne.selectedFixture());
+        QCOMPARE(together.selectedFileVersion(), oneByOne.selectedFileVersion());
+        QCOMPARE(together.selectedDevModel(), oneByOne.selectedDevModel());
+        QCOMPARE(together.dmxTableModel()->rowCount(), oneByOne.dmxTableModel()->rowCount());
+        QCOMPARE(together.dmxTableModel()->rowCount(), version.isEmpty() ? 0 : 1);
+        // A fixture of a model whose newest file went is linked to the one left.
+        RDM_ConfigParameters record = fixtureOfModel(0xA3);
+        together.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, oneByOne.linkedFolder(0xA3));
+    }
+
     // Two descriptions name one device model: the newest is linked; when it is
     // unloaded, the model's fixtures go to the other, which is still there, not to none.
     void anUnloadedDescriptionLeavesItsModelToTheOther()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "gdtf/GDTF_TableModel.h"
 #include "LogMacros.h"
@@ -485,12 +486,20 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     GdtfModeCache::instance().forget(convertedFolder() + QLatin1Char('/') + stem);
     const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
     const FolderNames names = namesOf(stem);
-    auto range = m_library.find(names.range);
-    if (range == m_library.end()) {
-        if (unlinked)
-            emit relinkRequested();
-        return;
-    }
+    const bool listed = dropFile(m_library, names);
+    // The search's own copy goes along at once: the viewer never shows a file that is gone.
+    if (m_filterActive)
+        dropFile(m_filtered, names);
+    if (listed)
+        setGdtfFilesCount(int(m_library.size()));
+    refreshAfterUnload(listed, unlinked);
+}
+
+bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
+{
+    auto range = library.find(names.range);
+    if (range == library.end())
+        return false;
     RangeEntry &entry = range.value();
     entry.files.remove(names.fixtureName + QLatin1Char('_') + names.version);
     auto versions = entry.versions.find(names.fixtureName);
@@ -498,16 +507,41 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
         versions->removeAll(names.version);
         if (versions->isEmpty()) {
             entry.versions.erase(versions);
-            entry.fixtureNames.removeAll(names.fixtureName);
+            // Sorted: found without a scan from the start.
+            const auto at = std::lower_bound(entry.fixtureNames.begin(), entry.fixtureNames.end(), names.fixtureName);
+            if (at != entry.fixtureNames.end() && *at == names.fixtureName)
+                entry.fixtureNames.erase(at);
         }
     }
     if (entry.versions.isEmpty() && entry.files.isEmpty())
-        m_library.erase(range);
+        library.erase(range);
+    return true;
+}
 
-    setGdtfFilesCount(int(m_library.size()));
-    keepSelection();
-    if (unlinked)
-        emit relinkRequested();
+void GdtfLibrary::refreshAfterUnload(bool view, bool relink)
+{
+    m_unloadView = m_unloadView || view;
+    m_unloadRelink = m_unloadRelink || relink;
+    if (m_unloadRefreshQueued || (!m_unloadView && !m_unloadRelink))
+        return;
+    // A sync that drops thousands of files queues an unload for each: rebuilding the
+    // viewer's lists, its mode table and every fixture row's link after each one would
+    // hold the window for as long as the library's size times their number.
+    m_unloadRefreshQueued = true;
+    m_pending.ref();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const bool view = std::exchange(m_unloadView, false);
+            const bool relink = std::exchange(m_unloadRelink, false);
+            m_unloadRefreshQueued = false;
+            if (view)
+                keepSelection();
+            if (relink)
+                emit relinkRequested();
+            m_pending.deref();
+        },
+        Qt::QueuedConnection);
 }
 
 void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionReader::RdmLink> &links)
@@ -521,16 +555,24 @@ void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
     QStringList &folders = m_links[deviceModel];
     if (!folders.contains(folder))
         folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, GdtfFolderOrder::olderFolder), folder);
+    m_linkedModels[folder].insert(deviceModel);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
 {
     bool changed = false;
-    for (auto it = m_links.begin(); it != m_links.end();) {
-        const QString linked = it->last();
-        it->removeIf([&folders](const QString &folder) { return folders.contains(folder); });
-        changed = changed || it->isEmpty() || it->last() != linked;
-        it = it->isEmpty() ? m_links.erase(it) : std::next(it);
+    for (const QString &folder : folders) {
+        const QSet<quint16> models = m_linkedModels.take(folder);
+        for (const quint16 model : models) {
+            const auto it = m_links.find(model);
+            if (it == m_links.end())
+                continue;
+            const QString linked = it->last();
+            it->removeAll(folder);
+            changed = changed || it->isEmpty() || it->last() != linked;
+            if (it->isEmpty())
+                m_links.erase(it);
+        }
     }
     return changed;
 }

@@ -135,7 +135,8 @@ public:
 
     const Library &library() const { return m_library; }
     bool isFilterActive() const { return m_filterActive; }
-    // Work handed to the library's thread and not yet applied on the GUI thread.
+    // Work handed to the library's thread and not yet applied on the GUI thread, and
+    // unloads whose viewer refresh is still queued.
     int pendingWork() const { return m_pending.loadAcquire(); }
     // Ends every export of the chosen file asked for and not yet reported, running or
     // waiting, as failed, and removes what it had written beside its target; returns how
@@ -244,8 +245,16 @@ private:
     // whatever order they were read in.
     void linkModel(quint16 deviceModel, const QString &folder);
     // The folders no longer name what they linked; a model they held goes back to the
-    // newest folder left that still names it. True when a model's link changed.
+    // newest folder left that still names it. True when a model's link changed. Costs
+    // what the folders linked, not the size of the link map.
     bool unlinkFolders(const QSet<QString> &folders);
+    // Takes one file out of a library by range, fixture and version; false when its
+    // range is not there.
+    static bool dropFile(Library &library, const FolderNames &names);
+    // After an unload: the viewer's lists and selection (view) and the fixture table's
+    // links (relink) are refreshed once, on the next turn of the event loop, for all the
+    // files a sync takes away in one go, not once per file.
+    void refreshAfterUnload(bool view, bool relink);
     void applyReading(const FolderReading &reading, bool isSelected);
     // Files what the description of the converted folder name gave the view maps, in
     // place of what it gave before.
@@ -279,6 +288,8 @@ private:
     // the last one is the link. The others stand behind it, so that a removed or
     // unreadable description leaves the model to the one that is still there.
     QMap<quint16, QStringList> m_links;
+    // Folder -> the device models whose list in m_links holds it.
+    QHash<QString, QSet<quint16>> m_linkedModels;
     // Mode descriptions, thumbnails and mode labels by device model, by the converted
     // folder each came from: what a folder gave goes with it.
     GdtfViewMaps m_viewMaps;
@@ -307,4 +318,8 @@ private:
     QString m_selectedBotImage;
     QStringList m_fwTopImage;
     int m_filesCount = 0;
+    // The refresh after unloads, queued and not yet run.
+    bool m_unloadRefreshQueued = false;
+    bool m_unloadView = false;
+    bool m_unloadRelink = false;
 };
