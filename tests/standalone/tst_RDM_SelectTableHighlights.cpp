@@ -13,8 +13,8 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/workers/RDM_ParametersSet.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "IdentifyWatch.h"
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 
@@ -110,25 +110,8 @@ struct Road
             hub->stSelectModelSortFilter()->mapFromSource(table->index(row, C::SELECT_LABEL_ID)),
             QItemSelectionModel::ClearAndSelect);
     }
-    // Everything asked of the fixtures so far has been sent.
-    bool settled()
-    {
-        bool relayed = false;
-        QMetaObject::invokeMethod(hub.get(), [&relayed] { relayed = true; }, Qt::QueuedConnection);
-        if (!QTest::qWaitFor([&relayed] { return relayed; }, kWait))
-            return false;
-        QMetaObject::invokeMethod(hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
-        return true;
-    }
-    QList<qint64> flashing()
-    {
-        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QList<qint64> on;
-        for (qint64 uid : {kMaker[0], kMaker[1], kMaker[2], kOther, kLate})
-            if (rig.find(uid)->device(0).identify)
-                on.append(uid);
-        return on;
-    }
+    // Everything sent, and who flashes.
+    IdentifyWatch watch() { return {*hub, rig}; }
 
     SimLinkRig rig;
     std::unique_ptr<RDM_Configuration> hub;
@@ -140,6 +123,8 @@ struct Road
 
 const QList<qint64> kAll{kMaker[0], kMaker[1], kMaker[2]};
 const QList<qint64> kNone;
+// Every fixture of the road, whether the selection table lists it or not.
+const QList<qint64> kWatched{kMaker[0], kMaker[1], kMaker[2], kOther, kLate};
 
 class TestRDM_SelectTableHighlights : public QObject
 {
@@ -166,12 +151,12 @@ private slots:
         QVERIFY(road.start());
         road.choose(kMaker[1]);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kAll, kWait);
         road.choose(kMaker[2]);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kAll);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kAll);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
     }
 
     // Once "Highlight All Fixture" is off, "Highlight Fixture" makes the fixture of the
@@ -184,15 +169,15 @@ private slots:
         QVERIFY(road.start());
         road.choose(kMaker[2]);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kAll, kWait);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[2]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[2]}, kWait);
         road.choose(kMaker[1]);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[1]}, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
     }
 
     // Leaving the page with a highlight on and a cell chosen: nothing is left flashing;
@@ -219,26 +204,27 @@ private slots:
             road.clickHighlightAll();
         else
             road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), all ? kAll : QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), all ? kAll : QList<qint64>{kMaker[1]}, kWait);
         road.leave();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
 
         road.hub->onFixtureIdentifyModeChanged(true);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kNone);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kNone);
         road.hub->onNewFixtureDetected(kLate, road.rig.announcedType(), road.rig.ethPacket());
         QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 4, kWait);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kNone);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kNone);
         road.hub->onFixtureIdentifyModeChanged(false);
-        QVERIFY(road.settled());
+        QVERIFY(road.watch().settled());
 
         road.table->pageShown(true);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[1]}, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
     }
+
 };
 
 } // namespace tst_RDM_SelectTableHighlights
