@@ -20,7 +20,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
-#include "rdm/workers/RDM_ParametersSet.h"
+#include "IdentifyWatch.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "rdm/transport/ConnectionLinkSettings.h"
@@ -81,27 +81,8 @@ struct Road
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         return rig.find(uid)->device(quint16(sub)).label;
     }
-    // Everything asked of the fixtures so far has been sent: the table's requests pass
-    // the view model one turn later, then the setter's queue.
-    bool settled()
-    {
-        bool relayed = false;
-        QMetaObject::invokeMethod(hub.get(), [&relayed] { relayed = true; }, Qt::QueuedConnection);
-        if (!QTest::qWaitFor([&relayed] { return relayed; }, kWait))
-            return false;
-        QMetaObject::invokeMethod(hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
-        return true;
-    }
-    // The fixtures and sub-devices identifying now.
-    QList<QPair<qint64, int>> flashing()
-    {
-        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QList<QPair<qint64, int>> on;
-        for (const auto &[uid, sub] : kDevices)
-            if (rig.find(uid)->device(quint16(sub)).identify)
-                on.append({uid, sub});
-        return on;
-    }
+    // Everything sent, and who flashes.
+    IdentifyWatch watch() { return {*hub, rig}; }
     bool marked(int row, int column) const
     {
         return table->data(table->index(row, column), Model::ModifiedRole).toBool()
@@ -1206,21 +1187,21 @@ private slots:
 
         choose(kSecond);
         page.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kDevices, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), kDevices, kWait);
         // Choosing another row while every fixture flashes: the one left keeps flashing.
         choose(kThird);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kDevices);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kDevices), kDevices);
 
         page.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), (QList<QPair<qint64, int>>{}), kWait);
         // The row still chosen flashes alone once "Highlight Fixture" is on.
         page.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{{kThird, 0}}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), (QList<QPair<qint64, int>>{{kThird, 0}}), kWait);
         choose(kSecond);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{{kSecond, 0}}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), (QList<QPair<qint64, int>>{{kSecond, 0}}), kWait);
         page.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), (QList<QPair<qint64, int>>{}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), (QList<QPair<qint64, int>>{}), kWait);
     }
 
     // Leaving the page with a row chosen and a highlight on: nothing is left flashing,
@@ -1263,7 +1244,7 @@ private slots:
         setIdentify(true);
         if (all)
             vm->highlightFixture(true, true);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), all ? kDevices : chosenHere, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), all ? kDevices : chosenHere, kWait);
 
         // The stand-alone page is shown: the RDM page hides first, then the shown page
         // switches the window's identify off.
@@ -1271,7 +1252,7 @@ private slots:
         vm->pageShown(false);
         standAlone->pageShown(true);
         setIdentify(false);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), none, kWait);
 
         // Its "Highlight Fixture" with its own fixture chosen.
         road.hub->stSelectViewTableSelectionModel()->setCurrentIndex(
@@ -1279,22 +1260,22 @@ private slots:
                 standAlone->index(standAlone->getRowValueFromList(kSecond), C::SELECT_LABEL_ID)),
             QItemSelectionModel::ClearAndSelect);
         setIdentify(true);
-        QVERIFY(road.settled());
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), chosenThere, kWait);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), chosenThere);
+        QVERIFY(road.watch().settled());
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), chosenThere, kWait);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kDevices), chosenThere);
         setIdentify(false);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), none, kWait);
 
         // Back on the RDM page: its chosen row flashes again, alone.
         standAlone->pageShown(false);
         vm->pageShown(true);
         setIdentify(true);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), chosenHere, kWait);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), chosenHere);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), chosenHere, kWait);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kDevices), chosenHere);
         setIdentify(false);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), none, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kDevices), none, kWait);
     }
 };
 

@@ -128,6 +128,23 @@ AppAreaCase {
         compare(cfg.currentPage, ScreenIds.fixtureUpdate)
         verify(!cfg.mLastCCPopupRequested)
     }
+    // Going between the RDM page and the stand-alone page, the stack hides the page left
+    // before it shows the next one, both in the same turn: each page's visibility hook
+    // (which withdraws or puts back its chosen fixtures' identify) runs in that order.
+    function test_switch_hides_the_page_left_before_it_shows_the_next() {
+        setUpFrame()
+        cfg.navigatePage(ScreenIds.rdm)
+        var rdmPage = loaderOf(ScreenIds.rdm).item
+        var standAlonePage = loaderOf(ScreenIds.standAlone).item
+        var order = []
+        rdmPage.visibleChanged.connect(function() { order.push("RDM " + rdmPage.visible) })
+        standAlonePage.visibleChanged.connect(function() { order.push("stand-alone " + standAlonePage.visible) })
+        cfg.navigatePage(ScreenIds.standAlone)
+        compare(order, ["RDM false", "stand-alone true"])
+        order.length = 0
+        cfg.navigatePage(ScreenIds.rdm)
+        compare(order, ["stand-alone false", "RDM true"])
+    }
     function test_cable_request_leaves_rdm_pages() {
         setUpFrame()
         cfg.navigatePage(ScreenIds.rdmSettingsTemplate)

@@ -2,9 +2,12 @@
 // the fixture selection table's chosen cells and "Highlight All Fixture", clicked as
 // the page's filter menu clicks them, make the right simulated fixtures identify; and
 // once the page is left, none of its fixtures is left identifying, nor joins what
-// another page makes identify.
+// another page makes identify. Going between it and the RDM page, each page ends only
+// its own highlights.
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "hub/RDM_Configuration.h"
@@ -13,8 +16,8 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
-#include "rdm/workers/RDM_ParametersSet.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "IdentifyWatch.h"
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 
@@ -110,25 +113,8 @@ struct Road
             hub->stSelectModelSortFilter()->mapFromSource(table->index(row, C::SELECT_LABEL_ID)),
             QItemSelectionModel::ClearAndSelect);
     }
-    // Everything asked of the fixtures so far has been sent.
-    bool settled()
-    {
-        bool relayed = false;
-        QMetaObject::invokeMethod(hub.get(), [&relayed] { relayed = true; }, Qt::QueuedConnection);
-        if (!QTest::qWaitFor([&relayed] { return relayed; }, kWait))
-            return false;
-        QMetaObject::invokeMethod(hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
-        return true;
-    }
-    QList<qint64> flashing()
-    {
-        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-        QList<qint64> on;
-        for (qint64 uid : {kMaker[0], kMaker[1], kMaker[2], kOther, kLate})
-            if (rig.find(uid)->device(0).identify)
-                on.append(uid);
-        return on;
-    }
+    // Everything sent, and who flashes.
+    IdentifyWatch watch() { return {*hub, rig}; }
 
     SimLinkRig rig;
     std::unique_ptr<RDM_Configuration> hub;
@@ -140,6 +126,8 @@ struct Road
 
 const QList<qint64> kAll{kMaker[0], kMaker[1], kMaker[2]};
 const QList<qint64> kNone;
+// Every fixture of the road, whether the selection table lists it or not.
+const QList<qint64> kWatched{kMaker[0], kMaker[1], kMaker[2], kOther, kLate};
 
 class TestRDM_SelectTableHighlights : public QObject
 {
@@ -166,12 +154,12 @@ private slots:
         QVERIFY(road.start());
         road.choose(kMaker[1]);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kAll, kWait);
         road.choose(kMaker[2]);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kAll);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kAll);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
     }
 
     // Once "Highlight All Fixture" is off, "Highlight Fixture" makes the fixture of the
@@ -184,15 +172,15 @@ private slots:
         QVERIFY(road.start());
         road.choose(kMaker[2]);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kAll, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kAll, kWait);
         road.clickHighlightAll();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[2]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[2]}, kWait);
         road.choose(kMaker[1]);
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[1]}, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
     }
 
     // Leaving the page with a highlight on and a cell chosen: nothing is left flashing;
@@ -219,25 +207,146 @@ private slots:
             road.clickHighlightAll();
         else
             road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), all ? kAll : QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), all ? kAll : QList<qint64>{kMaker[1]}, kWait);
         road.leave();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
 
         road.hub->onFixtureIdentifyModeChanged(true);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kNone);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kNone);
         road.hub->onNewFixtureDetected(kLate, road.rig.announcedType(), road.rig.ethPacket());
         QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 4, kWait);
-        QVERIFY(road.settled());
-        QCOMPARE(road.flashing(), kNone);
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), kNone);
         road.hub->onFixtureIdentifyModeChanged(false);
-        QVERIFY(road.settled());
+        QVERIFY(road.watch().settled());
 
         road.table->pageShown(true);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), QList<qint64>{kMaker[1]}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), QList<qint64>{kMaker[1]}, kWait);
         road.clickHighlight();
-        QTRY_COMPARE_WITH_TIMEOUT(road.flashing(), kNone, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
+    }
+
+    // The page stack hides one of the two pages and shows the other; which of the two
+    // visibility changes comes first, and whether events are handled between them, is
+    // the stack's. Both pages have chosen fixtures, one of them the same. Going from the
+    // RDM page to the stand-alone page and back, whatever the order, and with "Highlight
+    // All Fixture" on or off on the page left, each page ends only its own highlights:
+    // the setter's identify selection then holds exactly the shown page's chosen
+    // fixtures, and "Highlight Fixture" makes those alone flash.
+    void switchingPagesKeepsTheShownPagesChoice_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("all");          // "Highlight All Fixture" on on the page left
+        QTest::addColumn<bool>("shownFirst");   // the page shown before the page left hides
+        QTest::addColumn<bool>("turnBetween");  // events handled between the two changes
+        for (const auto &[linkName, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}})
+            for (bool all : {false, true})
+                for (bool shownFirst : {false, true})
+                    for (bool turnBetween : {false, true})
+                        QTest::addRow("%s, %s, %s%s", linkName, all ? "highlight all" : "chosen only",
+                                      shownFirst ? "shown, then hidden" : "hidden, then shown",
+                                      turnBetween ? ", a turn between" : "")
+                            << int(link) << all << shownFirst << turnBetween;
+    }
+    void switchingPagesKeepsTheShownPagesChoice()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, all);
+        QFETCH(bool, shownFirst);
+        QFETCH(bool, turnBetween);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        RDM_ParameterTableModel *rdmTable = vm->parametersTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 4, kWait);
+        vm->tabModified(QStringLiteral("Patch"));
+
+        // The fixtures each page has chosen, the same one among them.
+        const QList<qint64> chosenOnRdm{kMaker[1], kOther};
+        const QList<qint64> chosenOnStandAlone{kMaker[1], kMaker[2]};
+        struct Page
+        {
+            std::function<void(bool)> show;
+            std::function<void(bool)> highlightAll;
+            QList<qint64> chosen;
+            QList<qint64> all;  // the fixtures of its table
+        };
+        const Page rdmPage{[vm](bool shown) { vm->pageShown(shown); },
+                           [vm](bool on) { vm->highlightFixture(true, on); }, chosenOnRdm,
+                           QList<qint64>{kMaker[0], kMaker[1], kMaker[2], kOther}};
+        const Page standAlonePage{[&road](bool shown) { road.table->pageShown(shown); },
+                                  [&road](bool on) { road.table->highlightFixture(true, on); }, chosenOnStandAlone,
+                                  kAll};
+
+        // The stand-alone page is hidden and has its fixtures chosen; the RDM page is
+        // shown and has its own.
+        standAlonePage.show(false);
+        QItemSelection standAloneCells;
+        for (qint64 uid : chosenOnStandAlone) {
+            const QModelIndex cell = road.hub->stSelectModelSortFilter()->mapFromSource(
+                road.table->index(road.table->getRowValueFromList(uid), C::SELECT_LABEL_ID));
+            standAloneCells.select(cell, cell);
+        }
+        road.hub->stSelectViewTableSelectionModel()->select(standAloneCells, QItemSelectionModel::ClearAndSelect);
+        QItemSelection rdmCells;
+        QList<int> rdmRows;
+        for (qint64 uid : chosenOnRdm) {
+            rdmRows.append(rdmTable->getRowValueFromList(uid, 0));
+            const QModelIndex cell =
+                vm->parameterTableSortFilterProxyModel()->mapFromSource(rdmTable->index(rdmRows.last(), C::LABEL_ID));
+            rdmCells.select(cell, cell);
+        }
+        vm->parametersTableSelectionModel()->select(rdmCells, QItemSelectionModel::ClearAndSelect);
+        std::sort(rdmRows.begin(), rdmRows.end());
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QList<int> selected = rdmTable->selectedRows();
+                                     std::sort(selected.begin(), selected.end());
+                                     return selected == rdmRows;
+                                 }()),
+                                 kWait);
+
+        for (const auto &[left, shown] : {std::pair{&rdmPage, &standAlonePage}, std::pair{&standAlonePage, &rdmPage}}) {
+            const QString step = left == &rdmPage ? QStringLiteral("to the stand-alone page")
+                                                  : QStringLiteral("back to the RDM page");
+            if (all) {
+                road.hub->onFixtureIdentifyModeChanged(true);
+                left->highlightAll(true);
+                QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), left->all, kWait);
+            }
+            if (shownFirst) {
+                shown->show(true);
+                if (turnBetween)
+                    QVERIFY(road.watch().settled());
+                left->show(false);
+            } else {
+                left->show(false);
+                if (turnBetween)
+                    QVERIFY(road.watch().settled());
+                shown->show(true);
+            }
+            // The shown page switches the window's highlights off.
+            if (all)
+                road.hub->onFixtureIdentifyModeChanged(false);
+            QVERIFY(road.watch().settled());
+            QMap<qint64, QList<int>> kept;
+            for (qint64 uid : shown->chosen)
+                kept.insert(uid, {0});
+            const auto text = [&step](const QMap<qint64, QList<int>> &selection) {
+                QStringList devices{step + QLatin1Char(':')};
+                for (auto it = selection.cbegin(); it != selection.cend(); ++it)
+                    for (int sub : it.value())
+                        devices << QStringLiteral("%1/%2").arg(it.key(), 0, 16).arg(sub);
+                return devices.join(QLatin1Char(' '));
+            };
+            QCOMPARE(text(road.watch().selection()), text(kept));
+
+            road.hub->onFixtureIdentifyModeChanged(true);
+            QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), shown->chosen, kWait);
+            road.hub->onFixtureIdentifyModeChanged(false);
+            QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
+        }
     }
 };
 

@@ -194,8 +194,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_SelectTableModel::onRemoveAllFixture, Qt::UniqueConnection);
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_selectTable,
             qOverload<qlonglong, ushort>(&RDM_SelectTableModel::onExistingFixtureDisconnected), Qt::QueuedConnection);
-    connect(m_selectTable, &RDM_SelectTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
-            Qt::QueuedConnection);
+    connect(
+        m_selectTable, &RDM_SelectTableModel::setRDMParameter, this,
+        [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::StandAlone, request); },
+        Qt::QueuedConnection);
     connect(m_setter, &RDM_ParametersSet::sendModifiedFixture, m_selectTable,
             &RDM_SelectTableModel::onModifiedParametersReceived, Qt::QueuedConnection);
     connect(m_poller, &RDM_ParametersPoll::sendModifiedFixture, m_selectTable,
@@ -697,6 +699,7 @@ void RDM_Configuration::onExistingFixtureDisconnected(qlonglong devUID, ushort s
     // A fixture that comes back may have been switched off: its queue starts anew.
     if (subDev == 0)
         m_queuedAnswers->forget(devUID);
+    m_identifyClaims.forget(devUID, subDev);
     emit emitExistingFixtureRemoved(devUID, subDev);
 }
 
@@ -716,7 +719,18 @@ void RDM_Configuration::onNewFixtureParametersReceived(RDM_ConfigParameters rdmP
 
 void RDM_Configuration::onSetRDMParameter(SetRDMParameter setParameter)
 {
-    emit setRDMParameter(setParameter);
+    relayFromPage(IdentifyClaims::Page::Rdm, setParameter);
+}
+
+// Both pages feed the setter's one identify selection, and the page stack may show one
+// page before it hides the other: a page letting its fixtures go takes from the
+// selection only those the other page does not keep.
+void RDM_Configuration::relayFromPage(IdentifyClaims::Page page, const SetRDMParameter &request)
+{
+    const SetRDMParameter passed = m_identifyClaims.pass(page, request);
+    if (passed.deviceList.isEmpty() && !request.deviceList.isEmpty())
+        return;
+    emit setRDMParameter(passed);
 }
 
 void RDM_Configuration::onSupportedFixtureParametersOfModelReceived(QString modelName, QStringList supportedParaList)

@@ -18,6 +18,7 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "rdm/workers/IdentifyMiss.h"
+#include "rdm/table/IdentifyClaims.h"
 #include "hub/RDM_ConfigurationTimings.h"
 #include "utility/Main_PageNames.h"
 
@@ -258,8 +259,14 @@ private:
     void dropTimingTables();
     // Logs the fixtures whose saved stand-alone modes are still to be restored.
     void logModesNotRestored() const;
+    // A page's request on its way to the setter; its identify-offs spare the fixtures
+    // the other page keeps identifying.
+    void relayFromPage(IdentifyClaims::Page page, const SetRDMParameter &request);
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
+    // What the RDM page and the stand-alone page each keep in the setter's identify
+    // selection (GUI thread only).
+    IdentifyClaims m_identifyClaims;
     // Identify switches handed to the setter, and the markers queued behind them that
     // have come back (GUI thread only): a report that arrives while more than one switch
     // is still unanswered was made before the newest one was asked.
