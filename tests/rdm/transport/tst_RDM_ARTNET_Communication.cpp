@@ -2977,15 +2977,21 @@ private slots:
 
         QSignalSpy writes(rig.transport.get(), &RDM_ARTNET_Communication::emitWrite);
         QVERIFY(rig.transport->sendArtTodControl());
-        QList<QByteArray> flushes;
-        for (const QList<QVariant> &write : std::as_const(writes)) {
+        // The flushes leave from the transport's own thread, all in one turn of its loop.
+        const auto flushes = [&writes, &node] {
+            QList<QByteArray> found;
+            for (const QList<QVariant> &write : std::as_const(writes)) {
+                const QByteArray datagram = write.at(1).toByteArray();
+                if (write.at(0).toString() == node.address()
+                    && ArtNetPackets::opCode(datagram) == RDM_ARTNET_Communication::kOpTodControl)
+                    found.append(datagram);
+            }
+            return found;
+        };
+        QTRY_COMPARE(flushes(), (QList<QByteArray>{RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 5}),
+                                                   RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{3, 0, 0, 6})}));
+        for (const QList<QVariant> &write : std::as_const(writes))
             QCOMPARE(write.at(0).toString(), node.address());
-            const QByteArray datagram = write.at(1).toByteArray();
-            if (ArtNetPackets::opCode(datagram) == RDM_ARTNET_Communication::kOpTodControl)
-                flushes.append(datagram);
-        }
-        QCOMPARE(flushes, (QList<QByteArray>{RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 5}),
-                                            RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{3, 0, 0, 6})}));
     }
 
     // A node answers an ArtAddress with the ArtPollReply of the bind index programmed: a

@@ -2362,7 +2362,13 @@ bool RDM_ARTNET_Communication::sendArtTodControl()
             if (flushed.contains(portAddress))
                 continue;
             flushed.insert(portAddress);
-            emit emitWrite(node.key(), artTodControl(port.value()));
+            // A node answers a flush with its new table at once. The flush goes out from
+            // behind what this object's thread was handed before (a refresh forgets the
+            // fixtures it flushes right after it): that table is then taken after them.
+            const QString ip = node.key();
+            const QByteArray flush = artTodControl(port.value());
+            QMetaObject::invokeMethod(
+                this, [this, ip, flush] { emit emitWrite(ip, flush); }, Qt::QueuedConnection);
             if (m_abort.load())
                 return false;
         }
