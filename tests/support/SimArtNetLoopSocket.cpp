@@ -8,14 +8,22 @@ SimArtNetLoopSocket::SimArtNetLoopSocket(QObject *parent) : ArtNetDatagramSocket
 
 SimArtNetLoopSocket::~SimArtNetLoopSocket()
 {
+    std::lock_guard lock(m_mutex);
     for (SimArtNetNode *node : std::as_const(m_nodes))
         node->attachLoop(nullptr);
 }
 
 void SimArtNetLoopSocket::attach(SimArtNetNode *node)
 {
+    std::lock_guard lock(m_mutex);
     m_nodes.append(node);
     node->attachLoop(this);
+}
+
+QList<QNetworkDatagram> SimArtNetLoopSocket::written() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
 }
 
 void SimArtNetLoopSocket::deliver(const QByteArray &data, const QString &from, const QString &to)
@@ -50,7 +58,7 @@ bool SimArtNetLoopSocket::bindAnyIPv4(quint16)
 
 QNetworkDatagram SimArtNetLoopSocket::receiveDatagram()
 {
-    if (flood > 0) {
+    if (flood.load() > 0) {
         --flood;
         return floodDatagram;
     }
@@ -68,11 +76,16 @@ qint64 SimArtNetLoopSocket::writeDatagram(const QNetworkDatagram &datagram)
         ++refusedWrites;
         return -1;
     }
-    written.append(datagram);
+    QList<SimArtNetNode *> nodes;
+    {
+        std::lock_guard lock(m_mutex);
+        m_written.append(datagram);
+        nodes = m_nodes;
+    }
     const QString from = datagram.senderAddress().isNull() ? QStringLiteral("0.0.0.0")
                                                            : datagram.senderAddress().toString();
     const int out = datagram.interfaceIndex() > 0 ? int(datagram.interfaceIndex()) : routedInterface;
-    for (SimArtNetNode *node : std::as_const(m_nodes)) {
+    for (SimArtNetNode *node : std::as_const(nodes)) {
         const bool onThatWire = out == 0 || !nodeInterface.contains(node->address()) || nodeInterface.value(node->address()) == out;
         if (onThatWire && (to == node->address() || to.endsWith(QLatin1String(".255"))))
             node->takeIn(datagram.data(), from, to);

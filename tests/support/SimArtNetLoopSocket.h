@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 #include "rdm/transport/ArtNetDatagramSocket.h"
 
@@ -16,7 +17,8 @@ class SimArtNetNode;
 // transport writes reaches every attached node it is addressed to (by unicast, or
 // by any broadcast address), and what a node sends back arrives through the event
 // loop, in order. Nothing touches the network, so tests run the transport
-// deterministically and in parallel. Lives on the transport's thread, as its nodes do.
+// deterministically and in parallel. Lives on the transport's I/O thread: its nodes take
+// the transport's datagrams in there, and the test reads what was written from its own.
 class SimArtNetLoopSocket : public ArtNetDatagramSocket
 {
     Q_OBJECT
@@ -36,12 +38,12 @@ public:
     QString errorString() const override { return {}; }
     QAbstractSocket::SocketState state() const override { return m_state; }
     void close() override { m_state = QAbstractSocket::UnconnectedState; }
-    bool hasPendingDatagrams() const override { return flood > 0 || !m_pending.isEmpty(); }
+    bool hasPendingDatagrams() const override { return flood.load() > 0 || !m_pending.isEmpty(); }
     QNetworkDatagram receiveDatagram() override;
     qint64 writeDatagram(const QNetworkDatagram &datagram) override;
 
-    // Every datagram the transport wrote, in order.
-    QList<QNetworkDatagram> written;
+    // Every datagram the transport wrote so far, in order (any thread).
+    QList<QNetworkDatagram> written() const;
     // The machine's adapters: address -> interface index (an address not listed: 0).
     QHash<QString, int> localInterfaces;
     // The network each node hangs on, by node address: the interface index of the adapter
@@ -58,11 +60,14 @@ public:
     int routedInterface = 0;
     // A busy network: `flood` more copies of `floodDatagram` are there to read at once,
     // before anything delivered, however fast they are read.
-    int flood = 0;
-    QNetworkDatagram floodDatagram;
+    std::atomic<int> flood{0};
+    QNetworkDatagram floodDatagram; // set before flood
 
 private:
     QAbstractSocket::SocketState m_state = QAbstractSocket::UnconnectedState;
+    // Attached from the test's thread, written to from the transport's I/O thread.
+    mutable std::mutex m_mutex;
     QList<SimArtNetNode *> m_nodes;
+    QList<QNetworkDatagram> m_written;
     QList<QNetworkDatagram> m_pending;
 };

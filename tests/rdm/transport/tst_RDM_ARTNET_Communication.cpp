@@ -363,7 +363,7 @@ private slots:
         emit rig.loop->readyRead();
         QTRY_VERIFY_WITH_TIMEOUT(leftWhenTheLoopRan >= 0, 60000);
         QVERIFY2(leftWhenTheLoopRan > 0, "the whole flood was read before the event loop ran");
-        QTRY_COMPARE_WITH_TIMEOUT(rig.loop->flood, 0, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.loop->flood.load(), 0, 120000);
 
         QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
         SimArtNetNode node(from, 1);
@@ -1918,7 +1918,8 @@ private slots:
         };
         const auto artRdmWritten = [&rig] {
             int n = 0;
-            for (const QNetworkDatagram &d : std::as_const(rig.loop->written))
+            const QList<QNetworkDatagram> written = rig.loop->written();
+            for (const QNetworkDatagram &d : written)
                 n += ArtNetPackets::opCode(d.data()) == RDM_ARTNET_Communication::kOpRdm ? 1 : 0;
             return n;
         };
@@ -1928,10 +1929,12 @@ private slots:
         QCOMPARE(throughNode(packet, QStringLiteral("127.0.0.82"), 300), -1);
         QCOMPARE(artRdmWritten(), 0);
         // Outside the adapter's network nothing is heard: nothing goes out at all.
-        const qsizetype written = rig.loop->written.size();
+        const std::function<bool()> polled = rig.transport->sentMark();
+        QTRY_VERIFY_WITH_TIMEOUT(polled(), 60000);
+        const qsizetype written = rig.loop->written().size();
         packet = echoRequest(uid);
         QCOMPARE(throughNode(packet, QStringLiteral("192.168.7.20"), 60000), -1);
-        QCOMPARE(rig.loop->written.size(), written);
+        QCOMPARE(rig.loop->written().size(), written);
 
         // The node answers at the new address (the same line of fixtures).
         SimArtNetNode &after = rig.addNode(82, 0);
@@ -2138,7 +2141,9 @@ private slots:
         rig.loop->nodeInterface = {{ours.address(), 2}, {other.address(), 3}};
         rig.loop->routedInterface = 3;
         QCOMPARE(rig.transport->init_Device(), 1); // bound again, the adapters now known
-        const qsizetype before = rig.loop->written.size();
+        const std::function<bool()> sentBefore = rig.transport->sentMark();
+        QTRY_VERIFY_WITH_TIMEOUT(sentBefore(), 60000);
+        const qsizetype before = rig.loop->written().size();
         QSignalSpy polls(rig.transport.get(), &RDM_ARTNET_Communication::emitArtPollReply);
         QVERIFY(rig.discover(2, 15000));
 
@@ -2152,8 +2157,8 @@ private slots:
 
         QCOMPARE(other.receivedCount(RDM_ARTNET_Communication::kOpPoll), 0);
         QVERIFY(ours.receivedCount(RDM_ARTNET_Communication::kOpPoll) >= 1);
-        for (qsizetype i = before; i < rig.loop->written.size(); ++i)
-            QCOMPARE(int(rig.loop->written.at(i).interfaceIndex()), 2);
+        for (qsizetype i = before; i < rig.loop->written().size(); ++i)
+            QCOMPARE(int(rig.loop->written().at(i).interfaceIndex()), 2);
         for (const QList<QVariant> &poll : std::as_const(polls))
             QCOMPARE(poll.at(0).toString(), ours.address());
         QVERIFY(!rig.transport->nodePorts().contains(other.address()));
@@ -2253,11 +2258,31 @@ private:
         QCOMPARE(bytesOf(again), echoFrame(uid, 2, lastNumberTo(node)));
     }
 
+    // Runs an object on a thread of its own, and hands it back to this thread at the end.
+    struct OwnThread
+    {
+        explicit OwnThread(QObject &object) : object(object)
+        {
+            thread.start();
+            object.moveToThread(&thread);
+        }
+        ~OwnThread()
+        {
+            QObject *home = QCoreApplication::instance();
+            QMetaObject::invokeMethod(
+                &object, [this, home] { object.moveToThread(home->thread()); }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        }
+        QObject &object;
+        QThread thread;
+    };
+
 private slots:
-    // The socket is read, and requests leave, on the GUI thread; that thread may itself
-    // wait for a worker (a page or the program closing ends its workers and waits for
-    // them). A request made meanwhile must still end within its own waits, as no answer:
-    // a wait that lasted until the GUI thread reads would hold both threads for good.
+    // The GUI thread may itself wait for a worker (a page or the program closing ends its
+    // workers and waits for them). A request made meanwhile to a node that cannot answer
+    // then (it runs on this thread) must still end within its own waits, as no answer: a
+    // wait that lasted until the GUI thread is free would hold both threads for good.
     void requestEndsWhileGuiThreadWaitsForItsWorker_data()
     {
         QTest::addColumn<int>("how");
@@ -2292,6 +2317,81 @@ private slots:
         // The link still answers once the GUI thread is free.
         RDM_Packet again = echoRequest(uid);
         QCOMPARE(exchange(*rig.transport, again), int(RDM_Packet::ResultSuccess));
+    }
+
+    // The GUI thread is held for seconds by a long relayout or a blocking call, or waits
+    // for a worker itself. A request made meanwhile leaves and has its answer taken as
+    // ever: however long the hold, it ends with the node's answer within the callers'
+    // tries; a silent fixture still ends as no answer after the request's own waits.
+    void heldGuiThreadIsNoFixtureSilence_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("heldOnceSent"); // held from the node's taking the request in, else from the start
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("result");
+        const int answer = RDM_Packet::ResultSuccess;
+        const int none = RDM_Packet::ResultFailed;
+        QTest::newRow("exchange, held before it leaves") << int(Asked::Exchange) << false << true << answer;
+        QTest::newRow("exchange, held while answered") << int(Asked::Exchange) << true << true << answer;
+        QTest::newRow("batch, held before it leaves") << int(Asked::Batch) << false << true << answer;
+        QTest::newRow("batch, held while answered") << int(Asked::Batch) << true << true << answer;
+        QTest::newRow("send then read, held before it leaves") << int(Asked::SendThenRead) << false << true << 0;
+        QTest::newRow("send then read, held while answered") << int(Asked::SendThenRead) << true << true << 0;
+        QTest::newRow("exchange, fixture silent") << int(Asked::Exchange) << true << false << none;
+        QTest::newRow("batch, fixture silent") << int(Asked::Batch) << true << false << none;
+    }
+    void heldGuiThreadIsNoFixtureSilence()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, heldOnceSent);
+        QFETCH(bool, answers);
+        QFETCH(int, result);
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        // An eighth of the product's waits.
+        timings.firstWaitMs = 100;
+        timings.secondWaitMs = 125;
+        timings.emptyEntryWaitMs = 125;
+        SimArtNetRig rig(timings);
+        const qint64 uid = 0x545200000001LL;
+        QVERIFY(startEchoNode(rig, 33, 1));
+        SimArtNetNode &node = *rig.nodes.first();
+        // The answer comes within the shortest of the request's waits, and after the hold began.
+        node.addFault(answers ? SimArtNetFault{SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpRdm, 0, 60}
+                              : SimArtNetFault{SimArtNetFault::Drop, RDM_ARTNET_Communication::kOpRdm});
+        // A node answers whatever this program's threads do.
+        OwnThread nodeThread(node);
+        const int requestsBefore = node.receivedCount(RDM_ARTNET_Communication::kOpRdm);
+        // Tried as the callers try a request, for as long as nothing came back.
+        constexpr int kTries = 10;
+        std::atomic<bool> done{false};
+        int got = 99;
+        RDM_Packet reply;
+        std::thread worker([&] {
+            for (int i = 0; i < kTries && got != result; ++i) {
+                reply = echoRequest(uid);
+                got = askOnce(Asked(how), *rig.transport, reply);
+            }
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        if (heldOnceSent) {
+            QDeadlineTimer sent(60000);
+            while (node.receivedCount(RDM_ARTNET_Communication::kOpRdm) == requestsBefore && !sent.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::usleep(200);
+            }
+            QVERIFY(node.receivedCount(RDM_ARTNET_Communication::kOpRdm) > requestsBefore);
+        }
+        // Held: no event handled here, as under a blocking call on the GUI thread, until
+        // the worker is done. The deadline only keeps a hang from holding the test run.
+        QDeadlineTimer hold(120000);
+        while (!done && !hold.hasExpired())
+            QThread::usleep(500);
+        QVERIFY2(done, "the request waited for the held GUI thread");
+        worker.join();
+        QCOMPARE(got, result);
+        if (answers)
+            QCOMPARE(bytesOf(reply), echoFrame(uid, 0, lastNumberTo(node)));
     }
 
     // The first wait ends as soon as the reply is in.
@@ -2877,15 +2977,21 @@ private slots:
 
         QSignalSpy writes(rig.transport.get(), &RDM_ARTNET_Communication::emitWrite);
         QVERIFY(rig.transport->sendArtTodControl());
-        QList<QByteArray> flushes;
-        for (const QList<QVariant> &write : std::as_const(writes)) {
+        // The flushes leave from the transport's own thread, all in one turn of its loop.
+        const auto flushes = [&writes, &node] {
+            QList<QByteArray> found;
+            for (const QList<QVariant> &write : std::as_const(writes)) {
+                const QByteArray datagram = write.at(1).toByteArray();
+                if (write.at(0).toString() == node.address()
+                    && ArtNetPackets::opCode(datagram) == RDM_ARTNET_Communication::kOpTodControl)
+                    found.append(datagram);
+            }
+            return found;
+        };
+        QTRY_COMPARE(flushes(), (QList<QByteArray>{RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 5}),
+                                                   RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{3, 0, 0, 6})}));
+        for (const QList<QVariant> &write : std::as_const(writes))
             QCOMPARE(write.at(0).toString(), node.address());
-            const QByteArray datagram = write.at(1).toByteArray();
-            if (ArtNetPackets::opCode(datagram) == RDM_ARTNET_Communication::kOpTodControl)
-                flushes.append(datagram);
-        }
-        QCOMPARE(flushes, (QList<QByteArray>{RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{1, 0, 0, 5}),
-                                            RDM_ARTNET_Communication::artTodControl(ArtNetPortInfo{3, 0, 0, 6})}));
     }
 
     // A node answers an ArtAddress with the ArtPollReply of the bind index programmed: a

@@ -127,8 +127,15 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
     m_addressClock.start();
     clearAbort();
     connect(&m_retryTimer, &QTimer::timeout, this, &RDM_ARTNET_Communication::timeoutHandle);
-    connect(&m_readTurn, &QTimer::timeout, this, &RDM_ARTNET_Communication::readTurn);
-    m_readTurn.start(m_timings.readTurnMs);
+    m_io = new QObject;
+    m_io->moveToThread(&m_ioThread);
+    m_ioThread.setObjectName(QStringLiteral("Art-Net I/O"));
+    m_ioThread.start();
+    runOnIo([this] {
+        m_readTurn = new QTimer(m_io);
+        connect(m_readTurn, &QTimer::timeout, m_io, [this] { readTurn(); });
+        m_readTurn->start(m_timings.readTurnMs);
+    });
     if (m_settings) {
         connect(
             m_settings, &RDM_LinkSettings::ethernetStateChanged, this,
@@ -141,7 +148,9 @@ RDM_ARTNET_Communication::RDM_ARTNET_Communication(QObject *parent, RDM_LinkSett
     }
     connect(this, &RDM_ARTNET_Communication::emitProcessData, this, &RDM_ARTNET_Communication::processData,
             Qt::QueuedConnection);
-    connect(this, &RDM_ARTNET_Communication::emitWrite, this, &RDM_ARTNET_Communication::writeDatagramData);
+    // Written on the I/O thread, in the order each thread asked.
+    connect(this, &RDM_ARTNET_Communication::emitWrite, m_io,
+            [this](const QString &ip, const QByteArray &data) { writeDatagramData(ip, data); });
 }
 
 RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
@@ -150,12 +159,41 @@ RDM_ARTNET_Communication::~RDM_ARTNET_Communication()
     // Only this link's own waits end here: another link (the RDM page's, while a firmware
     // upload's link goes) may be at work.
     wakeWaiters(true);
-    if (m_socket) {
-        if (m_socket->state() == QAbstractSocket::BoundState)
-            m_socket->close();
-        LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
-        m_initStatus.store(false);
-    }
+    // The socket and the read turn go on their own thread, which then ends: nothing is
+    // read or filed past this point.
+    runOnIo([this] {
+        if (m_socket) {
+            if (m_socket->state() == QAbstractSocket::BoundState)
+                m_socket->close();
+            LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+            delete m_socket;
+            m_socket = nullptr;
+        }
+        delete m_readTurn;
+        m_readTurn = nullptr;
+    });
+    m_initStatus.store(false);
+    m_ioThread.quit();
+    m_ioThread.wait();
+    delete m_io;
+}
+
+bool RDM_ARTNET_Communication::onIoThread() const
+{
+    return QThread::currentThread() == &m_ioThread;
+}
+
+void RDM_ARTNET_Communication::runOnIo(const std::function<void()> &work)
+{
+    if (onIoThread())
+        work();
+    else
+        QMetaObject::invokeMethod(m_io, work, Qt::BlockingQueuedConnection);
+}
+
+void RDM_ARTNET_Communication::postToIo(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(m_io, std::move(work), Qt::QueuedConnection);
 }
 
 bool RDM_ARTNET_Communication::ethernetUp() const
@@ -225,26 +263,26 @@ int RDM_ARTNET_Communication::init_Device()
         m_broadcastIP = broadcast;
     }
 
-    if (m_socket) {
-        m_socket->close();
-    } else {
-        m_socket = m_makeSocket ? m_makeSocket(this) : new UdpArtNetSocket(this);
-        connect(m_socket, &ArtNetDatagramSocket::readyRead, this, &RDM_ARTNET_Communication::processPendingDatagrams);
-    }
-
     // The adapter's address must exist here: a bind to it tells (and gives the
     // platform's error text when it does not). The listening socket itself takes
     // every IPv4 address so that broadcasts reach it.
     QString error;
     bool bound = false;
-    error = m_socket->checkLocalAddress(QHostAddress(ip));
-    if (error.isEmpty()) {
-        bound = m_socket->bindAnyIPv4(m_timings.udpPort);
+    runOnIo([&] {
+        if (m_socket) {
+            m_socket->close();
+        } else {
+            m_socket = m_makeSocket ? m_makeSocket(m_io) : new UdpArtNetSocket(m_io);
+            connect(m_socket, &ArtNetDatagramSocket::readyRead, m_io, [this] { processPendingDatagrams(); });
+        }
+        error = m_socket->checkLocalAddress(QHostAddress(ip));
+        if (error.isEmpty()) {
+            bound = m_socket->bindAnyIPv4(m_timings.udpPort);
+            if (!bound)
+                error = m_socket->errorString();
+        }
         if (!bound)
-            error = m_socket->errorString();
-    }
-
-    if (bound) {
+            return;
         // With two adapters in one subnet the routing table, not the user, would pick
         // the adapter a broadcast leaves by, and both bring their nodes' broadcasts in:
         // datagrams go out and are taken in through the chosen adapter's interface only.
@@ -255,6 +293,9 @@ int RDM_ARTNET_Communication::init_Device()
         const QHostAddress netmask(sub);
         if (address.protocol() == QAbstractSocket::IPv4Protocol && netmask.protocol() == QAbstractSocket::IPv4Protocol)
             m_acceptedDestinations << QHostAddress(address.toIPv4Address() | ~netmask.toIPv4Address());
+    });
+
+    if (bound) {
         if (m_bindRetryCount > 0) {
             m_initStatus.store(true);
             emit startETH_RDM_AfterIpRebind();
@@ -347,18 +388,27 @@ void RDM_ARTNET_Communication::reInit_Device()
 void RDM_ARTNET_Communication::deinit_Device()
 {
     LOG_FUNCTION();
-    if (!m_socket)
-        return;
-    if (m_socket->state() == QAbstractSocket::BoundState)
-        m_socket->close();
-    LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
-    m_initStatus.store(false);
+    bool hadSocket = false;
+    runOnIo([this, &hadSocket] {
+        if (!m_socket)
+            return;
+        hadSocket = true;
+        if (m_socket->state() == QAbstractSocket::BoundState)
+            m_socket->close();
+        LOG_INFO(QStringLiteral("Socket closed "), m_socket->state());
+    });
+    if (hadSocket)
+        m_initStatus.store(false);
 }
 
 // ---------------------------------------------------------------- send path
 
 void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
 {
+    if (!onIoThread()) {
+        postToIo([this, IP, Data] { writeDatagramData(IP, Data); });
+        return;
+    }
     LOG_INFO(Q_FUNC_INFO, IP);
     // Nothing here waits on the socket: it is read only from its read notification.
     // A wait for ready-read would take in a waiting datagram behind the notification's
@@ -406,15 +456,14 @@ bool RDM_ARTNET_Communication::isToEveryNode(const QString &ip) const
 
 bool RDM_ARTNET_Communication::probe()
 {
-    // The socket belongs to the GUI thread; a probe from elsewhere is run there.
-    if (QThread::currentThread() != thread()) {
-        bool written = false;
-        QMetaObject::invokeMethod(this, [this, &written] { written = probe(); }, Qt::BlockingQueuedConnection);
-        return written;
-    }
-    if (!m_socket)
-        return false;
-    return m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort)) >= 0;
+    // The socket belongs to the I/O thread, which waits on no other thread.
+    bool written = false;
+    runOnIo([this, &written] {
+        written = m_socket
+                  && m_socket->writeDatagram(QNetworkDatagram(artPoll(), QHostAddress(currentIP()), m_timings.udpPort))
+                         >= 0;
+    });
+    return written;
 }
 
 // ---------------------------------------------------------------- receive path
@@ -431,7 +480,7 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
     const qint64 startedMs = m_addressClock.elapsed();
     while (m_socket && m_socket->hasPendingDatagrams()) {
         if (read++ == kBurst) {
-            QMetaObject::invokeMethod(this, &RDM_ARTNET_Communication::processPendingDatagrams, Qt::QueuedConnection);
+            postToIo([this] { processPendingDatagrams(); });
             return;
         }
         const QNetworkDatagram datagram = m_socket->receiveDatagram();
@@ -456,36 +505,52 @@ void RDM_ARTNET_Communication::processPendingDatagrams()
         const quint32 v4 = from.toIPv4Address(&isV4);
         if (isV4)
             from = QHostAddress(v4);
-        m_datagrams.append({datagram.data(), from.toString()});
-        emit emitProcessData();
+        takeIn(datagram.data(), from.toString());
     }
     // Read empty: what arrived before this read began has been read.
     if (m_socket && !m_socket->hasPendingDatagrams())
         noteReadThrough(startedMs);
 }
 
+void RDM_ARTNET_Communication::takeIn(const QByteArray &data, const QString &sender)
+{
+    // An RDM answer is filed here, where it is read: the request's wait, on a worker,
+    // ends with it however long the GUI thread is held.
+    if (ArtNetPackets::opCode(data) == std::optional<quint16>(kOpRdm)) {
+        if (hearFrom(sender)) {
+            fileRdmReply(data, sender);
+            QMetaObject::invokeMethod(this, [this] { settleOverdueMoves(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    {
+        QMutexLocker datagrams(&m_datagramMutex);
+        m_datagrams.append({data, sender});
+    }
+    emit emitProcessData();
+}
+
 void RDM_ARTNET_Communication::processData()
 {
-    if (m_datagrams.isEmpty())
-        return;
-    const auto [datagram, sender] = m_datagrams.takeFirst();
+    QByteArray datagram;
+    QString sender;
+    {
+        QMutexLocker datagrams(&m_datagramMutex);
+        if (m_datagrams.isEmpty())
+            return;
+        std::tie(datagram, sender) = m_datagrams.takeFirst();
+    }
     handleDatagram(datagram, sender);
 }
 
-void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
+bool RDM_ARTNET_Communication::hearFrom(const QString &sender)
 {
-    LOG_FUNCTION();
-    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
-    if (!opCode) {
-        LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
-        return;
-    }
     // The socket hears every network of the machine: a node of another adapter's network
     // (answering another controller's poll by broadcast) would otherwise show here, its
     // fixtures reached through this adapter, where no datagram of ours gets to it.
     if (!inAdapterSubnet(sender)) {
         LOG_DEBUG(QStringLiteral("Datagram from outside the adapter's subnet dropped, from "), sender);
-        return;
+        return false;
     }
     // A silent node that sends anything (its poll reply, a table it announces after its
     // restart) is back: requests to its fixtures go out again.
@@ -496,16 +561,52 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
             LOG_INFO(QStringLiteral("Node "), sender, QStringLiteral(" is heard again: requests to its fixtures go out"));
         }
     }
+    return true;
+}
+
+void RDM_ARTNET_Communication::settleOverdueMoves()
+{
     // Fixtures that wait for their node's answer in a cycle that is over now move first.
-    if (!m_pendingMoves.isEmpty()) {
-        quint64 cycle = 0;
-        {
-            std::lock_guard lock(m_stateMutex);
-            cycle = m_pollCycle;
-        }
-        if (m_pendingMoves.firstKey() < cycle)
-            settleMoves(cycle - 1);
+    if (m_pendingMoves.isEmpty())
+        return;
+    quint64 cycle = 0;
+    {
+        std::lock_guard lock(m_stateMutex);
+        cycle = m_pollCycle;
     }
+    if (m_pendingMoves.firstKey() < cycle)
+        settleMoves(cycle - 1);
+}
+
+void RDM_ARTNET_Communication::fileRdmReply(const QByteArray &data, const QString &sender)
+{
+    if (sender == currentIP())
+        return;
+    const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
+    if (!rdm) {
+        LOG_DEBUG(QStringLiteral("ArtRdm packet too short or without the Art-Net ID, dropped, size="), data.size());
+        return;
+    }
+    QMutexLocker wait(&s_waitMutex);
+    const StoredReply reply{data,           sender,        rdm->sourceUid,          0,
+                            rdm->portAddress, rdm->commandClass, rdm->subDevice, rdm->transactionNumber,
+                            rdm->destinationUid};
+    if (!deliverToBatch(rdm->heldPid, reply))
+        m_replies.store(rdm->heldPid, reply);
+    m_replyReady.wakeAll();
+}
+
+void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
+{
+    LOG_FUNCTION();
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (!opCode) {
+        LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
+        return;
+    }
+    if (!hearFrom(sender))
+        return;
+    settleOverdueMoves();
     switch (*opCode) {
     case kOpTodData: {
         // A table of devices is taken only whole, and only for a port its node reported
@@ -733,23 +834,9 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
         }
         return;
     }
-    case kOpRdm: {
-        if (sender == currentIP())
-            return;
-        const std::optional<ArtNetPackets::RdmReply> rdm = ArtNetPackets::rdmReply(data);
-        if (!rdm) {
-            LOG_DEBUG(QStringLiteral("ArtRdm packet too short or without the Art-Net ID, dropped, size="), data.size());
-            return;
-        }
-        QMutexLocker wait(&s_waitMutex);
-        const StoredReply reply{data,           sender,        rdm->sourceUid,          0,
-                                rdm->portAddress, rdm->commandClass, rdm->subDevice, rdm->transactionNumber,
-                                rdm->destinationUid};
-        if (!deliverToBatch(rdm->heldPid, reply))
-            m_replies.store(rdm->heldPid, reply);
-        m_replyReady.wakeAll();
+    case kOpRdm:
+        fileRdmReply(data, sender);
         return;
-    }
     case kOpPollReply: {
         const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
         if (!reply) {
@@ -2111,9 +2198,8 @@ bool RDM_ARTNET_Communication::send_Start_RDM_Message()
 bool RDM_ARTNET_Communication::sendArtPoll()
 {
     LOG_FUNCTION();
-    // A poll still waiting for the transport's thread (held up) is not queued a second
-    // time: it begins no second cycle, and the polls do not go out in a burst once the
-    // thread is free again.
+    // A poll asked while another one is still being written (by another thread) is not
+    // written a second time: it begins no second cycle.
     if (m_pollWaiting.exchange(true)) {
         LOG_INFO(QStringLiteral("ArtPoll not asked again: the previous one has not gone out yet"));
         return !m_abort.load();
@@ -2128,14 +2214,13 @@ bool RDM_ARTNET_Communication::sendArtPoll()
         m_pollAsk = ++m_pageAsks;
     }
     const QString to = broadcastIP();
-    QMetaObject::invokeMethod(
-        this,
-        [this, to] {
-            writeDatagramData(to, artPoll());
-            m_pollLeftMs.store(m_addressClock.elapsed());
-            m_pollWaiting.store(false);
-        },
-        Qt::AutoConnection);
+    // Written before the call returns: the I/O thread waits on no one, and a poll asked
+    // right after this one begins a cycle of its own.
+    runOnIo([this, to] {
+        writeDatagramData(to, artPoll());
+        m_pollLeftMs.store(m_addressClock.elapsed());
+        m_pollWaiting.store(false);
+    });
     return !m_abort.load();
 }
 
@@ -2280,7 +2365,13 @@ bool RDM_ARTNET_Communication::sendArtTodControl()
             if (flushed.contains(portAddress))
                 continue;
             flushed.insert(portAddress);
-            emit emitWrite(node.key(), artTodControl(port.value()));
+            // A node answers a flush with its new table at once. The flush goes out from
+            // behind what this object's thread was handed before (a refresh forgets the
+            // fixtures it flushes right after it): that table is then taken after them.
+            const QString ip = node.key();
+            const QByteArray flush = artTodControl(port.value());
+            QMetaObject::invokeMethod(
+                this, [this, ip, flush] { emit emitWrite(ip, flush); }, Qt::QueuedConnection);
             if (m_abort.load())
                 return false;
         }
@@ -2539,12 +2630,12 @@ bool RDM_ARTNET_Communication::isConnected()
 
 std::function<bool()> RDM_ARTNET_Communication::sentMark()
 {
-    if (QThread::currentThread() == thread())
+    if (onIoThread())
         return [] { return true; };
-    // Queued behind the writes this thread asked for: the transport's thread reaches
-    // it only after them. A transport gone first leaves the mark unset.
+    // Queued behind the writes this thread asked for: the I/O thread reaches it only
+    // after them. A transport gone first leaves the mark unset.
     auto sent = std::make_shared<std::atomic<bool>>(false);
-    QMetaObject::invokeMethod(this, [sent] { sent->store(true); }, Qt::QueuedConnection);
+    postToIo([sent] { sent->store(true); });
     return [sent] { return sent->load(); };
 }
 

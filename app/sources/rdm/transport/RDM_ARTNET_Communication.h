@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -37,12 +38,15 @@
 
 class RDM_LinkSettings;
 
-// RDM over Art-Net. The object, its socket and its timers live on the GUI thread;
-// the RDM operations are called from worker threads and hand their datagrams to
-// the GUI thread through emitWrite. Received ArtRdm replies land in a reply store
-// that the waiting exchange reads; ArtPollReply and ArtTodData fill the node and
-// fixture maps. While the GUI thread is held up, polls wait unsent and replies
-// unread: repliesCaughtUp tells discovery so, and no node is judged silent for it.
+// RDM over Art-Net. The object and its timers live on the GUI thread; its socket
+// lives on an I/O thread of its own, which waits on no other thread: every datagram
+// is written there (the RDM operations, called from worker threads, hand theirs over
+// through emitWrite) and read there. Received ArtRdm replies are filed there in a
+// reply store that the waiting exchange reads, so a request's answer is taken however
+// long the GUI thread is held. ArtPollReply and ArtTodData go on to the GUI thread
+// (processData), where they fill the node and fixture maps and reach discovery. While
+// the GUI thread is held up, those wait unhandled: repliesCaughtUp tells discovery
+// so, and no node is judged silent for it.
 //
 // The socket listens on every IPv4 address of the Art-Net port (a socket bound to
 // a unicast address gets no broadcasts here) and keeps only datagrams addressed
@@ -166,9 +170,9 @@ public:
 
     // A mark behind every datagram the caller's thread has handed this transport so
     // far: it reads true once they have all been written. Datagrams go out from the
-    // transport's own thread, so a send returns before they have left; a wait that must
-    // count from their departure (a fixture's erase after an unacknowledged broadcast)
-    // waits for the mark first. On the transport's thread they have left already.
+    // I/O thread, so a send returns before they have left; a wait that must count from
+    // their departure (a fixture's erase after an unacknowledged broadcast) waits for
+    // the mark first.
     std::function<bool()> sentMark();
 
     // The RDM page controller plugs its ethernet_ReinitCalled in here: called after
@@ -245,8 +249,9 @@ public slots:
     void onUpdateCurrentPopup(Main_PageNames::PopupName popup);
     // Switches identify off through the parameter setter, then makes every
     // exchange fail until RDM is started or stopped again. The identify-off runs on
-    // the setter's thread (it needs replies, which only the GUI thread receives);
-    // the flag goes up once it has run. Without a handoff the flag goes up at once.
+    // the setter's thread (it needs replies; the caller, the GUI thread, must not wait
+    // for them); the flag goes up once it has run. Without a handoff the flag goes up
+    // at once.
     void abortOperations();
 
 private:
@@ -300,7 +305,7 @@ private:
     // node on another network is not this adapter's, whichever way its datagram came.
     bool inAdapterSubnet(const QString &sender) const;
     // Whether `to` is the broadcast address of a subnet around the adapter's address (of
-    // any mask from /1 to /24): a node's broadcast to the adapter. GUI thread.
+    // any mask from /1 to /24): a node's broadcast to the adapter. I/O thread.
     bool isBroadcastAroundAdapter(const QHostAddress &to) const;
     // A table block from `sender` for `port` was read. A table whose blocks do not add up
     // to its UID total a moment after its last block came lost one on the way, and a
@@ -309,7 +314,7 @@ private:
     void noteTableBlock(const QString &sender, const ArtNetPortInfo &port, const ArtNetPackets::TodData &tod);
     void checkTable(const QString &sender, int portKey);
     static bool isRdmPageOrPopup(int page, int popup);
-    // Whether `ip` is a broadcast address of the adapter (a datagram to every node). GUI thread.
+    // Whether `ip` is a broadcast address of the adapter (a datagram to every node). I/O thread.
     bool isToEveryNode(const QString &ip) const;
     bool probe();
     // probe(), a failure logged with the step's name.
@@ -381,9 +386,10 @@ private:
     QHash<qint64, AddressSent> m_addressesSent;
     QElapsedTimer m_addressClock;
     // What repliesCaughtUp reads (m_addressClock times; -1: not yet). The read turn runs
-    // on the transport's thread; the poll times are set by sendArtPoll (its asking) and
-    // by the transport's thread (its leaving). m_pollWaiting: a poll asked has not left.
-    QTimer m_readTurn;
+    // on the I/O thread, and the time it notes counts once the GUI thread has handled
+    // what was read before; the poll times are set by sendArtPoll (its asking) and by
+    // the I/O thread (its leaving). m_pollWaiting: a poll asked has not left.
+    QTimer *m_readTurn = nullptr; // I/O thread
     std::atomic<qint64> m_readThroughMs{-1};
     std::atomic<qint64> m_pollAskedMs{-1};
     std::atomic<qint64> m_pollLeftMs{-1};
@@ -434,7 +440,28 @@ private:
     // How long an exchange to `asked` must still wait for a batch (0: not at all).
     qint64 batchWaitLeftMs(qint64 asked) const;
     ArtNetDatagramSocket::Factory m_makeSocket;
-    ArtNetDatagramSocket *m_socket = nullptr;
+    // The I/O thread and its objects: m_io (a context living there) parents the socket
+    // and the read turn, made and deleted there. It takes s_waitMutex and leaf locks
+    // only, and waits on no other thread, so any thread may wait for it (runOnIo).
+    QThread m_ioThread;
+    QObject *m_io = nullptr;
+    ArtNetDatagramSocket *m_socket = nullptr; // I/O thread
+    bool onIoThread() const;
+    // Runs `work` on the I/O thread and returns once it has run (at once there).
+    void runOnIo(const std::function<void()> &work);
+    // Queues `work` to the I/O thread, behind what this thread queued there before.
+    void postToIo(std::function<void()> work);
+    // A datagram read from `sender` (I/O thread): an ArtRdm reply is filed at once, the
+    // rest go to the GUI thread (processData) in the order read.
+    void takeIn(const QByteArray &data, const QString &sender);
+    // Whether a datagram from `sender` is taken at all (it lies in the adapter's subnet);
+    // a silent node heard from is silent no more. Any thread.
+    bool hearFrom(const QString &sender);
+    // Files an ArtRdm reply with the batch or the exchange waiting for it. Any thread.
+    void fileRdmReply(const QByteArray &data, const QString &sender);
+    // Moves the fixtures whose node's answer was awaited in a poll cycle that is over.
+    // GUI thread.
+    void settleOverdueMoves();
     QTimer m_retryTimer;
 
     // Guarded by m_stateMutex (a leaf lock: nothing else is taken or emitted under it).
@@ -566,7 +593,9 @@ private:
     // Announces a release (no lock held).
     void announceRelease(const QString &ip, const PortRelease &release);
 
-    QList<QPair<QByteArray, QString>> m_datagrams; // GUI thread only
+    // Read on the I/O thread, handled on the GUI thread. Guarded by m_datagramMutex (a leaf lock).
+    QList<QPair<QByteArray, QString>> m_datagrams;
+    QMutex m_datagramMutex;
     // The tables of devices read in the current poll cycle, per node and port key. GUI
     // thread only.
     static constexpr int kTableAsksAgain = 2;
@@ -603,8 +632,8 @@ private:
     void noteTableAsk(const QString &ip, quint64 cycle, const QList<ArtNetPortInfo> &ports);
     // A table came from `sender` (not a TodNak).
     void noteTableAnswer(const QString &sender, quint64 cycle);
-    QList<QHostAddress> m_acceptedDestinations;   // GUI thread only
-    int m_interfaceIndex = 0; // the adapter's interface (0: not known); GUI thread only
+    QList<QHostAddress> m_acceptedDestinations;   // I/O thread only
+    int m_interfaceIndex = 0; // the adapter's interface (0: not known); I/O thread only
     std::atomic<bool> m_initStatus{false};
     std::atomic<bool> m_ethConnected{false};
 

@@ -31,12 +31,12 @@ struct RDM_ARTNET_Timings
     // (or the rest of the poll cycle, whichever ends first) to answer before its fixtures
     // move to the new address.
     int moveAnswerWaitMs = 1000;
-    // The socket is read on the GUI thread, which a long relayout or a modal dialog can
-    // hold for seconds: the nodes' replies then wait unread, and the polls wait unsent.
-    // The transport notes the time up to which it has read every datagram (each read that
-    // empties the socket, and this often while nothing waits); a node's silence is judged
-    // only while that time is at most readBehindMs old and the latest poll went out
-    // within readBehindMs of being asked.
+    // The nodes' poll replies and tables are handled on the GUI thread, which a long
+    // relayout or a modal dialog can hold for seconds: they then wait unhandled. The
+    // transport notes the time up to which it has read and handled every datagram (each
+    // read that empties the socket, and this often while nothing waits); a node's silence
+    // is judged only while that time is at most readBehindMs old and the latest poll went
+    // out within readBehindMs of being asked.
     int readTurnMs = 100;
     int readBehindMs = 500;
     quint16 udpPort = 6454;
