@@ -341,6 +341,17 @@ private:
     bool m_slotsBrokenOff = false;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    // Worker thread only: a request of the device being read was answered only after a
+    // try that brought no answer at all (the device was away for a moment).
+    bool m_answeredAfterSilence = false;
+    // Devices on the cable whose reading was answered again after a silence and that wait
+    // to be read whole once more before they are listed. Guarded by m_mapsLock.
+    QSet<QPair<qint64, int>> m_rereadAfterSilence;
+    // A reading of a device on the cable that fell silent and answered again is not
+    // listed: what it read before the silence may be of a fixture plugged back with other
+    // settings. The device waits for the retry pass, which reads it whole; true when it
+    // was saved for that (once: the reading after it is listed as it went).
+    bool rereadAfterSilence(qint64 devUID, ushort subDev, const RDM_ConfigParameters &record);
     // UIDs whose root answered at least once. Guarded by m_mapsLock.
     QSet<qint64> m_answered;
     bool m_probeAnswered = false;   // the fixture being read answered its first probe
