@@ -376,6 +376,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_reader->m_recollectTimer->isActive(), 5000);
     }
 
+    // A device on the cable that gave no answer for a moment during its reading and then
+    // answered again (unplugged and plugged back, perhaps with other settings) is listed
+    // from the retry's reading, read whole after the silence, not from the reading the
+    // silence cut through. The retry's reading is listed as it went, even through another
+    // such moment: no device is read again for ever.
+    void silenceDuringReadingIsReadWholeAgain()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_usb->failPid(P::SOFTWARE_VERSION_LABEL, 1);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QObject hub;
+        connect(reader, &RDM_Parameters_Get::emitRecollect, &hub,
+                [reader](bool isJustStop) { reader->restartRecollectTimer(isJustStop); });
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>({0}));
+        m_usb->failPid(P::SOFTWARE_VERSION_LABEL, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->pendingRetries().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_reader->m_recollectTimer->isActive(), 5000);
+        QCOMPARE(emitted.size(), 1);
+    }
+
     // A retry after a failed sub-device reads that device again, not the root.
     void retryReadsOnlyTheFailedDevice()
     {
