@@ -1671,6 +1671,20 @@ void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answ
         this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
 }
 
+bool RDM_Parameters_Get::stillPresent(qint64 devUID, ushort subDev)
+{
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        QStringList unused;
+        if (getSupportedParameters(devUID, unused, subDev, true))
+            return true;
+        if (m_nackReceived)
+            return false; // refused by its root as out of range
+        if (isInterfaceAbort(devUID, subDev))
+            return true; // not asked: nothing is known of it
+    }
+    return false;
+}
+
 bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
 {
     QList<RDM_Packet> request(1);
@@ -1732,13 +1746,12 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
             LOG_INFO(" Sub-dev removing ", numbers.size(), cnt);
             bool removed = false;
             for (int number : numbers) {
-                QStringList unused;
-                if (!getSupportedParameters(UID, unused, ushort(number), true)) {
-                    LOG_INFO(" Sub-dev ", number, " removed ");
-                    emit removeExistingFixture(UID, ushort(number));
-                    --m;
-                    removed = true;
-                }
+                if (stillPresent(UID, ushort(number)))
+                    continue;
+                LOG_INFO(" Sub-dev ", number, " removed ");
+                emit removeExistingFixture(UID, ushort(number));
+                --m;
+                removed = true;
             }
             // Every known device still answers: asking again would find the same.
             if (!removed)

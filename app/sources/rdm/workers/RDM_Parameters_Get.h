@@ -279,6 +279,11 @@ private:
     // own (on a link that overlaps exchanges), so that the link serves other exchanges,
     // a user's SET above all, while the wait runs out; true when it answered.
     bool rootAnswers(qint64 devUID, RDM_Communication *link);
+    // Whether a known device is still there when its fixture reports fewer sub-devices:
+    // one lost answer does not make it gone (the root's would take the whole fixture out
+    // of the list while it is on the line). Gone when its root refuses it as out of
+    // range or it stays silent through the usual tries; kept when its link is aborted.
+    bool stillPresent(qint64 devUID, ushort subDev);
     // The reading of one fixture, announced or on a retry pass.
     void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
     // One step of the first probes: sends the probes of every fixture announced since
