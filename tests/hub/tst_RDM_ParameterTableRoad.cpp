@@ -37,6 +37,8 @@ constexpr qint64 kFirst = 0x7FF440000001LL; // two sub-devices; on Art-Net the n
 constexpr qint64 kSecond = 0x7FF440000002LL;
 constexpr qint64 kThird = 0x545200000003LL;
 constexpr int kWait = 30000;
+// When a fixture leaves the line and comes back with other settings.
+enum Unplug { AfterItsRead, WhileItIsRead, WithinOneRequest };
 
 RDM_ConfigurationTimings quietPoller()
 {
@@ -843,37 +845,65 @@ private slots:
 
     // A fixture unplugged (after its read, or while it is read) and plugged back with
     // another label, DMX mode and address: the table lists it once, with what it now
-    // holds, and the poller watches it once.
+    // holds, and the poller watches it once. Plugged back within the tries of the request
+    // it was unplugged at, before discovery noticed it was gone, the reading gets its
+    // answers again: what it read before the unplug is not what the fixture now holds.
     void fixtureBackWithOtherSettings_data()
     {
         QTest::addColumn<int>("link");
-        QTest::addColumn<bool>("midRead");
-        QTest::addRow("cable, unplugged after its read") << int(Link::Cable) << false;
-        QTest::addRow("cable, unplugged while it is read") << int(Link::Cable) << true;
-        QTest::addRow("Art-Net, unplugged after its read") << int(Link::ArtNet) << false;
-        QTest::addRow("Art-Net, unplugged while it is read") << int(Link::ArtNet) << true;
+        QTest::addColumn<int>("unplug");
+        QTest::addRow("cable, unplugged after its read") << int(Link::Cable) << int(AfterItsRead);
+        QTest::addRow("cable, unplugged while it is read") << int(Link::Cable) << int(WhileItIsRead);
+        QTest::addRow("cable, unplugged while it is read, back before discovery noticed")
+            << int(Link::Cable) << int(WithinOneRequest);
+        QTest::addRow("Art-Net, unplugged after its read") << int(Link::ArtNet) << int(AfterItsRead);
+        QTest::addRow("Art-Net, unplugged while it is read") << int(Link::ArtNet) << int(WhileItIsRead);
     }
     void fixtureBackWithOtherSettings()
     {
         QFETCH(int, link);
-        QFETCH(bool, midRead);
+        QFETCH(int, unplug);
         constexpr qint64 kBack = 0x545200000005LL;
         Road road{Link(link)};
         QVERIFY(road.start());
         QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 5, kWait);
         RDM_ParametersVM *vm = road.hub->getParameterVM();
         QString firstLabel;
+        QString modeText;
+        // What it holds when it is back.
+        const auto otherSettings = [&modeText](SimRdmResponder &r) {
+            SimSubDevice &d = r.device(0);
+            d.label = QStringLiteral("Returned");
+            d.personality = 2;
+            d.dmxAddress = 200;
+            modeText = d.personalities.at(1).description;
+        };
         {
             std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
             SimRdmResponder &r = road.rig.addFullFixture(kBack, 0, 5);
             firstLabel = r.device(0).label;
             // Unplugged the moment its label is asked: nothing answers from then on.
-            if (midRead)
+            if (unplug == WhileItIsRead)
                 r.setHandlers(P::DEVICE_LABEL, {[](SimRdmResponder &self, const SimRdm::Request &) {
                                                     self.addFault({SimFault::Silent, 0, 0, 0});
                                                     return SimRdmResponder::Reply::noReply();
                                                 },
                                                 r.handlersOf(P::DEVICE_LABEL).set});
+            // Unplugged the moment its DMX address is asked (its label and mode read), and
+            // back with other settings after three more tries of that request.
+            if (unplug == WithinOneRequest) {
+                const SimRdmResponder::PidHandlers address = r.handlersOf(P::DMX_START_ADDRESS);
+                auto unplugged = std::make_shared<bool>(false);
+                r.setHandlers(P::DMX_START_ADDRESS,
+                              {[address, unplugged, otherSettings](SimRdmResponder &self, const SimRdm::Request &q) {
+                                   if (std::exchange(*unplugged, true))
+                                       return address.get(self, q);
+                                   otherSettings(self);
+                                   self.addFault({SimFault::FailFirstN, 0, 3, 0});
+                                   return SimRdmResponder::Reply::noReply();
+                               },
+                               address.set});
+            }
         }
         auto asked = [&](quint16 pid) {
             std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
@@ -881,25 +911,20 @@ private slots:
             return r ? r->requestCount(pid) : 0;
         };
         road.hub->onNewFixtureDetected(kBack, road.rig.announcedType(), road.rig.ethPacket());
-        if (midRead)
+        if (unplug == WhileItIsRead)
             QTRY_VERIFY_WITH_TIMEOUT(asked(P::DEVICE_LABEL) >= 1, kWait);
-        else
+        else if (unplug == AfterItsRead)
             QTRY_COMPARE_WITH_TIMEOUT(road.table->rowCount(), 6, kWait);
-        road.rig.bus().remove(kBack);
-        road.hub->onExistingFixtureDisconnected(kBack, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(road.row(kBack), -1, kWait);
-
-        QString modeText;
-        {
-            std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
-            SimRdmResponder &r = road.rig.addFullFixture(kBack, 0, 5);
-            SimSubDevice &d = r.device(0);
-            d.label = QStringLiteral("Returned");
-            d.personality = 2;
-            d.dmxAddress = 200;
-            modeText = d.personalities.at(1).description;
+        if (unplug != WithinOneRequest) {
+            road.rig.bus().remove(kBack);
+            road.hub->onExistingFixtureDisconnected(kBack, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(road.row(kBack), -1, kWait);
+            {
+                std::lock_guard<std::recursive_mutex> lock(road.rig.mutex());
+                otherSettings(road.rig.addFullFixture(kBack, 0, 5));
+            }
+            road.hub->onNewFixtureDetected(kBack, road.rig.announcedType(), road.rig.ethPacket());
         }
-        road.hub->onNewFixtureDetected(kBack, road.rig.announcedType(), road.rig.ethPacket());
         QTRY_VERIFY_WITH_TIMEOUT(road.row(kBack) >= 0
                                      && road.table->cellText(road.row(kBack), C::LABEL_ID) == QStringLiteral("Returned"),
                                  kWait);

@@ -376,6 +376,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_reader->m_recollectTimer->isActive(), 5000);
     }
 
+    // A device on the cable that gave no answer for a moment during its reading and then
+    // answered again (unplugged and plugged back, perhaps with other settings) is listed
+    // from the retry's reading, read whole after the silence, not from the reading the
+    // silence cut through. The retry's reading is listed as it went, even through another
+    // such moment: no device is read again for ever.
+    void silenceDuringReadingIsReadWholeAgain()
+    {
+        minimalDevice(*m_fixture, 0);
+        m_usb->failPid(P::SOFTWARE_VERSION_LABEL, 1);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QObject hub;
+        connect(reader, &RDM_Parameters_Get::emitRecollect, &hub,
+                [reader](bool isJustStop) { reader->restartRecollectTimer(isJustStop); });
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        announce();
+        QCOMPARE(emitted.size(), 0);
+        QCOMPARE(m_reader->pendingRetries().value(kUid).keys(), QList<int>({0}));
+        m_usb->failPid(P::SOFTWARE_VERSION_LABEL, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_reader->pendingRetries().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_reader->m_recollectTimer->isActive(), 5000);
+        QCOMPARE(emitted.size(), 1);
+    }
+
     // A retry after a failed sub-device reads that device again, not the root.
     void retryReadsOnlyTheFailedDevice()
     {
@@ -766,14 +790,19 @@ private slots:
         QTest::addColumn<QList<int>>("removed");
         QTest::addColumn<QList<int>>("records");
         QTest::addColumn<int>("exchanges");  // -1: not checked
+        QTest::addColumn<int>("lostProbes"); // the first answers to the presence probes lost
         QTest::newRow("no change") << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << 3 << QList<int>{}
-                                   << QList<int>{} << 0;
+                                   << QList<int>{} << 0 << 0;
         QTest::newRow("sub-device 2 gone") << QList<int>{0, 1, 2} << QList<int>{0, 1} << 2 << QList<int>{2}
-                                           << QList<int>{} << 3;
+                                           << QList<int>{} << 3 << 0;
+        // One lost answer does not make a device that is there gone: the root's would
+        // take the whole fixture out of the list while it is still on the line.
+        QTest::newRow("sub-device 2 gone, the root's answer lost once")
+            << QList<int>{0, 1, 2} << QList<int>{0, 1} << 2 << QList<int>{2} << QList<int>{} << -1 << 1;
         QTest::newRow("two new sub-devices") << QList<int>{0} << QList<int>{0, 1, 2} << 3 << QList<int>{}
-                                             << QList<int>{1, 2} << -1;
+                                             << QList<int>{1, 2} << -1 << 0;
         QTest::newRow("all still answer: one pass only") << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << 1
-                                                         << QList<int>{} << QList<int>{} << 3;
+                                                         << QList<int>{} << QList<int>{} << 3 << 0;
     }
     void subDevChanged()
     {
@@ -783,8 +812,11 @@ private slots:
         QFETCH(QList<int>, removed);
         QFETCH(QList<int>, records);
         QFETCH(int, exchanges);
+        QFETCH(int, lostProbes);
         for (int s : answering)
             minimalDevice(*m_fixture, s);
+        if (lostProbes > 0)
+            m_usb->failPid(P::SUPPORTED_PARAMETERS, lostProbes);
         for (int s : knownBefore)
             m_reader->m_fixtureConnections[kUid][s] = FixtureConnection();
         QSignalSpy removals(m_reader.get(), &RDM_Parameters_Get::removeExistingFixture);

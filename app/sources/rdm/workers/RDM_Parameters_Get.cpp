@@ -242,6 +242,8 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
                       reinterpret_cast<const uint8_t *>(sent->constData()), subDev);
         result.askedAgain = sent != &data;
         const int code = transport->send_And_Receive_RDM_Message(frame);
+        if (code == RDM_Packet::ResultSuccess && result.failures > 0)
+            m_answeredAfterSilence = true;
         if (code != RDM_Packet::ResultSuccess) {
             if (rules.againData)
                 sent = rules.againData;
@@ -1032,8 +1034,10 @@ void RDM_Parameters_Get::onExistingFixtureRemoved(qlonglong devUID, ushort subDe
         m_silentPasses.remove(devUID);
         m_missingSubDevicePasses.remove(devUID);
         m_unreadHistory.removeIf([devUID](const auto &entry) { return entry.key().first == devUID; });
+        m_rereadAfterSilence.removeIf([devUID](const QPair<qint64, int> &device) { return device.first == devUID; });
     } else {
         m_unreadHistory.remove({devUID, subDev});
+        m_rereadAfterSilence.remove({devUID, subDev});
     }
     if (devUID == m_readingUid)
         m_removedWhileReading.insert(subDev);
@@ -1091,6 +1095,8 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
 {
     LOG_FUNCTION();
     m_rootSilent = false;
+    // A device's reading starts here: its DEVICE_INFO, model and collection follow.
+    m_answeredAfterSilence = false;
     for (int n = 0; n <= kHighestProbedSubDevice; ++n) {
         {
             QMutexLocker lock(&m_mapsLock);
@@ -1500,10 +1506,15 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
         emit emitDiscoveryStarted(false);
         return;
     }
+    if (collected && rereadAfterSilence(devUID, subDev, parameters)) {
+        emit emitDiscoveryStarted(false);
+        return;
+    }
     if (collected) {
         const RDM_CollectionOrder::Result &result = m_lastCollection;
         {
             QMutexLocker lock(&m_mapsLock);
+            m_rereadAfterSilence.remove({devUID, subDev});
             removeDevice(m_pendingRetry, devUID, subDev);
             // Kept while parameters stay unread: a later reading of the device goes on
             // past them at once.
@@ -1535,6 +1546,25 @@ void RDM_Parameters_Get::processNewFixture(qlonglong devUID, QStringList support
     saveFixtureForRetryReCollectingParameters(
         devUID, QStringLiteral("Unable to collect RDM Param = ") + RDM_Parameters_GetNs::hex(devUID), subDev);
     emit emitDiscoveryStarted(false);
+}
+
+bool RDM_Parameters_Get::rereadAfterSilence(qint64 devUID, ushort subDev, const RDM_ConfigParameters &record)
+{
+    // Only on the cable: nothing but a broken line keeps its answers away, while an
+    // Art-Net node drops replies of fixtures that never left (a full receive buffer).
+    if (!m_answeredAfterSilence || !isCableConnection(record.connectionType))
+        return false;
+    {
+        QMutexLocker lock(&m_mapsLock);
+        if (m_rereadAfterSilence.contains({devUID, subDev}))
+            return false;
+        m_rereadAfterSilence.insert({devUID, subDev});
+    }
+    LOG_WARN(" ", RDM_Parameters_GetNs::hex(devUID), " subDev ", subDev,
+             " gave no answer for a while during its reading and answers again: read whole once more before it is listed");
+    saveFixtureForRetryReCollectingParameters(
+        devUID, QStringLiteral("Silent during its reading ") + RDM_Parameters_GetNs::hex(devUID), subDev);
+    return true;
 }
 
 bool RDM_Parameters_Get::collectRequiredFixtureParameters(qlonglong devUID, RDM_ConfigParameters &record, QString model,
@@ -1641,6 +1671,20 @@ void RDM_Parameters_Get::retryNextFixture(std::optional<qint64> after, bool answ
         this, [this, uid, answeredFirst] { retryNextFixture(uid, answeredFirst); }, Qt::QueuedConnection);
 }
 
+bool RDM_Parameters_Get::stillPresent(qint64 devUID, ushort subDev)
+{
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        QStringList unused;
+        if (getSupportedParameters(devUID, unused, subDev, true))
+            return true;
+        if (m_nackReceived)
+            return false; // refused by its root as out of range
+        if (isInterfaceAbort(devUID, subDev))
+            return true; // not asked: nothing is known of it
+    }
+    return false;
+}
+
 bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
 {
     QList<RDM_Packet> request(1);
@@ -1702,13 +1746,12 @@ void RDM_Parameters_Get::subDevChanged(qlonglong UID, int cnt)
             LOG_INFO(" Sub-dev removing ", numbers.size(), cnt);
             bool removed = false;
             for (int number : numbers) {
-                QStringList unused;
-                if (!getSupportedParameters(UID, unused, ushort(number), true)) {
-                    LOG_INFO(" Sub-dev ", number, " removed ");
-                    emit removeExistingFixture(UID, ushort(number));
-                    --m;
-                    removed = true;
-                }
+                if (stillPresent(UID, ushort(number)))
+                    continue;
+                LOG_INFO(" Sub-dev ", number, " removed ");
+                emit removeExistingFixture(UID, ushort(number));
+                --m;
+                removed = true;
             }
             // Every known device still answers: asking again would find the same.
             if (!removed)

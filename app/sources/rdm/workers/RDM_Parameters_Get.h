@@ -279,6 +279,11 @@ private:
     // own (on a link that overlaps exchanges), so that the link serves other exchanges,
     // a user's SET above all, while the wait runs out; true when it answered.
     bool rootAnswers(qint64 devUID, RDM_Communication *link);
+    // Whether a known device is still there when its fixture reports fewer sub-devices:
+    // one lost answer does not make it gone (the root's would take the whole fixture out
+    // of the list while it is on the line). Gone when its root refuses it as out of
+    // range or it stays silent through the usual tries; kept when its link is aborted.
+    bool stillPresent(qint64 devUID, ushort subDev);
     // The reading of one fixture, announced or on a retry pass.
     void readFixture(qint64 devUID, Fixture_ConnectionType type, const ETH_Packet &eth);
     // One step of the first probes: sends the probes of every fixture announced since
@@ -341,6 +346,17 @@ private:
     bool m_slotsBrokenOff = false;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    // Worker thread only: a request of the device being read was answered only after a
+    // try that brought no answer at all (the device was away for a moment).
+    bool m_answeredAfterSilence = false;
+    // Devices on the cable whose reading was answered again after a silence and that wait
+    // to be read whole once more before they are listed. Guarded by m_mapsLock.
+    QSet<QPair<qint64, int>> m_rereadAfterSilence;
+    // A reading of a device on the cable that fell silent and answered again is not
+    // listed: what it read before the silence may be of a fixture plugged back with other
+    // settings. The device waits for the retry pass, which reads it whole; true when it
+    // was saved for that (once: the reading after it is listed as it went).
+    bool rereadAfterSilence(qint64 devUID, ushort subDev, const RDM_ConfigParameters &record);
     // UIDs whose root answered at least once. Guarded by m_mapsLock.
     QSet<qint64> m_answered;
     bool m_probeAnswered = false;   // the fixture being read answered its first probe
