@@ -29,11 +29,7 @@ public:
 
     int deviceInit();
     void closeDevice();
-    // 1 while the cable opened here is still the one behind its handle. A handle the
-    // presence poll let go of, or whose cable was pulled (and maybe put back), is not
-    // open: whoever opens next opens the cable that is there anew, also while a link
-    // that did not let go still holds it.
-    int getDeviceInitStatus() const { return m_open.load() && m_thread->isHandleLive() ? 1 : 0; }
+    int getDeviceInitStatus() const { return m_open.load() ? 1 : 0; }
     bool isConnected() const { return m_lastDeviceStatus.load() == CommunicationThread::Connected; }
     int getConnectedInterfaceType() const { return int(m_thread->getConnectedInterfaceType()); }
     int getFWVersion();
