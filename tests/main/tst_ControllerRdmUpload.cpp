@@ -64,10 +64,12 @@ class TestControllerRdmUpload : public QObject
 private:
     struct Road
     {
-        explicit Road(Link kind = Link::Cable, bool ownNodes = false) : rig(kind)
+        explicit Road(Link kind = Link::Cable, bool ownNodes = false,
+                      SimFirmwareTarget::Config config = SimFirmwareTarget::Config())
+            : rig(kind)
         {
             for (int i = 0; i < 3; ++i)
-                rig.add(0x7FF400000001LL + i, SimFirmwareTarget::Config(), 0x02010700, ownNodes ? i : 0, ownNodes);
+                rig.add(0x7FF400000001LL + i, config, 0x02010700, ownNodes ? i : 0, ownNodes);
             if (!rig.isArtNet())
                 rig.start();
             controller = std::make_unique<Controller>(QList<DeviceFactory::Row>{});
@@ -578,6 +580,69 @@ private slots:
         }
     }
 
+    // The RDM page's link holds the cable and does not let go while the cable is
+    // pulled and put back (the presence poll sees it gone, or sees the handle held
+    // belong to the cable that went). The cable that is back is opened anew for the
+    // update, which runs to its end, and the page's link works on it afterwards.
+    void updateAfterTheCableWasPutBackUnderThePagesLink_data()
+    {
+        QTest::addColumn<bool>("betweenPolls");
+        QTest::newRow("pulled for a while") << false;
+        QTest::newRow("put back between two polls") << true;
+    }
+    void updateAfterTheCableWasPutBackUnderThePagesLink()
+    {
+        QFETCH(bool, betweenPolls);
+        Road road;
+        Controller *c = road.controller.get();
+        RDM_USB_Communication *page = road.rig.cable->rdm.get(); // started by the road
+        SimulatedCable *cable = road.rig.cable->cable;
+        CommunicationThread *poller = road.rig.cable->communication->cableThread();
+        QSignalSpy presence(road.rig.cable->communication.get(), &Communication::deviceStatus);
+        QMetaObject::invokeMethod(poller, "queryDevice");
+        cable->setPresent(false);
+        if (!betweenPolls)
+            QMetaObject::invokeMethod(poller, "queryDevice");
+        cable->setPresent(true);
+        QMetaObject::invokeMethod(poller, "queryDevice");
+        QMetaObject::invokeMethod(poller, "queryDevice");
+        QTRY_VERIFY_WITH_TIMEOUT(road.rig.cable->communication->isConnected(), 20000);
+        QVERIFY(presence.contains(QList<QVariant>{int(BaseDevice::Disconnected)}));
+
+        const QString pkg =
+            Road::absolute(road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(900)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
+        road.autoAnswer();
+        QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, false));
+        const auto ended = [&] {
+            return has(dialogs, "FAILED") || has(dialogs, "No Fixtures Discovered") || has(dialogs, "Communication Issue")
+                   || has(dialogs, "Update Status");
+        };
+        const auto trail = [&] {
+            QStringList titles;
+            for (const QList<QVariant> &a : std::as_const(dialogs))
+                titles << a[0].toString() + QLatin1String(": ") + a[1].toString();
+            return titles.join(QLatin1Char('\n'));
+        };
+        QVERIFY2(QTest::qWaitFor(ended, 60000), qPrintable(trail()));
+        QVERIFY2(!has(dialogs, "FAILED") && !has(dialogs, "No Fixtures Discovered") && !has(dialogs, "Communication Issue"),
+                 qPrintable(trail()));
+        QCOMPARE(lastMessage(dialogs, "Update Status"), QStringLiteral("All the fixture(s) are updated succesfully"));
+        QVERIFY(has(dialogs, "COMPLETED"));
+        c->send_Message(QStringLiteral("ABORT OR STOP"));
+        QVERIFY(c->waitForRdmWorkerRetired(20000));
+        for (int i = 0; i < 3; ++i) {
+            std::lock_guard lock(road.rig.mutexOf(i));
+            QCOMPARE(road.rig.targets[size_t(i)]->uploadsCompleted, 1);
+        }
+        // The page's link goes on over the cable that is there.
+        QVERIFY(!cable->isOpenHandleStale());
+        RDM_Packet request;
+        RDM_FirmwareParameters::deviceInfoRequest(request, 0x7FF400000002LL);
+        QCOMPARE(page->send_And_Receive_RDM_Message(request), 0);
+        QCOMPARE(request.source(), 0x7FF400000002LL);
+    }
+
     // Whether closing the program would cut the upload short, asked by the window
     // before it closes: from the call until the page lets the worker go.
     void closingWouldCutTheUpload()
@@ -599,33 +664,49 @@ private slots:
         QVERIFY(c->waitForRdmWorkerRetired(20000));
     }
 
-    // The user confirms the close while the blocks go, on either link: the close stops
-    // the upload as the page's Cancel does and waits for it, so that what it did to each
-    // fixture is in the log before the process ends, and no fixture takes more blocks.
+    // The user confirms the close while the blocks go, or while the fixtures install
+    // the whole image they took, on either link: the close stops the upload as the
+    // page's Cancel does and waits for it (not for the installation), so that what it
+    // did to each fixture is in the log before the process ends, and no fixture takes
+    // more blocks.
     void confirmedCloseLogsEachFixturesOutcome_data()
     {
         QTest::addColumn<int>("link");
-        QTest::newRow("cable") << int(Link::Cable);
-        QTest::newRow("Art-Net") << int(Link::ArtNet);
+        QTest::addColumn<bool>("installing");
+        QTest::addColumn<QString>("outcome");
+        const QString interrupted = QStringLiteral("Interrupted, may be left without working firmware");
+        const QString installing = QStringLiteral("Stopped while installing, firmware unknown");
+        QTest::newRow("cable") << int(Link::Cable) << false << interrupted;
+        QTest::newRow("Art-Net") << int(Link::ArtNet) << false << interrupted;
+        QTest::newRow("cable, installing") << int(Link::Cable) << true << installing;
+        QTest::newRow("Art-Net, installing") << int(Link::ArtNet) << true << installing;
     }
     void confirmedCloseLogsEachFixturesOutcome()
     {
         QFETCH(int, link);
+        QFETCH(bool, installing);
+        QFETCH(QString, outcome);
         QVERIFY(!TestLog::start().isEmpty());
-        Road road{Link(link)};
+        SimFirmwareTarget::Config config;
+        config.installMs = 60000; // the close comes long before the installation ends
+        Road road{Link(link), false, config};
         Controller *c = road.controller.get();
-        const QString pkg = Road::absolute(
-            road.package("<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(200000)}}));
+        const QString pkg = Road::absolute(road.package(
+            "<FirmwareFile Name=\"%F/a.bank\"/>", {{"a.bank", SimFirmwareTarget::imageOf(installing ? 900 : 200000)}}));
+        QSignalSpy dialogs(c, &Controller::displayTovrekRDMFwUpldDialog);
         road.autoAnswer();
         QVERIFY(c->updateFirmwareToTovrekRDMDevice(pkg, Link(link) == Link::ArtNet));
-        QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
+        if (installing)
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Installing Firmware Begin"), 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
         const qint64 mark = TestLog::mark();
         ProgramClose(c, nullptr, 60000).finish();
         // What the process still writes before it ends: nothing more is waited for.
         const QByteArray log = TestLog::since(mark);
-        QVERIFY2(log.contains("Firmware upload stopped before it finished\n"
-                              "Interrupted, may be left without working firmware: 3 fixture(s) [0x7ff400000001, "
-                              "0x7ff400000002, 0x7ff400000003]"),
+        QVERIFY2(log.contains(("Firmware upload stopped before it finished\n" + outcome
+                               + ": 3 fixture(s) [0x7ff400000001, 0x7ff400000002, 0x7ff400000003]")
+                                  .toUtf8()),
                  log.right(3000).constData());
         QVERIFY(!c->firmwareUploadRunning());
         QVERIFY(c->waitForRdmWorkerRetired(0));

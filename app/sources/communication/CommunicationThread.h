@@ -50,6 +50,8 @@ public:
     // Closes the cable for the one that holds it open: nothing is left to report lost.
     void closeByHolder();
     int isConnected();
+    // Whether a handle is open and its cable is still attached (the one that was opened).
+    bool isHandleLive() const { return m_device->isOpen() && !m_device->isOpenHandleStale(); }
     bool writeControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t *buffer,
                               uint16_t length, uint32_t *transferred);
     bool writeData(uint8_t pipe, const uint8_t *buffer, uint32_t length, uint32_t *transferred);

@@ -474,17 +474,29 @@ private slots:
                                                             {"Firmware Uploading", interrupted},
                                                             {"Firmware Uploading Done", interrupted},
                                                             {"Installing Firmware Begin", interrupted},
-                                                            {"Verifying Firmware Begin", interrupted},
+                                                            {"Verifying Firmware Begin", none},
                                                             {"Verifying Firmware End", verified},
                                                             {"Retry Firmware Upload", verified}};
-        // The cable lost while the fixtures install cuts nothing they were sent.
-        const QStringList installCut{"Connection lost while installing, firmware unknown: 3 fixture(s) [0x7ff400000001, "
-                                     "0x7ff400000002, 0x7ff400000003]"};
+        // A stop or the cable lost once the fixtures have taken the whole image and their
+        // session stop cuts nothing they were sent: while they install, or after it
+        // before their versions are read.
+        const auto unknown = [](const char *what) {
+            return QStringList{QLatin1String(what)
+                               + QLatin1String(": 3 fixture(s) [0x7ff400000001, 0x7ff400000002, 0x7ff400000003]")};
+        };
+        const QMap<QString, QPair<QStringList, QStringList>> installed{
+            {"Installing Firmware Begin",
+             {unknown("Stopped while installing, firmware unknown"),
+              unknown("Connection lost while installing, firmware unknown")}},
+            {"Verifying Firmware Begin",
+             {unknown("Stopped after the installation, firmware unknown"),
+              unknown("Connection lost after the installation, firmware unknown")}}};
         for (const auto &[phase, outcome] : phases) {
-            QTest::newRow(phase) << QString::fromLatin1(phase) << false << outcome;
-            const bool installing = QLatin1String(phase) == QLatin1String("Installing Firmware Begin");
+            const auto cut = installed.constFind(QLatin1String(phase));
+            const bool beforeInstalled = cut == installed.cend();
+            QTest::newRow(phase) << QString::fromLatin1(phase) << false << (beforeInstalled ? outcome : cut->first);
             QTest::newRow(qPrintable(QStringLiteral("link lost: %1").arg(phase)))
-                << QString::fromLatin1(phase) << true << (installing ? installCut : outcome);
+                << QString::fromLatin1(phase) << true << (beforeInstalled ? outcome : cut->second);
         }
     }
     void stopInEveryPhase()

@@ -34,12 +34,13 @@ QString outcomeText(const QString &headline, QList<qint64> updated, QList<qint64
     return text;
 }
 
-// The final word of an upload whose link went while three fixtures installed: in the
-// batch (dropAt 1), or in the retry pass of the first fixture after the other two
-// were updated (dropAt 2); `unknown` names the group of those installing.
-QString lostWhileInstalling(int dropAt, const QString &unknown)
+// The final word of an upload cut while three fixtures installed: in the batch
+// (dropAt 1), or in the retry pass of the first fixture after the other two were
+// updated (dropAt 2); `unknown` names the group of those installing.
+QString lostWhileInstalling(int dropAt, const QString &unknown,
+                            const QString &headline = QStringLiteral("Firmware upload stopped: connection lost"))
 {
-    QString text = QStringLiteral("Firmware upload stopped: connection lost");
+    QString text = headline;
     QList<qint64> installing = kUids;
     if (dropAt == 2) {
         QList<qint64> updated{kUids[1], kUids[2]};
@@ -985,19 +986,24 @@ private slots:
         QCOMPARE(u.log.count("Update Status"), 1);
     }
 
-    // The cable is pulled while the fixtures install (in the batch, or in the retry
-    // pass): the upload stops at once, but every fixture installing had taken the
-    // whole image and its session stop. None of them is told as interrupted: their
-    // firmware is unknown, and those updated before stay updated.
+    // The cable is pulled, or the user stops the upload, while the fixtures install
+    // (in the batch, or in the retry pass): the upload stops at once, but every
+    // fixture installing had taken the whole image and its session stop. None of them
+    // is told as interrupted: their firmware is unknown, and those updated before
+    // stay updated.
     void cableLostWhileInstalling_data()
     {
         QTest::addColumn<int>("dropAt"); // the installation (1: the batch, 2: the retry pass) the cable goes in
-        QTest::newRow("batch") << 1;
-        QTest::newRow("retry pass") << 2;
+        QTest::addColumn<bool>("userStops"); // the user's stop instead of the cable pulled
+        QTest::newRow("batch") << 1 << false;
+        QTest::newRow("retry pass") << 2 << false;
+        QTest::newRow("batch, the user stops") << 1 << true;
+        QTest::newRow("retry pass, the user stops") << 2 << true;
     }
     void cableLostWhileInstalling()
     {
         QFETCH(int, dropAt);
+        QFETCH(bool, userStops);
         LinkUpload u(Link::Cable);
         SimFirmwareTarget::Config config;
         config.installMs = 300;
@@ -1008,17 +1014,29 @@ private slots:
                                         : QStringLiteral("Installing Firmware in 1 fixture (");
         std::atomic<bool> dropped{false};
         u.autoAnswer([&](const QString &title, const QString &msg) {
-            if (title == QLatin1String("Installing Firmware Begin") && msg.startsWith(who) && !dropped.exchange(true))
-                u.ctl->update_Connection_Status(1);
+            if (title == QLatin1String("Installing Firmware Begin") && msg.startsWith(who) && !dropped.exchange(true)) {
+                if (userStops)
+                    u.ctl->recvMessageFromTovrekRDM(QStringLiteral("ABORT OR STOP"));
+                else
+                    u.ctl->update_Connection_Status(1);
+            }
             return false;
         });
         u.start();
         QVERIFY(u.finish(60000));
         QVERIFY(dropped.load());
         QCOMPARE(u.log.count("COMPLETED"), 0);
-        QCOMPARE(u.log.last("Communication Issue").msg, QStringLiteral("Firmware Upload Failed due to connection issue"));
-        QCOMPARE(u.log.last("Update Status").msg,
-                 lostWhileInstalling(dropAt, QStringLiteral("Connection lost while installing, firmware unknown")));
+        if (userStops) {
+            QCOMPARE(u.log.count("Communication Issue"), 0);
+            QCOMPARE(u.log.last("Update Status").msg,
+                     lostWhileInstalling(dropAt, QStringLiteral("Stopped while installing, firmware unknown"),
+                                         QStringLiteral("Firmware upload stopped before it finished")));
+        } else {
+            QCOMPARE(u.log.last("Communication Issue").msg,
+                     QStringLiteral("Firmware Upload Failed due to connection issue"));
+            QCOMPARE(u.log.last("Update Status").msg,
+                     lostWhileInstalling(dropAt, QStringLiteral("Connection lost while installing, firmware unknown")));
+        }
         QCOMPARE(u.log.count("Update Status"), 1);
     }
 

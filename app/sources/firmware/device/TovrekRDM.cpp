@@ -141,7 +141,14 @@ void TovrekRDM::onThreadStarted()
     }
     if (m_isArtNet && m_link.releasePageTransport)
         QMetaObject::invokeMethod(QCoreApplication::instance(), m_link.releasePageTransport, Qt::QueuedConnection);
-    if (!m_transport->getDeviceInitStatus()) {
+    // The cable counts as open while a link holds it, also when it was pulled and put
+    // back under a link that did not let go: its handle is then the dead one of the
+    // cable that went, and the upload would speak into it. It is opened anew.
+    const bool deadCableHandle = m_link.cable && m_link.cable->getDeviceInitStatus()
+                                 && !m_link.cable->cableThread()->isHandleLive();
+    if (deadCableHandle)
+        LOG_INFO("The cable counted open has a dead handle (pulled and put back): it is opened anew");
+    if (!m_transport->getDeviceInitStatus() || deadCableHandle) {
         LOG_INFO("Socket not inited ");
         if (m_transport->init_Device() != 1) {
             LOG_INFO("Socket Failed to Init Eth Device for tovrek RDM Upload");

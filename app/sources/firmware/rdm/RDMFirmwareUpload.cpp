@@ -178,11 +178,26 @@ void RDMFirmwareUpload::setOutcome(qlonglong uid, FixtureOutcome outcome)
         m_outcomes[uid] = outcome;
 }
 
+void RDMFirmwareUpload::noteInstalledFixturesStopped(FixtureOutcome onLinkLost, FixtureOutcome onStop)
+{
+    bool linkLost = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        linkLost = m_stopCause == StopCause::LinkLost;
+    }
+    // Only the fixtures of this installation are still started: the others have
+    // their outcome already.
+    for (const qlonglong uid : std::as_const(m_given))
+        if (outcomeOf(uid) == FixtureOutcome::Started)
+            setOutcome(uid, linkLost ? onLinkLost : onStop);
+}
+
 void RDMFirmwareUpload::logOutcomes() const
 {
     static const char *const names[] = {"not started", "interrupted", "updated", "failed",
                                         "no answer to the version check", "connection lost after the installation",
-                                        "no answer before the upload", "connection lost while installing"};
+                                        "no answer before the upload", "connection lost while installing",
+                                        "stopped while installing", "stopped after the installation"};
     for (const qlonglong uid : m_given)
         LOG_INFO("Firmware upload outcome of fixture 0x", RDM_Hex::hex(uid), ": ", names[int(outcomeOf(uid))]);
 }
@@ -212,6 +227,8 @@ QString RDMFirmwareUpload::outcomeLines() const
         {FixtureOutcome::NoAnswer, QStringLiteral("No answer to the version check, firmware unknown")},
         {FixtureOutcome::ConnectionLost, QStringLiteral("Connection lost after the installation, firmware unknown")},
         {FixtureOutcome::InstallCut, QStringLiteral("Connection lost while installing, firmware unknown")},
+        {FixtureOutcome::InstallStopped, QStringLiteral("Stopped while installing, firmware unknown")},
+        {FixtureOutcome::StoppedAfterInstall, QStringLiteral("Stopped after the installation, firmware unknown")},
         {FixtureOutcome::Started, QStringLiteral("Interrupted, may be left without working firmware")},
         {FixtureOutcome::Silent, QStringLiteral("No answer before the upload, firmware unchanged")},
         {FixtureOutcome::NotStarted, QStringLiteral("Not started, firmware unchanged")}};
@@ -762,19 +779,12 @@ bool RDMFirmwareUpload::installationWait(const QString &who)
         m_installing = true;
         m_linkDownInstalling = false;
     }
-    // The fixtures installing took the whole image and their session stop: a link
-    // lost now cuts nothing they were sent, only the word of how they came out.
+    // The fixtures installing took the whole image and their session stop: a stop now
+    // (the link lost, the user's, the program closing) cuts nothing they were sent,
+    // only the word of how they came out.
     const auto stoppedWhileInstalling = [&] {
         endInstalling();
-        bool linkLost = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            linkLost = m_stopCause == StopCause::LinkLost;
-        }
-        if (linkLost)
-            for (const qlonglong uid : std::as_const(m_given))
-                if (outcomeOf(uid) == FixtureOutcome::Started)
-                    setOutcome(uid, FixtureOutcome::InstallCut);
+        noteInstalledFixturesStopped(FixtureOutcome::InstallCut, FixtureOutcome::InstallStopped);
         return false;
     };
     const qint64 total = m_area.installationTimeMs;
@@ -855,15 +865,20 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
            QStringLiteral("Verifying Firmware in ")
                + (single ? QStringLiteral("1 fixture ")
                          : QString::number(info.devicesToUpdate.size()) + QStringLiteral("  fixture(s) ")));
-    if (!waitUnlessStopped(m_timings.verifySettleMs))
+    // Stopped before a fixture of this installation is read, it has installed for the
+    // whole installation time: its firmware is unknown, nothing of it was cut.
+    if (!waitUnlessStopped(m_timings.verifySettleMs)) {
+        noteInstalledFixturesStopped(FixtureOutcome::ConnectionLost, FixtureOutcome::StoppedAfterInstall);
         return single ? 1 : int(info.devicesToUpdate.size());
+    }
     int completed = 0;
     int silent = 0;
     bool ok = false;
     for (const qlonglong u : QList<qlonglong>(info.devicesToUpdate)) {
         if (single && u != uid)
             continue;
-        // A fixture not read before a stop stays interrupted: its silence is the link's.
+        // A fixture not read before a stop is not silent: its silence is the link's, or
+        // nobody asked (below).
         if (stopped())
             break;
         // Only a fixture that answers with the package's version is updated, even when
@@ -888,6 +903,8 @@ int RDMFirmwareUpload::verify_Firmware_Upload(bool single, qlonglong uid)
         if (single)
             break;
     }
+    if (stopped())
+        noteInstalledFixturesStopped(FixtureOutcome::ConnectionLost, FixtureOutcome::StoppedAfterInstall);
     const qsizetype left = info.devicesToUpdate.size();
     QString text;
     if (single)

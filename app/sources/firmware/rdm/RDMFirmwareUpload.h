@@ -65,9 +65,25 @@ public:
     // ConnectionLost: it took the image, but the link was down when its installation
     // time was over, so its version could not be read. Silent: it gave no answer when
     // the session asked it for the area information, and was sent nothing.
-    // ConnectionLost: the link was still down when the installation time was over;
+    // ConnectionLost: the link was still down when the installation time was over, or
+    // went after it before the fixture's version was read;
     // InstallCut: the link went while the fixture installed the whole image it took.
-    enum class FixtureOutcome { NotStarted, Started, Updated, Failed, NoAnswer, ConnectionLost, Silent, InstallCut };
+    // InstallStopped, StoppedAfterInstall: the upload was stopped (by the user, or the
+    // program closing) while the fixture installed the whole image it took, or after
+    // that before its version was read: nothing it was sent was cut, but whether it
+    // installed is not known.
+    enum class FixtureOutcome {
+        NotStarted,
+        Started,
+        Updated,
+        Failed,
+        NoAnswer,
+        ConnectionLost,
+        Silent,
+        InstallCut,
+        InstallStopped,
+        StoppedAfterInstall
+    };
     FixtureOutcome outcomeOf(qlonglong uid) const { return m_outcomes.value(uid, FixtureOutcome::NotStarted); }
 
 public slots:
@@ -109,6 +125,10 @@ private:
     bool sessionUsable() const;
     static QString remainingText(qint64 ms);
     void setOutcome(qlonglong uid, FixtureOutcome outcome);
+    // The upload stopped once the fixtures still in it had taken the whole image and
+    // their session stop: each of them gets `onLinkLost` when the link went, else
+    // `onStop` (the user's stop, the program closing), instead of the interruption.
+    void noteInstalledFixturesStopped(FixtureOutcome onLinkLost, FixtureOutcome onStop);
     // An upload that ended before its outcome was sent: says, per fixture, what it
     // did (updated, failed, interrupted after its session started, not started).
     void reportUnfinished();
