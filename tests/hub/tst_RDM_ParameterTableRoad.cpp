@@ -1233,15 +1233,7 @@ private slots:
     // and the stand-alone page's "Highlight Fixture" then makes only the fixture chosen
     // there flash, not the row this page left chosen. Back on the page, the row still
     // chosen flashes again with "Highlight Fixture".
-    void leftPageKeepsItsRowsOutOfHighlights_data()
-    {
-        QTest::addColumn<int>("link");
-        QTest::addColumn<bool>("all"); // "Highlight All Fixture" on when leaving, else "Highlight Fixture"
-        QTest::newRow("cable, highlight all") << int(Link::Cable) << true;
-        QTest::newRow("cable, highlight") << int(Link::Cable) << false;
-        QTest::newRow("Art-Net, highlight all") << int(Link::ArtNet) << true;
-        QTest::newRow("Art-Net, highlight") << int(Link::ArtNet) << false;
-    }
+    void leftPageKeepsItsRowsOutOfHighlights_data() { IdentifyWatch::addLeavingRows(); }
     void leftPageKeepsItsRowsOutOfHighlights()
     {
         QFETCH(int, link);

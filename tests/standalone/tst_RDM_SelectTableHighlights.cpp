@@ -187,15 +187,7 @@ private slots:
     // when the next page switches identify on for what it has chosen (nothing here), no
     // fixture of this page joins, nor after a fixture is found meanwhile. Back on the
     // page, the cell still chosen flashes again with "Highlight Fixture".
-    void leavingThePageLeavesNothingFlashing_data()
-    {
-        QTest::addColumn<int>("link");
-        QTest::addColumn<bool>("all"); // "Highlight All Fixture" on when leaving, else "Highlight Fixture"
-        QTest::newRow("cable, highlight all") << int(Link::Cable) << true;
-        QTest::newRow("cable, highlight") << int(Link::Cable) << false;
-        QTest::newRow("Art-Net, highlight all") << int(Link::ArtNet) << true;
-        QTest::newRow("Art-Net, highlight") << int(Link::ArtNet) << false;
-    }
+    void leavingThePageLeavesNothingFlashing_data() { IdentifyWatch::addLeavingRows(); }
     void leavingThePageLeavesNothingFlashing()
     {
         QFETCH(int, link);

@@ -44,3 +44,14 @@ QMap<qint64, QList<int>> IdentifyWatch::selection() const
 {
     return m_hub->parameterSetter()->identifySelection();
 }
+
+void IdentifyWatch::addLeavingRows()
+{
+    using Link = SimLinkRig::Link;
+    QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("cable, highlight all") << int(Link::Cable) << true;
+    QTest::newRow("cable, highlight") << int(Link::Cable) << false;
+    QTest::newRow("Art-Net, highlight all") << int(Link::ArtNet) << true;
+    QTest::newRow("Art-Net, highlight") << int(Link::ArtNet) << false;
+}

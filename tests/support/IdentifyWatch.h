@@ -30,6 +30,10 @@ public:
     QList<qint64> flashing(const QList<qint64> &uids) const;
     // The setter's identify selection: per fixture the sub-devices it would switch.
     QMap<qint64, QList<int>> selection() const;
+    // The rows of a test that leaves a page with a highlight on: the link ("link", a
+    // SimLinkRig::Link) and whether "Highlight All Fixture" ("all") or "Highlight
+    // Fixture" is on when the page is left.
+    static void addLeavingRows();
 
 private:
     RDM_Configuration *m_hub;
