@@ -141,7 +141,13 @@ class TestRDM_Discovery_Thread : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { RDM_MetaTypes::registerAll(); }
+    void initTestCase()
+    {
+        RDM_MetaTypes::registerAll();
+        // Every cable started here writes its alternate setting to the debug output:
+        // hundreds of rigs would bury a failure's lines under those.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    }
 
     // ------------------------------------------------------------ the cable search
 
@@ -1270,6 +1276,10 @@ private slots:
         // The node's own discovery takes a while after the flush: its new table comes
         // after the program has forgotten the fixtures.
         node.addFault({SimArtNetFault::Delay, RDM_ARTNET_Communication::kOpTodData, 0, 1000, 0, -1, 0});
+        // The table request the first poll's reply asked for leaves a moment after that
+        // reply (the unasked table may list the fixtures before it): it is not the
+        // refresh's.
+        QTRY_VERIFY_WITH_TIMEOUT(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest) >= 1, 20000);
         node.clearReceived();
         d.setRefreshing(true);
         d.onDiscoveryRefresh();
