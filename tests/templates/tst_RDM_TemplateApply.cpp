@@ -752,6 +752,36 @@ private slots:
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
     }
 
+    // A fixture acknowledges the SET but never answers the GET that reads the value
+    // back: the acknowledgement counts, so the run succeeds, and its notes name the value
+    // as acknowledged, not read back; the fixture that answered its read-back is not named.
+    void aReadBackThatNeverComesIsNamed_data() { links_data(); }
+    void aReadBackThatNeverComesIsNamed()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        QVERIFY(!fixtures.isEmpty());
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            const SimRdmResponder::Handler unanswered = [](SimRdmResponder &, const SimRdm::Request &) {
+                return SimRdmResponder::Reply::noReply();
+            };
+            second->setHandlers(P::FIXTURE_ID, {unanswered, second->handlersOf(P::FIXTURE_ID).set});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Unread.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[1], 0, QStringLiteral("Fixture ID")), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.notesText(),
+                 QStringLiteral("0x7ff440000022: Fixture ID acknowledged, not read back (no answer)"));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(simValue(kUids[i], 0, P::FIXTURE_ID), QByteArray("\x00\x2a", 2));
+    }
+
     // The Art-Net link stops by itself when the network goes (a write that fails for
     // good): the user stopped nothing and nothing went out after the failure. What the
     // fixtures took before stays applied; the entries after it are reported as not sent
