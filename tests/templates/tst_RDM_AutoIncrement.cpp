@@ -645,7 +645,8 @@ private slots:
         } else {
             QCOMPARE(noted.size(), 0);
             QCOMPARE(refused.size(), 1);
-            QCOMPARE(refused[0][0].toString(), QStringLiteral("Row 1 not written: ") + failure + QLatin1Char('\n') + note);
+            QCOMPARE(refused[0][0].toString(),
+                     QStringLiteral("Row 1 not written: ") + failure + QLatin1Char('\n') + note);
         }
         QCOMPARE(bench->bars(0).value(2), 100);
         std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());

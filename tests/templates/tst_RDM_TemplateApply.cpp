@@ -782,6 +782,32 @@ private slots:
             QCOMPARE(simValue(kUids[i], 0, P::FIXTURE_ID), QByteArray("\x00\x2a", 2));
     }
 
+    // Twenty-five fixtures that each refused one entry and left another unread: the texts
+    // shown name the first twenty of each kind and how many more; the report's own texts
+    // (which the log takes) name every one.
+    void shownTextsNameTheFirstAndCountTheRest()
+    {
+        TemplateApplyReport report;
+        QStringList failed;
+        QStringList unread;
+        for (int i = 0; i < 25; ++i) {
+            const qint64 uid = 0x7FF440001000LL + i;
+            report.addFixture(uid, 0);
+            report.refused(uid, 0, QStringLiteral("Fixture ID"), QStringLiteral("write protect, NACK reason 0x0004"));
+            report.notReadBack(uid, 0, QStringLiteral("Fixture Label"), QStringLiteral("no answer"));
+            const QString fixture = TemplateApplyReport::fixtureText(uid, 0);
+            failed.append(fixture + QStringLiteral(": refused Fixture ID (write protect, NACK reason 0x0004)"));
+            unread.append(fixture + QStringLiteral(": Fixture Label acknowledged, not read back (no answer)"));
+        }
+        QCOMPARE(report.failureText(), QStringLiteral("25 of 25 fixtures failed: ") + failed.join(QStringLiteral("; ")));
+        QCOMPARE(report.shownFailureText(), QStringLiteral("25 of 25 fixtures failed: ")
+                                                + failed.mid(0, 20).join(QStringLiteral("; "))
+                                                + QStringLiteral("; and 5 more"));
+        QCOMPARE(report.notesText(), unread.join(QLatin1Char('\n')));
+        QCOMPARE(report.shownNotesText(),
+                 unread.mid(0, 20).join(QLatin1Char('\n')) + QStringLiteral("\nand 5 more"));
+    }
+
     // The Art-Net link stops by itself when the network goes (a write that fails for
     // good): the user stopped nothing and nothing went out after the failure. What the
     // fixtures took before stays applied; the entries after it are reported as not sent
