@@ -225,6 +225,8 @@ TestCase {
         verify(dialog.showOK)
         compare(dialog.progressValue, 40)
         verify(dialog.messageText.indexOf("not sent DMX Mode") > 0)
+        // the run's text carries what fixtures hold (a label "<b>") as it stands
+        compare(dialog.messageTextFormat, Text.PlainText)
         view.dialogOk()
         verify(!dialog.visible)
 
@@ -513,7 +515,8 @@ TestCase {
         var autoProxy = createTemporaryObject(proxyComponent, testCase)
         for (var i = 0; i < rows; ++i) {
             auto.append({ parameterValue: "Spot " + (i + 1) })
-            autoProxy.append({ parameterValue: "Spot " + (i + 1), selection: false, progressValue: 0, writeFailure: "" })
+            autoProxy.append({ parameterValue: "Spot " + (i + 1), selection: false, progressValue: 0, writeFailure: "",
+                             writeNote: "" })
         }
         hub.autoIncrTableModel = auto
         hub.autoIncrModelSortFilter = autoProxy
@@ -606,6 +609,21 @@ TestCase {
         compare(status.text, "")
     }
 
+    // A row written with values the fixture acknowledged that were not read back is
+    // named in STATUS as the run's notes name it, until the next write starts.
+    function test_auto_written_not_read_back() {
+        var view = makeAutoView(2)
+        view.visible = true
+        var status = find(view, "fcAutoStatus")
+        var note = "Row 1 written: 0x7ff440000031: Fixture ID acknowledged, not read back (no answer)"
+        hub.autoIncrTableModel.updateStatus = true
+        hub.autoIncrTableModel.writeNoted(note)
+        hub.autoIncrTableModel.updateStatus = false
+        compare(status.text, note)
+        hub.autoIncrTableModel.updateStatus = true
+        compare(status.text, "")
+    }
+
     // Entries of the template the run left out (the window does not show them) are named
     // in STATUS from the start, and stay named below a write's refusal and after it.
     function test_auto_left_out_entries() {
@@ -625,13 +643,18 @@ TestCase {
     }
 
     // The Done cell: a tick for a written row, a warning mark for a row whose write was
-    // refused or unanswered, neither for a row not written yet.
+    // refused or unanswered, neither for a row not written yet. A row written with values
+    // the fixture acknowledged that were not read back is no plain tick: the note's mark
+    // stands beside it.
     function test_auto_done_cell_data() {
+        var unread = "0x7ff440000031: Fixture ID acknowledged, not read back (no answer)"
         return [
-            { tag: "written", done: true, failure: "", tick: true, mark: false },
+            { tag: "written", done: true, failure: "", note: "", tick: true, mark: false, noted: false },
             { tag: "refused", done: false, failure: "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)",
-              tick: false, mark: true },
-            { tag: "not written yet", done: false, failure: "", tick: false, mark: false },
+              note: "", tick: false, mark: true, noted: false },
+            { tag: "not written yet", done: false, failure: "", note: "", tick: false, mark: false, noted: false },
+            { tag: "written, not read back", done: true, failure: "", note: unread, tick: true, mark: false,
+              noted: true },
         ]
     }
     function test_auto_done_cell(data) {
@@ -639,12 +662,14 @@ TestCase {
         var view = makeAutoView(0)
         hub.autoIncrTableModel.append({ parameterValue: data.done })
         hub.autoIncrModelSortFilter.append({ parameterValue: data.done, selection: false, progressValue: 0,
-                                             writeFailure: data.failure })
+                                             writeFailure: data.failure, writeNote: data.note })
         view.visible = true
         var cell = null
         tryVerify(function() { cell = find(view, "fcAutoCell_0_7"); return cell !== null && cell.visible })
         compare(find(cell, "fcAutoDoneTick").visible, data.tick)
         compare(find(cell, "fcAutoFailedMark").visible, data.mark)
+        var notedMark = find(cell, "fcAutoNotedMark")
+        compare(notedMark !== null && notedMark.visible, data.noted)
     }
 
     // A value cell: a full bar for a value the fixture took; for one it refused, left
@@ -652,10 +677,14 @@ TestCase {
     // yet has neither.
     function test_auto_value_cell_data() {
         return [
-            { tag: "written", progress: 100, failure: "", bar: 100, mark: false },
+            { tag: "written", progress: 100, failure: "", note: "", bar: 100, mark: false, noted: false },
             { tag: "refused", progress: 0, failure: "0x7ff440000031: refused Fixture ID (NACK reason 0x0006)",
-              bar: 0, mark: true },
-            { tag: "not reached yet", progress: 0, failure: "", bar: 0, mark: false },
+              note: "", bar: 0, mark: true, noted: false },
+            { tag: "not reached yet", progress: 0, failure: "", note: "", bar: 0, mark: false, noted: false },
+            // acknowledged, so its bar reads full, but marked: nothing confirmed it is held
+            { tag: "acknowledged, not read back", progress: 100, failure: "",
+              note: "0x7ff440000031: Fixture ID acknowledged, not read back (no answer)", bar: 100, mark: false,
+              noted: true },
         ]
     }
     function test_auto_value_cell(data) {
@@ -663,12 +692,14 @@ TestCase {
         var view = makeAutoView(0)
         hub.autoIncrTableModel.append({ parameterValue: 10000 })
         hub.autoIncrModelSortFilter.append({ parameterValue: 10000, selection: false, progressValue: data.progress,
-                                             writeFailure: data.failure })
+                                             writeFailure: data.failure, writeNote: data.note })
         view.visible = true
         var cell = null
         tryVerify(function() { cell = find(view, "fcAutoCell_0_2"); return cell !== null && cell.visible })
         compare(find(cell, "fcAutoBar").value, data.bar)
         compare(find(cell, "fcAutoFailedMark").visible, data.mark)
+        var notedMark = find(cell, "fcAutoNotedMark")
+        compare(notedMark !== null && notedMark.visible, data.noted)
         compare(find(cell, "fcAutoDoneTick").visible, false)
     }
 

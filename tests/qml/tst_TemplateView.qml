@@ -653,6 +653,30 @@ TestCase {
         compare(StandInLog.count("templateTable.clearFixtureUID"), data.closes ? 1 : 0)
     }
 
+    // A run on a rig of hundreds that all failed ends with a long text: it scrolls in a
+    // box of its own, so the template's rows, the name and the buttons stay on the page;
+    // a fixture's label in it ("<b>") is shown as it stands.
+    function test_a_long_result_stays_in_its_box() {
+        open(Rows.KIND_CONFIGURE)
+        mouseClick(control("tplMainButton"))
+        var lines = ["Failed To Apply Settings Template To Model A"]
+        for (var i = 0; i < 300; ++i)
+            lines.push("0x7ff44000" + (1000 + i) + ": holds Fixture Label \"<b>Wing</b>\" (asked \"Wing " + i + "\")")
+        hub.settingsTemplateProgressMsg = lines.join("\n")
+        hub.settingTemplateDone(false)
+        waitForRendering(view)
+        var status = control("tplStatusText")
+        compare(status.text, lines.join("\n"))
+        compare(status.textFormat, Text.PlainText)
+        var name = control("tplName")
+        var sections = find(view, "tplSections")
+        verify(name.mapToItem(view, 0, 0).y >= 0, "the name field stays on the page")
+        verify(sections.height >= view.height / 2, "the template's rows keep their room")
+        var button = find(view, "tplMainButton")
+        var bottom = button.mapToItem(view, 0, button.height).y
+        verify(bottom <= view.height, "the buttons stay on the page")
+    }
+
     function test_cancel_while_applying_asks_the_hub_to_stop() {
         open(Rows.KIND_CONFIGURE)
         mouseClick(control("tplMainButton"))

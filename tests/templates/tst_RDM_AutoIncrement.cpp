@@ -575,6 +575,84 @@ private slots:
     // stays taken, and the lit fixture stays lit for a retry. Its bars show what the
     // fixture took: full for a value it took, empty and marked for one it refused,
     // left unanswered or never got; so again after a walk away and back.
+    // A fixture acknowledges a row's Fixture ID, but its read-back never comes: the
+    // fixture leaves the GET unanswered, or its link is stopped during it. The
+    // acknowledgement counts (the value's bar reads full), but the row is never shown as
+    // plainly written: the Done cell and the value's cell carry the note the run's notes
+    // give, and the status box says it, with the refusal when the stop kept the label
+    // from the fixture.
+    void acknowledgedButNotReadBack_data()
+    {
+        QTest::addColumn<bool>("stopLink");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("note");
+        const QString fixture = QStringLiteral("0x7ff440000031: ");
+        QTest::newRow("read-back unanswered")
+            << false << true << QString() << fixture + "Fixture ID acknowledged, not read back (no answer)";
+        QTest::newRow("link stopped during the read-back")
+            << true << false << fixture + "not applied Fixture Label (not sent: the fixture's link was stopped)"
+            << fixture + "Fixture ID acknowledged, not read back (the fixture's link was stopped)";
+    }
+    void acknowledgedButNotReadBack()
+    {
+        QFETCH(bool, stopLink);
+        QFETCH(bool, done);
+        QFETCH(QString, failure);
+        QFETCH(QString, note);
+        const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
+                                     {QStringLiteral("Fixture Label"), QStringLiteral("Wing 1"), true},
+                                     {QStringLiteral("Fixture ID"), QStringLiteral("7000"), true}},
+                                    2);
+        QVERIFY(bench);
+        RDM_TemplateApply *run = bench->run.get();
+        RDM_AutoIncrement &table = *bench->table;
+        QObject *transport = dynamic_cast<QObject *>(bench->rig.usb());
+        QVERIFY(transport);
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+            SimRdmResponder *f = bench->rig.find(CableRun::uid(0));
+            // The SET is acknowledged; the GET that reads it back is never answered.
+            const SimRdmResponder::Handler unanswered = [transport, stopLink](SimRdmResponder &,
+                                                                               const SimRdm::Request &) {
+                if (stopLink)
+                    QMetaObject::invokeMethod(transport, "abortOperations", Qt::DirectConnection);
+                return SimRdmResponder::Reply::noReply();
+            };
+            f->setHandlers(P::FIXTURE_ID, {unanswered, f->handlersOf(P::FIXTURE_ID).set});
+        }
+        // Looked up by name: the row's note is a role of the table's own.
+        const int noteRole = table.roleNames().key("writeNote");
+        QSignalSpy noted(&table, SIGNAL(writeNoted(QString)));
+        QSignalSpy refused(&table, &RDM_AutoIncrement::writeRefused);
+        table.clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.updateStatus(), kWait);
+        const AutoIncrementRow &row = run->autoIncrementRows()[0];
+        QCOMPARE(row.done, done);
+        QCOMPARE(row.writeFailure, failure);
+        QCOMPARE(run->report().notesText(), note);
+        QVERIFY2(noteRole > 0 && noted.isValid(), "the row has no note: it reads as plainly written");
+        QList<QString> notes;
+        for (int column = 0; column < RDM_AutoIncrement::kColumnCount; ++column)
+            notes.append(table.data(table.index(0, column), noteRole).toString());
+        QCOMPARE(notes, (QList<QString>{"", "", note, "", "", "", "", note}));
+        if (done) {
+            QCOMPARE(noted.size(), 1);
+            QCOMPARE(noted[0][0].toString(), QStringLiteral("Row 1 written: ") + note);
+            QCOMPARE(refused.size(), 0);
+            QCOMPARE(table.getLastRowIndex(), 1);  // the identify moved on
+            table.setCurrentPhyFixture(0);         // and back, to see its bars
+        } else {
+            QCOMPARE(noted.size(), 0);
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused[0][0].toString(),
+                     QStringLiteral("Row 1 not written: ") + failure + QLatin1Char('\n') + note);
+        }
+        QCOMPARE(bench->bars(0).value(2), 100);
+        std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+        QCOMPARE(bench->rig.find(CableRun::uid(0))->device(0).values.value(P::FIXTURE_ID), QByteArray("\x1b\x58", 2));
+    }
+
     // The page writes one fixture at a time, long after the run was made: a fixture of
     // another model than the template names, or one the program heard leave meanwhile,
     // is sent nothing; the row says why and is not done.

@@ -752,6 +752,62 @@ private slots:
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
     }
 
+    // A fixture acknowledges the SET but never answers the GET that reads the value
+    // back: the acknowledgement counts, so the run succeeds, and its notes name the value
+    // as acknowledged, not read back; the fixture that answered its read-back is not named.
+    void aReadBackThatNeverComesIsNamed_data() { links_data(); }
+    void aReadBackThatNeverComesIsNamed()
+    {
+        QFETCH(int, link);
+        const QList<ApplyFixture> fixtures = startRig(Link(link), 2);
+        QVERIFY(!fixtures.isEmpty());
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            SimRdmResponder *second = m_rig->find(kUids[1]);
+            const SimRdmResponder::Handler unanswered = [](SimRdmResponder &, const SimRdm::Request &) {
+                return SimRdmResponder::Reply::noReply();
+            };
+            second->setHandlers(P::FIXTURE_ID, {unanswered, second->handlersOf(P::FIXTURE_ID).set});
+        }
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Unread.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")}});
+        auto [run, rec] = runToEnd(fixtures, file);
+        QCOMPARE(rec->completions, 1);
+        QVERIFY(rec->result);
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.outcomeOf(kUids[1], 0, QStringLiteral("Fixture ID")), TemplateApplyReport::Outcome::Applied);
+        QCOMPARE(report.notesText(),
+                 QStringLiteral("0x7ff440000022: Fixture ID acknowledged, not read back (no answer)"));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(simValue(kUids[i], 0, P::FIXTURE_ID), QByteArray("\x00\x2a", 2));
+    }
+
+    // Twenty-five fixtures that each refused one entry and left another unread: the texts
+    // shown name the first twenty of each kind and how many more; the report's own texts
+    // (which the log takes) name every one.
+    void shownTextsNameTheFirstAndCountTheRest()
+    {
+        TemplateApplyReport report;
+        QStringList failed;
+        QStringList unread;
+        for (int i = 0; i < 25; ++i) {
+            const qint64 uid = 0x7FF440001000LL + i;
+            report.addFixture(uid, 0);
+            report.refused(uid, 0, QStringLiteral("Fixture ID"), QStringLiteral("write protect, NACK reason 0x0004"));
+            report.notReadBack(uid, 0, QStringLiteral("Fixture Label"), QStringLiteral("no answer"));
+            const QString fixture = TemplateApplyReport::fixtureText(uid, 0);
+            failed.append(fixture + QStringLiteral(": refused Fixture ID (write protect, NACK reason 0x0004)"));
+            unread.append(fixture + QStringLiteral(": Fixture Label acknowledged, not read back (no answer)"));
+        }
+        QCOMPARE(report.failureText(), QStringLiteral("25 of 25 fixtures failed: ") + failed.join(QStringLiteral("; ")));
+        QCOMPARE(report.shownFailureText(), QStringLiteral("25 of 25 fixtures failed: ")
+                                                + failed.mid(0, 20).join(QStringLiteral("; "))
+                                                + QStringLiteral("; and 5 more"));
+        QCOMPARE(report.notesText(), unread.join(QLatin1Char('\n')));
+        QCOMPARE(report.shownNotesText(),
+                 unread.mid(0, 20).join(QLatin1Char('\n')) + QStringLiteral("\nand 5 more"));
+    }
+
     // The Art-Net link stops by itself when the network goes (a write that fails for
     // good): the user stopped nothing and nothing went out after the failure. What the
     // fixtures took before stays applied; the entries after it are reported as not sent

@@ -27,6 +27,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_ParametersSet.h"
+#include "RdmRecordBuilder.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "utility/DocumentsFolder.h"
@@ -835,6 +836,59 @@ private slots:
         std::lock_guard<std::recursive_mutex> lock(rig.mutex());
         QCOMPARE(script->asksToLose, 0);
         checked.table->clearFixtureUID();
+    }
+
+    // A rig of three hundred fixtures that all refuse the template: the text the page
+    // shows names the first twenty with their refusal and how many more, so that it
+    // stays readable; the log names every one of them.
+    void hundredsThatAllFailStayReadable()
+    {
+        constexpr int kFixtures = 300;
+        constexpr qint64 kFirst = 0x7FF440001000LL;
+        SimLinkRig rig{Link::Cable};
+        for (int i = 0; i < kFixtures; ++i)
+            rig.addFullFixture(kFirst + i, 0, i + 1)
+                .addFault(SimFault{SimFault::Nack, P::FIXTURE_ID, P::NR_DATA_OUT_OF_RANGE, 0});
+        QVERIFY(rig.start());
+        RDM_Configuration hub(rig.usb(), rig.artNet(), nullptr, quietPoller());
+        RDM_FixtureTemplateModel *table = hub.templateTableModel();
+        // One template row for all of them, as the RDM page files fixtures of one model
+        // and label.
+        RDM_ConfigParameters record = RdmRecordBuilder(kFirst)
+                                          .connection(QStringLiteral("Orbanis Cable"))
+                                          .manufacturer(QStringLiteral("Tovrek"))
+                                          .model(kModel);
+        record.label.setRead(QStringLiteral("Truss"));
+        DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(record);
+        for (int i = 0; i < kFixtures; ++i) {
+            row.subDeviceMap[kFirst + i].append(0);
+            row.connectionTypeMap[kFirst + i][0] = quint32(USB_CABLE);
+        }
+        row.quantity.value = kFixtures;
+        table->onNewFixtureParametersReceived(row);
+        table->valueChanged(0, 0, true);
+        table->storeFixtureUID();
+        const QString file = writeTemplate(QStringLiteral("Ids"), {{"Patch", "Fixture ID", QStringLiteral("77")}});
+        const qsizetype before = logText().size();
+        const auto [ok, text] = applyThroughHub(hub, file);
+        QVERIFY(!ok);
+        const auto refusal = [](int i) {
+            return TemplateApplyReport::fixtureText(kFirst + i, 0)
+                   + QStringLiteral(": refused Fixture ID (data out of range, NACK reason 0x0006)");
+        };
+        QStringList shown;
+        for (int i = 0; i < 20; ++i)
+            shown.append(refusal(i));
+        QCOMPARE(text, QStringLiteral("Failed To Apply Settings Template To ") + kModel
+                           + QStringLiteral("\n300 of 300 fixtures failed: ") + shown.join(QStringLiteral("; "))
+                           + QStringLiteral("; and 280 more"));
+        const QString log = logText().mid(before);
+        const qsizetype at = log.indexOf(QStringLiteral("Settings template:  300 of 300 fixtures failed: "));
+        QVERIFY2(at >= 0, qPrintable(log.right(3000)));
+        const QString line = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
+        for (int i = 0; i < kFixtures; ++i)
+            QVERIFY2(line.contains(refusal(i)), qPrintable(refusal(i)));
+        table->clearFixtureUID();
     }
 
     // The user confirms the close while the run waits for the second fixture's answer

@@ -907,15 +907,18 @@ void RDM_Configuration::onSettingsTemplateCompleted(bool isSuccess)
     QString text = (isSuccess ? QStringLiteral("Successfully Applied Settings Template To ")
                               : QStringLiteral("Failed To Apply Settings Template To "))
                    + (m_templateRun ? m_templateRun->getFixtureModelName() : QString());
-    // The run has finished writing its report before it reported completion.
-    const QString failures = m_templateRun ? m_templateRun->report().failureText() : QString();
+    // The run has finished writing its report before it reported completion. The log
+    // names every fixture; the text shown names the first ones and how many more, so
+    // that a rig of hundreds that all failed still gives a readable result.
+    const TemplateApplyReport report = m_templateRun ? m_templateRun->report() : TemplateApplyReport();
+    const QString failures = report.failureText();
     if (!isSuccess && !failures.isEmpty()) {
         LOG_WARN("Settings template: ", failures);
-        text += QLatin1Char('\n') + failures;
+        text += QLatin1Char('\n') + report.shownFailureText();
     }
     // Entries of the template the run left out (the window does not show them), success
     // or not: the user learns the file holds more than was applied.
-    const QString notes = m_templateRun ? m_templateRun->report().notesText() : QString();
+    const QString notes = report.shownNotesText();
     if (!notes.isEmpty())
         text += QLatin1Char('\n') + notes;
     dropTemplateRun();

@@ -9,7 +9,10 @@
 // with `refusal` set: its write is refused rather than sent wrapped. A write the
 // fixture refused or left unanswered leaves the row not done, with `writeFailure`
 // saying what failed and `failedCells` the value cells whose values the fixture did
-// not take, until the row is written again: those cells never read as written.
+// not take, until the row is written again: those cells never read as written. A value
+// the fixture acknowledged but that was not read back leaves the row done, with
+// `writeNote` saying so and `notedCells` the cells of those values: nothing confirmed
+// that the fixture holds them.
 struct AutoIncrementRow
 {
     int fixtureIndex = 0;
@@ -33,6 +36,8 @@ struct AutoIncrementRow
     QString refusal;
     QString writeFailure;
     QList<int> failedCells;  // columns 0 to 6, ascending
+    QString writeNote;
+    QList<int> notedCells;  // columns 0 to 6, ascending
 
     bool operator==(const AutoIncrementRow &other) const = default;
 };

@@ -56,7 +56,7 @@ RDM_AutoIncrement::RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent, Ti
     : ColumnWidthTableModel(RDM_AutoIncrementDetail::headerTitles(), QStringLiteral("AUTOINCREMENT_Width-"),
                             RDM_AutoIncrementDetail::kDefaultWidths, {0, 1, 2, 3, 4, 5, 6, 7}, parent),
       m_run(run),
-      m_leftOut(run ? run->report().notesText() : QString()),
+      m_leftOut(run ? run->report().shownNotesText() : QString()),
       m_timings(timings)
 {
     m_identifyTimer = new QTimer(this);
@@ -106,6 +106,8 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
         return r.selected;
     case WriteFailureRole:
         return index.column() == 7 || r.failedCells.contains(index.column()) ? r.writeFailure : QString();
+    case WriteNoteRole:
+        return index.column() == 7 || r.notedCells.contains(index.column()) ? r.writeNote : QString();
     case ProgressValueRole:
         if (index.column() < 7 && validFixture(m_currentFixture)
             && m_run->fixtures()[m_currentFixture].row == index.row())
@@ -119,7 +121,7 @@ QVariant RDM_AutoIncrement::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> RDM_AutoIncrement::roleNames() const
 {
     return {{ParameterValueRole, "parameterValue"}, {SelectionRole, "selection"}, {ProgressValueRole, "progressValue"},
-            {WriteFailureRole, "writeFailure"}};
+            {WriteFailureRole, "writeFailure"}, {WriteNoteRole, "writeNote"}};
 }
 
 QList<int> RDM_AutoIncrement::getFilterColumns() const
@@ -287,6 +289,7 @@ void RDM_AutoIncrement::updateConfigDataToFixture(int row)
     // A retry starts clean: only what this write does counts.
     m_run->forgetOutcome(fixture);
     setWriteFailure(row, QString(), {});
+    setWriteNote(row, QString(), {});
     setCurrentTableRowIndex(row);
     setProgressBar(0, false);
     refreshDoneState();
@@ -402,6 +405,16 @@ void RDM_AutoIncrement::setWriteFailure(int row, const QString &failure, const Q
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {WriteFailureRole});
 }
 
+void RDM_AutoIncrement::setWriteNote(int row, const QString &note, const QList<int> &notedCells)
+{
+    AutoIncrementRow &r = m_run->autoIncrementRows()[row];
+    if (r.writeNote == note && r.notedCells == notedCells)
+        return;
+    r.writeNote = note;
+    r.notedCells = notedCells;
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {WriteNoteRole});
+}
+
 void RDM_AutoIncrement::writeFinished(int fixture, int row, const WriteResult &result, int refusalsBefore)
 {
     if (!validRow(row) || !validFixture(fixture)) {
@@ -415,13 +428,21 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, const WriteResult &r
     // the write went. A value it took reads full; one it refused, left unanswered or
     // never got reads empty, beside the row's warning.
     setWriteFailure(row, failure, failure.isEmpty() ? QList<int>() : cellsOf(result.notTaken));
+    // A value it acknowledged counts as taken, but the row says when nothing confirmed
+    // that the fixture holds it, in the words of the run's notes.
+    const qint64 uid = m_run->fixtures()[fixture].uid;
+    const int subDevice = m_run->fixtures()[fixture].subDevice;
+    const TemplateApplyReport report = m_run->report();
+    const QString note = report.notReadBackTextOf(uid, subDevice);
+    setWriteNote(row, note, note.isEmpty() ? QList<int>() : cellsOf(report.notReadBackOf(uid, subDevice)));
     m_run->fixtures()[fixture].progress = 100;
     if (fixture == m_currentFixture && row == m_currentRow)
         setProgressBar(100, true);
     if (!failure.isEmpty()) {
         // Refused or unanswered: the row is not done and the lit fixture stays lit, so
         // a click on the row (after fixing its value) writes it again.
-        m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure);
+        m_lastRefusal = QStringLiteral("Row %1 not written: %2").arg(row + 1).arg(failure)
+                        + (note.isEmpty() ? QString() : QLatin1Char('\n') + note);
         LOG_WARN(m_lastRefusal);
         emit writeRefused(m_lastRefusal);
         setUpdateStatus(false);
@@ -430,6 +451,10 @@ void RDM_AutoIncrement::writeFinished(int fixture, int row, const WriteResult &r
     m_run->autoIncrementRows()[row].done = true;
     m_run->fixtures()[fixture].done = true;
     emit dataChanged(index(row, 7), index(row, 7), {ParameterValueRole});
+    if (!note.isEmpty()) {
+        LOG_WARN("Row ", row + 1, " written, not read back: ", note);
+        emit writeNoted(QStringLiteral("Row %1 written: %2").arg(row + 1).arg(note));
+    }
     if (m_hidden) {
         // The page was left while the fixture was written: keep the result, but light
         // no next fixture and start no identify repeat behind the user's back.

@@ -39,7 +39,15 @@ public:
     using Timings = RDM_AutoIncrementTimings;
     // WriteFailureRole: what the row's last write failed ("" when it did not fail); a
     // value cell gives it only when the fixture did not take that cell's value.
-    enum Roles { ParameterValueRole = 1, SelectionRole = 2, ProgressValueRole = 3, WriteFailureRole = 4 };
+    // WriteNoteRole: the values of the row's last write that the fixture acknowledged but
+    // that were not read back ("" when none); a value cell gives it only for its value.
+    enum Roles {
+        ParameterValueRole = 1,
+        SelectionRole = 2,
+        ProgressValueRole = 3,
+        WriteFailureRole = 4,
+        WriteNoteRole = 5
+    };
     static constexpr int kColumnCount = 8;
 
     explicit RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent = nullptr, Timings timings = Timings());
@@ -95,6 +103,9 @@ signals:
     void updateTimer(bool state);
     // A write that was refused or failed, with the reason shown in the status box.
     void writeRefused(QString reason);
+    // A write that went through with values the fixture acknowledged but that were not
+    // read back, named as the run's notes name them, for the status box.
+    void writeNoted(QString note);
 
 private:
     bool validFixture(int index) const;
@@ -124,6 +135,7 @@ private:
     // The value cells (columns 0 to 6) that stand for any of `entries`.
     QList<int> cellsOf(const QStringList &entries) const;
     void setWriteFailure(int row, const QString &failure, const QList<int> &failedCells);
+    void setWriteNote(int row, const QString &note, const QList<int> &notedCells);
     void drawProgress(int row, int percent);
 
     RDM_TemplateApply *m_run;

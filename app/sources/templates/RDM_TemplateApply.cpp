@@ -1026,11 +1026,15 @@ bool RDM_TemplateApply::readBlockFootprint()
             if (unreadWhy[k] == why)
                 named.append(unread[k]);
         const QString text = QStringLiteral("No footprint read from %1 (%2): the address blocks hold %3 channels, "
-                                            "each of these is checked when its row is written")
-                                 .arg(named.join(QStringLiteral(", ")), why)
-                                 .arg(qMax(1, largest));
-        LOG_WARN("Auto increment: ", text);
-        m_report.note(text);
+                                            "each of these is checked when its row is written");
+        const int channels = qMax(1, largest);
+        LOG_WARN("Auto increment: ", text.arg(named.join(QStringLiteral(", ")), why).arg(channels));
+        // The page shows the note: it names the first fixtures and how many more, the
+        // log every one.
+        m_report.note(text.arg(TemplateApplyReport::firstOf(named, TemplateApplyReport::kShownFixtures,
+                                                             QStringLiteral(", ")),
+                               why)
+                          .arg(channels));
     }
     return true;
 }
@@ -1429,11 +1433,11 @@ RDM_TemplateApply::Held RDM_TemplateApply::heldAfterSet(RDM_Communication &link,
             return held;
         LOG_WARN("Template entry not read back: ", TemplateApplyReport::fixtureText(uid, subDevice), " ", name,
                  " answered with ", back.why);
-        // Its link stopped before the value came back: the acknowledgement stands, and the
-        // run says that nothing confirmed the value held.
+        // No value came back (the fixture left the read unanswered or gave something else,
+        // or its link stopped first): the acknowledgement stands, and the run says that
+        // nothing confirmed the value held.
         const QString cut = RDM_TemplateApplyDetail::readCutText(link);
-        if (!cut.isEmpty())
-            m_report.notReadBack(uid, subDevice, name, cut);
+        m_report.notReadBack(uid, subDevice, name, cut.isEmpty() ? back.why : cut);
     }
     // ACK_OVERFLOW is no answer a SET has: whether the fixture took the value is known
     // only from what it holds.

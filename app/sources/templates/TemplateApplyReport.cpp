@@ -70,20 +70,49 @@ bool TemplateApplyReport::leftOut(const QString &why)
     return true;
 }
 
-QString TemplateApplyReport::notesText() const
+QString TemplateApplyReport::notesText(int shownFixtures) const
 {
     QString text = m_leftOut.join(QLatin1Char('\n'));
     if (m_leftOutMore > 0)
         text += QStringLiteral("\n%1 more entries left out, the template window does not show them").arg(m_leftOutMore);
-    QStringList lines = m_notes;
+    QStringList unread;
     for (const Fixture &f : m_fixtures)
-        for (const QString &why : TemplateApplyReportDetail::inOrder(f.notReadBackWhy))
-            lines.append(fixtureText(f.uid, f.subDevice) + QStringLiteral(": ")
-                         + TemplateApplyReportDetail::namesWith(f.notReadBack, f.notReadBackWhy, why)
-                         + QStringLiteral(" acknowledged, not read back (") + why + QLatin1Char(')'));
-    for (const QString &line : std::as_const(lines))
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        unread += notReadBackLinesOf(f);
+    const QStringList lines = m_notes + QStringList{firstOf(unread, shownFixtures, QStringLiteral("\n"))};
+    for (const QString &line : lines)
+        if (!line.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
     return text;
+}
+
+QStringList TemplateApplyReport::notReadBackLinesOf(const Fixture &f)
+{
+    QStringList lines;
+    for (const QString &why : TemplateApplyReportDetail::inOrder(f.notReadBackWhy))
+        lines.append(fixtureText(f.uid, f.subDevice) + QStringLiteral(": ")
+                     + TemplateApplyReportDetail::namesWith(f.notReadBack, f.notReadBackWhy, why)
+                     + QStringLiteral(" acknowledged, not read back (") + why + QLatin1Char(')'));
+    return lines;
+}
+
+QString TemplateApplyReport::notReadBackTextOf(qint64 uid, int subDevice) const
+{
+    const Fixture *f = find(uid, subDevice);
+    return f ? notReadBackLinesOf(*f).join(QLatin1Char('\n')) : QString();
+}
+
+QStringList TemplateApplyReport::notReadBackOf(qint64 uid, int subDevice) const
+{
+    const Fixture *f = find(uid, subDevice);
+    return f ? f->notReadBack : QStringList();
+}
+
+QString TemplateApplyReport::firstOf(const QStringList &items, int shown, const QString &separator)
+{
+    if (items.size() <= shown)
+        return items.join(separator);
+    return items.mid(0, shown).join(separator) + separator
+           + QStringLiteral("and %1 more").arg(items.size() - qsizetype(shown));
 }
 
 void TemplateApplyReport::note(const QString &text)
@@ -284,7 +313,7 @@ QString TemplateApplyReport::failureTextOf(qint64 uid, int subDevice) const
     return f ? textOf(*f) : QString();
 }
 
-QString TemplateApplyReport::failureText() const
+QString TemplateApplyReport::failureText(int shownFixtures) const
 {
     // A fixture the cancel kept from the rest of the template did not fail: it is named
     // apart, under the cancel, with what it did not get.
@@ -307,13 +336,13 @@ QString TemplateApplyReport::failureText() const
     QStringList parts;
     if (!failed.isEmpty())
         parts.append(QStringLiteral("%1 of %2 fixtures failed: ").arg(failed.size()).arg(m_fixtures.size())
-                     + failed.join(QStringLiteral("; ")));
+                     + firstOf(failed, shownFixtures, QStringLiteral("; ")));
     if (!stopped.isEmpty())
         parts.append(QStringLiteral("Cancelled: %1 of %2 fixtures not done: ").arg(stopped.size()).arg(m_fixtures.size())
-                     + stopped.join(QStringLiteral("; ")));
+                     + firstOf(stopped, shownFixtures, QStringLiteral("; ")));
     QString text = parts.join(QStringLiteral("; "));
-    for (const QString &why : m_whyNotSent)
-        text += QLatin1Char('\n') + why;
+    if (!m_whyNotSent.isEmpty())
+        text += QLatin1Char('\n') + firstOf(m_whyNotSent, shownFixtures, QStringLiteral("\n"));
     return text;
 }
 

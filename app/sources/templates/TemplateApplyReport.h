@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 // What a template run did to each of its fixtures (and sub-devices): a fixture has
 // applied the template until one of its parameters is refused (by the fixture, or by
 // the program before sending), goes unanswered, or is never sent (the run was
@@ -33,8 +35,23 @@ public:
     // how many more there are, then the notes, then a line per fixture with entries it
     // acknowledged that were not read back ("0x7ff440000022: Fixture ID acknowledged, not
     // read back (the fixture's link was stopped)"); empty when there is none of these.
-    QString notesText() const;
+    // `shownFixtures` caps the lines of fixtures named, as failureText does.
+    QString notesText(int shownFixtures = kEveryFixture) const;
     static constexpr int kNamedLeftOut = 20;
+    // The fixtures a text shown to the user names before it ends with "and N more": on a
+    // rig of hundreds that all failed the text stays readable. The report itself, and
+    // the log, keep every one.
+    static constexpr int kShownFixtures = 20;
+    static constexpr int kEveryFixture = std::numeric_limits<int>::max();
+    QString shownFailureText() const { return failureText(kShownFixtures); }
+    QString shownNotesText() const { return notesText(kShownFixtures); }
+    // The first `shown` of `items` joined by `separator`, then "and N more" for the rest.
+    static QString firstOf(const QStringList &items, int shown, const QString &separator);
+    // One fixture's lines of notesText on entries it acknowledged that were not read
+    // back; empty when it has none.
+    QString notReadBackTextOf(qint64 uid, int subDevice) const;
+    // The entries themselves.
+    QStringList notReadBackOf(qint64 uid, int subDevice) const;
     // Something the run found that is no failure of any fixture yet but that the user
     // must know (fixtures whose footprint could not be read): a line of its own in
     // notesText, after the entries left out, never counted with them.
@@ -106,7 +123,9 @@ public:
     // the program would not send follows on a line of its own with why ("Fixture ID
     // \"twelve\" refused: not a number"); a run that had nothing to send reads "Nothing
     // applied: the template holds no entry to send" (or another why of nothingApplied).
-    QString failureText() const;
+    // With `shownFixtures`, each list of fixtures (and the lines of why) names that many
+    // and ends with "and N more".
+    QString failureText(int shownFixtures = kEveryFixture) const;
 
     // What one fixture failed, with the reasons known: "0x7ff440000021: refused Fixture
     // ID (data out of range, NACK reason 0x0006), no answer to Fixture Label"; empty when
@@ -140,6 +159,7 @@ private:
         QStringList notReadBackWhy;  // beside `notReadBack`
     };
     static QString textOf(const Fixture &f);
+    static QStringList notReadBackLinesOf(const Fixture &f);
     Fixture &fixture(qint64 uid, int subDevice);
     const Fixture *find(qint64 uid, int subDevice) const;
 

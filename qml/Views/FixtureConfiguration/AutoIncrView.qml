@@ -84,6 +84,8 @@ Item {
         function onRowsRemoved() { ++view.modelRevision }
         function onModelReset() { ++view.modelRevision }
         function onWriteRefused(reason) { view.statusText = reason }
+        // written, with values the fixture acknowledged that were not read back
+        function onWriteNoted(note) { view.statusText = note }
         // a new write: the last one's refusal no longer stands (its row keeps its mark)
         function onUpdateStatusChanged() {
             if (view.autoTable.updateStatus === true)
@@ -143,6 +145,10 @@ Item {
             required property var selection
             required property var progressValue
             required property var writeFailure
+            required property var writeNote
+            // the row was written, but nothing confirmed that the fixture holds this value
+            // (or, in the Done cell, some value of the row)
+            readonly property bool noted: !cell.writeFailure && !!cell.writeNote
             readonly property int sourceRow: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelRow(row) : row }
             readonly property int sourceColumn: { view.modelRevision; return view.proxy ? view.proxy.getSourceModelColumn(column) : column }
             readonly property bool isDone: sourceColumn === 7
@@ -167,7 +173,7 @@ Item {
                 visible: !cell.isDone
                 anchors.fill: parent
                 anchors.leftMargin: 6
-                anchors.rightMargin: cell.writeFailure ? 24 : 0
+                anchors.rightMargin: cell.writeFailure || cell.noted ? 24 : 0
                 text: cell.shownText
                 textFormat: Text.PlainText
                 color: ThemeHandler.text_color
@@ -180,6 +186,8 @@ Item {
                 objectName: "fcAutoDoneTick"
                 visible: cell.isDone && cell.parameterValue === true
                 anchors.centerIn: parent
+                // not alone when the row carries a note: the note's mark stands beside it
+                anchors.horizontalCenterOffset: cell.noted ? -12 : 0
                 width: 16
                 height: 16
                 source: ThemeHandler.isDarkMode ? PR.const_IMG_TICK_WHITE : PR.const_IMG_TICK_BLACK
@@ -192,6 +200,18 @@ Item {
                 visible: !!cell.writeFailure
                 anchors.verticalCenter: parent.verticalCenter
                 x: cell.isDone ? (parent.width - width) / 2 : parent.width - width - 6
+                width: 16
+                height: 16
+                source: PR.const_IMG_WARNING
+            }
+            // The row is written, but values the fixture acknowledged were not read back:
+            // the mark stands beside the Done tick and at the end of each such value's
+            // bar; the status box names them.
+            TovrekImage {
+                objectName: "fcAutoNotedMark"
+                visible: cell.noted
+                anchors.verticalCenter: parent.verticalCenter
+                x: cell.isDone ? (parent.width - width) / 2 + 12 : parent.width - width - 6
                 width: 16
                 height: 16
                 source: PR.const_IMG_WARNING

@@ -522,6 +522,8 @@ Item {
         id: dialog
         objectName: "fcSelectDialog"
         globalConfig: view.cfg
+        // a run's result carries what fixtures hold (labels) and file names as they stand
+        messageTextFormat: Text.PlainText
         onOkButtonPressed: view.dialogOk()
         onCancelButtonPressed: view.dialogCancel()
     }

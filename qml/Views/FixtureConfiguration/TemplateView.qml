@@ -479,15 +479,31 @@ Item {
             font.family: PR.const_FONT_FAMILY
             font.pixelSize: Number(PR.const_FONT_SIZE_12)
         }
-        Text {
-            objectName: "tplStatusText"
+        // A run's result on a rig that failed in many ways is long: it scrolls in a box of
+        // at most a fifth of the window, so the template's rows, the name and the buttons
+        // stay on the page. It carries what fixtures hold (labels) as they stand.
+        Flickable {
+            objectName: "tplStatusScroll"
             width: parent.width
-            wrapMode: Text.Wrap
-            text: tplView.status === TemplateView.Status.Applying && tplView.hub
-                  ? String(tplView.hub.settingsTemplateProgressMsg) : tplView.statusText
-            color: ThemeHandler.text_color
-            font.family: PR.const_FONT_FAMILY
-            font.pixelSize: Number(PR.const_FONT_SIZE_12)
+            height: Math.min(contentHeight, tplView.height / 5)
+            contentWidth: width
+            contentHeight: statusLabel.implicitHeight
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Text {
+                id: statusLabel
+                objectName: "tplStatusText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: tplView.status === TemplateView.Status.Applying && tplView.hub
+                      ? String(tplView.hub.settingsTemplateProgressMsg) : tplView.statusText
+                color: ThemeHandler.text_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: Number(PR.const_FONT_SIZE_12)
+            }
         }
         ProgressBar {
             objectName: "tplProgress"

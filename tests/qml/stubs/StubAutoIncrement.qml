@@ -9,6 +9,7 @@ ListModel {
     property bool updateStatus: false
     property string leftOutText: ""
     signal writeRefused(string reason)
+    signal writeNoted(string note)
     function prevFixture() { StandInLog.record("autoIncr", "prevFixture") }
     function nextFixture() { StandInLog.record("autoIncr", "nextFixture") }
     function ignoreFixture() { StandInLog.record("autoIncr", "ignoreFixture") }
