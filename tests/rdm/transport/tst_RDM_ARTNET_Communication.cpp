@@ -2258,6 +2258,16 @@ private:
         QCOMPARE(bytesOf(again), echoFrame(uid, 2, lastNumberTo(node)));
     }
 
+    // Holds this thread (the transport's GUI thread) as a blocking call does, handling no
+    // event, until `done`. The deadline only keeps a hang from holding the test run.
+    static bool holdUntil(const std::atomic<bool> &done)
+    {
+        QDeadlineTimer hold(60000);
+        while (!done && !hold.hasExpired())
+            QThread::usleep(500);
+        return done;
+    }
+
     // Runs an object on a thread of its own, and hands it back to this thread at the end.
     struct OwnThread
     {
@@ -2392,6 +2402,84 @@ private slots:
         QCOMPARE(got, result);
         if (answers)
             QCOMPARE(bytesOf(reply), echoFrame(uid, 0, lastNumberTo(node)));
+    }
+
+    // A node answers an ArtAddress within the answer wait while the window is held for
+    // longer: its answer counts by when it arrived, and the fixture is reached at the
+    // new port-address; nothing waits for the held thread.
+    void universeChangeAnsweredWhileGuiThreadHeld()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 3000;
+        SimArtNetRig rig(timings, 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startEchoNode(rig, 47, 1));
+        const qint64 uid = rig.transport->uidToIp().firstKey();
+        const quint16 wanted = quint16((rig.transport->uidToPort().value(uid).portAddress() + 0x0123) & 0x7FFF);
+        QList<RDM_Communication::PortAddressAnswer> answers;
+        RDM_Communication::PortAddressWait wait;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const quint64 mark = rig.transport->portAddressMark();
+            rig.transport->sendArtAddress(uid, wanted);
+            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark, wait);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QVERIFY2(holdUntil(done), "the wait for the node's answer waited for the held GUI thread");
+        worker.join();
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(int(answers[0].kind), int(RDM_Communication::PortAddressAnswer::Taken));
+        QCOMPARE(wait.silentNodes, QSet<QString>{});
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), wanted);
+        QCOMPARE(rig.nodes.first()->port(0).portAddress(), wanted);
+        // Once the window is free the node's replies are taken in as ever.
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), uid);
+    }
+
+    // A fixture that is its own node took a new address; the node answers the polls there
+    // while the window is held for longer than the search: the request goes to it, by
+    // the fixture's own port, or (a fixture no longer known) by the first port the node's
+    // answer names.
+    void nodeAtANewAddressFoundWhileGuiThreadHeld_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("fixture known") << true;
+        QTest::newRow("fixture not known") << false;
+    }
+    void nodeAtANewAddressFoundWhileGuiThreadHeld()
+    {
+        QFETCH(bool, known);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startEchoNode(rig, 83, 1));
+        SimArtNetNode &before = *rig.nodes.first();
+        qint64 uid = before.port(0).bus->uids().first();
+        // Not known: a fixture at another universe, which no request at port-address 0 reaches.
+        SimArtNetNode &after = rig.addNode(84, known ? 0 : 1, known ? 0 : 3, 0x5452, 9);
+        if (known) {
+            after.port(0).bus = before.port(0).bus;
+            after.mac = before.mac;
+        } else {
+            installEcho(*after.port(0).bus);
+            uid = after.port(0).bus->uids().first();
+            QVERIFY(!rig.transport->uidToIp().contains(uid));
+        }
+        before.clearReceived();
+        RDM_Packet packet = echoRequest(uid);
+        std::atomic<bool> done{false};
+        int result = 99;
+        std::thread worker([&] {
+            result = rig.transport->exchangeThroughNode(packet, after.address(), 10000);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QVERIFY2(holdUntil(done), "the search for the node waited for the held GUI thread");
+        worker.join();
+        QCOMPARE(result, 0);
+        QCOMPARE(uidAt(bytesOf(packet), 24), uid);
+        QCOMPARE(before.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QCOMPARE(after.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
     }
 
     // The first wait ends as soon as the reply is in.

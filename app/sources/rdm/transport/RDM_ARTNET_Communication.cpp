@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -516,31 +517,77 @@ void RDM_ARTNET_Communication::takeIn(const QByteArray &data, const QString &sen
 {
     // An RDM answer is filed here, where it is read: the request's wait, on a worker,
     // ends with it however long the GUI thread is held.
-    if (ArtNetPackets::opCode(data) == std::optional<quint16>(kOpRdm)) {
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (opCode == std::optional<quint16>(kOpRdm)) {
         if (hearFrom(sender)) {
             fileRdmReply(data, sender);
             QMetaObject::invokeMethod(this, [this] { settleOverdueMoves(); }, Qt::QueuedConnection);
         }
         return;
     }
+    Arrived arrived{data, sender, m_addressClock.elapsed()};
+    if (opCode == std::optional<quint16>(kOpPollReply))
+        arrived.statedFiled = noteArrivedPollReply(data, sender, arrived.atMs, arrived.guiFiles);
     {
         QMutexLocker datagrams(&m_datagramMutex);
-        m_datagrams.append({data, sender});
+        m_datagrams.append(arrived);
     }
     emit emitProcessData();
 }
 
+bool RDM_ARTNET_Communication::noteArrivedPollReply(const QByteArray &data, const QString &sender, qint64 atMs,
+                                                    bool &guiFiles)
+{
+    // Only what the GUI thread would file counts: a sane reply with an output, from the
+    // adapter's subnet.
+    if (!inAdapterSubnet(sender))
+        return false;
+    const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
+    if (!reply || !reply->fault.isEmpty() || (reply->ports.isEmpty() && reply->rdmOff.isEmpty()))
+        return false;
+    QMutexLocker wait(&s_waitMutex);
+    bool filed = false;
+    const auto awaited = m_nodeAwaits.find(sender);
+    if (awaited != m_nodeAwaits.end()) {
+        awaited->answeredAtMs = atMs;
+        for (const ArtNetPortInfo &port : reply->ports)
+            if (awaited->ports.size() < RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode)
+                awaited->ports.insert(port.key(), port);
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        // A node not known yet is made one on the GUI thread, which files its port-addresses
+        // there; its later replies wait behind those.
+        if (m_nodeCycle.contains(sender) && !m_guiFiles.contains(sender)) {
+            noteStatedAddresses(sender, *reply);
+            filed = true;
+        } else {
+            ++m_guiFiles[sender];
+            guiFiles = true;
+        }
+    }
+    if (filed || awaited != m_nodeAwaits.end())
+        m_replyReady.wakeAll();
+    return filed;
+}
+
 void RDM_ARTNET_Communication::processData()
 {
-    QByteArray datagram;
-    QString sender;
+    Arrived arrived;
     {
         QMutexLocker datagrams(&m_datagramMutex);
         if (m_datagrams.isEmpty())
             return;
-        std::tie(datagram, sender) = m_datagrams.takeFirst();
+        arrived = m_datagrams.takeFirst();
     }
-    handleDatagram(datagram, sender);
+    handle(arrived);
+    if (arrived.guiFiles) {
+        // Handled: the sender's replies read behind this one are filed where they are read.
+        QMutexLocker wait(&s_waitMutex);
+        const auto count = m_guiFiles.find(arrived.sender);
+        if (count != m_guiFiles.end() && --count.value() <= 0)
+            m_guiFiles.erase(count);
+    }
 }
 
 bool RDM_ARTNET_Communication::hearFrom(const QString &sender)
@@ -598,7 +645,14 @@ void RDM_ARTNET_Communication::fileRdmReply(const QByteArray &data, const QStrin
 
 void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
 {
+    handle(Arrived{data, sender, m_addressClock.elapsed()});
+}
+
+void RDM_ARTNET_Communication::handle(const Arrived &arrived)
+{
     LOG_FUNCTION();
+    const QByteArray &data = arrived.data;
+    const QString &sender = arrived.sender;
     const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
     if (!opCode) {
         LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
@@ -941,10 +995,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         .arg(kMaxNodes)
                                         .arg(sender));
             } else {
-                m_pollReplyAtMs.insert(sender, m_addressClock.elapsed());
+                m_pollReplyAtMs.insert(sender, arrived.atMs);
                 if (reply->mac != 0)
                     m_macOfNode.insert(sender, reply->mac);
-                noteStatedAddresses(sender, *reply);
+                // Filed already where it was read, unless the node was forgotten since.
+                if (!arrived.statedFiled || !m_statedAddresses.contains(sender))
+                    noteStatedAddresses(sender, *reply);
                 if (m_statedCount >= kMaxPorts && ceilingMet(Ceiling::StatedAddresses))
                     ceilings.append(QStringLiteral("port-address records full (%1): new ports' port-addresses not "
                                                    "filed, first from %2")
@@ -1599,6 +1655,10 @@ QSet<QString> RDM_ARTNET_Communication::silentNodes() const
 
 bool RDM_ARTNET_Communication::pollReplySince(const QString &ip, qint64 sinceMs) const
 {
+    // Noted where it was read (while the address is awaited), or once handled.
+    const auto awaited = m_nodeAwaits.constFind(ip);
+    if (awaited != m_nodeAwaits.cend() && awaited->answeredAtMs >= sinceMs)
+        return true;
     std::lock_guard lock(m_stateMutex);
     const auto at = m_pollReplyAtMs.constFind(ip);
     return at != m_pollReplyAtMs.cend() && at.value() >= sinceMs;
@@ -1619,15 +1679,28 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
         return RDM_Packet::ResultFailed;
     }
     // A node whose network is coming up at the address misses the polls before: polled
-    // again until it answers one sent in this wait, or the wait is over.
-    const qint64 since = m_addressClock.elapsed();
+    // again until it answers one sent in this wait, or the wait is over. Its answer is
+    // noted as it is read: a GUI thread held meanwhile does not hide it.
     QDeadlineTimer deadline(qMax(0, waitMs));
     quint64 generation = 0;
+    qint64 since = 0;
     {
         QMutexLocker wait(&s_waitMutex);
         generation = m_wakeGeneration;
+        ++m_nodeAwaits[nodeIp].waiters;
+        since = m_addressClock.elapsed();
     }
-    while (!pollReplySince(nodeIp, since)) {
+    const auto awaitEnds = qScopeGuard([this, &nodeIp] {
+        QMutexLocker wait(&s_waitMutex);
+        const auto awaited = m_nodeAwaits.find(nodeIp);
+        if (awaited != m_nodeAwaits.end() && --awaited->waiters <= 0)
+            m_nodeAwaits.erase(awaited);
+    });
+    const auto answered = [&] {
+        QMutexLocker wait(&s_waitMutex);
+        return pollReplySince(nodeIp, since);
+    };
+    while (!answered()) {
         if (deadline.hasExpired() || m_abort.load()) {
             LOG_INFO(QStringLiteral("No node answered a poll at "), nodeIp);
             packet.clear();
@@ -1655,6 +1728,12 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
             return RDM_Packet::ResultFailed;
         }
     }
+    // The ports its answers named, for a node the GUI thread has not taken in yet.
+    QMap<int, ArtNetPortInfo> answeredPorts;
+    {
+        QMutexLocker wait(&s_waitMutex);
+        answeredPorts = m_nodeAwaits.value(nodeIp).ports;
+    }
     Target target{packet.destination(), {}, nodeIp};
     {
         std::lock_guard lock(m_stateMutex);
@@ -1665,6 +1744,8 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
             target.port = port.value();
         else if (const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(nodeIp); !ports.isEmpty())
             target.port = ports.first();
+        else if (!answeredPorts.isEmpty())
+            target.port = answeredPorts.first();
     }
     QMutexLocker request(&s_requestMutex);
     return exchange(packet, target);
