@@ -2495,9 +2495,9 @@ private slots:
         }
     }
 
-    // The kernel refuses datagrams to a node it has no route to for the moment. That
-    // node's fixtures do not answer; the other nodes' fixtures still do, discovery still
-    // polls, and the node is reached once a route to it exists.
+    // The kernel refuses datagrams to a node it has no route to for the moment. A request
+    // to that node's fixtures ends at once as not sent; the other nodes' fixtures still
+    // answer, discovery still polls, and the node is reached once a route to it exists.
     void unreachableNodeFailsOnlyItsOwnExchanges()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
@@ -2510,10 +2510,30 @@ private slots:
         QVERIFY(rig.loop);
         rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
 
+        // Refused on the spot: the request never left, and the caller is told so.
+        const auto exchangeNoting = [&rig](RDM_Packet &packet, bool &notSent) {
+            std::atomic<bool> done{false};
+            int result = 99;
+            std::thread worker([&] {
+                result = rig.transport->send_And_Receive_RDM_Message(packet);
+                notSent = rig.transport->lastExchangeNotSent();
+                done = true;
+            });
+            QDeadlineTimer deadline(15000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+            return result;
+        };
+        bool notSent = false;
         RDM_Packet toUnreachable = echoRequest(0x545200000001LL);
-        QCOMPARE(exchange(*rig.transport, toUnreachable), int(RDM_Packet::ResultFailed));
+        QCOMPARE(exchangeNoting(toUnreachable, notSent), int(RDM_Packet::ResultFailed));
+        QVERIFY(notSent);
+        QCOMPARE(unreachable.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QVERIFY(!rig.transport->isAborted());
         RDM_Packet toOther = echoRequest(0x545200000002LL);
-        QCOMPARE(exchange(*rig.transport, toOther), 0);
+        QCOMPARE(exchangeNoting(toOther, notSent), 0);
+        QVERIFY(!notSent);
         QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0, lastNumberTo(stays)));
         const int polls = stays.receivedCount(RDM_ARTNET_Communication::kOpPoll);
         QVERIFY(rig.transport->sendArtPoll());

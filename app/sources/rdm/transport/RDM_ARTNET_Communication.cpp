@@ -23,6 +23,11 @@ std::atomic<uint8_t> RDM_ARTNET_Communication::s_nextTransaction{0};
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
 
+namespace {
+// The link whose latest exchange on this thread the network refused (lastExchangeNotSent).
+thread_local const RDM_ARTNET_Communication *t_notSentOn = nullptr;
+}
+
 namespace RDM_ARTNET_CommunicationDetail {
 const QString unknownAddress = QStringLiteral("x.x.x.x");
 const QString addressNotAvailable = QStringLiteral("The address is not available");
@@ -433,6 +438,14 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         // other nodes and discovery go on, and the node is reached again once a route to
         // it exists.
         LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
+        if (ArtNetPackets::opCode(Data) == std::optional<quint16>(kOpRdm)) {
+            // The request never left: its exchange need not wait for an answer.
+            QMutexLocker wait(&s_waitMutex);
+            if (m_refusedWrites.size() >= kMaxRefused)
+                m_refusedWrites.removeFirst();
+            m_refusedWrites.append(Data);
+            m_replyReady.wakeAll();
+        }
         return;
     }
     if (failed) {
@@ -1761,9 +1774,15 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     return exchange(packet, targetFor(packet.destination()));
 }
 
+bool RDM_ARTNET_Communication::lastExchangeNotSent() const
+{
+    return t_notSentOn == this;
+}
+
 int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
 {
     const qint64 asked = packet.destination();
+    t_notSentOn = nullptr;
     if (target.nodeSilent) {
         // Its node answers no poll (restarting, or gone): the request and its tries would
         // only wait out their time-outs. Said as what it is, not as the fixture's silence.
@@ -1798,13 +1817,35 @@ int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
                 m_replies.remove(sentKey, leftOver);
         }
     }
-    emit emitWrite(ip, artRdm(target.port, packet));
+    const QByteArray datagram = artRdm(target.port, packet);
+    {
+        // A refusal of the same datagram long ago (its transaction number came round) is
+        // not this one's.
+        QMutexLocker wait(&s_waitMutex);
+        m_refusedWrites.removeAll(datagram);
+    }
+    emit emitWrite(ip, datagram);
 
     QMutexLocker wait(&s_waitMutex);
     uint16_t key = sentKey;
+    bool refused = false;
     waitFor(m_timings.firstWaitMs, [&] {
+        const qsizetype at = m_refusedWrites.indexOf(datagram);
+        if (at >= 0) {
+            m_refusedWrites.removeAt(at);
+            refused = true;
+            return true;
+        }
         return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(expected) >= 0 : m_replies.find(key, expected) != nullptr;
     });
+    if (refused) {
+        // Nothing can answer a request that never left.
+        LOG_INFO(QStringLiteral("Not sent, the network refused the request to node "), ip, QStringLiteral(": "),
+                 RDM_ARTNET_CommunicationDetail::hex(asked));
+        packet.clear();
+        t_notSentOn = this;
+        return RDM_Packet::ResultFailed;
+    }
     if (key == kHeldQueuedMessage) {
         const int smallest = m_replies.smallestKeyFrom(expected);
         if (smallest >= 0)

@@ -186,6 +186,7 @@ public:
     // This link's own abort mark: another link (a firmware upload's) keeps working.
     bool isAborted() const override { return m_abort.load(); }
     bool sendFailed() const override { return m_sendFailed.load(); }
+    bool lastExchangeNotSent() const override;
 
     // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
     static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
@@ -697,4 +698,8 @@ private:
     std::atomic<quint64> m_abortGeneration{0};
     // The abort mark went up because a write failed for good, not by a stop.
     std::atomic<bool> m_sendFailed{false};
+    // ArtRdm datagrams the network refused on the spot (no route to their node), for the
+    // exchange that waits for their answer; the newest kMaxRefused. Guarded by s_waitMutex.
+    static constexpr int kMaxRefused = 16;
+    QList<QByteArray> m_refusedWrites;
 };
