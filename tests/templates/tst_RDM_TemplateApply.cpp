@@ -811,8 +811,9 @@ private slots:
     // The Art-Net link stops by itself when the network goes (a write that fails for
     // good): the user stopped nothing and nothing went out after the failure. What the
     // fixtures took before stays applied; the entries after it are reported as not sent
-    // because the link failed to send, and one out when it failed as not confirmed for
-    // that reason, never as cancelled by the user nor as stopped. The run ends as failed.
+    // because the link failed to send (a SET the wire refused on the spot among them), and
+    // one out when it failed as not confirmed for that reason, never as cancelled by the
+    // user nor as stopped. The run ends as failed.
     void aLinkThatFailsToSendIsNoStop_data()
     {
         QTest::addColumn<int>("at");
@@ -824,7 +825,7 @@ private slots:
         const QString idOut = QStringLiteral("not applied Fixture ID (not confirmed: the fixture's link failed to send), ")
                               + labelNotSent;
         QTest::newRow("before the run") << int(StopAt::BeforeTheRun) << bothNotSent << bothNotSent;
-        QTest::newRow("during an exchange") << int(StopAt::DuringAnExchange) << labelNotSent << idOut;
+        QTest::newRow("during an exchange") << int(StopAt::DuringAnExchange) << labelNotSent << bothNotSent;
         QTest::newRow("during a deferred answer wait") << int(StopAt::DuringADeferredAnswerWait) << labelNotSent
                                                        << idOut;
     }
@@ -876,10 +877,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(loop->refusedWrites.load() > 0, kWait);
         else
             QTRY_VERIFY_WITH_TIMEOUT(out->load(), kWait);
-        if (StopAt(at) != StopAt::BeforeTheRun) {
+        // A SET the wire refused ends at once: the run may be over already.
+        if (StopAt(at) == StopAt::DuringADeferredAnswerWait)
             QCOMPARE(rec.completions, 0);
+        if (StopAt(at) != StopAt::BeforeTheRun)
             QVERIFY(pollFails());
-        }
         QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
         QVERIFY(!rec.result);
         const TemplateApplyReport report = run->report();
@@ -900,6 +902,41 @@ private slots:
         QCOMPARE(m_rig->find(kUids[2])->requestCount(P::FIXTURE_ID), 0);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
+    }
+
+    // The network cannot reach the fixtures' node (no route to it), while the link works
+    // on: each request to it is refused on the spot and never leaves. The fixtures are
+    // reported as not sent to, never as silent, nothing reaches them, and the link is
+    // not stopped for it.
+    void aNodeTheNetworkCannotReachIsNotSentTo()
+    {
+        const QList<ApplyFixture> fixtures =
+            startRig(Link::ArtNet, 2, 0, std::nullopt, SimArtNetRig::fastTimings(), SimArtNetRig::Wire::InProcess);
+        QVERIFY(!fixtures.isEmpty());
+        SimArtNetLoopSocket *loop = m_rig->artNetRig->loop;
+        QVERIFY(loop);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_NoRoute.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("42")},
+                                            {"Patch", "Fixture Label", QStringLiteral("Far")}});
+        auto run = makeRun(fixtures, file);
+        RunRecorder rec(*run);
+        QMetaObject::invokeMethod(loop, [loop] { loop->unreachable.insert(QStringLiteral("127.0.0.10")); },
+                                  Qt::BlockingQueuedConnection);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        QVERIFY(loop->refusedWrites.load() > 0);
+        QVERIFY(!m_rig->artNet()->isAborted());
+        const TemplateApplyReport report = run->report();
+        const QString lacks = QStringLiteral(": not applied Fixture ID, Fixture Label (not sent: the fixture's link "
+                                             "failed to send)");
+        QCOMPARE(report.failureTextOf(kUids[0], 0), QStringLiteral("0x7ff440000021") + lacks);
+        QCOMPARE(report.failureTextOf(kUids[1], 0), QStringLiteral("0x7ff440000022") + lacks);
+        std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+            QCOMPARE(m_rig->find(kUids[i])->requestCount(P::DEVICE_LABEL, SimRdm::SET_COMMAND), 0);
+        }
     }
 
     // A fixture that answers a SET with ACK_TIMER acts later: the run reports what its

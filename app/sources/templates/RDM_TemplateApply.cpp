@@ -1130,6 +1130,12 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
         const int result = link->send_And_Receive_RDM_Message(frame);
+        // Refused on the spot by the network (no route to the fixture's node): that try
+        // never left. Tried again as any failure; said as not sent when the last try was.
+        if (result == RDM_Packet::ResultFailed && link->lastExchangeNotSent())
+            m_notSent = RDM_TemplateApplyDetail::kLinkSendFailed;
+        else
+            m_notSent.clear();
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
             if (commandClass == RDM_Packet::SET_COMMAND && frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER)
                 return followAckTimer(link, frame, uid, subDevice, heldPid);

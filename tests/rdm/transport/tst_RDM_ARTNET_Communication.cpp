@@ -2258,6 +2258,16 @@ private:
         QCOMPARE(bytesOf(again), echoFrame(uid, 2, lastNumberTo(node)));
     }
 
+    // Holds this thread (the transport's GUI thread) as a blocking call does, handling no
+    // event, until `done`. The deadline only keeps a hang from holding the test run.
+    static bool holdUntil(const std::atomic<bool> &done)
+    {
+        QDeadlineTimer hold(60000);
+        while (!done && !hold.hasExpired())
+            QThread::usleep(500);
+        return done;
+    }
+
     // Runs an object on a thread of its own, and hands it back to this thread at the end.
     struct OwnThread
     {
@@ -2394,6 +2404,84 @@ private slots:
             QCOMPARE(bytesOf(reply), echoFrame(uid, 0, lastNumberTo(node)));
     }
 
+    // A node answers an ArtAddress within the answer wait while the window is held for
+    // longer: its answer counts by when it arrived, and the fixture is reached at the
+    // new port-address; nothing waits for the held thread.
+    void universeChangeAnsweredWhileGuiThreadHeld()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.addressAnswerWaitMs = 3000;
+        SimArtNetRig rig(timings, 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startEchoNode(rig, 47, 1));
+        const qint64 uid = rig.transport->uidToIp().firstKey();
+        const quint16 wanted = quint16((rig.transport->uidToPort().value(uid).portAddress() + 0x0123) & 0x7FFF);
+        QList<RDM_Communication::PortAddressAnswer> answers;
+        RDM_Communication::PortAddressWait wait;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            const quint64 mark = rig.transport->portAddressMark();
+            rig.transport->sendArtAddress(uid, wanted);
+            answers = rig.transport->awaitPortAddresses({{uid, wanted}}, mark, wait);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QVERIFY2(holdUntil(done), "the wait for the node's answer waited for the held GUI thread");
+        worker.join();
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(int(answers[0].kind), int(RDM_Communication::PortAddressAnswer::Taken));
+        QCOMPARE(wait.silentNodes, QSet<QString>{});
+        QCOMPARE(rig.transport->uidToPort().value(uid).portAddress(), wanted);
+        QCOMPARE(rig.nodes.first()->port(0).portAddress(), wanted);
+        // Once the window is free the node's replies are taken in as ever.
+        RDM_Packet packet = echoRequest(uid);
+        QCOMPARE(exchange(*rig.transport, packet), 0);
+        QCOMPARE(packet.source(), uid);
+    }
+
+    // A fixture that is its own node took a new address; the node answers the polls there
+    // while the window is held for longer than the search: the request goes to it, by
+    // the fixture's own port, or (a fixture no longer known) by the first port the node's
+    // answer names.
+    void nodeAtANewAddressFoundWhileGuiThreadHeld_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("fixture known") << true;
+        QTest::newRow("fixture not known") << false;
+    }
+    void nodeAtANewAddressFoundWhileGuiThreadHeld()
+    {
+        QFETCH(bool, known);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startEchoNode(rig, 83, 1));
+        SimArtNetNode &before = *rig.nodes.first();
+        qint64 uid = before.port(0).bus->uids().first();
+        // Not known: a fixture at another universe, which no request at port-address 0 reaches.
+        SimArtNetNode &after = rig.addNode(84, known ? 0 : 1, known ? 0 : 3, 0x5452, 9);
+        if (known) {
+            after.port(0).bus = before.port(0).bus;
+            after.mac = before.mac;
+        } else {
+            installEcho(*after.port(0).bus);
+            uid = after.port(0).bus->uids().first();
+            QVERIFY(!rig.transport->uidToIp().contains(uid));
+        }
+        before.clearReceived();
+        RDM_Packet packet = echoRequest(uid);
+        std::atomic<bool> done{false};
+        int result = 99;
+        std::thread worker([&] {
+            result = rig.transport->exchangeThroughNode(packet, after.address(), 10000);
+            done = true;
+        });
+        Joiner joiner{{&worker}};
+        QVERIFY2(holdUntil(done), "the search for the node waited for the held GUI thread");
+        worker.join();
+        QCOMPARE(result, 0);
+        QCOMPARE(uidAt(bytesOf(packet), 24), uid);
+        QCOMPARE(before.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QCOMPARE(after.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+    }
+
     // The first wait ends as soon as the reply is in.
     void fastReplyEndsTheWait()
     {
@@ -2407,9 +2495,9 @@ private slots:
         }
     }
 
-    // The kernel refuses datagrams to a node it has no route to for the moment. That
-    // node's fixtures do not answer; the other nodes' fixtures still do, discovery still
-    // polls, and the node is reached once a route to it exists.
+    // The kernel refuses datagrams to a node it has no route to for the moment. A request
+    // to that node's fixtures ends at once as not sent; the other nodes' fixtures still
+    // answer, discovery still polls, and the node is reached once a route to it exists.
     void unreachableNodeFailsOnlyItsOwnExchanges()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
@@ -2422,10 +2510,30 @@ private slots:
         QVERIFY(rig.loop);
         rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
 
+        // Refused on the spot: the request never left, and the caller is told so.
+        const auto exchangeNoting = [&rig](RDM_Packet &packet, bool &notSent) {
+            std::atomic<bool> done{false};
+            int result = 99;
+            std::thread worker([&] {
+                result = rig.transport->send_And_Receive_RDM_Message(packet);
+                notSent = rig.transport->lastExchangeNotSent();
+                done = true;
+            });
+            QDeadlineTimer deadline(15000);
+            while (!done && !deadline.hasExpired())
+                QTest::qWait(2);
+            worker.join();
+            return result;
+        };
+        bool notSent = false;
         RDM_Packet toUnreachable = echoRequest(0x545200000001LL);
-        QCOMPARE(exchange(*rig.transport, toUnreachable), int(RDM_Packet::ResultFailed));
+        QCOMPARE(exchangeNoting(toUnreachable, notSent), int(RDM_Packet::ResultFailed));
+        QVERIFY(notSent);
+        QCOMPARE(unreachable.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QVERIFY(!rig.transport->isAborted());
         RDM_Packet toOther = echoRequest(0x545200000002LL);
-        QCOMPARE(exchange(*rig.transport, toOther), 0);
+        QCOMPARE(exchangeNoting(toOther, notSent), 0);
+        QVERIFY(!notSent);
         QCOMPARE(bytesOf(toOther), echoFrame(0x545200000002LL, 0, lastNumberTo(stays)));
         const int polls = stays.receivedCount(RDM_ARTNET_Communication::kOpPoll);
         QVERIFY(rig.transport->sendArtPoll());

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -21,6 +22,11 @@ TicketLock RDM_ARTNET_Communication::s_requestMutex;
 std::atomic<uint8_t> RDM_ARTNET_Communication::s_nextTransaction{0};
 QMutex RDM_ARTNET_Communication::s_packetMutex;
 QMutex RDM_ARTNET_Communication::s_waitMutex;
+
+namespace {
+// The link whose latest exchange on this thread the network refused (lastExchangeNotSent).
+thread_local const RDM_ARTNET_Communication *t_notSentOn = nullptr;
+}
 
 namespace RDM_ARTNET_CommunicationDetail {
 const QString unknownAddress = QStringLiteral("x.x.x.x");
@@ -432,6 +438,14 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         // other nodes and discovery go on, and the node is reached again once a route to
         // it exists.
         LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
+        if (ArtNetPackets::opCode(Data) == std::optional<quint16>(kOpRdm)) {
+            // The request never left: its exchange need not wait for an answer.
+            QMutexLocker wait(&s_waitMutex);
+            if (m_refusedWrites.size() >= kMaxRefused)
+                m_refusedWrites.removeFirst();
+            m_refusedWrites.append(Data);
+            m_replyReady.wakeAll();
+        }
         return;
     }
     if (failed) {
@@ -516,31 +530,77 @@ void RDM_ARTNET_Communication::takeIn(const QByteArray &data, const QString &sen
 {
     // An RDM answer is filed here, where it is read: the request's wait, on a worker,
     // ends with it however long the GUI thread is held.
-    if (ArtNetPackets::opCode(data) == std::optional<quint16>(kOpRdm)) {
+    const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
+    if (opCode == std::optional<quint16>(kOpRdm)) {
         if (hearFrom(sender)) {
             fileRdmReply(data, sender);
             QMetaObject::invokeMethod(this, [this] { settleOverdueMoves(); }, Qt::QueuedConnection);
         }
         return;
     }
+    Arrived arrived{data, sender, m_addressClock.elapsed()};
+    if (opCode == std::optional<quint16>(kOpPollReply))
+        arrived.statedFiled = noteArrivedPollReply(data, sender, arrived.atMs, arrived.guiFiles);
     {
         QMutexLocker datagrams(&m_datagramMutex);
-        m_datagrams.append({data, sender});
+        m_datagrams.append(arrived);
     }
     emit emitProcessData();
 }
 
+bool RDM_ARTNET_Communication::noteArrivedPollReply(const QByteArray &data, const QString &sender, qint64 atMs,
+                                                    bool &guiFiles)
+{
+    // Only what the GUI thread would file counts: a sane reply with an output, from the
+    // adapter's subnet.
+    if (!inAdapterSubnet(sender))
+        return false;
+    const std::optional<ArtNetPackets::PollReply> reply = ArtNetPackets::pollReply(data);
+    if (!reply || !reply->fault.isEmpty() || (reply->ports.isEmpty() && reply->rdmOff.isEmpty()))
+        return false;
+    QMutexLocker wait(&s_waitMutex);
+    bool filed = false;
+    const auto awaited = m_nodeAwaits.find(sender);
+    if (awaited != m_nodeAwaits.end()) {
+        awaited->answeredAtMs = atMs;
+        for (const ArtNetPortInfo &port : reply->ports)
+            if (awaited->ports.size() < RDM_ARTNET_CommunicationDetail::kMaxPortsPerNode)
+                awaited->ports.insert(port.key(), port);
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        // A node not known yet is made one on the GUI thread, which files its port-addresses
+        // there; its later replies wait behind those.
+        if (m_nodeCycle.contains(sender) && !m_guiFiles.contains(sender)) {
+            noteStatedAddresses(sender, *reply);
+            filed = true;
+        } else {
+            ++m_guiFiles[sender];
+            guiFiles = true;
+        }
+    }
+    if (filed || awaited != m_nodeAwaits.end())
+        m_replyReady.wakeAll();
+    return filed;
+}
+
 void RDM_ARTNET_Communication::processData()
 {
-    QByteArray datagram;
-    QString sender;
+    Arrived arrived;
     {
         QMutexLocker datagrams(&m_datagramMutex);
         if (m_datagrams.isEmpty())
             return;
-        std::tie(datagram, sender) = m_datagrams.takeFirst();
+        arrived = m_datagrams.takeFirst();
     }
-    handleDatagram(datagram, sender);
+    handle(arrived);
+    if (arrived.guiFiles) {
+        // Handled: the sender's replies read behind this one are filed where they are read.
+        QMutexLocker wait(&s_waitMutex);
+        const auto count = m_guiFiles.find(arrived.sender);
+        if (count != m_guiFiles.end() && --count.value() <= 0)
+            m_guiFiles.erase(count);
+    }
 }
 
 bool RDM_ARTNET_Communication::hearFrom(const QString &sender)
@@ -598,7 +658,14 @@ void RDM_ARTNET_Communication::fileRdmReply(const QByteArray &data, const QStrin
 
 void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QString &sender)
 {
+    handle(Arrived{data, sender, m_addressClock.elapsed()});
+}
+
+void RDM_ARTNET_Communication::handle(const Arrived &arrived)
+{
     LOG_FUNCTION();
+    const QByteArray &data = arrived.data;
+    const QString &sender = arrived.sender;
     const std::optional<quint16> opCode = ArtNetPackets::opCode(data);
     if (!opCode) {
         LOG_INFO(QStringLiteral(" rxData too short for opcode, size="), data.size());
@@ -941,10 +1008,12 @@ void RDM_ARTNET_Communication::handleDatagram(const QByteArray &data, const QStr
                                         .arg(kMaxNodes)
                                         .arg(sender));
             } else {
-                m_pollReplyAtMs.insert(sender, m_addressClock.elapsed());
+                m_pollReplyAtMs.insert(sender, arrived.atMs);
                 if (reply->mac != 0)
                     m_macOfNode.insert(sender, reply->mac);
-                noteStatedAddresses(sender, *reply);
+                // Filed already where it was read, unless the node was forgotten since.
+                if (!arrived.statedFiled || !m_statedAddresses.contains(sender))
+                    noteStatedAddresses(sender, *reply);
                 if (m_statedCount >= kMaxPorts && ceilingMet(Ceiling::StatedAddresses))
                     ceilings.append(QStringLiteral("port-address records full (%1): new ports' port-addresses not "
                                                    "filed, first from %2")
@@ -1599,6 +1668,10 @@ QSet<QString> RDM_ARTNET_Communication::silentNodes() const
 
 bool RDM_ARTNET_Communication::pollReplySince(const QString &ip, qint64 sinceMs) const
 {
+    // Noted where it was read (while the address is awaited), or once handled.
+    const auto awaited = m_nodeAwaits.constFind(ip);
+    if (awaited != m_nodeAwaits.cend() && awaited->answeredAtMs >= sinceMs)
+        return true;
     std::lock_guard lock(m_stateMutex);
     const auto at = m_pollReplyAtMs.constFind(ip);
     return at != m_pollReplyAtMs.cend() && at.value() >= sinceMs;
@@ -1619,15 +1692,28 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
         return RDM_Packet::ResultFailed;
     }
     // A node whose network is coming up at the address misses the polls before: polled
-    // again until it answers one sent in this wait, or the wait is over.
-    const qint64 since = m_addressClock.elapsed();
+    // again until it answers one sent in this wait, or the wait is over. Its answer is
+    // noted as it is read: a GUI thread held meanwhile does not hide it.
     QDeadlineTimer deadline(qMax(0, waitMs));
     quint64 generation = 0;
+    qint64 since = 0;
     {
         QMutexLocker wait(&s_waitMutex);
         generation = m_wakeGeneration;
+        ++m_nodeAwaits[nodeIp].waiters;
+        since = m_addressClock.elapsed();
     }
-    while (!pollReplySince(nodeIp, since)) {
+    const auto awaitEnds = qScopeGuard([this, &nodeIp] {
+        QMutexLocker wait(&s_waitMutex);
+        const auto awaited = m_nodeAwaits.find(nodeIp);
+        if (awaited != m_nodeAwaits.end() && --awaited->waiters <= 0)
+            m_nodeAwaits.erase(awaited);
+    });
+    const auto answered = [&] {
+        QMutexLocker wait(&s_waitMutex);
+        return pollReplySince(nodeIp, since);
+    };
+    while (!answered()) {
         if (deadline.hasExpired() || m_abort.load()) {
             LOG_INFO(QStringLiteral("No node answered a poll at "), nodeIp);
             packet.clear();
@@ -1655,6 +1741,12 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
             return RDM_Packet::ResultFailed;
         }
     }
+    // The ports its answers named, for a node the GUI thread has not taken in yet.
+    QMap<int, ArtNetPortInfo> answeredPorts;
+    {
+        QMutexLocker wait(&s_waitMutex);
+        answeredPorts = m_nodeAwaits.value(nodeIp).ports;
+    }
     Target target{packet.destination(), {}, nodeIp};
     {
         std::lock_guard lock(m_stateMutex);
@@ -1665,6 +1757,8 @@ int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QStr
             target.port = port.value();
         else if (const QMap<int, ArtNetPortInfo> ports = m_nodePorts.value(nodeIp); !ports.isEmpty())
             target.port = ports.first();
+        else if (!answeredPorts.isEmpty())
+            target.port = answeredPorts.first();
     }
     QMutexLocker request(&s_requestMutex);
     return exchange(packet, target);
@@ -1680,9 +1774,15 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
     return exchange(packet, targetFor(packet.destination()));
 }
 
+bool RDM_ARTNET_Communication::lastExchangeNotSent() const
+{
+    return t_notSentOn == this;
+}
+
 int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
 {
     const qint64 asked = packet.destination();
+    t_notSentOn = nullptr;
     if (target.nodeSilent) {
         // Its node answers no poll (restarting, or gone): the request and its tries would
         // only wait out their time-outs. Said as what it is, not as the fixture's silence.
@@ -1717,13 +1817,35 @@ int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
                 m_replies.remove(sentKey, leftOver);
         }
     }
-    emit emitWrite(ip, artRdm(target.port, packet));
+    const QByteArray datagram = artRdm(target.port, packet);
+    {
+        // A refusal of the same datagram long ago (its transaction number came round) is
+        // not this one's.
+        QMutexLocker wait(&s_waitMutex);
+        m_refusedWrites.removeAll(datagram);
+    }
+    emit emitWrite(ip, datagram);
 
     QMutexLocker wait(&s_waitMutex);
     uint16_t key = sentKey;
+    bool refused = false;
     waitFor(m_timings.firstWaitMs, [&] {
+        const qsizetype at = m_refusedWrites.indexOf(datagram);
+        if (at >= 0) {
+            m_refusedWrites.removeAt(at);
+            refused = true;
+            return true;
+        }
         return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(expected) >= 0 : m_replies.find(key, expected) != nullptr;
     });
+    if (refused) {
+        // Nothing can answer a request that never left.
+        LOG_INFO(QStringLiteral("Not sent, the network refused the request to node "), ip, QStringLiteral(": "),
+                 RDM_ARTNET_CommunicationDetail::hex(asked));
+        packet.clear();
+        t_notSentOn = this;
+        return RDM_Packet::ResultFailed;
+    }
     if (key == kHeldQueuedMessage) {
         const int smallest = m_replies.smallestKeyFrom(expected);
         if (smallest >= 0)

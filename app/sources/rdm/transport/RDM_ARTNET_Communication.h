@@ -46,7 +46,10 @@ class RDM_LinkSettings;
 // long the GUI thread is held. ArtPollReply and ArtTodData go on to the GUI thread
 // (processData), where they fill the node and fixture maps and reach discovery. While
 // the GUI thread is held up, those wait unhandled: repliesCaughtUp tells discovery
-// so, and no node is judged silent for it.
+// so, and no node is judged silent for it. What a worker waits for from a poll reply
+// is taken from it where it is read, with the time it arrived: the port-addresses a
+// known node states (the answer to an ArtAddress), and the answer of a node awaited at
+// an address (exchangeThroughNode).
 //
 // The socket listens on every IPv4 address of the Art-Net port (a socket bound to
 // a unicast address gets no broadcasts here) and keeps only datagrams addressed
@@ -148,8 +151,9 @@ public:
                                                 PortAddressWait &wait) override;
     // Polls (a poll that begins no poll cycle) until a node at nodeIp answers, then
     // exchanges through it at the port the fixture was reached through (or, for a fixture
-    // no longer known, the node's first port). An address outside the adapter's subnet
-    // is never heard from: -1 at once.
+    // no longer known, the node's first port). An answer counts from when it arrived,
+    // however long the GUI thread takes to handle it. An address outside the adapter's
+    // subnet is never heard from: -1 at once.
     int exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs) override;
     // A node of `nodes` that has answered the current poll cycle's poll already is not
     // taken in: discovery counted it silent before that answer came.
@@ -182,6 +186,7 @@ public:
     // This link's own abort mark: another link (a firmware upload's) keeps working.
     bool isAborted() const override { return m_abort.load(); }
     bool sendFailed() const override { return m_sendFailed.load(); }
+    bool lastExchangeNotSent() const override;
 
     // Packet builders (complete UDP payloads), as ArtNetPackets builds them.
     static QByteArray artPoll() { return ArtNetPackets::artPoll(); }
@@ -283,7 +288,8 @@ private:
     Target targetFor(qint64 uid) const;
     // One exchange of `packet` with `target` (send_And_Receive_RDM_Message's body).
     int exchange(RDM_Packet &packet, const Target &target);
-    // Whether a node at `ip` answered a poll after `sinceMs` (m_addressClock).
+    // Whether a node at `ip` answered a poll after `sinceMs` (m_addressClock), by when
+    // its answer arrived. Expects s_waitMutex held.
     bool pollReplySince(const QString &ip, qint64 sinceMs) const;
     // What a reply to `packet`, sent to `target`, must carry.
     static ArtNetReplyStore::Request requestFor(const RDM_Packet &packet, const Target &target);
@@ -593,9 +599,39 @@ private:
     // Announces a release (no lock held).
     void announceRelease(const QString &ip, const PortRelease &release);
 
-    // Read on the I/O thread, handled on the GUI thread. Guarded by m_datagramMutex (a leaf lock).
-    QList<QPair<QByteArray, QString>> m_datagrams;
+    // A datagram read on the I/O thread, handled on the GUI thread.
+    struct Arrived
+    {
+        QByteArray data;
+        QString sender;
+        qint64 atMs = 0;          // when it was read (m_addressClock)
+        bool statedFiled = false; // a poll reply whose port-addresses the I/O thread filed
+        bool guiFiles = false;    // a poll reply counted in m_guiFiles
+    };
+    // Guarded by m_datagramMutex (a leaf lock).
+    QList<Arrived> m_datagrams;
     QMutex m_datagramMutex;
+    // The receive path for one datagram (handleDatagram's body).
+    void handle(const Arrived &arrived);
+    // On the I/O thread, what workers wait for from a poll reply just read: the node's
+    // stated port-addresses when it is a known node (true: filed here), and its answer
+    // when a node is awaited at its address.
+    bool noteArrivedPollReply(const QByteArray &data, const QString &sender, qint64 atMs, bool &guiFiles);
+    // Per sender, its sane poll replies read while it was no known node (or behind such a
+    // one) and not handled on the GUI thread yet: those file its port-addresses there, and
+    // the ones read behind them wait their turn, so that a node's pages are counted in the
+    // order they came. Guarded by s_waitMutex; a key only while its count is above 0.
+    QHash<QString, int> m_guiFiles;
+    // The addresses exchangeThroughNode waits at: how many wait there, when the latest
+    // answer from there arrived (-1: none since the first waiter came) and the output ports
+    // it named (at most kMaxPortsPerNode). Guarded by s_waitMutex; a key only while waited at.
+    struct NodeAwait
+    {
+        int waiters = 0;
+        qint64 answeredAtMs = -1;
+        QMap<int, ArtNetPortInfo> ports;
+    };
+    QHash<QString, NodeAwait> m_nodeAwaits;
     // The tables of devices read in the current poll cycle, per node and port key. GUI
     // thread only.
     static constexpr int kTableAsksAgain = 2;
@@ -662,4 +698,8 @@ private:
     std::atomic<quint64> m_abortGeneration{0};
     // The abort mark went up because a write failed for good, not by a stop.
     std::atomic<bool> m_sendFailed{false};
+    // ArtRdm datagrams the network refused on the spot (no route to their node), for the
+    // exchange that waits for their answer; the newest kMaxRefused. Guarded by s_waitMutex.
+    static constexpr int kMaxRefused = 16;
+    QList<QByteArray> m_refusedWrites;
 };

@@ -181,6 +181,11 @@ public:
     // link was handed since has gone out. Cleared when RDM is started or stopped on it
     // again. A link that never stops itself never did. Any thread.
     virtual bool sendFailed() const { return false; }
+    // Whether the latest exchange (send_And_Receive_RDM_Message) the calling thread made on
+    // this link never left: the network refused its datagram on the spot (no route to the
+    // fixture's node) and the exchange ended at once with -1. The link works on. A link
+    // that cannot tell never says so.
+    virtual bool lastExchangeNotSent() const { return false; }
     virtual bool isConnected() = 0;
     virtual bool sendArtPoll() = 0;
     virtual bool sendArtTodControl() = 0;
