@@ -10,7 +10,7 @@
 // - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
 //   replies, with what the store keeps;
 // - a package of one record more than the record limit, each record a tiny file: the
-//   unpacker's refusal, which writes and then takes back the records before the last;
+//   unpacker's refusal, which reads the records' heads and writes none of them;
 // - a package descriptor with one element of many attributes, the details element or
 //   the root: both descriptor readers' refusals, and a bare stream reader that compares
 //   each attribute with every other;

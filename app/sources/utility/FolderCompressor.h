@@ -36,7 +36,9 @@ public:
     // whose body does not decompress to exactly that size, or that names a file an
     // earlier record named (however spelled); also a truncated file, a package whose
     // records together declare more than the total limit and one with more records
-    // than the record limit. A refused package leaves none of the files
+    // than the record limit. What the records' heads declare (their number, paths and
+    // sizes) is checked for the whole package before any record is written, so a
+    // package refused for it writes nothing. A refused package leaves none of the files
     // it made. An unpacking that succeeds gives in `made` the files and then the folders
     // it made that were not there before, in an order in which they can be removed one
     // by one (a file it replaced is not one of them).
