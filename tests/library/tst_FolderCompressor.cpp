@@ -384,6 +384,49 @@ private slots:
         QCOMPARE(tree(taken).size(), 3);
     }
 
+    // Beyond an allowance, what a package may inflate to grows with its own size: a few
+    // hundred bytes of zeros declaring a thousandfold are refused before anything is
+    // written; records that pack as real files do unpack at the same sizes.
+    void inflationBoundBySize_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("refused");
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        quint32 state = 777;
+        for (char &c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        QByteArray text;
+        for (int i = 0; text.size() < 64 * 1024; ++i)
+            text += "<FirmwareFile Name=\"/S/F/" + QByteArray::number(i) + "/image.bin\"/>\n";
+        QTest::newRow("zeros, a thousandfold") << QByteArray(64 * 1024, '\0') << true;
+        QTest::newRow("noise") << noise << false;
+        QTest::newRow("descriptor text") << text << false;
+    }
+    void inflationBoundBySize()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, refused);
+        const QString path = m_dir.filePath(QStringLiteral("packed.pkg"));
+        writeFile(path, record("/a.bin", body(contents)));
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        compressor.setInflationAllowanceBytes(16 * 1024);
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        QCOMPARE(compressor.unpackFileToFolder(path, destination), !refused);
+        QCOMPARE(tree(destination).value(QStringLiteral("a.bin"), QByteArray()), refused ? QByteArray() : contents);
+        if (refused) {
+            const QByteArray log = readFile(m_log).mid(logStart);
+            QVERIFY2(log.contains(QStringLiteral("Refused package: its records inflate to more than %1 bytes, %2 times "
+                                                 "its size:")
+                                      .arg(16 * 1024)
+                                      .arg(FolderCompressor::MaxInflationRatio)
+                                      .toUtf8()),
+                     log.constData());
+        }
+    }
+
     // A package refused for what its records declare (more bytes or records than the
     // limits, a path outside, too deep or named twice, a size no stream reaches, a cut
     // end) is refused before any record is written: a file of the folder that its first

@@ -485,6 +485,12 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         quint64 total = 0;
         qint64 records = 0;
     };
+    // What the package may inflate to by its own size (the total limit is checked on its own).
+    const quint64 packageBytes = quint64(qMax<qint64>(0, m_file.size()));
+    const quint64 bySize = qMax(m_inflationAllowanceBytes,
+                                packageBytes > m_maxTotalInflatedBytes / MaxInflationRatio
+                                    ? m_maxTotalInflatedBytes
+                                    : packageBytes * MaxInflationRatio);
     // Counted before a record is read: a package of millions of records is refused at
     // the first one past the limit, not read to its end.
     const auto oneMore = [&](Admission &seen) {
@@ -528,6 +534,13 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         seen.total += declared;
         if (seen.total > m_maxTotalInflatedBytes) {
             LOG_ERROR("Refused package: its records inflate to more than", m_maxTotalInflatedBytes, "bytes:",
+                      containerPath);
+            return {};
+        }
+        if (seen.total > bySize) {
+            LOG_ERROR(QStringLiteral("Refused package: its records inflate to more than %1 bytes, %2 times its size:")
+                          .arg(bySize)
+                          .arg(MaxInflationRatio),
                       containerPath);
             return {};
         }
