@@ -10,7 +10,7 @@
 // - unasked ArtRdm replies under every PID: storing them and clearing a fixture's
 //   replies, with what the store keeps;
 // - a package of one record more than the record limit, each record a tiny file: the
-//   unpacker's refusal, which writes and then takes back the records before the last;
+//   unpacker's refusal, which reads the records' heads and writes none of them;
 // - a package descriptor with one element of many attributes, the details element or
 //   the root: both descriptor readers' refusals, and a bare stream reader that compares
 //   each attribute with every other;
@@ -34,6 +34,9 @@
 // - a GDTF archive of a thousand or four thousand stored entries, each holding the
 //   next one's header and data, over 64 kB at the end: the unpacker's refusal, and
 //   what its entries would have inflated to.
+// - a GDTF archive of some two megabytes holding 2 GB of zeros in eight entries, declared
+//   as such or as a kilobyte each: the unpacker's refusal with the default limits and with
+//   only the total cap.
 // - a GDTF description of 8 MB whose one channel declares a DMX offset list, an initial
 //   function or a channel set's DMX value of millions of parts: the peak memory of each
 //   reading.
@@ -66,6 +69,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include "GdtfBuilder.h"
 #include "cloud/DownloaderPrivate.h"
@@ -618,6 +622,95 @@ void BM_GdtfArchiveChain(benchmark::State &state)
         });
     }
 }
+
+// An archive of eight entries of 250 MB of zeros each, some two megabytes, whose declared
+// sizes are their own (arg 1) or a kilobyte (arg 0, found only by counting while
+// inflating): the unpacker's refusal with the default limits, and with the archive's
+// size taken out of them (arg 2 set), where only the total cap stops it; with the
+// megabytes written before the refusal.
+void BM_GdtfArchiveBomb(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("Maker@Bomb@1.gdtf"));
+    constexpr int entries = 8;
+    constexpr qint64 entryBytes = qint64(250) * 1024 * 1024;
+    // libzip deflates from a source of its own: a buffer of the whole size would take
+    // the memory the case is about.
+    {
+        int error = 0;
+        zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        static const QByteArray description = "<?xml version=\"1.0\"?><GDTF><FixtureType Name=\"Bomb\"/></GDTF>";
+        zip_source_t *xml = zip_source_buffer(zip, description.constData(), zip_uint64_t(description.size()), 0);
+        zip_file_add(zip, "description.xml", xml, 0);
+        const auto zerosSource = [](void *, void *data, zip_uint64_t length, zip_source_cmd_t command) -> zip_int64_t {
+            static qint64 left = 0;
+            switch (command) {
+            case ZIP_SOURCE_OPEN: left = entryBytes; return 0;
+            case ZIP_SOURCE_READ: {
+                const qint64 n = qMin<qint64>(left, qint64(length));
+                memset(data, 0, size_t(n));
+                left -= n;
+                return n;
+            }
+            case ZIP_SOURCE_CLOSE: return 0;
+            case ZIP_SOURCE_STAT: {
+                auto *st = static_cast<zip_stat_t *>(data);
+                zip_stat_init(st);
+                st->size = zip_uint64_t(entryBytes);
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                static_cast<int *>(data)[0] = static_cast<int *>(data)[1] = 0;
+                return 2 * sizeof(int);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+            default: return -1;
+            }
+        };
+        for (int e = 0; e < entries; ++e)
+            zip_file_add(zip, QByteArray("model" + QByteArray::number(e) + ".3ds").constData(),
+                         zip_source_function(zip, zerosSource, nullptr), 0);
+        if (zip_close(zip) != 0)
+            qFatal("cannot write the bench archive");
+    }
+    if (state.range(0) == 0) {
+        // Both headers of every entry claim a kilobyte.
+        QFile file(archive);
+        if (!file.open(QIODevice::ReadWrite))
+            qFatal("cannot open the bench archive");
+        QByteArray data = file.readAll();
+        const QByteArray name = "model";
+        for (qsizetype at = data.indexOf(name); at >= 0; at = data.indexOf(name, at + 1)) {
+            const qsizetype field = data.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4) ? at - 30 + 22
+                                    : data.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4) ? at - 46 + 24 : -1;
+            if (field >= 0)
+                data.replace(field, 4, QByteArray("\x00\x04\x00\x00", 4));
+        }
+        file.seek(0);
+        file.write(data);
+    }
+    GdtfLimits limits;
+    if (state.range(1) != 0) {
+        limits.maxInflationRatio = limits.maxTotalBytes;
+        limits.inflationAllowanceBytes = limits.maxTotalBytes;
+    }
+    const QString converted = dir.filePath(QStringLiteral("Converted"));
+    for (auto _ : state) {
+        GdtfArchive::Result result;
+        state.counters["input_kB"] = QFileInfo(archive).size() / 1024.0;
+        state.counters["contents_MB"] = double(entries * entryBytes) / (1024.0 * 1024.0);
+        state.counters["refusal_ms"] = milliseconds([&] { result = GdtfArchive::unpack(archive, converted, limits); });
+        if (result.ok)
+            qFatal("the archive was unpacked");
+        // What was written before the refusal: nothing when the declared size refused the
+        // archive, up to the bound its text names ("... more than N bytes") when the
+        // counting while inflating did.
+        const QString bound = result.error.section(QStringLiteral("more than "), 1).section(QLatin1Char(' '), 0, 0);
+        state.counters["written_before_refusal_MB"] = state.range(0) == 0 ? bound.toDouble() / (1024.0 * 1024.0) : 0;
+    }
+}
 } // namespace
 
 // A library index of `entries` packages, each of a series of its own, read into the tree
@@ -708,5 +801,6 @@ BENCHMARK(BM_GdtfSetsOnLateChannel)->Arg(1)->Arg(290)->Iterations(1)->Unit(bench
 BENCHMARK(BM_IndexManySeries)->Args({0, 4000})->Args({0, 16000})->Args({0, 64000})->Args({1, 4000})->Args({1, 16000})->Args({1, 64000})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudMappingDiff)->Arg(2000)->Arg(8000)->Arg(32000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfArchiveChain)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdtfArchiveBomb)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfLongAttribute)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfGeometryFlood)->Iterations(1)->Unit(benchmark::kMillisecond);

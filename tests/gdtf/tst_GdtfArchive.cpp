@@ -28,6 +28,31 @@ QStringList everything(const QString &root)
     found.sort();
     return found;
 }
+
+// Rewrites the inflated size an entry declares, in its local header and in the central
+// directory alike, so that the archive stays consistent and only lies about that size.
+bool declareInflatedSize(const QString &archivePath, const QByteArray &name, quint32 bytes)
+{
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = file.readAll();
+    const auto put32 = [&data](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    int rewritten = 0;
+    for (qsizetype at = data.indexOf(name); at >= 0; at = data.indexOf(name, at + 1)) {
+        if (at >= 30 && data.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4)) {
+            put32(at - 30 + 22, bytes);
+            ++rewritten;
+        } else if (at >= 46 && data.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4)) {
+            put32(at - 46 + 24, bytes);
+            ++rewritten;
+        }
+    }
+    return rewritten == 2 && file.seek(0) && file.write(data) == data.size();
+}
 }  // namespace
 
 class TestGdtfArchive : public QObject
@@ -304,6 +329,61 @@ private slots:
 
         // The same content under limits it fits.
         QVERIFY2(GdtfArchive::unpack(archive, m_converted).ok, "the default limits accept it");
+    }
+
+    // What an archive may inflate to grows with its own size: beyond a fixed allowance,
+    // a small archive of zeros that inflates a thousandfold is refused as soon as it
+    // passes the allowance, never unpacked to the caps of any size (a gigabyte); content
+    // as real fixtures pack it (pictures and models that barely shrink, description text
+    // a few dozen times) unpacks at any size the caps allow.
+    void inflationBoundBySize_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("declared");  // the inflated size the entry claims; -1: its own
+        QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        QByteArray text;
+        for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+            text += "<Channel Offset=\"" + QByteArray::number(i % 512 + 1) + "\" Geometry=\"Pixel" + QByteArray::number(i)
+                    + "\"/>";
+        const QByteArray zeros(3 * 1024 * 1024, '\0');
+        QTest::newRow("zeros, a thousandfold") << zeros << int(Compression::Deflated) << true << -1;
+        // Counted while inflating: the refusal does not wait for the total cap.
+        QTest::newRow("zeros, declared as a kilobyte") << zeros << int(Compression::Deflated) << true << 1024;
+        QTest::newRow("zeros, stored") << zeros << int(Compression::Stored) << false << -1;
+        QTest::newRow("noise") << noise << int(Compression::Deflated) << false << -1;
+        QTest::newRow("description text") << text << int(Compression::Deflated) << false << -1;
+    }
+    void inflationBoundBySize()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, compression);
+        QFETCH(bool, refused);
+        QFETCH(int, declared);
+        GdtfLimits limits;
+        limits.inflationAllowanceBytes = 1024 * 1024;
+        const QString archive = m_sources + QStringLiteral("/Maker@Packed@1.gdtf");
+        QVERIFY(GdtfBuilder().description(description).file("model.3ds", content, Compression(compression)).write(archive));
+        if (declared >= 0)
+            QVERIFY(declareInflatedSize(archive, "model.3ds", quint32(declared)));
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted, limits);
+        if (!refused) {
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QCOMPARE(readFile(result.folder + QStringLiteral("/model.3ds")), content);
+            return;
+        }
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, QStringLiteral("archive of %1 bytes inflates to more than %2 bytes")
+                                   .arg(QFileInfo(archive).size())
+                                   .arg(limits.inflationAllowanceBytes));
+        QCOMPARE(everything(m_converted), QStringList());
     }
 
     // One element repeated a million times deflates a thousandfold: an archive of a few

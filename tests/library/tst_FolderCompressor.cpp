@@ -384,6 +384,88 @@ private slots:
         QCOMPARE(tree(taken).size(), 3);
     }
 
+    // Beyond an allowance, what a package may inflate to grows with its own size: a few
+    // hundred bytes of zeros declaring a thousandfold are refused before anything is
+    // written; records that pack as real files do unpack at the same sizes.
+    void inflationBoundBySize_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("refused");
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        quint32 state = 777;
+        for (char &c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        QByteArray text;
+        for (int i = 0; text.size() < 64 * 1024; ++i)
+            text += "<FirmwareFile Name=\"/S/F/" + QByteArray::number(i) + "/image.bin\"/>\n";
+        QTest::newRow("zeros, a thousandfold") << QByteArray(64 * 1024, '\0') << true;
+        QTest::newRow("noise") << noise << false;
+        QTest::newRow("descriptor text") << text << false;
+    }
+    void inflationBoundBySize()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, refused);
+        const QString path = m_dir.filePath(QStringLiteral("packed.pkg"));
+        writeFile(path, record("/a.bin", body(contents)));
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        compressor.setInflationAllowanceBytes(16 * 1024);
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        QCOMPARE(compressor.unpackFileToFolder(path, destination), !refused);
+        QCOMPARE(tree(destination).value(QStringLiteral("a.bin"), QByteArray()), refused ? QByteArray() : contents);
+        if (refused) {
+            const QByteArray log = readFile(m_log).mid(logStart);
+            QVERIFY2(log.contains(QStringLiteral("Refused package: its records inflate to more than %1 bytes, %2 times "
+                                                 "its size:")
+                                      .arg(16 * 1024)
+                                      .arg(FolderCompressor::MaxInflationRatio)
+                                      .toUtf8()),
+                     log.constData());
+        }
+    }
+
+    // A package refused for what its records declare (more bytes or records than the
+    // limits, a path outside, too deep or named twice, a size no stream reaches, a cut
+    // end) is refused before any record is written: a file of the folder that its first
+    // record would replace keeps its contents, and a package of a few megabytes never
+    // has gigabytes written before its last records are seen.
+    void refusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("after");  // the records after the one replacing keep.txt
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("more bytes than the total") << record("/big.bin", body(QByteArray(5000, '\0')))
+                                                   << "Refused package: its records inflate to more than";
+        QTest::newRow("more records than the limit") << record("/a.bin", body("a")) + record("/b.bin", body("b"))
+                                                     << "Refused package: it holds more than";
+        QTest::newRow("outside") << record("/../evil.txt", body("e")) << "Refused package entry outside the destination:";
+        QTest::newRow("too deep") << record(QString("/f").repeated(65) + "/x.txt", body("e"))
+                                  << "Refused package entry nested deeper than 64 folders:";
+        QTest::newRow("named twice") << record("/keep.txt", body("again")) << "Refused package: it names one file twice:";
+        QTest::newRow("impossible size") << record("/bomb.bin", be32(0xFFFFFFFFu) + zlibStream("hi"))
+                                         << "Refused package entry with an impossible size:";
+        QTest::newRow("cut short") << record("/cut.txt", body("cut short")).chopped(3) << "Package is truncated:";
+    }
+    void refusedBeforeAnythingIsWritten()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(QString, logged);
+        const QString destination = m_dir.filePath(QStringLiteral("dest"));
+        writeFile(destination + "/keep.txt", "old contents");
+        const QString path = m_dir.filePath(QStringLiteral("in.pkg"));
+        writeFile(path, record("/keep.txt", body("new contents")) + after);
+        const qint64 logStart = QFileInfo(m_log).size();
+        FolderCompressor compressor;
+        compressor.setMaxTotalInflatedBytes(4000);
+        compressor.setMaxRecords(2);
+        QVERIFY(!compressor.unpackFileToFolder(path, destination));
+        QCOMPARE(tree(destination), (QMap<QString, QByteArray>{{"keep.txt", "old contents"}}));
+        const QByteArray log = readFile(m_log).mid(logStart);
+        QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+    }
+
     // Every record becomes a file: a package of more records than the limit is
     // refused and takes back the files it already made, at any depth.
     void recordCountIsCapped()
@@ -456,37 +538,39 @@ private slots:
         QVERIFY2(log.contains("a link stands"), log.constData());
     }
 
-    // Two unpackings of one package into one folder at the same moment (the firmware
-    // page's read and an upload's): one refused half-way takes back only what it made
-    // itself, never a file the other unpacked and goes on using.
+    // Two unpackings of one package's records into one folder at the same moment (the
+    // firmware page's read and an upload's): one refused half-way takes back only what
+    // it made itself, never a file the other unpacked and goes on using.
     void simultaneousUnpackingsKeepEachOthersFiles()
     {
         QByteArray records;
-        quint64 total = 0;
         constexpr int count = 1500;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             records += record(QStringLiteral("/f%1.bin").arg(i), body(QByteArray::number(i)));
-            total += quint64(QByteArray::number(i).size());
-        }
         const QString path = m_dir.filePath(QStringLiteral("many.pkg"));
         writeFile(path, records);
+        // The same records and one more whose body does not inflate: refused at its
+        // last record, after it wrote the others.
+        QByteArray corrupt = body(QByteArray(5000, 'c') + QByteArray("differs"));
+        corrupt[8] = char(corrupt[8] ^ 0x55);
+        const QString damagedPath = m_dir.filePath(QStringLiteral("many-damaged.pkg"));
+        writeFile(damagedPath, records + record(QStringLiteral("/last.bin"), corrupt));
         const QString destination = m_dir.filePath(QStringLiteral("dest"));
         for (int round = 0; round < 3; ++round) {
             QVERIFY(QDir(destination).removeRecursively());
             FolderCompressor taken;
             FolderCompressor refused;
-            refused.setMaxTotalInflatedBytes(total - 1); // refused at its last record
             std::atomic<int> ready{0};
             std::atomic<int> takenResult{-1};
             std::atomic<int> refusedResult{-1};
-            auto run = [&](FolderCompressor &compressor, std::atomic<int> &result) {
+            auto run = [&](FolderCompressor &compressor, const QString &package, std::atomic<int> &result) {
                 ++ready;
                 while (ready.load() < 2) {
                 }
-                result = compressor.unpackFileToFolder(path, destination) ? 1 : 0;
+                result = compressor.unpackFileToFolder(package, destination) ? 1 : 0;
             };
-            std::thread first(run, std::ref(taken), std::ref(takenResult));
-            std::thread second(run, std::ref(refused), std::ref(refusedResult));
+            std::thread first(run, std::ref(taken), path, std::ref(takenResult));
+            std::thread second(run, std::ref(refused), damagedPath, std::ref(refusedResult));
             first.join();
             second.join();
             QCOMPARE(takenResult.load(), 1);

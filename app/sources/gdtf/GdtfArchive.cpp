@@ -193,14 +193,46 @@ QString zipErrorText(zip_t *archive)
     return QString::fromUtf8(zip_strerror(archive));
 }
 
+// Bytes the entries of an archive of archiveBytes may inflate to together: the total
+// cap, and within it the allowance or the ratio times the archive's size.
+qint64 inflationBound(qint64 archiveBytes, const GdtfLimits &limits)
+{
+    const qint64 bySize = archiveBytes > limits.maxTotalBytes / qMax<qint64>(1, limits.maxInflationRatio)
+                              ? limits.maxTotalBytes
+                              : archiveBytes * limits.maxInflationRatio;
+    return qMin(limits.maxTotalBytes, qMax(limits.inflationAllowanceBytes, bySize));
+}
+
+QString inflationRefusal(qint64 archiveBytes, qint64 bound, const GdtfLimits &limits)
+{
+    if (bound >= limits.maxTotalBytes)
+        return QStringLiteral("archive inflates to more than %1 bytes").arg(bound);
+    return QStringLiteral("archive of %1 bytes inflates to more than %2 bytes").arg(archiveBytes).arg(bound);
+}
+
 // Writes every entry below root; an empty result means all were written.
-QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &limits)
+QString extractEntries(zip_t *archive, const QString &root, qint64 archiveBytes, const GdtfLimits &limits)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
         return QStringLiteral("unreadable entry list");
     if (count > limits.maxEntries)
         return QStringLiteral("%1 entries, more than %2").arg(count).arg(limits.maxEntries);
+
+    // The sizes the entries declare are no promise (they are counted again while
+    // inflating), but an archive that declares more than it may inflate to is refused
+    // before anything is written.
+    const qint64 bound = inflationBound(archiveBytes, limits);
+    qint64 declared = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        declared += qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(limits.maxTotalBytes) + 1));
+        if (declared > bound)
+            return inflationRefusal(archiveBytes, bound, limits);
+    }
 
     const QDir rootDir(root);
     qint64 total = 0;
@@ -256,8 +288,8 @@ QString extractEntries(zip_t *archive, const QString &root, const GdtfLimits &li
             total += got;
             if (written > entryLimit)
                 return QStringLiteral("entry \"%1\" inflates to more than %2 bytes").arg(shown, QString::number(entryLimit));
-            if (total > limits.maxTotalBytes)
-                return QStringLiteral("archive inflates to more than %1 bytes").arg(limits.maxTotalBytes);
+            if (total > bound)
+                return inflationRefusal(archiveBytes, bound, limits);
             if (out.write(buffer.constData(), got) != got)
                 return QStringLiteral("cannot write \"%1\": %2").arg(shown, out.errorString());
         }
@@ -320,6 +352,7 @@ GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QStrin
     if (!raw.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot open: ") + raw.errorString());
     const QString directoryRefusal = centralDirectoryRefusal(raw);
+    const qint64 archiveBytes = raw.size();
     raw.close();
     if (!directoryRefusal.isEmpty())
         return refuse(directoryRefusal);
@@ -339,7 +372,7 @@ GdtfArchive::Result GdtfArchive::unpack(const QString &archivePath, const QStrin
     if (!temporary.isValid())
         return refuse(QStringLiteral("cannot create a temporary folder: ") + temporary.errorString());
 
-    const QString failure = extractEntries(archive.get(), temporary.path(), limits);
+    const QString failure = extractEntries(archive.get(), temporary.path(), archiveBytes, limits);
     archive.reset();
     if (!failure.isEmpty())
         return refuse(failure);

@@ -11,7 +11,9 @@ class GdtfArchiveStamp;
 // the cloud, so every entry is treated as hostile: names that climb out, absolute
 // names, drive letters, backslashes and NUL bytes, symbolic links, encrypted entries,
 // entries whose data lie inside each other and entries whose CRC does not match are
-// refused, and sizes are bounded while inflating (`GdtfLimits`).
+// refused, and sizes are bounded while inflating (`GdtfLimits`), the total also by the
+// archive's own size: an archive that declares more than it may inflate to is refused
+// before anything is written, one that inflates to more as soon as it passes that.
 //
 // The archive is unpacked into a hidden temporary sibling of the target folder,
 // which is renamed into place only when every entry was written; a refused or

@@ -16,6 +16,15 @@ struct GdtfLimits
     qint64 maxEntryBytes = qint64(256) * 1024 * 1024;
     // Bytes all entries together may inflate to.
     qint64 maxTotalBytes = qint64(1024) * 1024 * 1024;
+    // Bytes all entries together may inflate to beyond the allowance, per byte of the
+    // archive itself. Deflate packs runs of one byte a thousandfold, so an archive of a
+    // megabyte could otherwise have a gigabyte written before the total cap refused it;
+    // what fixtures hold (pictures and models that barely shrink, description text that
+    // packs a few dozen times) stays far below this.
+    qint64 maxInflationRatio = 100;
+    // Bytes any archive may inflate to, whatever its size: room for a description and
+    // pictures that pack far better than the ratio.
+    qint64 inflationAllowanceBytes = qint64(64) * 1024 * 1024;
     // Bytes "description.xml" may have, in the archive and when it is read. An import
     // parses it whole twice (the view, the device-model links) and a cloud check once
     // more, some 25 ms a megabyte each; one element repeated deflates a thousandfold,

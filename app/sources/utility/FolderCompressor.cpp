@@ -167,7 +167,8 @@ quint32 bigEndian32(const char *bytes)
     return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
 }
 
-RecordRead readRecord(QDataStream &stream, QIODevice &device, QString &path, QByteArray &body)
+// Reads a record's path and its body's length; the body is next on the device.
+RecordRead readRecordHead(QDataStream &stream, QIODevice &device, QString &path, quint32 &bodyBytes)
 {
     quint32 pathBytes = 0;
     stream >> pathBytes;
@@ -184,7 +185,7 @@ RecordRead readRecord(QDataStream &stream, QIODevice &device, QString &path, QBy
     for (qsizetype i = 0; i < path.size(); ++i)
         path[i] = QChar(char16_t((uchar(raw[2 * i]) << 8) | uchar(raw[2 * i + 1])));
 
-    quint32 bodyBytes = 0;
+    bodyBytes = 0;
     stream >> bodyBytes;
     if (stream.status() != QDataStream::Ok)
         return RecordRead::Truncated;
@@ -192,8 +193,22 @@ RecordRead readRecord(QDataStream &stream, QIODevice &device, QString &path, QBy
         return RecordRead::Corrupt;
     if (quint64(device.bytesAvailable()) < bodyBytes)
         return RecordRead::Truncated;
-    body.resize(qsizetype(bodyBytes));
-    if (bodyBytes > 0 && device.read(body.data(), qint64(bodyBytes)) != qint64(bodyBytes))
+    return RecordRead::Record;
+}
+
+// A whole record, or with `headOnly` its path and the first four bytes of its body
+// (the declared size), the rest of the body skipped; bodyBytes is the whole body's.
+RecordRead readRecord(QDataStream &stream, QIODevice &device, QString &path, QByteArray &body, quint32 &bodyBytes,
+                      bool headOnly)
+{
+    const RecordRead head = readRecordHead(stream, device, path, bodyBytes);
+    if (head != RecordRead::Record)
+        return head;
+    const quint32 kept = headOnly ? qMin<quint32>(bodyBytes, 4) : bodyBytes;
+    body.resize(qsizetype(kept));
+    if (kept > 0 && device.read(body.data(), qint64(kept)) != qint64(kept))
+        return RecordRead::Truncated;
+    if (kept < bodyBytes && device.skip(qint64(bodyBytes - kept)) != qint64(bodyBytes - kept))
         return RecordRead::Truncated;
     return RecordRead::Record;
 }
@@ -458,62 +473,134 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     m_stream.resetStatus();
     const QString root = QDir::cleanPath(QDir(destinationFolder).absolutePath());
 
-    bool ok = true;
-    quint64 total = 0;
-    qint64 records = 0;
-    QStringList written;
-    QSet<QString> targets; // every file the records name so far
-    QStringList madeFolders; // below the destination, each before the folders inside it
-    while (ok && !m_stream.atEnd()) {
-        if (++records > m_maxRecords) {
-            LOG_ERROR("Refused package: it holds more than", m_maxRecords, "records:", containerPath);
-            ok = false;
-            break;
-        }
-        QString path;
-        QByteArray body;
-        const RecordRead read = readRecord(m_stream, m_file, path, body);
-        if (read != RecordRead::Record) {
-            LOG_ERROR(read == RecordRead::Truncated ? "Package is truncated:" : "Package is damaged:", containerPath);
-            ok = false;
-            break;
-        }
+    // What a record's head says is checked before anything is written (the records, the
+    // file each names, the bytes all declare). The first pass reads the heads alone and
+    // skips the bodies, so a package refused for them writes nothing: a file a record
+    // would replace keeps its contents, and a small package declaring gigabytes in its
+    // last records has none of its first records written. The second pass checks each
+    // record again as it writes it, and inflates it to exactly its declared size.
+    struct Admission
+    {
+        QSet<QString> targets; // every file the records name so far
+        quint64 total = 0;
+        qint64 records = 0;
+    };
+    // What the package may inflate to by its own size (the total limit is checked on its own).
+    const quint64 packageBytes = quint64(qMax<qint64>(0, m_file.size()));
+    const quint64 bySize = qMax(m_inflationAllowanceBytes,
+                                packageBytes > m_maxTotalInflatedBytes / MaxInflationRatio
+                                    ? m_maxTotalInflatedBytes
+                                    : packageBytes * MaxInflationRatio);
+    // Counted before a record is read: a package of millions of records is refused at
+    // the first one past the limit, not read to its end.
+    const auto oneMore = [&](Admission &seen) {
+        if (++seen.records <= m_maxRecords)
+            return true;
+        LOG_ERROR("Refused package: it holds more than", m_maxRecords, "records:", containerPath);
+        return false;
+    };
+    // The record's file, or an empty text when the record is refused (logged).
+    const auto admit = [&](Admission &seen, const QString &path, const QByteArray &body,
+                           quint32 bodyBytes) -> QString {
         const QString target = targetInside(root, path);
         if (target.isEmpty()) {
             LOG_ERROR("Refused package entry outside the destination:", path);
-            ok = false;
-            break;
+            return {};
         }
         if (target.mid(root.size() + 1).count(QLatin1Char('/')) > MaxFolderDepth) {
             LOG_ERROR("Refused package entry nested deeper than", MaxFolderDepth, "folders:",
                       path.size() > 80 ? path.left(80) + QStringLiteral("...") : path);
-            ok = false;
-            break;
+            return {};
         }
         // A package naming one file twice is malformed: its later copy would silently
         // replace the first, and which of them the package means cannot be told.
-        if (targets.contains(target)) {
+        if (seen.targets.contains(target)) {
             LOG_ERROR("Refused package: it names one file twice:", path, containerPath);
-            ok = false;
-            break;
+            return {};
         }
-        targets.insert(target);
+        seen.targets.insert(target);
+        // A body of fewer than four bytes, or of four declaring data, holds no stream.
+        const quint64 declared = bodyBytes >= 4 ? bigEndian32(body.constData()) : 0;
+        if (bodyBytes < 4 || (bodyBytes == 4 && declared != 0)) {
+            LOG_ERROR("Package entry does not decompress:", path);
+            return {};
+        }
+        if (bodyBytes > 4 && declared > maxInflatedSize(quint64(bodyBytes) - 4)) {
+            LOG_ERROR("Refused package entry with an impossible size:", path, declared);
+            return {};
+        }
         // Each record inflates to exactly what it declares (checked while inflating),
         // so the declared sizes add up to what the package writes.
-        // (A size no stream of the body can reach is refused as such while inflating.)
-        const quint64 declared = body.size() >= 4 ? bigEndian32(body.constData()) : 0;
-        if (body.size() < 4 || declared <= maxInflatedSize(quint64(body.size()) - 4))
-            total += declared;
-        if (total > m_maxTotalInflatedBytes) {
+        seen.total += declared;
+        if (seen.total > m_maxTotalInflatedBytes) {
             LOG_ERROR("Refused package: its records inflate to more than", m_maxTotalInflatedBytes, "bytes:",
                       containerPath);
-            ok = false;
-            break;
+            return {};
+        }
+        if (seen.total > bySize) {
+            LOG_ERROR(QStringLiteral("Refused package: its records inflate to more than %1 bytes, %2 times its size:")
+                          .arg(bySize)
+                          .arg(MaxInflationRatio),
+                      containerPath);
+            return {};
         }
         // A link below the folder under a name the package writes was not made here: the
         // package would write wherever it points, or replace it.
         if (const QString link = PathLinks::linkOnTheWay(root, target); !link.isEmpty()) {
             LOG_ERROR("Refused package entry, a link stands where it goes:", link);
+            return {};
+        }
+        return target;
+    };
+    const auto readFailed = [&](RecordRead read) {
+        LOG_ERROR(read == RecordRead::Truncated ? "Package is truncated:" : "Package is damaged:", containerPath);
+    };
+
+    bool ok = true;
+    {
+        Admission heads;
+        while (ok && !m_stream.atEnd()) {
+            if (!oneMore(heads)) {
+                ok = false;
+                break;
+            }
+            QString path;
+            QByteArray head;
+            quint32 bodyBytes = 0;
+            const RecordRead read = readRecord(m_stream, m_file, path, head, bodyBytes, true);
+            if (read != RecordRead::Record) {
+                readFailed(read);
+                ok = false;
+                break;
+            }
+            ok = !admit(heads, path, head, bodyBytes).isEmpty();
+        }
+    }
+    if (ok && !m_file.seek(0)) {
+        LOG_ERROR("Package is damaged:", containerPath, m_file.errorString());
+        ok = false;
+    }
+    m_stream.resetStatus();
+
+    Admission seen;
+    QStringList written;
+    QStringList madeFolders; // below the destination, each before the folders inside it
+    while (ok && !m_stream.atEnd()) {
+        if (!oneMore(seen)) {
+            ok = false;
+            break;
+        }
+        QString path;
+        QByteArray body;
+        quint32 bodyBytes = 0;
+        const RecordRead read = readRecord(m_stream, m_file, path, body, bodyBytes, false);
+        if (read != RecordRead::Record) {
+            readFailed(read);
+            ok = false;
+            break;
+        }
+        const QString target = admit(seen, path, body, bodyBytes);
+        if (target.isEmpty()) {
             ok = false;
             break;
         }

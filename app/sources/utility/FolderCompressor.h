@@ -35,8 +35,11 @@ public:
     // destination, whose declared size no zlib stream of its body can reach, or
     // whose body does not decompress to exactly that size, or that names a file an
     // earlier record named (however spelled); also a truncated file, a package whose
-    // records together declare more than the total limit and one with more records
-    // than the record limit. A refused package leaves none of the files
+    // records together declare more than the total limit (or, beyond the allowance,
+    // more than MaxInflationRatio times the package's size) and one with more records
+    // than the record limit. What the records' heads declare (their number, paths and
+    // sizes) is checked for the whole package before any record is written, so a
+    // package refused for it writes nothing. A refused package leaves none of the files
     // it made. An unpacking that succeeds gives in `made` the files and then the folders
     // it made that were not there before, in an order in which they can be removed one
     // by one (a file it replaced is not one of them).
@@ -47,6 +50,15 @@ public:
     static constexpr quint64 DefaultMaxTotalInflatedBytes = quint64(2) * 1024 * 1024 * 1024;
     void setMaxTotalInflatedBytes(quint64 bytes) { m_maxTotalInflatedBytes = bytes; }
     quint64 maxTotalInflatedBytes() const { return m_maxTotalInflatedBytes; }
+    // Within the total limit, bytes all records may inflate to beyond the allowance,
+    // per byte of the package file: zlib packs runs of one byte a thousandfold, so a
+    // package of two megabytes could otherwise declare, and have written, two gigabytes.
+    // Real packages (firmware images, descriptors, pictures, indexes) pack far less.
+    static constexpr quint64 MaxInflationRatio = 100;
+    // Bytes any package may inflate to, whatever its size: room for firmware images
+    // padded with runs of one byte, which pack far better than the ratio.
+    static constexpr quint64 DefaultInflationAllowanceBytes = quint64(256) * 1024 * 1024;
+    void setInflationAllowanceBytes(quint64 bytes) { m_inflationAllowanceBytes = bytes; }
     // Free bytes on the filesystem that holds a folder (tests replace it).
     std::function<quint64(const QString &folder)> freeBytes;
     // Records (files) one package may hold. Every record becomes a file, so a package
@@ -136,5 +148,6 @@ private:
     QDataStream m_stream;
     FolderCompressorTimings m_timings;
     quint64 m_maxTotalInflatedBytes = DefaultMaxTotalInflatedBytes;
+    quint64 m_inflationAllowanceBytes = DefaultInflationAllowanceBytes;
     qint64 m_maxRecords = DefaultMaxRecords;
 };
