@@ -1120,6 +1120,9 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
 {
     m_waitCancelled = false;
     m_notSent.clear();
+    // Whether any try left (was not refused on the spot by the network): only then may
+    // the fixture have the request.
+    bool anyTryLeft = false;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         // A stopped link sends nothing: the request is not tried at all.
         if (link->isAborted()) {
@@ -1131,8 +1134,10 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
                       quint16(subDevice));
         const int result = link->send_And_Receive_RDM_Message(frame);
         // Refused on the spot by the network (no route to the fixture's node): that try
-        // never left. Tried again as any failure; said as not sent when the last try was.
-        if (result == RDM_Packet::ResultFailed && link->lastExchangeNotSent())
+        // never left. Tried again as any failure; said as not sent when no try left.
+        const bool refused = result == RDM_Packet::ResultFailed && link->lastExchangeNotSent();
+        anyTryLeft = anyTryLeft || !refused;
+        if (!anyTryLeft)
             m_notSent = RDM_TemplateApplyDetail::kLinkSendFailed;
         else
             m_notSent.clear();
@@ -1164,6 +1169,11 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
             break;
         }
         if (result == RDM_Packet::ResultFailed && link->isAborted()) {
+            // Every try was refused on the spot before the link stopped: nothing went out.
+            if (!anyTryLeft) {
+                m_notSent = RDM_TemplateApplyDetail::stoppedText(*link);
+                return false;
+            }
             // The link failed to send while the request was out: the user stopped nothing,
             // and whether the request went out before the failure is not known.
             if (link->sendFailed()) {

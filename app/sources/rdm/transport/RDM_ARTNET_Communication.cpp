@@ -438,18 +438,13 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         // other nodes and discovery go on, and the node is reached again once a route to
         // it exists.
         LOG_INFO(QStringLiteral(" Failed for one node"), IP, m_socket->errorString());
-        if (ArtNetPackets::opCode(Data) == std::optional<quint16>(kOpRdm)) {
-            // The request never left: its exchange need not wait for an answer.
-            QMutexLocker wait(&s_waitMutex);
-            if (m_refusedWrites.size() >= kMaxRefused)
-                m_refusedWrites.removeFirst();
-            m_refusedWrites.append(Data);
-            m_replyReady.wakeAll();
-        }
+        noteNotSent(Data);
         return;
     }
     if (failed) {
         LOG_INFO(QStringLiteral(" Failed"), m_abort.load());
+        // Refused, or not written at all because the link was stopped first: it never left.
+        noteNotSent(Data);
         // A write refused because the link was stopped already is no failure of its own.
         if (!m_abort.load())
             m_sendFailed.store(true);
@@ -457,6 +452,19 @@ void RDM_ARTNET_Communication::writeDatagramData(QString IP, QByteArray Data)
         wakeWaiters(true);
         return;
     }
+}
+
+void RDM_ARTNET_Communication::noteNotSent(const QByteArray &data)
+{
+    if (ArtNetPackets::opCode(data) != std::optional<quint16>(kOpRdm))
+        return;
+    // The request never left: its exchange need not wait for an answer, and tells its
+    // caller so.
+    QMutexLocker wait(&s_waitMutex);
+    if (m_refusedWrites.size() >= kMaxRefused)
+        m_refusedWrites.removeFirst();
+    m_refusedWrites.append(data);
+    m_replyReady.wakeAll();
 }
 
 bool RDM_ARTNET_Communication::isToEveryNode(const QString &ip) const
@@ -1825,22 +1833,42 @@ int RDM_ARTNET_Communication::exchange(RDM_Packet &packet, const Target &target)
         m_refusedWrites.removeAll(datagram);
     }
     emit emitWrite(ip, datagram);
+    // Queued behind the write: once set, the I/O thread has written the request or
+    // refused it (the write's own thread waits on no one).
+    auto handled = std::make_shared<bool>(false);
+    postToIo([handled, this] {
+        QMutexLocker wait(&s_waitMutex);
+        *handled = true;
+        m_replyReady.wakeAll();
+    });
 
     QMutexLocker wait(&s_waitMutex);
     uint16_t key = sentKey;
     bool refused = false;
-    waitFor(m_timings.firstWaitMs, [&] {
+    const auto takeRefused = [&] {
         const qsizetype at = m_refusedWrites.indexOf(datagram);
         if (at >= 0) {
             m_refusedWrites.removeAt(at);
             refused = true;
-            return true;
         }
+        return refused;
+    };
+    waitFor(m_timings.firstWaitMs, [&] {
+        if (takeRefused())
+            return true;
         return key == kHeldQueuedMessage ? m_replies.smallestKeyFrom(expected) >= 0 : m_replies.find(key, expected) != nullptr;
     });
+    if (!refused && m_abort.load()) {
+        // A stop may have come before the I/O thread got to the write, which then wrote
+        // nothing: whether the request left decides what the caller is told.
+        QDeadlineTimer settle(kWriteSettleMs);
+        while (!*handled && m_replyReady.wait(&s_waitMutex, settle)) {
+        }
+        takeRefused();
+    }
     if (refused) {
         // Nothing can answer a request that never left.
-        LOG_INFO(QStringLiteral("Not sent, the network refused the request to node "), ip, QStringLiteral(": "),
+        LOG_INFO(QStringLiteral("Not sent (refused by the network, or the link stopped first), node "), ip, QStringLiteral(": "),
                  RDM_ARTNET_CommunicationDetail::hex(asked));
         packet.clear();
         t_notSentOn = this;

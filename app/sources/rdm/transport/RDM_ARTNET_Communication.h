@@ -702,4 +702,10 @@ private:
     // exchange that waits for their answer; the newest kMaxRefused. Guarded by s_waitMutex.
     static constexpr int kMaxRefused = 16;
     QList<QByteArray> m_refusedWrites;
+    // Notes an ArtRdm datagram that did not leave (refused, or the link stopped before
+    // its write) in m_refusedWrites; other datagrams are not waited for.
+    void noteNotSent(const QByteArray &data);
+    // How long a stopped exchange waits for the I/O thread to have handled its write
+    // (that thread waits on no one: a bound against a thread that is not scheduled).
+    static constexpr int kWriteSettleMs = 2000;
 };
