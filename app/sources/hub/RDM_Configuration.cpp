@@ -327,7 +327,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
     connect(
         m_loadShow, &RDM_LoadShow::setRDMParameter, this,
         [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::LoadShow, request); },
-            Qt::QueuedConnection);
+        Qt::QueuedConnection);
     // s49-timing: the scene editor the timing table plays and stores, and the links
     // its live refresh waits for.
     m_setTiming->setSceneEditor(m_createTable);
