@@ -83,6 +83,8 @@ class tst_RDM_LoadShow : public QObject
     RDM_SelectTableModel *m_select = nullptr;
     RDM_LoadShow *m_load = nullptr;
     QList<SetRDMParameter> m_sent;         // every request but identify
+    QSet<qint64> m_lit;                    // the fixtures identify was left on for
+    bool m_resendEachStep = false;         // the identify re-send falls due at every step sent
     QList<QList<QVariant>> m_messages;     // updateMsgToUI
     QList<QPair<int, int>> m_loaded;       // load steps run
     int m_refreshes = 0;
@@ -225,10 +227,21 @@ private slots:
         m_refuse.clear();
         m_silent.clear();
         m_nodeSilent.clear();
+        m_lit.clear();
+        m_resendEachStep = false;
         connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
-            if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
+            if (p.pid == RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE)) {
+                for (auto it = p.deviceList.cbegin(); it != p.deviceList.cend(); ++it) {
+                    if (p.data[0] == 1)
+                        m_lit.insert(it.key());
+                    else
+                        m_lit.remove(it.key());
+                }
                 return;
+            }
             m_sent.append(p);
+            if (m_resendEachStep)
+                m_load->resentIdentify();
             answer(p);
         });
         connect(m_load, &RDM_LoadShow::updateMsgToUI, m_load,
@@ -547,6 +560,23 @@ private slots:
         QCOMPARE(labels, QStringList({"S1", "S2", "S0"}));
         // Hiding the view during automatic loading keeps the show; after it, empties it.
         QCOMPARE(m_select->showFixtureCount(), 3);
+    }
+
+    // Automatic loading goes from fixture to fixture by itself, and the identify re-send
+    // lights the fixture being loaded: once the run has ended, no fixture it lit (nor
+    // the one the window lit first) is left flashing.
+    void automaticLoadingLeavesNothingFlashing()
+    {
+        m_editor->setFixtures({physical(0), physical(1), physical(2)});
+        setShow({showFixture("S0", 10, 2), showFixture("S1", 11, 2), showFixture("S2", 12, 2)});
+        m_load->onVisibleChanged(true);
+        QCOMPARE(m_lit, QSet<qint64>{physical(0).devUID.value});
+        m_resendEachStep = true;
+        m_select->setShowLinkMap({{0, 2}, {1, 0}, {2, 1}});
+        m_load->configureAutoLink();
+        QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, 1, 10000);
+        QCOMPARE(m_loaded, (QList<QPair<int, int>>{{2, 0}, {0, 1}, {1, 2}}));
+        QCOMPARE(m_lit, QSet<qint64>{});
     }
 
     // The progress dialog hears of each fixture's steps, not again of every fixture

@@ -16,7 +16,9 @@
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "standalone/RDM_LoadShow.h"
 #include "standalone/RDM_SelectTableModel.h"
+#include "StandAloneEditorFixtures.h"
 #include "IdentifyWatch.h"
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
@@ -339,6 +341,112 @@ private slots:
             road.hub->onFixtureIdentifyModeChanged(false);
             QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
         }
+    }
+
+    // The RDM page keeps fixtures flashing ("Highlight All Fixture", or its chosen rows)
+    // while show loading lights one editor fixture after another and its window is then
+    // closed: loading switches off only the fixtures it lit that the RDM page does not
+    // keep. Those stay flashing and in the setter's identify selection; the others go
+    // dark and leave it.
+    void showLoadingSparesTheRdmPagesHighlights_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("all");  // "Highlight All Fixture" on the RDM page, else chosen rows
+        for (const auto &[linkName, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}})
+            for (bool all : {true, false})
+                QTest::addRow("%s, %s", linkName, all ? "highlight all" : "chosen rows") << int(link) << all;
+    }
+    void showLoadingSparesTheRdmPagesHighlights()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, all);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        RDM_ParameterTableModel *rdmTable = vm->parametersTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(rdmTable->rowCount(), 4, kWait);
+        vm->tabModified(QStringLiteral("Patch"));
+        const QList<qint64> every{kMaker[0], kMaker[1], kMaker[2], kOther};
+        const QList<qint64> kept = all ? every : QList<qint64>{kMaker[0], kOther};
+        road.hub->onFixtureIdentifyModeChanged(true);
+        if (all) {
+            vm->highlightFixture(true, true);
+        } else {
+            QItemSelection cells;
+            for (qint64 uid : kept) {
+                const QModelIndex cell = vm->parameterTableSortFilterProxyModel()->mapFromSource(
+                    rdmTable->index(rdmTable->getRowValueFromList(uid, 0), C::LABEL_ID));
+                cells.select(cell, cell);
+            }
+            vm->parametersTableSelectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kept, kWait);
+
+        // The maker's fixtures go to the editor; loading lights each in turn, then its
+        // window is closed.
+        for (qint64 uid : kAll)
+            road.table->appendCreateTableFixture(road.table->getRowValueFromList(uid));
+        QVERIFY(StandAloneEditorFixtures::settleLanes(*road.table, kWait));
+        QCOMPARE(road.table->editorFixtures().size(), kAll.size());
+        RDM_LoadShow *loading = road.hub->loadShowTableModel();
+        loading->onVisibleChanged(true);
+        for (int step = 0; step < int(kAll.size()); ++step) {
+            const qint64 lit = road.table->editorFixtures().at(loading->getLastRowIndex()).devUID.value;
+            QVERIFY(road.watch().settled());
+            QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(QList<qint64>{lit}), QList<qint64>{lit}, kWait);
+            loading->nextFixture();
+        }
+        loading->onVisibleChanged(false);
+        QVERIFY(road.watch().settled());
+        QMap<qint64, QList<int>> selection;
+        for (qint64 uid : kept)
+            selection.insert(uid, {0});
+        QCOMPARE(road.watch().selection(), selection);
+        // Over Art-Net the fixtures take the last switches a little later.
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kept, kWait);
+
+        // The RDM page's own switch-off still reaches them all.
+        if (all)
+            vm->highlightFixture(true, false);
+        else
+            vm->parametersTableSelectionModel()->clearSelection();
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
+        QVERIFY(road.watch().selection().isEmpty());
+    }
+
+    // "Highlight All Fixture" on the RDM page keeps every fixture flashing while a cell
+    // of the scene editor's table is chosen and then left: the editor's identify-off
+    // spares them.
+    void showEditorSparesTheRdmPagesHighlights_data() { links(); }
+    void showEditorSparesTheRdmPagesHighlights()
+    {
+        QFETCH(int, link);
+        Road road{Link(link)};
+        QVERIFY(road.start());
+        RDM_ParametersVM *vm = road.hub->getParameterVM();
+        QTRY_COMPARE_WITH_TIMEOUT(vm->parametersTableModel()->rowCount(), 4, kWait);
+        const QList<qint64> every{kMaker[0], kMaker[1], kMaker[2], kOther};
+        road.hub->onFixtureIdentifyModeChanged(true);
+        vm->highlightFixture(true, true);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), every, kWait);
+        for (qint64 uid : kAll)
+            road.table->appendCreateTableFixture(road.table->getRowValueFromList(uid));
+        QVERIFY(StandAloneEditorFixtures::settleLanes(*road.table, kWait));
+        QCOMPARE(road.table->editorFixtures().size(), kAll.size());
+        // The editor shows them, as once a scene job has ended.
+        emit road.table->emitNewFixtureParameters();
+        QTRY_COMPARE_WITH_TIMEOUT(road.hub->stShowModelSortFilter()->rowCount(), int(kAll.size()), kWait);
+        for (int row = 0; row < int(kAll.size()); ++row) {
+            road.hub->stShowViewTableSelectionModel()->select(road.hub->stShowModelSortFilter()->index(row, 1),
+                                                              QItemSelectionModel::ClearAndSelect);
+            QVERIFY(road.watch().settled());
+        }
+        road.hub->stShowViewTableSelectionModel()->clearSelection();
+        QVERIFY(road.watch().settled());
+        QCOMPARE(road.watch().flashing(kWatched), every);
+        vm->highlightFixture(true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(road.watch().flashing(kWatched), kNone, kWait);
+        QVERIFY(road.watch().selection().isEmpty());
     }
 };
 

@@ -24,6 +24,7 @@
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
 #include "hub/RDM_MetaTypes.h"
+#include "IdentifyWatch.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_ParametersSet.h"
@@ -308,6 +309,108 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, kWait);
         QVERIFY(hub.autoIncrTableModel());
         table->clearFixtureUID();
+    }
+
+    // The RDM page keeps fixtures flashing ("Highlight All Fixture", or its chosen rows)
+    // while the auto-increment window lights one fixture after another and is then
+    // closed: the window switches off only the fixtures it lit that the RDM page does
+    // not keep. Those stay flashing and in the setter's identify selection; the others
+    // go dark and leave it.
+    void autoIncrementSparesTheRdmPagesHighlights_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("all");  // "Highlight All Fixture" on the RDM page, else chosen rows
+        for (const auto &[linkName, link] : {std::pair{"cable", Link::Cable}, std::pair{"Art-Net", Link::ArtNet}})
+            for (bool all : {true, false})
+                QTest::addRow("%s, %s", linkName, all ? "highlight all" : "chosen rows") << int(link) << all;
+    }
+    void autoIncrementSparesTheRdmPagesHighlights()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, all);
+        CheckedRig checked{Link(link)};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        RDM_ParametersVM *vm = hub.getParameterVM();
+        const IdentifyWatch watch{hub, checked.rig};
+        const QList<qint64> every{kUids[0], kUids[1], kUids[2]};
+        const QList<qint64> kept = all ? every : QList<qint64>{kUids[0], kUids[1]};
+        hub.onFixtureIdentifyModeChanged(true);
+        vm->tabModified(QStringLiteral("Patch"));
+        if (all) {
+            vm->highlightFixture(true, true);
+        } else {
+            QItemSelection cells;
+            for (qint64 uid : kept) {
+                const QModelIndex cell = vm->parameterTableSortFilterProxyModel()->mapFromSource(
+                    checked.rdmTable->index(checked.rdmTable->getRowValueFromList(uid, 0), C::LABEL_ID));
+                cells.select(cell, cell);
+            }
+            vm->parametersTableSelectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(every), kept, kWait);
+
+        const QString aic = writeTemplate(QStringLiteral("Rig"),
+                                          {{"Patch", "DMX Start Address", QStringLiteral("1"), true},
+                                           {"Patch", "DMX Mode", QStringLiteral("1")}});
+        QSignalSpy opened(&hub, &RDM_Configuration::openAICPage);
+        QVERIFY(hub.applySettingsTemplate(kModel, aic));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kWait);
+        RDM_AutoIncrement *aicTable = hub.autoIncrTableModel();
+        QVERIFY(aicTable);
+        // The window lights each fixture in turn, then is closed.
+        aicTable->visibilityChange(true);
+        for (int step = 0; step < 3; ++step) {
+            QVERIFY(hub.templateRun());
+            const qint64 lit = hub.templateRun()->fixtures().at(aicTable->getLastRowIndex()).uid;
+            QVERIFY(watch.settled());
+            QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(QList<qint64>{lit}), QList<qint64>{lit}, kWait);
+            aicTable->nextFixture();
+        }
+        aicTable->visibilityChange(false);
+        QVERIFY(watch.settled());
+        QMap<qint64, QList<int>> selection;
+        for (qint64 uid : kept)
+            selection.insert(uid, {0});
+        QCOMPARE(watch.selection(), selection);
+        // Over Art-Net the fixtures take the last switches a little later.
+        QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(every), kept, kWait);
+
+        // The RDM page's own switch-off still reaches them all.
+        if (all)
+            vm->highlightFixture(true, false);
+        else
+            vm->parametersTableSelectionModel()->clearSelection();
+        QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(every), QList<qint64>{}, kWait);
+        QVERIFY(watch.selection().isEmpty());
+    }
+
+    // "Highlight All Fixture" on the RDM page keeps every fixture flashing while a cell
+    // of the settings-template table is chosen and then left: the template table's
+    // identify-off spares them.
+    void templateTableSparesTheRdmPagesHighlights_data() { road_data(); }
+    void templateTableSparesTheRdmPagesHighlights()
+    {
+        QFETCH(int, link);
+        CheckedRig checked{Link(link)};
+        QVERIFY(checked.start());
+        RDM_Configuration &hub = *checked.hub;
+        const IdentifyWatch watch{hub, checked.rig};
+        const QList<qint64> every{kUids[0], kUids[1], kUids[2]};
+        hub.onFixtureIdentifyModeChanged(true);
+        hub.getParameterVM()->highlightFixture(true, true);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(every), every, kWait);
+        for (int row = 0; row < 3; ++row) {
+            hub.fcSelectViewTableSelectionModel()->select(hub.templateTableModelSortFilter()->index(row, 1),
+                                                          QItemSelectionModel::ClearAndSelect);
+            QVERIFY(watch.settled());
+        }
+        hub.fcSelectViewTableSelectionModel()->clearSelection();
+        QVERIFY(watch.settled());
+        QCOMPARE(watch.flashing(every), every);
+        hub.getParameterVM()->highlightFixture(true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.flashing(every), QList<qint64>{}, kWait);
+        QVERIFY(watch.selection().isEmpty());
     }
 
     // One fixture refuses an entry, one never answers it: the run fails, the page's text

@@ -224,8 +224,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitExistingFixtureRemoved, m_createTable,
             &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
-    connect(m_createTable, &RDM_CreateTableModel::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
-            Qt::QueuedConnection);
+    connect(
+        m_createTable, &RDM_CreateTableModel::setRDMParameter, this,
+        [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::ShowEditor, request); },
+        Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::sendModifiedModeList, m_createTable,
             &RDM_CreateTableModel::onModifiedListsReceived, Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_createTable,
@@ -245,8 +247,8 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_FixtureTemplateModel::onModifiedParametersReceived);
     connect(m_parameterVM, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, m_templateTable,
             &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
-    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, m_setter,
-            &RDM_ParametersSet::onSetParameterReceived);
+    connect(m_templateTable, &RDM_FixtureTemplateModel::setRDMParameter, this,
+            [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::SettingsTemplate, request); });
     m_templateProxy = RDM_ConfigurationDetail::selectionProxy(m_templateTable, QStringLiteral("FC_PAGE"), RDM_FixtureTemplateModel::FixtureDataRole);
     m_templateSelection = std::make_shared<QItemSelectionModel>(m_templateProxy.get());
     RDM_ConfigurationDetail::forwardCellClicks(m_templateSelection.get(), m_templateTable);
@@ -322,8 +324,10 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::AutoConnection);
     connect(m_selectTable, &RDM_SelectTableModel::configForAutoLink, m_loadShow, &RDM_LoadShow::configureAutoLink,
             Qt::QueuedConnection);
-    connect(m_loadShow, &RDM_LoadShow::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
-            Qt::QueuedConnection);
+    connect(
+        m_loadShow, &RDM_LoadShow::setRDMParameter, this,
+        [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::LoadShow, request); },
+        Qt::QueuedConnection);
     // s49-timing: the scene editor the timing table plays and stores, and the links
     // its live refresh waits for.
     m_setTiming->setSceneEditor(m_createTable);
@@ -722,9 +726,9 @@ void RDM_Configuration::onSetRDMParameter(SetRDMParameter setParameter)
     relayFromPage(IdentifyClaims::Page::Rdm, setParameter);
 }
 
-// Both pages feed the setter's one identify selection, and the page stack may show one
-// page before it hides the other: a page letting its fixtures go takes from the
-// selection only those the other page does not keep.
+// Every page and window that lights fixtures feeds the setter's one identify selection,
+// and the page stack may show one page before it hides the other: one letting its
+// fixtures go takes from the selection only those no other page or window keeps.
 void RDM_Configuration::relayFromPage(IdentifyClaims::Page page, const SetRDMParameter &request)
 {
     const SetRDMParameter passed = m_identifyClaims.pass(page, request);
@@ -968,8 +972,10 @@ void RDM_Configuration::loadAutoIncrementPage()
     m_autoIncrSelection = new QItemSelectionModel(m_autoIncrProxy);
     connect(this, &RDM_Configuration::emitUpdateAutoIncrModel, m_autoIncrTable, &RDM_AutoIncrement::onUpdateModel,
             Qt::DirectConnection);
-    connect(m_autoIncrTable, &RDM_AutoIncrement::setRDMParameter, this, &RDM_Configuration::setRDMParameter,
-            Qt::QueuedConnection);
+    connect(
+        m_autoIncrTable, &RDM_AutoIncrement::setRDMParameter, this,
+        [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::AutoIncrement, request); },
+        Qt::QueuedConnection);
     // The write reports from a pool thread; the table changes on the GUI thread only.
     connect(m_templateRun, &RDM_TemplateApply::setAutoIncProgress, m_autoIncrTable, &RDM_AutoIncrement::setProgressBar,
             Qt::QueuedConnection);

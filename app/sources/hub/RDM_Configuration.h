@@ -259,12 +259,12 @@ private:
     void dropTimingTables();
     // Logs the fixtures whose saved stand-alone modes are still to be restored.
     void logModesNotRestored() const;
-    // A page's request on its way to the setter; its identify-offs spare the fixtures
-    // the other page keeps identifying.
+    // A page's or window's request on its way to the setter; its identify-offs spare the
+    // fixtures another page or window keeps identifying.
     void relayFromPage(IdentifyClaims::Page page, const SetRDMParameter &request);
     RDM_ParametersSet *m_setter = nullptr;
     bool m_identifyMode = false;
-    // What the RDM page and the stand-alone page each keep in the setter's identify
+    // What each page and window that lights fixtures keeps in the setter's identify
     // selection (GUI thread only).
     IdentifyClaims m_identifyClaims;
     // Identify switches handed to the setter, and the markers queued behind them that

@@ -849,6 +849,10 @@ void RDM_LoadShow::processAutoLink()
         return;
     }
     LOG_INFO(Q_FUNC_INFO, showRow, physRow);
+    // The fixture loaded before may still identify (the window lit it, or a re-send fell
+    // due while its link loaded): it goes dark as the run moves on by itself.
+    if (const int lit = currentRow(); isPhysicalRow(lit) && lit != physRow)
+        sendIdentify(lit, false);
     setLastRowIndex(physRow);
     updateShowDataToFixture(showRow);
 }
@@ -977,9 +981,11 @@ void RDM_LoadShow::onVisibleChanged(bool visible)
         return;
     }
     m_identifyTimer.stop();
+    // No re-send lights it again: the lit fixture goes dark with the window, also when
+    // automatic loading ends or goes on without it.
+    if (isPhysicalRow(currentRow()))
+        sendIdentify(m_currentPhyRow, false);
     if (!m_autoLoading) {
-        if (isPhysicalRow(currentRow()))
-            sendIdentify(m_currentPhyRow, false);
         setProgressBar(0);
         if (m_partner) {
             beginResetModel();

@@ -6,8 +6,7 @@ SetRDMParameter IdentifyClaims::pass(Page page, SetRDMParameter request)
 {
     if (request.pid != RDM_Pid::held(RDM_Pid::IDENTIFY_DEVICE))
         return request;
-    QSet<Target> &own = keptBy(page);
-    const QSet<Target> &other = keptByOther(page);
+    QSet<Target> &own = m_kept[std::size_t(page)];
     const quint8 value = request.data[0];
     if (value != 0 && value != 1)
         return request;  // the setter takes no target for it
@@ -22,11 +21,11 @@ SetRDMParameter IdentifyClaims::pass(Page page, SetRDMParameter request)
                 continue;
             }
             own.remove(target);
-            if (!other.contains(target)) {
+            if (!keptByAnother(page, target)) {
                 ++sub;
                 continue;
             }
-            // The other page still has it chosen: it stays in the selection.
+            // Another page still has it lit: it stays in the selection.
             auto types = request.connectionTypes.find(uid);
             if (types != request.connectionTypes.end()) {
                 types->remove(*sub);
@@ -40,8 +39,16 @@ SetRDMParameter IdentifyClaims::pass(Page page, SetRDMParameter request)
     return request;
 }
 
+bool IdentifyClaims::keptByAnother(Page page, const Target &target) const
+{
+    for (std::size_t other = 0; other < m_kept.size(); ++other)
+        if (other != std::size_t(page) && m_kept[other].contains(target))
+            return true;
+    return false;
+}
+
 void IdentifyClaims::forget(qint64 uid, int subDevice)
 {
-    m_rdm.remove({uid, subDevice});
-    m_standAlone.remove({uid, subDevice});
+    for (QSet<Target> &kept : m_kept)
+        kept.remove({uid, subDevice});
 }
