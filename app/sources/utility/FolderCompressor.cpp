@@ -552,28 +552,28 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
         }
         return target;
     };
-    const auto readFailed = [&](RecordRead read) {
-        LOG_ERROR(read == RecordRead::Truncated ? "Package is truncated:" : "Package is damaged:", containerPath);
+    // The next record (its head only, or its body too) and the file it goes to; an empty
+    // text when the package is refused at it (logged).
+    const auto nextRecord = [&](Admission &seen, bool headOnly, QString &path, QByteArray &data) -> QString {
+        if (!oneMore(seen))
+            return {};
+        quint32 bodyBytes = 0;
+        const RecordRead read = readRecord(m_stream, m_file, path, data, bodyBytes, headOnly);
+        if (read != RecordRead::Record) {
+            LOG_ERROR(read == RecordRead::Truncated ? "Package is truncated:" : "Package is damaged:", containerPath);
+            return {};
+        }
+        return admit(seen, path, data, bodyBytes);
     };
 
     bool ok = true;
     {
+        // Every record's head first: a package refused for them writes nothing.
         Admission heads;
         while (ok && !m_stream.atEnd()) {
-            if (!oneMore(heads)) {
-                ok = false;
-                break;
-            }
             QString path;
             QByteArray head;
-            quint32 bodyBytes = 0;
-            const RecordRead read = readRecord(m_stream, m_file, path, head, bodyBytes, true);
-            if (read != RecordRead::Record) {
-                readFailed(read);
-                ok = false;
-                break;
-            }
-            ok = !admit(heads, path, head, bodyBytes).isEmpty();
+            ok = !nextRecord(heads, true, path, head).isEmpty();
         }
     }
     if (ok && !m_file.seek(0)) {
@@ -586,20 +586,9 @@ bool FolderCompressor::unpackFileToFolder(const QString &containerPath, const QS
     QStringList written;
     QStringList madeFolders; // below the destination, each before the folders inside it
     while (ok && !m_stream.atEnd()) {
-        if (!oneMore(seen)) {
-            ok = false;
-            break;
-        }
         QString path;
         QByteArray body;
-        quint32 bodyBytes = 0;
-        const RecordRead read = readRecord(m_stream, m_file, path, body, bodyBytes, false);
-        if (read != RecordRead::Record) {
-            readFailed(read);
-            ok = false;
-            break;
-        }
-        const QString target = admit(seen, path, body, bodyBytes);
+        const QString target = nextRecord(seen, false, path, body);
         if (target.isEmpty()) {
             ok = false;
             break;
