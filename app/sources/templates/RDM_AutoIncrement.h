@@ -41,13 +41,7 @@ public:
     // value cell gives it only when the fixture did not take that cell's value.
     // WriteNoteRole: the values of the row's last write that the fixture acknowledged but
     // that were not read back ("" when none); a value cell gives it only for its value.
-    enum Roles {
-        ParameterValueRole = 1,
-        SelectionRole = 2,
-        ProgressValueRole = 3,
-        WriteFailureRole = 4,
-        WriteNoteRole = 5
-    };
+    enum Roles { ParameterValueRole = 1, SelectionRole, ProgressValueRole, WriteFailureRole, WriteNoteRole };
     static constexpr int kColumnCount = 8;
 
     explicit RDM_AutoIncrement(RDM_TemplateApply *run, QObject *parent = nullptr, Timings timings = Timings());
