@@ -129,14 +129,16 @@ AppAreaCase {
             { label: "Front wash", uid: "0x545200000a01", subDevice: 0, reason: 1, nackReason: 0 },
             { label: "", uid: "0x545200000a03", subDevice: 2, reason: 0, nackReason: 6 },
             { label: "<b>Truss</b>", uid: "0x545200000a04", subDevice: 0, reason: 2, nackReason: 0 },
-            { label: "Side spot", uid: "0x545200000a05", subDevice: 0, reason: 4, nackReason: 0 }], true)
+            { label: "Side spot", uid: "0x545200000a05", subDevice: 0, reason: 4, nackReason: 0 },
+            { label: "Far spot", uid: "0x545200000a06", subDevice: 0, reason: 5, nackReason: 0 }], true)
         tryVerify(function() { return dialog.visible }, 20000)
         compare(dialog.headingText, "Identify")
         var on = "Identify was not switched on for:\n"
                  + "Front wash (0x545200000a01): no answer\n"
                  + "0x545200000a03 sub-device 2: refused by the fixture, NACK reason 0x0006\n"
                  + "<b>Truss</b> (0x545200000a04): no connection to it\n"
-                 + "Side spot (0x545200000a05): answered, but reads back the state it had"
+                 + "Side spot (0x545200000a05): answered, but reads back the state it had\n"
+                 + "Far spot (0x545200000a06): not sent: the fixture's link failed to send"
         compare(dialog.messageText, on)
         compare(dialog.messageTextFormat, Text.PlainText)
         fx.configure.identifyNotTaken(false, 1, [

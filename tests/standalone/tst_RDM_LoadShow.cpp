@@ -13,6 +13,7 @@
 #include "standalone/RDM_CreateTableModel.h"
 #include "standalone/RDM_SetTiming.h"
 #include "hub/RDM_MetaTypes.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
 #include "standalone/StandAlone_ShowFile.h"
 #include "RdmRecordBuilder.h"
@@ -92,7 +93,8 @@ class tst_RDM_LoadShow : public QObject
     QString m_failWhy;                     // the reason its load step gives ("": none)
     QString m_refuse;                      // the step the fixtures refuse ("Label", ...)
     QString m_silent;                      // the step the fixtures never answer
-    QString m_nodeSilent;                  // the step not sent: the fixtures' Art-Net node does not answer
+    QString m_nodeSilent;                  // the step not sent (its node does not answer, or the network refused it)
+    int m_notSentNack = RDM_ChangeConversion::kNodeSilent; // why: the change record's nack
     QList<qint64> m_goneOnFirstLoad;       // fixtures that leave the editor as the first load runs
 
     void setShow(const QList<StandAlone_ShowFixture> &show)
@@ -133,8 +135,8 @@ class tst_RDM_LoadShow : public QObject
             // The selection table's word that the setter sent nothing, ahead of the
             // cell's redraw (which it gives for the label and the fixture ID only).
             // By name: a build without the slot leaves the step waiting.
-            QMetaObject::invokeMethod(m_load, "onNodeSilentStep", Qt::QueuedConnection, Q_ARG(int, row),
-                                      Q_ARG(int, column));
+            QMetaObject::invokeMethod(m_load, "onNotSentStep", Qt::QueuedConnection, Q_ARG(int, row),
+                                      Q_ARG(int, column), Q_ARG(int, m_notSentNack));
             if (column == 6)
                 return;
         }
@@ -227,6 +229,7 @@ private slots:
         m_refuse.clear();
         m_silent.clear();
         m_nodeSilent.clear();
+        m_notSentNack = RDM_ChangeConversion::kNodeSilent;
         m_lit.clear();
         m_resendEachStep = false;
         connect(m_load, &RDM_LoadShow::setRDMParameter, m_load, [this](SetRDMParameter p) {
@@ -430,26 +433,44 @@ private slots:
         }
     }
 
-    // A fixture behind an Art-Net node known not to answer: its step is not sent and
-    // ends at once. The fixture is reported as not loaded for that reason, never as
-    // loaded and never with a Re-Send that could not reach it either; automatic
-    // loading goes on with the next link.
-    void nodeSilentFixtureIsReportedNotSent_data()
+    // A fixture behind an Art-Net node known not to answer, or one the network cannot
+    // reach (its requests refused on the spot): its step is not sent and ends at once.
+    // The fixture is reported as not loaded for that reason, never as loaded and never
+    // with a Re-Send that could not reach it either; automatic loading goes on with the
+    // next link.
+    void notSentFixtureIsReportedNotLoaded_data()
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("automatic");
         QTest::addColumn<QString>("named"); // the fixture's label by then
-        for (const char *step : {"Label", "Fixture ID", "Mode"}) {
-            const QString named = QLatin1String(step) == QLatin1String("Label") ? "S1" : "T1";
-            QTest::addRow("%s, by hand", step) << QString::fromLatin1(step) << false << named;
-            QTest::addRow("%s, automatic", step) << QString::fromLatin1(step) << true << named;
-        }
+        QTest::addColumn<int>("nack");
+        QTest::addColumn<QString>("why");
+        const struct
+        {
+            const char *name;
+            int nack;
+            const char *why;
+        } causes[] = {{"node silent", RDM_ChangeConversion::kNodeSilent, "its Art-Net node does not answer"},
+                      {"refused by the network", RDM_ChangeConversion::kSendRefused,
+                       "the fixture's link failed to send"}};
+        for (const auto &cause : causes)
+            for (const char *step : {"Label", "Fixture ID", "Mode"}) {
+                const QString named = QLatin1String(step) == QLatin1String("Label") ? "S1" : "T1";
+                const QString why = QLatin1String(cause.why);
+                QTest::addRow("%s, %s, by hand", cause.name, step)
+                    << QString::fromLatin1(step) << false << named << cause.nack << why;
+                QTest::addRow("%s, %s, automatic", cause.name, step)
+                    << QString::fromLatin1(step) << true << named << cause.nack << why;
+            }
     }
-    void nodeSilentFixtureIsReportedNotSent()
+    void notSentFixtureIsReportedNotLoaded()
     {
         QFETCH(QString, step);
         QFETCH(bool, automatic);
         QFETCH(QString, named);
+        QFETCH(int, nack);
+        QFETCH(QString, why);
+        m_notSentNack = nack;
         const StandAlone_ShowTimings slow; // 10 s: a wait for the time-out fails the test
         int refreshes = 0;
         StandAlone_EditorSeam seam = m_editor->seam();
@@ -500,9 +521,8 @@ private slots:
         QVERIFY(m_messages.isEmpty()); // no Re-Send
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toString(),
-                 QStringLiteral("The show could not be loaded into fixture(s) %1 (545200000011): not sent: its "
-                                "Art-Net node does not answer.")
-                     .arg(named));
+                 QStringLiteral("The show could not be loaded into fixture(s) %1 (545200000011): not sent: %2.")
+                     .arg(named, why));
         QCOMPARE(m_editor->fixtures().at(1).showLoadState, quint8(0));
         QCOMPARE(loadStates(), (QList<quint8>{quint8(automatic ? 1 : 0), 0, quint8(automatic ? 1 : 0)}));
     }

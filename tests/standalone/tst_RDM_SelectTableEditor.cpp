@@ -210,10 +210,10 @@ private slots:
     }
 
     // A label, fixture ID or mode change not sent because the fixture's Art-Net node
-    // does not answer is told to show loading with the editor row and column: loading
-    // waits on no confirmation that cannot come. A refusal or an accepted change tells
-    // nothing of the kind.
-    void nodeSilentChangeIsToldToLoading_data()
+    // does not answer, or because the network refused it on the spot, is told to show
+    // loading with the editor row, column and why: loading waits on no confirmation
+    // that cannot come. A refusal, silence or an accepted change tells nothing of the kind.
+    void notSentChangeIsToldToLoading_data()
     {
         QTest::addColumn<quint16>("pid");
         QTest::addColumn<int>("column");
@@ -227,11 +227,18 @@ private slots:
         QTest::newRow("label, node silent") << label << 4 << QByteArray("Wash") << silent << true;
         QTest::newRow("fixture ID, node silent") << id << 5 << QByteArray::fromHex("0102") << silent << true;
         QTest::newRow("mode, node silent") << mode << 6 << QByteArray::fromHex("02") << silent << true;
+        const int refusedByNetwork = RDM_ChangeConversion::kSendRefused;
+        QTest::newRow("label, refused by the network") << label << 4 << QByteArray("Wash") << refusedByNetwork << true;
+        QTest::newRow("fixture ID, refused by the network")
+            << id << 5 << QByteArray::fromHex("0102") << refusedByNetwork << true;
+        QTest::newRow("mode, refused by the network") << mode << 6 << QByteArray::fromHex("02") << refusedByNetwork
+                                                      << true;
+        QTest::newRow("label unanswered") << label << 4 << QByteArray("Wash") << 2 << false;
         QTest::newRow("label refused") << label << 4 << QByteArray("Wash") << 1 << false;
         QTest::newRow("mode refused") << mode << 6 << QByteArray::fromHex("02") << 1 << false;
         QTest::newRow("fixture ID taken") << id << 5 << QByteArray::fromHex("0102") << 0 << false;
     }
-    void nodeSilentChangeIsToldToLoading()
+    void notSentChangeIsToldToLoading()
     {
         QFETCH(quint16, pid);
         QFETCH(int, column);
@@ -241,18 +248,19 @@ private slots:
         RDM_SelectTableModel table(nullptr, nullptr);
         fill(table);
         // By name: the table of a build without the signal fails here, not at compile time.
-        QSignalSpy silent(&table, SIGNAL(emitNodeSilentStep(int,int)));
-        QVERIFY(silent.isValid());
+        QSignalSpy notSent(&table, SIGNAL(emitNotSentStep(int,int,int)));
+        QVERIFY(notSent.isValid());
         ModifiedFixture change = record(kB, pid, data);
         change.modifiedParameters[0][0].nack = nack;
         table.onModifiedParametersReceived(change);
         table.waitForJobs();
         if (told) {
-            QCOMPARE(silent.size(), 1);
-            QCOMPARE(silent.at(0).at(0).toInt(), 1);
-            QCOMPARE(silent.at(0).at(1).toInt(), column);
+            QCOMPARE(notSent.size(), 1);
+            QCOMPARE(notSent.at(0).at(0).toInt(), 1);
+            QCOMPARE(notSent.at(0).at(1).toInt(), column);
+            QCOMPARE(notSent.at(0).at(2).toInt(), nack);
         } else {
-            QCOMPARE(silent.size(), 0);
+            QCOMPARE(notSent.size(), 0);
         }
     }
 

@@ -43,6 +43,22 @@ void ScriptedRdmTransport::setFailAll(int result)
     m_failAll = result;
 }
 
+namespace {
+// The transport whose latest exchange on this thread was refused, as the Art-Net link keeps it.
+thread_local const ScriptedRdmTransport *t_refusedOn = nullptr;
+} // namespace
+
+void ScriptedRdmTransport::setRefuseAll(bool refuse)
+{
+    QMutexLocker lock(&m_lock);
+    m_refuseAll = refuse;
+}
+
+bool ScriptedRdmTransport::lastExchangeNotSent() const
+{
+    return t_refusedOn == this;
+}
+
 void ScriptedRdmTransport::setBeforeExchange(std::function<void(int, const Request &)> hook)
 {
     QMutexLocker lock(&m_lock);
@@ -102,7 +118,9 @@ quint64 ScriptedRdmTransport::beginExchanges(const QList<RDM_Packet> &packets)
     for (int i = 0; i < packets.size(); ++i) {
         RDM_Packet packet = packets.at(i);
         const int result = send_And_Receive_RDM_Message(packet);
-        if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultTimeout)
+        if (result == RDM_Packet::ResultFailed && lastExchangeNotSent())
+            answered.answers.append(BatchReply{i, result, packet, true});
+        else if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultTimeout)
             answered.silentLeft = true;
         else
             answered.answers.append(BatchReply{i, result, packet});
@@ -176,8 +194,14 @@ int ScriptedRdmTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
         hook(index, request);
 
     FakeRdmFixture *target = nullptr;
+    t_refusedOn = nullptr;
     {
         QMutexLocker lock(&m_lock);
+        if (m_refuseAll) {
+            t_refusedOn = this;
+            packet.clear();
+            return RDM_Packet::ResultFailed;
+        }
         if (!m_nextResults.isEmpty()) {
             packet.clear();
             return m_nextResults.takeFirst();

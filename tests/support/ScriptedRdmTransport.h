@@ -42,6 +42,11 @@ public:
     void failPid(quint16 wirePid, int count, int result = RDM_Packet::ResultTimeout);
     // Every exchange ends with `result` (0: stop doing so).
     void setFailAll(int result);
+    // The network refuses every request on the spot (no route to the fixture's node):
+    // each ends at once with -1 and lastExchangeNotSent() says so on the calling thread;
+    // a batch hands each over at once as not sent. False: stop doing so.
+    void setRefuseAll(bool refuse);
+    bool lastExchangeNotSent() const override;
     // Runs before each exchange with its index (from 0) and request, on the caller's thread.
     void setBeforeExchange(std::function<void(int, const Request &)> hook);
 
@@ -97,6 +102,7 @@ private:
     QList<int> m_lostAnswers;  // results of answers to lose, in order
     QHash<quint16, QPair<int, int>> m_pidFailures;  // PID -> (count left, result)
     int m_failAll = 0;
+    bool m_refuseAll = false;
     bool m_overlaps = false;
     QList<Batch> m_batches;
     struct OpenBatch

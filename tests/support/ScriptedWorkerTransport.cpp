@@ -38,6 +38,24 @@ ScriptedWorkerTransport::Reply ScriptedWorkerTransport::failure(int result)
     return reply;
 }
 
+ScriptedWorkerTransport::Reply ScriptedWorkerTransport::notSent()
+{
+    Reply reply;
+    reply.result = RDM_Packet::ResultFailed;
+    reply.notSent = true;
+    return reply;
+}
+
+namespace {
+// The transport whose latest exchange on this thread was refused, as the Art-Net link keeps it.
+thread_local const ScriptedWorkerTransport *t_notSentOn = nullptr;
+} // namespace
+
+bool ScriptedWorkerTransport::lastExchangeNotSent() const
+{
+    return t_notSentOn == this;
+}
+
 ScriptedWorkerTransport::Reply ScriptedWorkerTransport::queued(quint16 wirePid, const QByteArray &data,
                                                                quint8 messageCount, int subDevice)
 {
@@ -227,6 +245,7 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
     const RDM_Packet request = packet;
     Reply reply;
     std::function<Reply(const RDM_Packet &)> responder;
+    t_notSentOn = nullptr;
     {
         std::unique_lock lock(m_lock);
         m_calls.append(Call{request, QThread::currentThread()});
@@ -256,6 +275,8 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
     }
     if (reply.result != RDM_Packet::ResultSuccess) {
         packet.clear();
+        if (reply.notSent)
+            t_notSentOn = this;
         return reply.result;
     }
     store(packet, reply, request);

@@ -32,11 +32,15 @@ public:
         int subDevice = -1;      // -1: the request's
         int pid = -1;            // wire PID; -1: the request's
         QByteArray data;
+        bool notSent = false;    // the network refused the request on the spot (see notSent())
     };
     static Reply ack(const QByteArray &data = QByteArray(), quint8 messageCount = 0);
     static Reply ackTimer();
     static Reply nack(quint16 reason);
     static Reply failure(int result);
+    // The network refused the request on the spot (no route to the fixture's node): the
+    // exchange ends at once with -1, and lastExchangeNotSent() says so on the calling thread.
+    static Reply notSent();
     // A reply to QUEUED_MESSAGE carrying a message for `wirePid`.
     static Reply queued(quint16 wirePid, const QByteArray &data, quint8 messageCount, int subDevice = -1);
     static Reply otherPid(quint16 wirePid);
@@ -118,6 +122,7 @@ public:
     bool sendArtPoll() override { return false; }
     bool sendArtTodControl() override { return false; }
     int getInterfaceType() override { return m_link == Link::Cable ? 1 : 2; }
+    bool lastExchangeNotSent() const override;
 
 private:
     using Key = std::tuple<qint64, quint16, quint8>;

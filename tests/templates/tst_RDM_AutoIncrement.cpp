@@ -17,6 +17,7 @@
 #include "templates/TemplateParameterTable.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "SimArtNetLoopSocket.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "TestLog.h"
@@ -987,10 +988,12 @@ private:
         int askedAtFirst = -1; // fixtures asked for their footprint when the first one was read
     };
     std::unique_ptr<FootprintRead> footprintRead(SimLinkRig::Link link, int count, int answering,
-                                                 const QString &stopAt = QString())
+                                                 const QString &stopAt = QString(),
+                                                 SimArtNetRig::Wire wire = SimArtNetRig::Wire::Udp)
     {
         auto bench = std::make_unique<FootprintRead>();
-        bench->rig = std::make_unique<SimLinkRig>(link);
+        bench->rig = std::make_unique<SimLinkRig>(link, SimRig::fastTimings(), SimArtNetRig::fastTimings(),
+                                                  std::nullopt, wire);
         SimLinkRig &rig = *bench->rig;
         for (int i = 0; i < count; ++i)
             rig.addFullFixture(CableRun::uid(i), 0, i + 1);
@@ -1083,6 +1086,33 @@ private slots:
         QCOMPARE(bench->run->report().notesText(),
                  QStringLiteral("No footprint read from 0x7ff440000031, 0x7ff440000032, 0x7ff440000033 (not sent: the "
                                 "fixture's link was stopped): the address blocks hold 1 channels, each of these is "
+                                "checked when its row is written"));
+        QCOMPARE(bench->texts.value(bench->texts.size() - 1), QStringLiteral("Reading fixture footprints 3/3"));
+        std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(bench->rig->find(CableRun::uid(i))->requestCount(P::DEVICE_INFO), 0);
+    }
+
+    // The network cannot reach the fixtures' node (no route to it) while the link works
+    // on: each footprint read is refused on the spot and never leaves. The page's notes
+    // say the fixtures were not sent the read, not that they gave no answer.
+    void footprintReadTheNetworkRefusesIsNotSent()
+    {
+        const auto bench = footprintRead(SimLinkRig::Link::ArtNet, 3, 3, QString(), SimArtNetRig::Wire::InProcess);
+        QVERIFY(bench);
+        SimArtNetLoopSocket *loop = bench->rig->artNetRig->loop;
+        QVERIFY(loop);
+        QMetaObject::invokeMethod(loop, [loop] { loop->unreachable.insert(QStringLiteral("127.0.0.10")); },
+                                  Qt::BlockingQueuedConnection);
+        QSignalSpy handedOver(bench->run.get(), &RDM_TemplateApply::showAutoIncrement);
+        bench->run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(handedOver.size(), 1, kWait);
+        bench->run->stopThread();
+        QVERIFY(loop->refusedWrites.load() >= 3);
+        QVERIFY(!bench->rig->artNet()->isAborted());
+        QCOMPARE(bench->run->report().notesText(),
+                 QStringLiteral("No footprint read from 0x7ff440000031, 0x7ff440000032, 0x7ff440000033 (not sent: the "
+                                "fixture's link failed to send): the address blocks hold 1 channels, each of these is "
                                 "checked when its row is written"));
         QCOMPARE(bench->texts.value(bench->texts.size() - 1), QStringLiteral("Reading fixture footprints 3/3"));
         std::lock_guard<std::recursive_mutex> lock(bench->rig->mutex());

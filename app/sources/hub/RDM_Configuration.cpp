@@ -314,7 +314,7 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             Qt::QueuedConnection);
     // Both queued, in this order: a step not sent reaches loading before its cell's
     // announcement, which then finds no step waiting.
-    connect(m_selectTable, &RDM_SelectTableModel::emitNodeSilentStep, m_loadShow, &RDM_LoadShow::onNodeSilentStep,
+    connect(m_selectTable, &RDM_SelectTableModel::emitNotSentStep, m_loadShow, &RDM_LoadShow::onNotSentStep,
             Qt::QueuedConnection);
     connect(m_selectTable, &RDM_SelectTableModel::emitModifiedList, m_loadShow, &RDM_LoadShow::onModifiedList,
             Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include "standalone/StandAlone_ShowModelLookup.h"
 #include "standalone/StandAlone_Commands.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "utility/StoreIfChanged.h"
 
 namespace RDM_LoadShowDetail {
@@ -708,7 +709,7 @@ void RDM_LoadShow::onModifiedList(int row, int column)
     stepAfter(step);
 }
 
-void RDM_LoadShow::onNodeSilentStep(int row, int column)
+void RDM_LoadShow::onNotSentStep(int row, int column, int nack)
 {
     if (!isPhysicalRow(row))
         return;
@@ -718,10 +719,11 @@ void RDM_LoadShow::onNodeSilentStep(int row, int column)
     const Step step = column == 4 ? Step::Label : column == 5 ? Step::FixtureId : column == 6 ? Step::Mode : Step::None;
     if (!isCurrent || step == Step::None || step != m_pending)
         return;
-    LOG_WARN("Show loading: the", stepText(step), "was not sent, the fixture's Art-Net node does not answer");
+    const QString why = RDM_NackReason::outcomeReason(nack, 0);
+    LOG_WARN("Show loading: the", stepText(step), why);
     m_pending = Step::None;
     emit emitAckTimer(false);
-    notLoaded(fixture, StandAlone_Commands::nodeSilentText());
+    notLoaded(fixture, why);
 }
 
 bool RDM_LoadShow::passFixtureGoneMidStep()

@@ -69,9 +69,11 @@ public slots:
     void setProgressBar(int percent, bool forceUpdate = false);
     void onModifiedList(int row, int column);
     // The step waiting on editor fixture `row` (column 4 label, 5 fixture ID, 6 mode)
-    // was not sent: the fixture's Art-Net node does not answer. No confirmation can
-    // come, and a Re-Send would not go out either: the fixture is reported not loaded.
-    void onNodeSilentStep(int row, int column);
+    // was not sent: the fixture's Art-Net node does not answer, or the network refused it
+    // on the spot (`nack` of the change record: RDM_ChangeConversion::kNodeSilent,
+    // kSendRefused). No confirmation can come, and a Re-Send would not go out either: the
+    // fixture is reported not loaded, with why.
+    void onNotSentStep(int row, int column, int nack);
     void updateSupport();
     void onUpdateModel();
     bool isGDTFAvailable() const;

@@ -816,8 +816,8 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             auto announce = [&](QSet<QPair<qlonglong, int>> &latch, int column) {
                 if (editor < 0)
                     return;
-                if (change.nack == RDM_ChangeConversion::kNodeSilent)
-                    emit emitNodeSilentStep(editor, column);
+                if (RDM_SelectTableModel::neverLeft(change))
+                    emit emitNotSentStep(editor, column, change.nack);
                 if (!latch.contains(key) || fromSetter) {
                     emit emitModifiedList(editor, column);
                     if (fromSetter)
@@ -895,8 +895,8 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
                 bool finalSteps = true;
                 noteOutcome(row, SelectColumns::SELECT_MODE_ID, change);
                 // A refused mode is not announced: loading hears of one not sent here.
-                if (editor >= 0 && change.nack == RDM_ChangeConversion::kNodeSilent)
-                    emit emitNodeSilentStep(editor, SelectColumns::SELECT_MODE_ID);
+                if (editor >= 0 && RDM_SelectTableModel::neverLeft(change))
+                    emit emitNotSentStep(editor, SelectColumns::SELECT_MODE_ID, change.nack);
                 if (refused) {
                     // The fixture keeps its mode: the cell shows it again, no longer as
                     // being changed (as a refused label or fixture ID does).
@@ -931,6 +931,11 @@ void RDM_SelectTableModel::onModifiedParametersReceived(ModifiedFixture modified
             }
         }
     }
+}
+
+bool RDM_SelectTableModel::neverLeft(const SetRDMParameter &change)
+{
+    return change.nack == RDM_ChangeConversion::kNodeSilent || change.nack == RDM_ChangeConversion::kSendRefused;
 }
 
 void RDM_SelectTableModel::noteOutcome(int row, int column, const SetRDMParameter &change)

@@ -444,8 +444,10 @@ signals:
     void standAloneDeviceDiscoveredChanged();
     void emitModifiedList(int row, int column);
     // A label, fixture ID or mode change for editor fixture `row` was not sent: the
-    // fixture's Art-Net node does not answer. Emitted ahead of the cell's announcement.
-    void emitNodeSilentStep(int row, int column);
+    // fixture's Art-Net node does not answer, or the network refused it on the spot;
+    // `nack` the change record's (RDM_ChangeConversion::kNodeSilent, kSendRefused).
+    // Emitted ahead of the cell's announcement.
+    void emitNotSentStep(int row, int column, int nack);
     void sendModifiedModeList();
     void modeListAvailabilityChanged();
     void emitCreateEditFailedMessage(QString str);
@@ -588,6 +590,9 @@ private:
     // fixture did not take the last change; a change it took removes the entry.
     QMap<std::tuple<qlonglong, int, int>, QString> m_refusals;
     void noteOutcome(int row, int column, const SetRDMParameter &change);
+    // Whether a change record says its request never left (its node does not answer, or
+    // the network refused it on the spot): loading hears of it at once.
+    static bool neverLeft(const SetRDMParameter &change);
     StandAlone_Commands *m_commands = nullptr;
     QThreadPool m_jobs;
     QThreadPool m_liveJobs;

@@ -80,12 +80,10 @@ std::optional<int> listedFootprint(const QStringList &modes, qint64 place)
 }
 
 // Why a request went nowhere, as the report gives it: the RDM page's cells' text for
-// the nack of RDM_ChangeConversion (kNotSent, kNodeSilent).
+// the nack of RDM_ChangeConversion (kNotSent, kNodeSilent, kSendRefused).
 QString notSentText(qint32 nack)
 {
-    QString why = RDM_NackReason::outcomeText(nack, 0);
-    why[0] = why[0].toLower();
-    return why;
+    return RDM_NackReason::outcomeReason(nack, 0);
 }
 
 // The same for a link the user stopped (left the RDM pages): it stays open and sends
@@ -93,7 +91,8 @@ QString notSentText(qint32 nack)
 const QString kLinkStopped = QStringLiteral("not sent: the fixture's link was stopped");
 // The link stopped itself: a write failed for good (no network to send on). The user
 // stopped nothing, and nothing handed to the link since has gone out.
-const QString kLinkSendFailed = QStringLiteral("not sent: the fixture's link failed to send");
+// A request the network refused on the spot says the same.
+const QString kLinkSendFailed = notSentText(RDM_ChangeConversion::kSendRefused);
 // The same for a request out when the link failed: whether it went out is not known.
 const QString kLinkFailedUnconfirmed = QStringLiteral("not confirmed: the fixture's link failed to send");
 
@@ -990,27 +989,36 @@ bool RDM_TemplateApply::readBlockFootprint()
             RDM_Packet frame;
             frame.prepare(f.uid, RDM_Packet::GET_COMMAND, pid, quint8(data.size()),
                           reinterpret_cast<const quint8 *>(data.constData()), quint16(f.subDevice));
-            const int result = transportFor(f.connectionType)->send_And_Receive_RDM_Message(frame);
-            took(i, result == RDM_Packet::ResultSuccess ? &frame : nullptr);
+            RDM_Communication *link = transportFor(f.connectionType);
+            const int result = link->send_And_Receive_RDM_Message(frame);
+            took(i, result == RDM_Packet::ResultSuccess ? &frame : nullptr,
+                 result == RDM_Packet::ResultFailed && link->lastExchangeNotSent()
+                     ? RDM_TemplateApplyDetail::kLinkSendFailed
+                     : QString());
             waitMs = 0;
         }
         for (qsizetype k = 0; k < open.size();) {
             bool over = false;
             std::optional<RDM_Packet> answer;
+            // Refused on the spot by the network (no route to the fixture's node).
+            bool notSent = false;
             // The wait goes to the first read out only: the others have had it meanwhile.
             for (const RDM_Communication::BatchReply &reply :
-                 open[k].link->takeReplies(open[k].batch, k == 0 ? waitMs : 0, over))
+                 open[k].link->takeReplies(open[k].batch, k == 0 ? waitMs : 0, over)) {
                 if (reply.result == RDM_Packet::ResultSuccess)
                     answer = reply.reply;
+                notSent = notSent || reply.notSent;
+            }
             const ApplyFixture &f = m_fixtures[open[k].fixture];
-            if (!answer && !over && !leftRig(f.uid, f.subDevice)) {
+            if (!answer && !notSent && !over && !leftRig(f.uid, f.subDevice)) {
                 ++k;
                 continue;
             }
             open[k].link->endExchanges(open[k].batch);
             const int fixture = open[k].fixture;
             open.removeAt(k);
-            took(fixture, answer ? &*answer : nullptr);
+            took(fixture, answer ? &*answer : nullptr,
+                 !answer && notSent ? RDM_TemplateApplyDetail::kLinkSendFailed : QString());
         }
     }
     LOG_INFO("Auto increment: no footprint was known, the fixtures give at most ", largest);

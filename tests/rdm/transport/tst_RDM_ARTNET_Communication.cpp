@@ -2545,6 +2545,57 @@ private slots:
         QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0, lastNumberTo(unreachable)));
     }
 
+    // A batch's request that the network refuses on the spot is handed over at once as
+    // not sent, while the request to the other node is answered: the batch does not wait
+    // out its answer wait for it.
+    void aBatchRequestTheNetworkRefusesIsHandedOverAsNotSent()
+    {
+        RDM_ARTNET_Timings timings = SimArtNetRig::fastTimings();
+        timings.firstWaitMs = 60000; // only the refusal can end the wait in this test
+        timings.secondWaitMs = 60000;
+        SimArtNetRig rig(timings, 0, SimArtNetRig::Wire::InProcess);
+        SimArtNetNode &unreachable = rig.addNode(42, 1, 0, 0x5452, 1);
+        SimArtNetNode &stays = rig.addNode(43, 1, 0, 0x5452, 2);
+        installEcho(*unreachable.port(0).bus);
+        installEcho(*stays.port(0).bus);
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover(2));
+        QVERIFY(rig.loop);
+        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+        const QList<qint64> order{0x545200000001LL, 0x545200000002LL};
+        QList<RDM_Packet> packets;
+        for (qint64 uid : order)
+            packets.append(echoRequest(uid));
+        std::atomic<bool> finished{false};
+        QList<RDM_Communication::BatchReply> replies;
+        bool overSeen = false;
+        std::thread worker([&] {
+            const quint64 batch = rig.transport->beginExchanges(packets);
+            QDeadlineTimer deadline(30000);
+            while (batch != 0 && !overSeen && !deadline.hasExpired()) {
+                bool over = false;
+                replies += rig.transport->takeReplies(batch, 1000, over);
+                overSeen = over;
+            }
+            rig.transport->endExchanges(batch);
+            finished = true;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 30000);
+        worker.join();
+        QVERIFY(overSeen);
+        QCOMPARE(replies.size(), 2);
+        std::sort(replies.begin(), replies.end(),
+                  [](const RDM_Communication::BatchReply &a, const RDM_Communication::BatchReply &b) { return a.index < b.index; });
+        QCOMPARE(replies.at(0).result, int(RDM_Packet::ResultFailed));
+        QVERIFY(replies.at(0).notSent);
+        QCOMPARE(unreachable.receivedCount(RDM_ARTNET_Communication::kOpRdm), 0);
+        QCOMPARE(replies.at(1).result, int(RDM_Packet::ResultSuccess));
+        QVERIFY(!replies.at(1).notSent);
+        QCOMPARE(replies.at(1).reply.source(), order.at(1));
+        QVERIFY(!rig.transport->isAborted());
+    }
+
     // The firmware upload keeps an Art-Net link of its own and deletes it when the
     // upload ends, while the RDM page's link may already be at work: that deletion
     // must not stop the other link's exchanges.

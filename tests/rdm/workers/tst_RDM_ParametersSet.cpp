@@ -977,6 +977,64 @@ private slots:
         QVERIFY(!setsOf(*m_usb).isEmpty());
     }
 
+    // The network refuses the request to the fixture's node on the spot (no route to it):
+    // the request never left. The cell it answers says not sent, not that the fixture gave
+    // no answer, after the same tries as any failure. A try that left and went unanswered
+    // keeps it unanswered: the fixture may have it.
+    void aRequestTheNetworkRefusedIsToldNotSent_data()
+    {
+        QTest::addColumn<quint16>("wirePid");  // 0: the address edit
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<quint16>("answeredPid");  // the pid of the cell that answers
+        QTest::addColumn<quint16>("refusedPid");   // the wire pid the network refuses
+        QTest::addColumn<QList<Transport::Reply>>("replies");
+        QTest::addColumn<int>("nack");
+        const QList<Transport::Reply> refused{Transport::notSent()};
+        const quint16 label = RDM_Packet::swapPid(kDeviceLabel);
+        const quint16 selfTest = RDM_Packet::swapPid(quint16(RDM_Pid::PERFORM_SELFTEST));
+        const quint16 address = quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+        const QByteArray ipv4("\x0a\x00\x00\x05\x10", 5);
+        QTest::newRow("label edit") << kDeviceLabel << QByteArray("Spot") << label << kDeviceLabel << refused
+                                    << int(RDM_ChangeConversion::kSendRefused);
+        QTest::newRow("label edit, one try unanswered")
+            << kDeviceLabel << QByteArray("Spot") << label << kDeviceLabel
+            << QList<Transport::Reply>{Transport::failure(3), Transport::notSent()} << 2;
+        QTest::newRow("self test") << quint16(RDM_Pid::PERFORM_SELFTEST) << QByteArray(1, char(1)) << selfTest
+                                   << quint16(RDM_Pid::PERFORM_SELFTEST) << refused
+                                   << int(RDM_ChangeConversion::kSendRefused);
+        QTest::newRow("address edit, its address") << quint16(0) << ipv4 << address << kStaticAddress << refused
+                                                   << int(RDM_ChangeConversion::kSendRefused);
+        QTest::newRow("address edit, its apply") << quint16(0) << ipv4 << address << kApply << refused
+                                                 << int(RDM_ChangeConversion::kSendRefused);
+    }
+    void aRequestTheNetworkRefusedIsToldNotSent()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(quint16, answeredPid);
+        QFETCH(quint16, refusedPid);
+        QFETCH(QList<Transport::Reply>, replies);
+        QFETCH(int, nack);
+        m_artnet->script(kUidA, refusedPid, replies);
+        SetRDMParameter request = cableRequest(wirePid, asked, kUidA);
+        if (wirePid == 0)
+            request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        // Tried as any failure: the wire does not change.
+        QCOMPARE(setsFor(*m_artnet, refusedPid).size(), RDM_ParametersSet::kMaxTries);
+        QVERIFY(m_recorder->removed.isEmpty());
+        QCOMPARE(m_recorder->records.size(), 1);
+        const QList<SetRDMParameter> cells = m_recorder->records.first().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first().pid, answeredPid);
+        QCOMPARE(cells.first().nack, nack);
+        if (nack == RDM_ChangeConversion::kSendRefused)
+            QCOMPARE(RDM_NackReason::outcomeText(cells.first().nack, cells.first().nackReason),
+                     QStringLiteral("Not sent: the fixture's link failed to send"));
+    }
+
     // A universe edit for a fixture on Art-Net while the Art-Net link is not open is not
     // sent, and the table hears that, not silence.
     void aUniverseEditWithoutTheArtNetLinkIsToldNotSent()
@@ -1150,6 +1208,12 @@ private slots:
                                                                          Transport::ack()}
                                               << QStringList() << 3;
         QTest::newRow("no transport") << false << QList<Transport::Reply>{} << QStringList{b.arg(2).arg(0)} << 0;
+        // The network refused every try on the spot: the switch never left.
+        QTest::newRow("refused by the network") << true << QList<Transport::Reply>{Transport::notSent()}
+                                                << QStringList{b.arg(5).arg(0)} << RDM_ParametersSet::kMaxTries;
+        QTest::newRow("silent, then refused by the network")
+            << true << QList<Transport::Reply>{Transport::failure(3), Transport::notSent()}
+            << QStringList{b.arg(1).arg(0)} << RDM_ParametersSet::kMaxTries;
     }
 
     void identifySwitchReportsEachFixture()

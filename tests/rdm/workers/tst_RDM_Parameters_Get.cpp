@@ -782,6 +782,60 @@ private slots:
         QCOMPARE(emitted.size(), 1);
     }
 
+    // The network cannot reach the fixture's node (no route to it): every request is
+    // refused on the spot and never leaves. The fixture is not taken for silent: its
+    // retry passes go on past those a silent UID gets, and once the network reaches it
+    // again it is read. Alone on the cable's way, and probed in batches as on Art-Net.
+    void aFixtureTheNetworkCannotReachIsNotGivenUpAsSilent_data()
+    {
+        QTest::addColumn<bool>("overlaps");
+        QTest::newRow("one request at a time") << false;
+        QTest::newRow("probed in batches") << true;
+    }
+    void aFixtureTheNetworkCannotReachIsNotGivenUpAsSilent()
+    {
+        QFETCH(bool, overlaps);
+        minimalDevice(*m_fixture, 0);
+        ScriptedRdmTransport &link = overlaps ? *m_artnet : *m_usb;
+        const Fixture_ConnectionType type = overlaps ? ETHERNET_ARTNET : USB_CABLE;
+        if (overlaps) {
+            m_artnet->addFixture(m_fixture.get());
+            m_artnet->setOverlapsExchanges(true);
+        }
+        link.setRefuseAll(true);
+        RDM_Parameters_Get *reader = m_reader.get();
+        QSignalSpy emitted(reader, &RDM_Parameters_Get::emitNewFixtureParameters);
+        onWorker([reader, type] { reader->onNewFixtureDetected(kUid, type, ETH_Packet()); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_reader->pendingRetries().keys(), QList<qint64>{kUid}, 30000);
+        for (int pass = 1; pass <= RDM_Parameters_Get::kSilentRetryPasses + 1; ++pass) {
+            onWorker([reader] { reader->retryPending(); });
+            QCOMPARE(m_reader->pendingRetries().keys(), QList<qint64>{kUid});
+        }
+        QVERIFY(link.exchangeCount() > RDM_Parameters_Get::kSilentRetryPasses);
+        QCOMPARE(emitted.size(), 0);
+        link.setRefuseAll(false);
+        onWorker([reader] { reader->retryPending(); });
+        QTRY_COMPARE_WITH_TIMEOUT(emitted.size(), 1, 30000);
+        QCOMPARE(emitted.first().first().value<RDM_ConfigParameters>().devUID.value, kUid);
+    }
+
+    // A presence probe the network refused on the spot never reached the device: nothing
+    // is known of it, and it is not taken out of the list.
+    void subDevicesTheNetworkCannotReachAreKept()
+    {
+        for (int s : {0, 1, 2}) {
+            minimalDevice(*m_fixture, s);
+            m_reader->m_fixtureConnections[kUid][s] = FixtureConnection();
+        }
+        m_usb->setRefuseAll(true);
+        QSignalSpy removals(m_reader.get(), &RDM_Parameters_Get::removeExistingFixture);
+        RDM_Parameters_Get *reader = m_reader.get();
+        onWorker([reader] { reader->subDevChanged(kUid, 2); });
+        QCOMPARE(removals.size(), 0);
+        QVERIFY(m_usb->exchangeCount() > 0);
+        QCOMPARE(m_reader->m_fixtureConnections.value(kUid).keys(), (QList<int>{0, 1, 2}));
+    }
+
     void subDevChanged_data()
     {
         QTest::addColumn<QList<int>>("knownBefore");

@@ -835,6 +835,33 @@ private slots:
         QCOMPARE(m_usb->callCount(), tries);
     }
 
+    // Over Art-Net a -1 is a missed answer: enough of them pause polling as the fixture's
+    // silence. A read the network refused on the spot (no route to the fixture's node)
+    // never left: tried as often, it is no silence and pauses nothing.
+    void onlyTheFixturesSilencePausesPolling_data()
+    {
+        QTest::addColumn<bool>("refusedByTheNetwork");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("missed answers") << false << true;
+        QTest::newRow("refused by the network") << true << false;
+    }
+    void onlyTheFixturesSilencePausesPolling()
+    {
+        QFETCH(bool, refusedByTheNetwork);
+        QFETCH(bool, paused);
+        make();
+        registerFixture(0, ETHERNET_ARTNET);
+        m_artnet->script(kUid, kQueuedMessage,
+            {Transport::queued(kPersonality, QByteArray::fromHex("0101"), 0), Transport::queued(kStatusMessages, {}, 0)});
+        m_artnet->script(kUid, kPersonalityDescription,
+                         {refusedByTheNetwork ? Transport::notSent() : Transport::failure(RDM_Packet::ResultFailed)});
+        crossCheck();
+        // As many tries either way: the wire does not change.
+        QVERIFY2(m_artnet->callsFor(kPersonalityDescription).size() >= 10,
+                 qPrintable(QString::number(m_artnet->callsFor(kPersonalityDescription).size())));
+        QCOMPARE(m_poller->isPollPaused(), paused);
+    }
+
     void foreignRepliesAreBoundedAndNotCounted()
     {
         make();

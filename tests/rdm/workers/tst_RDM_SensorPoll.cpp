@@ -647,6 +647,43 @@ private slots:
         QCOMPARE(m_recorder->sensors.size(), 1);
         QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Stopped);
     }
+
+    // Over Art-Net a -1 is a missed answer: nine of them pause reading as silence. A try
+    // the network refused on the spot (no route to the fixture's node) never left: tried
+    // as often, it is no silence of the fixture and pauses nothing.
+    void onlyTheFixturesSilencePausesSensorReading_data()
+    {
+        QTest::addColumn<bool>("refusedByTheNetwork");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("missed answers") << false << true;
+        QTest::newRow("refused by the network") << true << false;
+    }
+    void onlyTheFixturesSilencePausesSensorReading()
+    {
+        QFETCH(bool, refusedByTheNetwork);
+        QFETCH(bool, paused);
+        Transport artNet(Transport::Link::ArtNet);
+        artNet.setDefaultReply(refusedByTheNetwork ? Transport::notSent() : Transport::failure(RDM_Packet::ResultFailed));
+        RDM_ParametersPoll::Timings timings;
+        timings.pollIntervalMs = 60000;
+        timings.newFixtureWindowMs = 60000;
+        timings.sensorIntervalMs = 20;
+        m_poller = std::make_unique<RDM_ParametersPoll>(m_usb.get(), &artNet, nullptr, timings);
+        m_recorder = std::make_unique<Recorder>(m_poller.get());
+        m_poller->onUpdateCurrentPage(Main_PageNames::RDM);
+        Recorder::registerFixture(m_poller.get(), Recorder::fixture(kUid, 0, ETHERNET_ARTNET));
+        trigger();
+        QCOMPARE(artNet.callsFor(kDeviceInfo).size(), 10);
+        QCOMPARE(m_poller->isPollPaused(), paused);
+        if (paused) {
+            QCOMPARE(m_recorder->sensors.size(), 1);
+            QCOMPARE(m_recorder->sensors.first().readState, SensorReadState::Stopped);
+        } else {
+            for (const Sensors &told : std::as_const(m_recorder->sensors))
+                QVERIFY(told.readState != SensorReadState::Stopped);
+        }
+        m_poller.reset();
+    }
 };
 
 } // namespace tst_RDM_SensorPoll

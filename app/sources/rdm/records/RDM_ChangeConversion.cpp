@@ -267,3 +267,8 @@ SetRDMParameter RDM_ChangeConversion::nodeSilent(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, kNodeSilent);
 }
+
+SetRDMParameter RDM_ChangeConversion::sendRefused(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, kSendRefused);
+}

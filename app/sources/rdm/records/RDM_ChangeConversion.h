@@ -89,6 +89,10 @@ public:
     // answer (RDM_Packet::ResultNodeSilent).
     static constexpr qint32 kNodeSilent = 6;
     static SetRDMParameter nodeSilent(quint16 heldPid);
+    // The nack of a SET whose every try the network refused on the spot (no route to the
+    // fixture's node: RDM_Communication::lastExchangeNotSent): it never left.
+    static constexpr qint32 kSendRefused = 7;
+    static SetRDMParameter sendRefused(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

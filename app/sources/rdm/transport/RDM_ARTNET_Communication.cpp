@@ -461,6 +461,17 @@ void RDM_ARTNET_Communication::noteNotSent(const QByteArray &data)
     // The request never left: its exchange need not wait for an answer, and tells its
     // caller so.
     QMutexLocker wait(&s_waitMutex);
+    for (OpenBatch &open : m_batches) {
+        for (BatchEntry &entry : open.entries) {
+            if (entry.state != BatchEntry::Waiting || entry.sent != data)
+                continue;
+            entry.state = BatchEntry::Arrived;
+            entry.notSent = true;
+            entry.sent.clear();
+            m_replyReady.wakeAll();
+            return;
+        }
+    }
     if (m_refusedWrites.size() >= kMaxRefused)
         m_refusedWrites.removeFirst();
     m_refusedWrites.append(data);
@@ -2001,15 +2012,20 @@ quint64 RDM_ARTNET_Communication::beginExchanges(const QList<RDM_Packet> &packet
             m_batches[batch].entries.append(entry);
             continue;
         }
+        const QByteArray datagram = artRdm(target.port, packet);
         {
-            // A reply left over from an earlier exchange must not answer this one.
+            // A reply left over from an earlier exchange must not answer this one, nor a
+            // refusal of the same datagram long ago (its transaction number came round).
             QMutexLocker wait(&s_waitMutex);
             const ArtNetReplyStore::Request leftOver = anyTransaction(expected);
             while (m_replies.find(key, leftOver))
                 m_replies.remove(key, leftOver);
-            m_batches[batch].entries.append(BatchEntry{expected, key, BatchEntry::Waiting, {}});
+            m_refusedWrites.removeAll(datagram);
+            BatchEntry entry{expected, key, BatchEntry::Waiting, {}};
+            entry.sent = datagram;
+            m_batches[batch].entries.append(entry);
         }
-        emit emitWrite(ip, artRdm(target.port, packet));
+        emit emitWrite(ip, datagram);
     }
     QMutexLocker wait(&s_waitMutex);
     m_batches[batch].deadline.setRemainingTime(m_timings.firstWaitMs + m_timings.secondWaitMs);
@@ -2051,8 +2067,17 @@ QList<RDM_Communication::BatchReply> RDM_ARTNET_Communication::takeReplies(quint
             continue;
         BatchReply reply;
         reply.index = i;
-        reply.result = entry.nodeSilent ? int(RDM_Packet::ResultNodeSilent)
-                                        : resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
+        if (entry.notSent) {
+            // Nothing can answer a request that never left.
+            LOG_INFO(QStringLiteral("Not sent, the network refused the request to node "), entry.request.sentTo,
+                     QStringLiteral(": "), RDM_ARTNET_CommunicationDetail::hex(entry.request.uid));
+            reply.notSent = true;
+            reply.result = RDM_Packet::ResultFailed;
+        } else {
+            reply.result = entry.nodeSilent
+                               ? int(RDM_Packet::ResultNodeSilent)
+                               : resultOf(readDatagram(entry.datagram, entry.key, reply.reply, exchangeLog()));
+        }
         entry.state = BatchEntry::Taken;
         entry.datagram.clear();
         replies.append(reply);

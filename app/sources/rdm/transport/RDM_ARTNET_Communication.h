@@ -362,6 +362,10 @@ private:
         enum State { Waiting, Arrived, Taken } state = Waiting;
         QByteArray datagram; // once arrived
         bool nodeSilent = false; // not sent: its node is silent (Arrived at once, no datagram)
+        // The ArtRdm datagram sent, while waiting: a refusal of it on the spot answers the
+        // entry as not sent (Arrived, notSent, no datagram).
+        QByteArray sent;
+        bool notSent = false;
     };
     struct OpenBatch
     {
@@ -703,7 +707,8 @@ private:
     static constexpr int kMaxRefused = 16;
     QList<QByteArray> m_refusedWrites;
     // Notes an ArtRdm datagram that did not leave (refused, or the link stopped before
-    // its write) in m_refusedWrites; other datagrams are not waited for.
+    // its write): a batch's entry waiting for it is answered as not sent, else it goes to
+    // m_refusedWrites for its exchange; other datagrams are not waited for.
     void noteNotSent(const QByteArray &data);
     // How long a stopped exchange waits for the I/O thread to have handled its write
     // (that thread waits on no one: a bound against a thread that is not scheduled).

@@ -79,6 +79,9 @@ public:
         int index = -1;                        // of the packet answered
         int result = RDM_Packet::ResultFailed; // as send_And_Receive_RDM_Message's
         RDM_Packet reply;
+        // The network refused the request on the spot (result -1): it never left, as
+        // lastExchangeNotSent tells of an exchange.
+        bool notSent = false;
     };
     virtual quint64 beginExchanges(const QList<RDM_Packet> &packets)
     {

@@ -47,7 +47,17 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return QStringLiteral("Still running: the fixture has not reported it over in the time it was followed");
     case 6:
         return QStringLiteral("Not sent: its Art-Net node does not answer");
+    case 7:
+        return QStringLiteral("Not sent: the fixture's link failed to send");
     default:
         return QStringLiteral("No answer");
     }
+}
+
+QString RDM_NackReason::outcomeReason(qint32 nack, quint16 code)
+{
+    QString why = outcomeText(nack, code);
+    if (!why.isEmpty())
+        why[0] = why[0].toLower();
+    return why;
 }

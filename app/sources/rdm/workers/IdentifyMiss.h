@@ -15,6 +15,7 @@ struct IdentifyMiss
         NoLink = 2,        // its connection type has no transport
         NotConfirmed = 3,  // RDM stopped before the switch had gone out
         NotHeld = 4,       // it answered ACK, and the state read back is the old one
+        NotSent = 5,       // the network refused every try on the spot (no route to its node)
     };
 
     qint64 uid = 0;

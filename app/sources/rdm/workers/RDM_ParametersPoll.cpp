@@ -157,6 +157,14 @@ bool RDM_ParametersPoll::isUnansweredOverArtNet(qint64 devUID, int subDevice) co
     return type && isEthernetConnection(*type) && !isInterfaceAbort(devUID, subDevice);
 }
 
+bool RDM_ParametersPoll::refusedOnTheSpot(qint64 devUID, int subDevice, int result) const
+{
+    if (result != RDM_Packet::ResultFailed)
+        return false;
+    const RDM_Communication *comm = linkOf(devUID, subDevice);
+    return comm && comm->lastExchangeNotSent();
+}
+
 RDM_Communication *RDM_ParametersPoll::linkOf(qint64 devUID, int subDevice) const
 {
     const auto type = registeredConnectionType(devUID, subDevice);

@@ -92,6 +92,10 @@ public:
     // failed: for a registered fixture on Art-Net whose link is not aborted, a -1 is a
     // missed answer (a failed try), not the end of the way to it.
     bool isUnansweredOverArtNet(qint64 devUID, int subDevice) const;
+    // Whether the latest sendToFixture to the fixture on this thread, ended with
+    // `result`, never left: the network refused it on the spot (no route to its node).
+    // Such a try is no silence of the fixture.
+    bool refusedOnTheSpot(qint64 devUID, int subDevice, int result) const;
 
     bool isPollPaused() const { return m_pollPaused.load(); }
     void setPollPaused(bool paused) { m_pollPaused.exchange(paused); }

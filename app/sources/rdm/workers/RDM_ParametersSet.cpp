@@ -156,11 +156,15 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
     const bool idleBefore = RDM_SetReadBack::idleBeforeStart(
         *comm, uid, subDevice, request.pid,
         QByteArray(reinterpret_cast<const char *>(request.data.data()), request.length), kReadBackTries);
+    // Whether any try left (was not refused on the spot by the network): only then may
+    // the fixture have the request.
+    bool anyTryLeft = false;
     for (int tries = 0; tries < kMaxTries;) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, request.pid, request.length, request.data.data(),
                       quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
+        anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == request.pid) {
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
                 // The fixture acts later: its real answer is fetched from its queue.
@@ -235,7 +239,10 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the SET itself was not answered
     }
-    emitUnanswered(uid, subDevice, request.pid);
+    if (anyTryLeft)
+        emitUnanswered(uid, subDevice, request.pid);
+    else
+        emitSendRefused(uid, subDevice, request.pid);
 }
 
 RDM_ParametersSet::Shown RDM_ParametersSet::readBack(RDM_Communication &comm, qint64 uid, int subDevice,
@@ -398,6 +405,18 @@ void RDM_ParametersSet::emitNotSent(qint64 uid, int subDevice, quint16 heldPid)
     emitCells(uid, subDevice, {RDM_ChangeConversion::notSent(heldPid)});
 }
 
+void RDM_ParametersSet::emitSendRefused(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_WARN("onSet not sent, the network refused the request to the fixture's node ", SetDetail::hex(uid),
+             subDevice, SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::sendRefused(heldPid)});
+}
+
+bool RDM_ParametersSet::refusedOnTheSpot(const RDM_Communication &comm, int result)
+{
+    return result == RDM_Packet::ResultFailed && comm.lastExchangeNotSent();
+}
+
 void RDM_ParametersSet::emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid)
 {
     LOG_WARN("onSet not sent, the fixture's node does not answer ", SetDetail::hex(uid), subDevice,
@@ -484,11 +503,16 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     }
 
     // Sends one stage with its tries; true with the reply when the fixture answered it.
+    // `anyTryLeft` false: the network refused every try on the spot, none left.
+    bool anyTryLeft = false;
     auto stage = [&](quint16 wirePid, quint8 length, RDM_Packet &frame) {
         const quint16 heldPid = RDM_Packet::swapPid(wirePid);
+        anyTryLeft = false;
         for (int tries = 0; tries < kMaxTries; ++tries) {
             frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, length, rearranged.data.data(), quint16(subDevice));
-            if (comm->send_And_Receive_RDM_Message(frame) == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
+            const int result = comm->send_And_Receive_RDM_Message(frame);
+            anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
+            if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
                 return true;
             QThread::msleep(ulong(m_timings.ipv4RetryGapMs));
         }
@@ -508,6 +532,11 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     RDM_Packet frame;
     for (const Stage &next : {Stage{RDM_Pid::IPV4_STATIC_ADDRESS, 9}, Stage{RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4}}) {
         if (!stage(next.pid, next.length, frame)) {
+            // The stage never left: the fixture goes on with the address it uses.
+            if (!anyTryLeft) {
+                emitSendRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                return;
+            }
             // A fixture that is its own node may have taken the address before its answer
             // went out, and answers only there now.
             if (next.pid == RDM_Pid::INTERFACE_APPLY_CONFIGURATION && !isAborted(linkOf(connectionType))
@@ -733,10 +762,12 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
     }
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
     const quint8 value = on ? 1 : 0;
+    bool anyTryLeft = false;
     for (int tries = 0; tries < kMaxTries; ++tries) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
+        anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
                 const quint16 reason = RDM_NackReason::codeOf(frame);
@@ -758,6 +789,11 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
         LOG_INFO("Error count  ", SetDetail::hex(tries), SetDetail::hex(uid), result, subDevice, type);
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the switch itself was not answered
+    }
+    if (!anyTryLeft) {
+        LOG_INFO("Identify not sent, the network refused the request to the fixture's node ", SetDetail::hex(uid),
+                 subDevice);
+        return IdentifyMiss{uid, subDevice, IdentifyMiss::NotSent};
     }
     return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
 }

@@ -185,6 +185,10 @@ private:
     void emitUnanswered(qint64 uid, int subDevice, quint16 heldPid);
     // A target whose connection type has no open link: nothing was sent to it.
     void emitNotSent(qint64 uid, int subDevice, quint16 heldPid);
+    // Every try the network refused on the spot (no route to the fixture's node).
+    void emitSendRefused(qint64 uid, int subDevice, quint16 heldPid);
+    // Whether an exchange that ended with `result` never left: the network refused it.
+    static bool refusedOnTheSpot(const RDM_Communication &comm, int result);
     // Not sent: the fixture's Art-Net node is known not to answer.
     void emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).

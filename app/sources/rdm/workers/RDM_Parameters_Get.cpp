@@ -220,6 +220,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
     int ackTimers = 0;
     const quint16 heldPid = RDM_Pid::held(wirePid);
     const QByteArray *sent = &data;
+    m_lastRefused = false;
     for (;;) {
         int type = rules.forcedType;
         if (type < 0) {
@@ -247,12 +248,20 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
         if (code != RDM_Packet::ResultSuccess) {
             if (rules.againData)
                 sent = rules.againData;
-            ++result.failures;
-            LOG_INFO(" RDM exchange failed, result", code, " count", result.failures, " connection", type, " PID",
-                     RDM_Parameters_GetNs::hex(wirePid));
-            if (result.failures >= rules.maxFailures || (rules.stopOnNoAnswer && m_noAnswer)
+            if (code == RDM_Packet::ResultFailed && transport->lastExchangeNotSent()) {
+                // Never left: tried again as any failure, but no silence of the fixture.
+                ++result.refused;
+                LOG_INFO(" RDM request not sent, the network refused it, count", result.refused, " connection", type,
+                         " PID", RDM_Parameters_GetNs::hex(wirePid), " to", RDM_Parameters_GetNs::hex(devUID));
+            } else {
+                ++result.failures;
+                LOG_INFO(" RDM exchange failed, result", code, " count", result.failures, " connection", type, " PID",
+                         RDM_Parameters_GetNs::hex(wirePid));
+            }
+            if (result.failures + result.refused >= rules.maxFailures || (rules.stopOnNoAnswer && m_noAnswer)
                 || (rules.stopOnAbort && isInterfaceAbort(devUID, subDev))) {
-                result.outcome = TryOutcome::Exhausted;
+                result.outcome = result.failures == 0 ? TryOutcome::NotSent : TryOutcome::Exhausted;
+                m_lastRefused = result.failures == 0;
                 return result;
             }
             continue;
@@ -1095,6 +1104,7 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
 {
     LOG_FUNCTION();
     m_rootSilent = false;
+    m_rootNotSent = false;
     // A device's reading starts here: its DEVICE_INFO, model and collection follow.
     m_answeredAfterSilence = false;
     for (int n = 0; n <= kHighestProbedSubDevice; ++n) {
@@ -1119,6 +1129,14 @@ int RDM_Parameters_Get::readSubDeviceID(qlonglong devUID, QStringList &list, Fix
         {
             QMutexLocker lock(&m_mapsLock);
             removeNested(m_fixtureConnections, devUID, n);
+        }
+        if (rootSilent && !screenedSilent && m_lastRefused) {
+            // The network refused the request on the spot: the fixture was not asked,
+            // and its sub-devices would not be either.
+            LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID),
+                     " not sent, the network refused the request: kept for retry, not counted as silent");
+            m_rootNotSent = true;
+            return -1;
         }
         if (rootSilent) {
             LOG_INFO(" root of", RDM_Parameters_GetNs::hex(devUID), " gives no answer: sub-devices not probed");
@@ -1249,11 +1267,14 @@ void RDM_Parameters_Get::probeAnnounced()
         bool over = false;
         for (const RDM_Communication::BatchReply &reply : probes.link->takeReplies(probes.batch, waitMs, over)) {
             // Nothing came back, or the node reported that the fixture did not answer;
-            // a refusal or a garbled reply still tells that a responder is there.
+            // a refusal or a garbled reply still tells that a responder is there. A probe
+            // the network refused on the spot was not asked at all.
             const bool silent = reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout
                                 || reply.result == RDM_Packet::ResultNodeSilent;
             if (reply.index >= 0 && reply.index < probes.states.size())
-                probes.states[reply.index] = silent ? FirstProbes::Silent : FirstProbes::Answered;
+                probes.states[reply.index] = reply.notSent ? FirstProbes::NotSent
+                                             : silent      ? FirstProbes::Silent
+                                                           : FirstProbes::Answered;
         }
         probes.over = over;
     };
@@ -1285,18 +1306,26 @@ void RDM_Parameters_Get::probeAnnounced()
         if (probes.batch != 0)
             probes.link->endExchanges(probes.batch);
         int silent = 0;
+        int notSent = 0;
         for (int i = 0; i < probes.fixtures.size(); ++i) {
             if (probes.states.at(i) == FirstProbes::Read)
                 continue;
             if (m_refreshGeneration.load() != generation)
                 return;
-            ++silent;
             const Announcement &a = probes.fixtures.at(i);
+            // One whose probe never left is asked itself: its silence is not known.
+            if (probes.states.at(i) == FirstProbes::NotSent) {
+                ++notSent;
+                readFixture(a.uid, a.type, a.eth);
+                continue;
+            }
+            ++silent;
             m_screenedSilent = a.uid;
             readFixture(a.uid, a.type, a.eth);
             m_screenedSilent.reset();
         }
-        LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures:", silent, " gave no answer");
+        LOG_INFO(" first probe of", probes.fixtures.size(), " announced fixtures:", silent, " gave no answer,",
+                 notSent, " not sent (the network refused them)");
     }
 
     if (!m_firstProbes.isEmpty() || !m_announced.isEmpty()) {
@@ -1393,7 +1422,7 @@ void RDM_Parameters_Get::readFixture(qint64 devUID, Fixture_ConnectionType type,
             record.subDeviceCount = 0;
         if (sub == -1 && m_rootSilent && givenUpAsSilent(devUID, announced))
             break;
-        if (sub == -1 && !m_rootSilent && missingSubDevicesGivenUp(devUID, announced))
+        if (sub == -1 && !m_rootSilent && !m_rootNotSent && missingSubDevicesGivenUp(devUID, announced))
             break;
         if (sub == -1) {
             QList<int> known;
@@ -1679,6 +1708,12 @@ bool RDM_Parameters_Get::stillPresent(qint64 devUID, ushort subDev)
             return true;
         if (m_nackReceived)
             return false; // refused by its root as out of range
+        if (m_lastRefused) {
+            // The network refused the probe on the spot: not asked, nothing is known of it.
+            LOG_INFO(" sub-device", subDev, " of", RDM_Parameters_GetNs::hex(devUID),
+                     " not probed, the network refused the request: kept");
+            return true;
+        }
         if (isInterfaceAbort(devUID, subDev))
             return true; // not asked: nothing is known of it
     }
@@ -1695,8 +1730,9 @@ bool RDM_Parameters_Get::rootAnswers(qint64 devUID, RDM_Communication *link)
     bool answered = false;
     bool over = false;
     while (!over && !answered && !m_noAnswer && !isInterfaceAbort(devUID, 0)) {
+        // A probe the network refused on the spot is no silence: the root is asked itself.
         for (const RDM_Communication::BatchReply &reply : link->takeReplies(batch, kFirstProbeSliceMs, over))
-            answered = answered
+            answered = answered || reply.notSent
                        || !(reply.result == RDM_Packet::ResultFailed || reply.result == RDM_Packet::ResultTimeout
                             || reply.result == RDM_Packet::ResultNodeSilent);
     }

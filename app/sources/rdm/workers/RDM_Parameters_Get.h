@@ -209,6 +209,9 @@ private:
     {
         TryOutcome outcome = TryOutcome::NotSent;
         int failures = 0;
+        // Tries the network refused on the spot (no route to the fixture's node): they
+        // never left, and are no silence of the fixture. Every try refused: NotSent.
+        int refused = 0;
         int connectionType = -1;
         bool askedAgain = false;  // the answer came to the rules' againData
     };
@@ -277,7 +280,8 @@ private:
     void retryNextFixture(std::optional<qint64> after, bool answeredFirst = true);
     // Asks the root of a UID that never answered for its DEVICE_INFO in a batch of its
     // own (on a link that overlaps exchanges), so that the link serves other exchanges,
-    // a user's SET above all, while the wait runs out; true when it answered.
+    // a user's SET above all, while the wait runs out; true when it answered, or when the
+    // network refused the probe on the spot (not asked: the root is asked itself).
     bool rootAnswers(qint64 devUID, RDM_Communication *link);
     // Whether a known device is still there when its fixture reports fewer sub-devices:
     // one lost answer does not make it gone (the root's would take the whole fixture out
@@ -346,6 +350,11 @@ private:
     bool m_slotsBrokenOff = false;
     // Worker thread only.
     bool m_rootSilent = false;      // the last readSubDeviceID ended at a silent root
+    // The last readSubDeviceID ended at a root the network refused every request to (no
+    // route to its node): no silence of the fixture, no retry pass counted against it.
+    bool m_rootNotSent = false;
+    // The last runTries ended with every try refused on the spot by the network.
+    bool m_lastRefused = false;
     // Worker thread only: a request of the device being read was answered only after a
     // try that brought no answer at all (the device was away for a moment).
     bool m_answeredAfterSilence = false;
@@ -383,7 +392,8 @@ private:
         RDM_Communication *link = nullptr;
         quint64 batch = 0;
         QList<Announcement> fixtures;
-        enum State { Waiting, Answered, Read, Silent };
+        // NotSent: the network refused the probe on the spot; the root is asked itself.
+        enum State { Waiting, Answered, Read, Silent, NotSent };
         QList<State> states;
         bool over = false;
     };

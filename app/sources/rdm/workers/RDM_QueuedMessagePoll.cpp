@@ -105,10 +105,14 @@ RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, in
                 LOG_INFO(Q_FUNC_INFO, "too many replies for other PIDs from", QueuedDetail::hex(devUID), subDevice);
                 break;
             }
+        } else if (m_poller.refusedOnTheSpot(devUID, subDevice, result)) {
+            ++exchange.refused;
+            LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "not sent to", QueuedDetail::hex(devUID), subDevice,
+                     ": the network refused it");
         } else {
             ++exchange.failures;
         }
-    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !interrupted());
+    } while (exchange.failures + exchange.refused < RDM_ParametersPoll::kMaxFailedTries && !interrupted());
     exchange.outcome = Outcome::Failed;
     return exchange;
 }
@@ -174,6 +178,8 @@ bool RDM_QueuedMessagePoll::crossCheckPreviousAndCurrentParameters(qint64 devUID
         }
         if (result != RDM_Packet::ResultSuccess)
             state.askLast = true;  // kept for the next pass when this one ends here
+        if (m_poller.refusedOnTheSpot(devUID, subDevice, result))
+            LOG_INFO(Q_FUNC_INFO, "not sent to", QueuedDetail::hex(devUID), subDevice, ": the network refused it");
         if (result == RDM_Packet::ResultFailed || result == RDM_Packet::ResultNodeSilent)
             break;
         if (result != RDM_Packet::ResultSuccess) {

@@ -81,6 +81,8 @@ private:
     {
         Outcome outcome = Outcome::Failed;
         int failures = 0;
+        // Tries the network refused on the spot: they never left, and are no silence.
+        int refused = 0;
         RDM_Packet reply;
     };
 

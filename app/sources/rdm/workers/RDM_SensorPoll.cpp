@@ -34,6 +34,8 @@ struct RDM_SensorPoll::Exchange
 {
     Outcome outcome = Outcome::Failed;
     int failures = 0;
+    // Tries the network refused on the spot: they never left, and are no silence.
+    int refused = 0;
     RDM_Packet reply;
 };
 
@@ -141,10 +143,14 @@ RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint
         } else if (result == RDM_Packet::ResultSuccess) {
             if (++foreign >= m_poller.timings().maxForeignReplies)
                 break;
+        } else if (m_poller.refusedOnTheSpot(m_sensorDevUID, 0, result)) {
+            ++exchange.refused;
+            LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "not sent to",
+                     SensorDetail::hex(m_sensorDevUID), ": the network refused it");
         } else {
             ++exchange.failures;
         }
-    } while (exchange.failures < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
+    } while (exchange.failures + exchange.refused < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
              && !m_poller.isInterfaceAbort(m_sensorDevUID, 0) && !m_poller.isSensorRequestAnnounced());
     exchange.outcome = Outcome::Failed;
     return exchange;
