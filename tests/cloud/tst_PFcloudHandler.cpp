@@ -410,6 +410,33 @@ private slots:
             QVERIFY(QFile::remove(data));
     }
 
+    // A manifest that keeps the list outside the library's storage (another host): no
+    // upload or delete writes a list of that name into the library's container, where
+    // no sync would read it, and the page is told why.
+    void listOutsideTheLibrarysStorage()
+    {
+        CloudManifest::Values manifest;
+        manifest.partsFinderEntriesUrl = QStringLiteral("https://cdn.example/elsewhere/PartsFinderEntries.json");
+        manifest.partsFinderBasePath = Base;
+        CloudManifest::store(CloudManifest::listsInContainer(manifest, m_emulator.endpoint()));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        const QString refusal = "The library's cloud list lies outside the library's cloud storage; nothing was changed";
+        PageLog log(h.get());
+        h->uploadToCloud(p.key());
+        QCOMPARE(log.events, QStringList{"error:Error In Uploading:" + refusal});
+        log.events.clear();
+        h->deletePartsFinderFile(p.key());
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:" + refusal});
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
+        m_emulator.getBlob(Container, QStringLiteral("PartsFinderEntries.json"), &status);
+        QCOMPARE(status, 404);
+        QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), int(Enums::LOCAL));
+    }
+
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
