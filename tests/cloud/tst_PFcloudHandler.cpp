@@ -437,6 +437,28 @@ private slots:
         QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), int(Enums::LOCAL));
     }
 
+    // The handler writes to the container of the endpoint it was given, the one the
+    // sync reads through the same endpoint, not to a container of its own.
+    void writesToTheEndpointsContainer()
+    {
+        const QString other = QStringLiteral("library2");
+        QVERIFY(m_emulator.createContainer(other));
+        CloudManifest::Values manifest;
+        manifest.partsFinderEntriesName = QStringLiteral("PartsFinderEntries_other.json");
+        manifest.partsFinderBasePath = Base;
+        CloudManifest::store(manifest);
+        PFcloudHandler h(CloudEndpoint::injected(m_emulator.serviceUrl(), other), BlobTransferLimits(),
+                         BlobTransferTimings{5000});
+        const Package p = nextPackage();
+        createUploaded(h, p);
+        QCOMPARE(m_emulator.getBlob(other, p.blob()), p.bytes());
+        QVERIFY(QJsonDocument::fromJson(m_emulator.getBlob(other, listBlob())).object()
+                    .value(QStringLiteral("partsfinderfiles")).toObject().contains(p.key()));
+        int status = 0;
+        m_emulator.getBlob(Container, listBlob(), &status);
+        QCOMPARE(status, 404);
+    }
+
     void cleanupTestCase() { m_emulator.stop(); }
 };
 
