@@ -93,10 +93,10 @@ private:
 
 // Blob-service REST requests on one blob, authorised by Shared Key from the storage
 // connection string, or, when it gives no account key, by its shared access signature
-// (carried in every request's query; a signature in the query is never logged). It lives on the thread of the network access manager it is given
-// and runs one request at a time; each answer arrives through its callback, always
-// asynchronously. Nothing it logs holds the key, the connection string, the
-// Authorization header or a service error body. Redirects are not followed. An answer
+// in every request's query. It lives on the thread of the network access manager it is
+// given and runs one request at a time; each answer arrives through its callback,
+// always asynchronously. Nothing it logs holds the key, the connection string, a
+// request address, the Authorization header or a service error body. Redirects are not followed. An answer
 // the service gives under load is sent again, re-signed, as the timings' retry says;
 // a success or redirect without the service's request id (a proxy's or portal's page)
 // is no success and its body never reaches the sink.

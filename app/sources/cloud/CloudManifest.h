@@ -21,6 +21,9 @@ public:
         QString fixtureEntriesUrl;
         QString gdtfEntriesUrl;
         QString partsFinderEntriesUrl;
+        // The list blobs the administrators write: as parsed, the last part of each list
+        // address (nameOf); as the sync stores them, the blob of its endpoint's container
+        // (listsInContainer).
         QString firmwareEntriesName;
         QString firmwareOverviewEntriesName;
         QString fixtureEntriesName;
