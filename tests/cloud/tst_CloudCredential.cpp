@@ -64,10 +64,19 @@ class TestCloudCredential : public QObject
     }
 
 private slots:
+    // Both forms the portal gives are stored as they are.
+    void documentIsStoredAsConnectionString_data()
+    {
+        QTest::addColumn<QString>("connection");
+        // The key's Base64 padding survives the store.
+        QTest::newRow("account key") << QStringLiteral("DefaultEndpointsProtocol=https;AccountName=a;AccountKey=aGVsbG8=");
+        QTest::newRow("shared access signature")
+            << QStringLiteral("BlobEndpoint=https://a.blob.core.windows.net/;SharedAccessSignature=sv=2021-12-02&ss=b&"
+                              "srt=sco&sp=rwdlac&se=2099-01-01T00:00:00Z&spr=https&sig=a%2Bb%3D");
+    }
     void documentIsStoredAsConnectionString()
     {
-        // The key's Base64 padding survives the store.
-        const QString connection = QStringLiteral("DefaultEndpointsProtocol=https;AccountName=a;AccountKey=aGVsbG8=");
+        QFETCH(QString, connection);
         const QByteArray body = "{\"Other\": 1, \"Account_key\": \"" + connection.toUtf8().toBase64() + "\"}";
         FixedHttpServer server(200, body);
         QVERIFY(server.listen());

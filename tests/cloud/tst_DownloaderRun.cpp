@@ -21,10 +21,13 @@
 #include "communication/NetworkChecker.h"
 #include "cloud/CloudManifest.h"
 #include "cloud/DownloaderPrivate.h"
+#include "cloud/PFcloudHandler.h"
 #include "cloud/GDTFToken.h"
 #include "cloud/SharedKeySigner.h"
 #include "cloud/latestVersionResolver.h"
 #include "library/FwFilehandler.h"
+#include "library/PfFileHandler.h"
+#include "main/Controller.h"
 #include "library/TfFilehandler.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -256,7 +259,7 @@ private slots:
         // The tables and the work on local files need no cloud; filling it for each of
         // their rows would take most of this program's time.
         static const QStringList local{"parseBytes", "modes", "resolver", "diffTable", "merge", "decisions",
-                                       "mergeRefusals", "manifest", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
+                                       "mergeRefusals", "manifest", "listBlobs", "gdtfToken", "parsers", "packageRemovalPermissionRetry",
                                        "gdtfIndex", "removal", "unremovableGdtfFolder",
                                        "keptEntryWhoseIndexCannotBeWritten"};
         if (m_emulatorUp && !local.contains(QLatin1String(QTest::currentTestFunction())))
@@ -720,6 +723,35 @@ private slots:
         QCOMPARE(values.firmwareEntriesName, firmwareName);
         QCOMPARE(values.gdtfBasePath, gdtfBase);
         QCOMPARE(values.softwareNotifyText, notify);
+    }
+
+    // The list the administrators write is the blob the sync reads: its whole path in
+    // the library container; a list elsewhere names no blob they could write.
+    void listBlobs_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("blob");
+        const QString c = "http://127.0.0.1:10000/acct/orbanis";
+        QTest::newRow("at the container's root") << c + "/FirmwareEntries.json" << "FirmwareEntries.json";
+        QTest::newRow("in a folder") << c + "/lists/v2/FirmwareEntries.json" << "lists/v2/FirmwareEntries.json";
+        QTest::newRow("with an access token") << c + "/lists/F.json?sv=2021-12-02&sig=x" << "lists/F.json";
+        QTest::newRow("encoded character") << c + "/lists/Firmware%7EEntries.json" << "lists/Firmware~Entries.json";
+        QTest::newRow("another container") << "http://127.0.0.1:10000/acct/other/F.json" << "";
+        QTest::newRow("container name as prefix") << "http://127.0.0.1:10000/acct/orbanis2/F.json" << "";
+        QTest::newRow("another port") << "http://127.0.0.1:10001/acct/orbanis/F.json" << "";
+        QTest::newRow("another host") << "https://cdn.example/acct/orbanis/F.json" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void listBlobs()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, blob);
+        const CloudEndpoint endpoint = CloudEndpoint::injected(QUrl("http://127.0.0.1:10000/acct"));
+        QCOMPARE(CloudManifest::blobInContainer(url, endpoint), blob);
+        CloudManifest::Values values;
+        values.partsFinderEntriesUrl = url;
+        values.partsFinderEntriesName = "kept from the parse";
+        QCOMPARE(CloudManifest::listsInContainer(values, endpoint).partsFinderEntriesName, blob);
     }
 
     void gdtfToken_data()
@@ -1636,6 +1668,59 @@ private slots:
         QVERIFY2(recorder.complete(), qPrintable(recorder.errors.join(" / ")));
         QCOMPARE(fileBytes(firmware), QByteArray("fw 1.9"));
         QCOMPARE(fileBytes(partsFinder), QByteArray("pf"));
+    }
+
+    // The manifest keeps the index lists in a folder of the container ("lists/"): an
+    // administrator's upload and delete edit the list the sync reads, never a second
+    // list of the same name beside it that no sync reads (the upload would then be
+    // reported done while no technician's library ever lists the package).
+    void administratorsEditTheListTheSyncReads()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        setModes("Manual Download Only", "Manual Download Only");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(recorder.complete());
+
+        BlobEmulator::storeConnectionString(m_emulator.connectionString());
+        Controller::getInstance()->setAuthenticate(true);
+        Controller::getInstance()->setAuthenticateLevel(QStringLiteral("High"));
+        PFcloudHandler handler(m_emulator.endpoint(), BlobTransferLimits(), BlobTransferTimings{5000});
+        QStringList events;
+        connect(&handler, &PFcloudHandler::uploadFinished, this, [&events] { events << "uploadFinished"; });
+        connect(&handler, &PFcloudHandler::deleteFinished, this, [&events] { events << "deleteFinished"; });
+        connect(&handler, &PFcloudHandler::error, this, [&events](QString head, QString msg) { events << "error:" + head + ":" + msg; });
+
+        const QString path = "/Range/Product/New";
+        const QString key = "Range_Product_New.TovrekPartsFinder";
+        const QString created = LibraryPaths::localRoot(LibraryPaths::Library::PartsFinder) + path + "/" + key;
+        QVERIFY(QDir().mkpath(QFileInfo(created).absolutePath()));
+        QFile file(created);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("new parts");
+        file.close();
+        handler.uploadToLocal(key, path, "Ann : parts", {"1a2b"}, {"pdf"});
+        QVERIFY(PfFileHandler::getInstance()->getPfToken(key).fileSource == Enums::LOCAL);
+
+        const auto listed = [this] {
+            return QJsonDocument::fromJson(m_emulator.getBlob(Container, "lists/PartsFinderEntries.json"))
+                .object().value("partsfinderfiles").toObject().keys();
+        };
+        handler.uploadToCloud(key);
+        QVERIFY(QTest::qWaitFor([&] { return !events.isEmpty(); }, 60000));
+        QCOMPARE(events, QStringList{"uploadFinished"});
+        QCOMPARE(listed(), (QStringList{"R_P_C.TovrekPartsFinder", key}));
+        int status = 0;
+        m_emulator.getBlob(Container, "PartsFinderEntries.json", &status);
+        QCOMPARE(status, 404);
+
+        events.clear();
+        handler.deletePartsFinderFile(key);
+        QVERIFY(QTest::qWaitFor([&] { return !events.isEmpty(); }, 60000));
+        QCOMPARE(events, QStringList{"deleteFinished"});
+        QCOMPARE(listed(), QStringList{"R_P_C.TovrekPartsFinder"});
     }
 
     // One run per mode against the emulator: requests in order, files and indexes.

@@ -410,6 +410,55 @@ private slots:
             QVERIFY(QFile::remove(data));
     }
 
+    // A manifest that keeps the list outside the library's storage (another host): no
+    // upload or delete writes a list of that name into the library's container, where
+    // no sync would read it, and the page is told why.
+    void listOutsideTheLibrarysStorage()
+    {
+        CloudManifest::Values manifest;
+        manifest.partsFinderEntriesUrl = QStringLiteral("https://cdn.example/elsewhere/PartsFinderEntries.json");
+        manifest.partsFinderBasePath = Base;
+        CloudManifest::store(CloudManifest::listsInContainer(manifest, m_emulator.endpoint()));
+        auto h = handler();
+        const Package p = nextPackage();
+        createLocal(*h, p);
+        const QString refusal = "The library's cloud list lies outside the library's cloud storage; nothing was changed";
+        PageLog log(h.get());
+        h->uploadToCloud(p.key());
+        QCOMPARE(log.events, QStringList{"error:Error In Uploading:" + refusal});
+        log.events.clear();
+        h->deletePartsFinderFile(p.key());
+        QCOMPARE(log.events, QStringList{"error:Error in Deletion:" + refusal});
+        int status = 0;
+        m_emulator.getBlob(Container, p.blob(), &status);
+        QCOMPARE(status, 404);
+        m_emulator.getBlob(Container, QStringLiteral("PartsFinderEntries.json"), &status);
+        QCOMPARE(status, 404);
+        QCOMPARE(int(PfFileHandler::getInstance()->getPfToken(p.key()).fileSource), int(Enums::LOCAL));
+    }
+
+    // The handler writes to the container of the endpoint it was given, the one the
+    // sync reads through the same endpoint, not to a container of its own.
+    void writesToTheEndpointsContainer()
+    {
+        const QString other = QStringLiteral("library2");
+        QVERIFY(m_emulator.createContainer(other));
+        CloudManifest::Values manifest;
+        manifest.partsFinderEntriesName = QStringLiteral("PartsFinderEntries_other.json");
+        manifest.partsFinderBasePath = Base;
+        CloudManifest::store(manifest);
+        PFcloudHandler h(CloudEndpoint::injected(m_emulator.serviceUrl(), other), BlobTransferLimits(),
+                         BlobTransferTimings{5000});
+        const Package p = nextPackage();
+        createUploaded(h, p);
+        QCOMPARE(m_emulator.getBlob(other, p.blob()), p.bytes());
+        QVERIFY(QJsonDocument::fromJson(m_emulator.getBlob(other, listBlob())).object()
+                    .value(QStringLiteral("partsfinderfiles")).toObject().contains(p.key()));
+        int status = 0;
+        m_emulator.getBlob(Container, listBlob(), &status);
+        QCOMPARE(status, 404);
+    }
+
     void cleanupTestCase() { m_emulator.stop(); }
 };
 

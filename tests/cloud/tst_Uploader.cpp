@@ -164,6 +164,42 @@ private slots:
         QVERIFY2(head.contains((blocks ? "x-ms-blob-content-md5: " : "Content-MD5: ") + stated), head.constData());
     }
 
+    // A connection string in the portal's form for a shared access signature (no account
+    // key): every operation goes through, authorised by the signature; a signature the
+    // service refuses is told as that, not as a wrong key or a missing connection.
+    void sharedAccessSignature()
+    {
+        BlobEmulator::storeConnectionString(m_emulator.connectionStringWithSignature(true));
+        auto uploader = worker(m_emulator.endpoint());
+        OutcomeRecorder recorder(uploader.get());
+        const QByteArray content = randomBytes(Block + 5);
+        const QString source = localFile(content);
+        const QString blob = QStringLiteral("Tovrek_Firmwares/signature/a b+c.bin");
+        const QString target = freshPath();
+        uploader->uploadToCloudAsync(Container, source, blob);
+        uploader->downloadFromCloudAsync(Container, blob, target);
+        uploader->deleteFromCloudAsync(Container, blob);
+        QVERIFY(recorder.waitFor(3));
+        QCOMPARE(recorder.outcomes.at(0).signal, QStringLiteral("uploadComplete"));
+        QCOMPARE(recorder.outcomes.at(1).signal, QStringLiteral("downLoadComplete"));
+        QCOMPARE(recorder.outcomes.at(2).signal, QStringLiteral("blobDeleteState"));
+        QCOMPARE(recorder.outcomes.at(2).arguments, (QVariantList{true, blob}));
+        QVERIFY(readFile(target) == content);
+        int status = 0;
+        m_emulator.getBlob(Container, blob, &status);
+        QCOMPARE(status, 404);
+
+        BlobEmulator::storeConnectionString(m_emulator.connectionStringWithSignature(false));
+        uploader->uploadToCloudAsync(Container, source, blob);
+        QVERIFY(recorder.waitFor(4));
+        QCOMPARE(recorder.outcomes.at(3).signal, QStringLiteral("error"));
+        QCOMPARE(recorder.outcomes.at(3).arguments,
+                 QVariantList{QStringLiteral("upload failed: Cloud access refused: the access signature of the "
+                                             "connection string was refused (expired, or not for this storage)")});
+        m_emulator.getBlob(Container, blob, &status);
+        QCOMPARE(status, 404);
+    }
+
     // Names with blanks, UTF-8, "#", "%", "+" and "?" are sent encoded and signed as
     // sent: the emulator accepts them and keeps the exact name.
     void unusualNames_data()

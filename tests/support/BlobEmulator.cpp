@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -266,6 +267,26 @@ QString BlobEmulator::connectionStringWithWrongKey() const
 {
     return QStringLiteral("DefaultEndpointsProtocol=http;AccountName=%1;AccountKey=%2;")
         .arg(m_account, QString::fromLatin1(QByteArray(64, 'w').toBase64()));
+}
+
+QString BlobEmulator::connectionStringWithSignature(bool valid) const
+{
+    // An account signature as the service checks it from version 2020-12-06 on: the
+    // fields below, each closed by a line feed (the last one, the encryption scope, empty).
+    const QString version = QString::fromLatin1(BlobRestClient::ServiceVersion);
+    const QString permissions = QStringLiteral("rwdlac");
+    const QString expiry = QStringLiteral("2099-01-01T00:00:00Z");
+    const QString protocols = QStringLiteral("https,http");
+    const QStringList fields{m_account, permissions, QStringLiteral("b"), QStringLiteral("sco"), QString(), expiry,
+                             QString(), protocols, version, QString()};
+    const QByteArray key = valid ? QByteArray::fromBase64(m_keyBase64) : QByteArray(64, 'w');
+    const QByteArray signature = QMessageAuthenticationCode::hash((fields.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                                                                  key, QCryptographicHash::Sha256)
+                                     .toBase64();
+    const QString query = QStringLiteral("sv=%1&ss=b&srt=sco&sp=%2&se=%3&spr=%4&sig=%5")
+                              .arg(version, permissions, expiry, protocols,
+                                   QString::fromLatin1(signature.toPercentEncoding()));
+    return QStringLiteral("BlobEndpoint=%1/;SharedAccessSignature=%2").arg(serviceUrl().toString(), query);
 }
 
 void BlobEmulator::storeConnectionString(const QString &text)

@@ -52,6 +52,11 @@ public:
     QString connectionString() const;
     // The same account with a wrong key.
     QString connectionStringWithWrongKey() const;
+    // The form the portal gives for a shared access signature of the account: the blob
+    // endpoint and the signature ("BlobEndpoint=...;SharedAccessSignature=sv=..."), no
+    // key. Read, write, delete, list, add and create on blobs and containers, valid
+    // for years; signed with another key when valid is false.
+    QString connectionStringWithSignature(bool valid) const;
     // Writes text as the stored connection string the blob transfer worker reads.
     static void storeConnectionString(const QString &text);
 

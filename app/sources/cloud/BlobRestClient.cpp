@@ -27,7 +27,8 @@ bool BlobAnswer::isSignatureRefused() const
 
 bool BlobAnswer::isClockOff() const
 {
-    return isSignatureRefused() && std::abs(clockAheadSeconds) > BlobRestClient::AllowedClockSkewSeconds;
+    // A shared access signature is no dated request: its own times are the signature's.
+    return isSignatureRefused() && !bySignature && std::abs(clockAheadSeconds) > BlobRestClient::AllowedClockSkewSeconds;
 }
 
 bool BlobAnswer::isDamaged() const
@@ -67,6 +68,8 @@ QString BlobAnswer::describe() const
 
 QString BlobAnswer::signatureRefusal() const
 {
+    if (bySignature)
+        return QStringLiteral("the access signature of the connection string was refused (expired, or not for this storage)");
     if (isClockOff())
         return QStringLiteral("this computer's clock is %1 minutes %2 the service's; set it right")
             .arg((std::abs(clockAheadSeconds) + 30) / 60)
@@ -172,6 +175,8 @@ BlobRestClient::BlobRestClient(QNetworkAccessManager *manager, const CloudEndpoi
     if (!m_invalidReason.isEmpty())
         return;
     m_encodedBlobUrl = endpoint.serviceUrl().toEncoded(QUrl::StripTrailingSlash) + resource;
+    if (!connection.hasAccountKey())
+        m_signature = connection.sharedAccessSignature();
     m_blobUrl = QUrl::fromEncoded(m_encodedBlobUrl, QUrl::StrictMode);
     m_valid = m_blobUrl.isValid() && m_manager;
     if (!m_valid)
@@ -185,9 +190,17 @@ BlobRestClient::~BlobRestClient()
 
 QUrl BlobRestClient::requestUrl(const QByteArray &encodedQuery) const
 {
-    if (encodedQuery.isEmpty())
+    QByteArray query = encodedQuery;
+    if (!m_signature.isEmpty())
+        query += (query.isEmpty() ? QByteArray() : QByteArrayLiteral("&")) + m_signature;
+    if (query.isEmpty())
         return m_blobUrl;
-    return QUrl::fromEncoded(m_encodedBlobUrl + '?' + encodedQuery, QUrl::StrictMode);
+    return QUrl::fromEncoded(m_encodedBlobUrl + '?' + query, QUrl::StrictMode);
+}
+
+bool BlobRestClient::authorise(const QByteArray &method, QNetworkRequest &request) const
+{
+    return !m_signature.isEmpty() || m_signer.sign(method, request, QDateTime::currentDateTimeUtc());
 }
 
 void BlobRestClient::applyCondition(QNetworkRequest &request, const BlobCondition &condition)
@@ -288,7 +301,7 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
     }
     // One that cannot be signed is refused now, not after a first attempt.
     QNetworkRequest probe = request;
-    if (!m_signer.sign(method, probe, QDateTime::currentDateTimeUtc())) {
+    if (!authorise(method, probe)) {
         answerLater(refused, std::move(done));
         return;
     }
@@ -311,7 +324,7 @@ void BlobRestClient::send(const QByteArray &method, QNetworkRequest request, con
 void BlobRestClient::sendAttempt()
 {
     QNetworkRequest request = m_request;
-    if (!m_signer.sign(m_method, request, QDateTime::currentDateTimeUtc())) {
+    if (!authorise(m_method, request)) {
         // Signed once already: nothing in the request changed since.
         m_answer.notSent = true;
         Done done = std::move(m_done);
@@ -324,6 +337,7 @@ void BlobRestClient::sendAttempt()
     const int attempts = m_answer.attempts + 1;
     m_answer = BlobAnswer();
     m_answer.attempts = attempts;
+    m_answer.bySignature = !m_signature.isEmpty();
     m_sinkHash.reset();
     if (m_hasBody)
         m_reply = m_manager->sendCustomRequest(request, m_method, m_body);

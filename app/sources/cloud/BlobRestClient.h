@@ -49,6 +49,7 @@ struct BlobAnswer {
     bool refusedOnTheWay = false;
     bool proxied = false;    // no answer came, and the request went through a proxy
     int attempts = 0;        // how often the request was sent
+    bool bySignature = false; // authorised by a shared access signature, not the account key
     // For a refused signature: how far this computer's clock is ahead of the
     // service's by its "Date" (negative: behind); 0 when no date came.
     qint64 clockAheadSeconds = 0;
@@ -91,10 +92,11 @@ private:
 };
 
 // Blob-service REST requests on one blob, authorised by Shared Key from the storage
-// connection string. It lives on the thread of the network access manager it is given
-// and runs one request at a time; each answer arrives through its callback, always
-// asynchronously. Nothing it logs holds the key, the connection string, the
-// Authorization header or a service error body. Redirects are not followed. An answer
+// connection string, or, when it gives no account key, by its shared access signature
+// in every request's query. It lives on the thread of the network access manager it is
+// given and runs one request at a time; each answer arrives through its callback,
+// always asynchronously. Nothing it logs holds the key, the connection string, a
+// request address, the Authorization header or a service error body. Redirects are not followed. An answer
 // the service gives under load is sent again, re-signed, as the timings' retry says;
 // a success or redirect without the service's request id (a proxy's or portal's page)
 // is no success and its body never reaches the sink.
@@ -139,6 +141,9 @@ public:
 
 private:
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray *body, QIODevice *sink, Done done);
+    // Signs the request with the account key; a request that carries the shared access
+    // signature needs no more. False when it cannot be signed.
+    bool authorise(const QByteArray &method, QNetworkRequest &request) const;
     // Signs and sends the request kept by send(); again for each attempt.
     void sendAttempt();
     void finish();
@@ -150,6 +155,7 @@ private:
     BlobTransferTimings m_timings;
     QUrl m_blobUrl;
     QByteArray m_encodedBlobUrl;
+    QByteArray m_signature; // the shared access signature; empty when signed by key
     bool m_valid = false;
     QString m_invalidReason;
 

@@ -36,7 +36,7 @@ QList<CloudAdminHandler *> &liveList()
 CloudAdminHandler::CloudAdminHandler(const CloudEndpoint &endpoint, BlobTransferLimits limits,
                                      BlobTransferTimings timings, QObject *parent)
     : QObject(parent), m_uploader(std::make_unique<Uploader>(endpoint, limits, timings)),
-      m_holdMs(timings.folderReadHoldMs), m_holdTimer(new QTimer(this))
+      m_container(endpoint.libraryContainer()), m_holdMs(timings.folderReadHoldMs), m_holdTimer(new QTimer(this))
 {
     m_holdTimer->setInterval(HoldCheckMs);
     connect(m_holdTimer, &QTimer::timeout, this, &CloudAdminHandler::checkHold);
@@ -177,7 +177,7 @@ void CloudAdminHandler::startUpload(const QString &source, const QString &packag
     m_packageCreated = false;
     m_listMayBeWritten = false;
     m_state = UPLOAD_PACKAGE;
-    m_uploader->uploadOverCurrentAsync(Container, source, packageBlob);
+    m_uploader->uploadOverCurrentAsync(m_container, source, packageBlob);
 }
 
 void CloudAdminHandler::startDelete(const QString &packageBlob)
@@ -259,7 +259,7 @@ void CloudAdminHandler::readList()
         m_state = m_deleting ? DOWNLOAD_INDEX_FOR_DELETE : DOWNLOAD_INDEX;
     // A list larger than the index files it is read as is refused on its stated length,
     // not after it has been fetched whole.
-    m_uploader->downloadFromCloudAsync(Container, listBlobName(), m_entriesWorkPath, FileLoader::MaxJsonBytes);
+    m_uploader->downloadFromCloudAsync(m_container, listBlobName(), m_entriesWorkPath, FileLoader::MaxJsonBytes);
 }
 
 void CloudAdminHandler::rememberRemoved(const QJsonObject &before, const QJsonObject &after)
@@ -319,7 +319,7 @@ void CloudAdminHandler::writeList(bool creating)
     else
         condition.ifMatch = m_listEtag;
     m_state = m_deleting ? UPLOAD_INDEX_FOR_DELETE : UPLOAD_INDEX;
-    m_uploader->uploadToCloudAsync(Container, m_entriesWorkPath, listBlobName(), condition);
+    m_uploader->uploadToCloudAsync(m_container, m_entriesWorkPath, listBlobName(), condition);
 }
 
 void CloudAdminHandler::finish()
@@ -369,14 +369,14 @@ void CloudAdminHandler::onUploadDone(QString fileName, QString filePath, QByteAr
         }
         m_state = DOWNLOAD_PACKAGE;
         // Only what this upload wrote: another administrator may write the key any time.
-        m_uploader->downloadVersionAsync(Container, m_packageBlob, m_fetchTarget, m_packageEtag);
+        m_uploader->downloadVersionAsync(m_container, m_packageBlob, m_fetchTarget, m_packageEtag);
         break;
     case UPLOAD_INDEX_FOR_DELETE:
         // The local copy goes only once the blob is gone (onBlobDeleteState).
         noteChanged();
         QFile::remove(m_entriesWorkPath);
         m_state = DELETE_PACKAGE;
-        m_uploader->deleteFromCloudAsync(Container, m_packageBlob);
+        m_uploader->deleteFromCloudAsync(m_container, m_packageBlob);
         break;
     case UPLOAD_INDEX_FOR_RESTORE:
         // The list is as it was before the delete, and the library was not touched.
@@ -435,7 +435,7 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
             m_state = UPLOAD_INDEX_FOR_RESTORE;
             BlobCondition condition;
             condition.ifMatch = m_listEtag;
-            m_uploader->uploadToCloudAsync(Container, m_entriesWorkPath, listBlobName(), condition);
+            m_uploader->uploadToCloudAsync(m_container, m_entriesWorkPath, listBlobName(), condition);
             return;
         }
         writeList(false);
@@ -452,7 +452,7 @@ void CloudAdminHandler::onDownLoadDone(QString fileName, QString filePath, QByte
         m_state = DELETE_SUPERSEDED;
         m_supersededLeft = m_superseded;
         for (const QString &blob : std::as_const(m_superseded))
-            m_uploader->deleteFromCloudAsync(Container, blob);
+            m_uploader->deleteFromCloudAsync(m_container, blob);
         break;
     }
     default:
@@ -611,7 +611,7 @@ void CloudAdminHandler::failUnlisted(const QString &head, const QString &msg)
     m_state = REMOVE_UNLISTED_PACKAGE;
     BlobCondition condition;
     condition.ifMatch = m_packageEtag;
-    m_uploader->deleteFromCloudAsync(Container, m_packageBlob, condition);
+    m_uploader->deleteFromCloudAsync(m_container, m_packageBlob, condition);
 }
 
 void CloudAdminHandler::endUnlisted(const QString &outcome)

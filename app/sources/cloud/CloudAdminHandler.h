@@ -82,7 +82,6 @@ public:
     Q_ENUM(State)
 
     static constexpr int MaxListTries = 3;
-    static inline const QString Container = QStringLiteral("orbanis");
 
     // What the handlers take from the main controller above them: the administrator
     // login and its level, and the reload of the fixture map after a firmware change.
@@ -231,6 +230,8 @@ private:
     void checkHold();
 
     std::unique_ptr<Uploader> m_uploader;
+    // The library container of the endpoint: where the sync reads what is written here.
+    const QString m_container;
     State m_state = IDLE;
     const int m_holdMs;
     QTimer *m_holdTimer = nullptr;

@@ -38,7 +38,8 @@ public:
 
     // The public container URL + "/Account_Info.json".
     static QUrl defaultDocumentUrl();
-    // Whether text is worth storing: a connection string with an account name and key.
+    // Whether text is worth storing: a connection string with an account name and key,
+    // or with a shared access signature.
     static bool isUsableConnectionString(const QString &text);
     // Stores text as the connection string, the file owner-only before the write.
     static void storeConnectionString(const QString &text);

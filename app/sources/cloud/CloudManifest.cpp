@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "LogMacros.h"
+#include "cloud/CloudEndpoint.h"
 #include "utility/UntrustedXml.h"
 
 namespace {
@@ -98,6 +99,27 @@ QString CloudManifest::nameOf(const QString &url)
     const QString path = end < 0 ? url : url.left(end);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString CloudManifest::blobInContainer(const QString &url, const CloudEndpoint &endpoint)
+{
+    // The query (an access token) and a fragment are no part of the blob's name.
+    const QUrl address = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (!endpoint.contains(address))
+        return QString();
+    const QString root = endpoint.containerUrl().path(QUrl::FullyDecoded) + QLatin1Char('/');
+    const QString path = address.path(QUrl::FullyDecoded);
+    return path.startsWith(root) ? path.mid(root.size()) : QString();
+}
+
+CloudManifest::Values CloudManifest::listsInContainer(Values values, const CloudEndpoint &endpoint)
+{
+    values.firmwareEntriesName = blobInContainer(values.firmwareEntriesUrl, endpoint);
+    values.firmwareOverviewEntriesName = blobInContainer(values.firmwareOverviewEntriesUrl, endpoint);
+    values.fixtureEntriesName = blobInContainer(values.fixtureEntriesUrl, endpoint);
+    values.gdtfEntriesName = blobInContainer(values.gdtfEntriesUrl, endpoint);
+    values.partsFinderEntriesName = blobInContainer(values.partsFinderEntriesUrl, endpoint);
+    return values;
 }
 
 QString CloudManifest::packageBlob(const QString &basePath, const QString &entryPath, const QString &key)

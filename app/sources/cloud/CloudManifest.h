@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class CloudEndpoint;
+
 // The cloud library manifest "/Quarvo.xml": where the cloud keeps its index lists and
 // packages, and the newest application version. The values of the last parse are
 // process-wide (the sync worker and the administrators' cloud handlers read them);
@@ -19,6 +21,9 @@ public:
         QString fixtureEntriesUrl;
         QString gdtfEntriesUrl;
         QString partsFinderEntriesUrl;
+        // The list blobs the administrators write: as parsed, the last part of each list
+        // address (nameOf); as the sync stores them, the blob of its endpoint's container
+        // (listsInContainer).
         QString firmwareEntriesName;
         QString firmwareOverviewEntriesName;
         QString fixtureEntriesName;
@@ -40,6 +45,14 @@ public:
     // The blob name a list address gives: the part of its path after its last "/" (the
     // whole path without "/"), without the query or fragment.
     static QString nameOf(const QString &url);
+    // The blob of the endpoint's library container that a list address names: its whole
+    // path below the container, so that a list kept in a folder of the container is
+    // written where the sync reads it. Empty for an address outside the container
+    // (another host, account or container): no write through the endpoint reaches it.
+    static QString blobInContainer(const QString &url, const CloudEndpoint &endpoint);
+    // values with the list names of the lists the administrators write: the blobs of the
+    // endpoint's container that the list addresses name (blobInContainer).
+    static Values listsInContainer(Values values, const CloudEndpoint &endpoint);
     // The blob of a package: the base path, the entry path ("/" and its names; empty for
     // a package directly below the base) and the key, joined by single "/". A base path
     // given with a closing "/" names the same folder as without it: the blob the sync

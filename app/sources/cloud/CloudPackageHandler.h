@@ -43,6 +43,7 @@ public:
         QString workList;    // the file name of the list's work copy
         QString listMember;  // the list member that maps keys to entry texts
         QString CloudManifest::Values::*listName;
+        QString CloudManifest::Values::*listUrl;  // the list's address, as the manifest gives it
         QString CloudManifest::Values::*basePath;
         int (*pathNames)(const Token &);  // the names of an entry path
         Token (Library::*entry)(const QString &key) const;
@@ -81,6 +82,10 @@ public:
 
 protected:
     static inline const QString NotFoundText = QStringLiteral("File already in exists");
+    // The manifest places the list outside the library's storage container: no write
+    // through this endpoint would reach the list the sync reads.
+    static inline const QString ListElsewhereText =
+        QStringLiteral("The library's cloud list lies outside the library's cloud storage; nothing was changed");
     static inline const QString IndexUnreadableText =
         QStringLiteral("The library index cannot be read; nothing was changed");
 
@@ -158,8 +163,15 @@ protected:
         if (!m_newEntry.key.isEmpty() && !listBlobName().isEmpty())
             return true;
         LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
-        emit error(head, NotFoundText);
+        emit error(head, m_newEntry.key.isEmpty() ? NotFoundText : listRefusal(NotFoundText));
         return false;
+    }
+    // Why a package that was found cannot be written to the list: the manifest places
+    // the list outside the library's storage, or (fallback) no manifest named it yet.
+    QString listRefusal(const QString &fallback) const
+    {
+        return listBlobName().isEmpty() && !(CloudManifest::current().*m_kind.listUrl).isEmpty() ? ListElsewhereText
+                                                                                                  : fallback;
     }
     // Only a package made here and still lying in the local library goes up; a package
     // that came from the cloud is there already.
@@ -331,9 +343,10 @@ protected:
         }
         if (!mayStartCloudWrite(head))
             return;
-        if (!takeForDelete(name) || listBlobName().isEmpty()) {
+        const bool taken = takeForDelete(name);
+        if (!taken || listBlobName().isEmpty()) {
             LOG_CRITICAL("file not exist ", CloudText::escaped(name), CloudText::escaped(listBlobName()));
-            emit error(head, notFoundText());
+            emit error(head, taken ? listRefusal(notFoundText()) : notFoundText());
             return;
         }
         if (heldForReads(head, [this, name] { deletePackage(name); }) || startCloudDelete(name, head))

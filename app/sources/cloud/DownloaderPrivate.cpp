@@ -1448,7 +1448,9 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             endRunWithError(ManifestMalformedText);
             return;
         }
-        m_manifest = CloudManifest::parse(m_buffer, CloudManifest::current());
+        // The administrators write the lists this run reads: as blobs of this endpoint's
+        // container, a list in a folder of it with its folder.
+        m_manifest = CloudManifest::listsInContainer(CloudManifest::parse(m_buffer, CloudManifest::current()), m_endpoint);
         CloudManifest::store(m_manifest);
         FixtureBasePath::set(m_manifest.fixtureBasePath);
         {

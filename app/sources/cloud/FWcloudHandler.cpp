@@ -14,6 +14,7 @@ FWcloudHandler::Kind FWcloudHandler::kind()
 {
     return {.library = LibraryPaths::Library::Firmware, .workList = QStringLiteral("FirmwareEntries.json"),
             .listMember = QStringLiteral("firmwarefiles"), .listName = &CloudManifest::Values::firmwareEntriesName,
+            .listUrl = &CloudManifest::Values::firmwareEntriesUrl,
             .basePath = &CloudManifest::Values::firmwareBasePath,
             .pathNames = [](const FwToken &) { return FwCloudPathNames; },
             .entry = &FwFilehandler::getFwToken, .record = write(&FwFilehandler::addToEntry),

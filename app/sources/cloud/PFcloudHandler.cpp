@@ -4,6 +4,7 @@ PFcloudHandler::Kind PFcloudHandler::kind()
 {
     return {.library = LibraryPaths::Library::PartsFinder, .workList = QStringLiteral("PartsFinderEntries.json"),
             .listMember = QStringLiteral("partsfinderfiles"), .listName = &CloudManifest::Values::partsFinderEntriesName,
+            .listUrl = &CloudManifest::Values::partsFinderEntriesUrl,
             .basePath = &CloudManifest::Values::partsFinderBasePath,
             .pathNames = [](const PfToken &) { return 3; },  // "/" range "/" product "/" component
             .entry = &PfFileHandler::getPfToken, .record = write(&PfFileHandler::addOrUpdateToEntries),

@@ -51,6 +51,7 @@ TFcloudHandler::Kind TFcloudHandler::kind()
 {
     return {.library = Library::Fixture, .workList = QStringLiteral("FixtureEntries.json"),
             .listMember = TfCloudFixtureListKey, .listName = &CloudManifest::Values::fixtureEntriesName,
+            .listUrl = &CloudManifest::Values::fixtureEntriesUrl,
             .basePath = &CloudManifest::Values::fixtureBasePath, .pathNames = tfCloudPathNamesOf,
             .entry = &TfFilehandler::getFixToken, .record = write(&TfFilehandler::addToEntry),
             .forget = write(&TfFilehandler::removeFromEntry),
@@ -240,7 +241,7 @@ void TFcloudHandler::deleteFromCloud(QString name)
 {
     if (name.isEmpty() || listBlobName().isEmpty()) {
         LOG_CRITICAL("file not exist ", CloudText::escaped(name));
-        emit error(QStringLiteral("Error In Uploading"), QStringLiteral("File already in exists"));
+        emit error(QStringLiteral("Error In Uploading"), name.isEmpty() ? NotFoundText : listRefusal(NotFoundText));
         return;
     }
     const QString head = QStringLiteral("Error in Deletion");
