@@ -552,10 +552,12 @@ void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionR
 
 void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
 {
-    QStringList &folders = m_links[deviceModel];
-    if (!folders.contains(folder))
-        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, GdtfFolderOrder::olderFolder), folder);
-    m_linkedModels[folder].insert(deviceModel);
+    // The folders a model holds are those that hold the model: filed once.
+    QSet<quint16> &models = m_linkedModels[folder];
+    if (models.contains(deviceModel))
+        return;
+    models.insert(deviceModel);
+    m_links[deviceModel].insert(folder);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
@@ -567,10 +569,15 @@ bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
             const auto it = m_links.find(model);
             if (it == m_links.end())
                 continue;
-            const QString linked = it->last();
-            it->removeAll(folder);
-            changed = changed || it->isEmpty() || it->last() != linked;
-            if (it->isEmpty())
+            const QString linked = *it->rbegin();
+            // Among the folders the order holds equal, the one of this very path.
+            auto [at, end] = it->equal_range(folder);
+            while (at != end && *at != folder)
+                ++at;
+            if (at != end)
+                it->erase(at);
+            changed = changed || it->empty() || *it->rbegin() != linked;
+            if (it->empty())
                 m_links.erase(it);
         }
     }
@@ -579,15 +586,15 @@ bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
 
 QString GdtfLibrary::linkedFolder(quint16 deviceModel) const
 {
-    const QStringList folders = m_links.value(deviceModel);
-    return folders.isEmpty() ? QString() : folders.last();
+    const auto it = m_links.constFind(deviceModel);
+    return it == m_links.cend() ? QString() : *it->rbegin();
 }
 
 QMap<quint16, QString> GdtfLibrary::linkMap() const
 {
     QMap<quint16, QString> links;
     for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-        links.insert(it.key(), it->last());
+        links.insert(it.key(), *it->rbegin());
     return links;
 }
 
