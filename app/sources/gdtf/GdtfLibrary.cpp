@@ -47,11 +47,22 @@ void insertName(QStringList &names, const QString &name)
         names.insert(at, name);
 }
 
+// The same for versions, in their order. The order tells every two texts apart, so a
+// version listed already is where it would go: one fixture in thousands of versions
+// is listed without a scan of them per version.
 void insertVersion(QStringList &versions, const QString &version)
 {
-    if (versions.contains(version))
-        return;
-    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion), version);
+    const auto at = std::lower_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion);
+    if (at == versions.end() || *at != version)
+        versions.insert(at, version);
+}
+
+// Takes a version out of a list sorted by insertVersion; found as it was put there.
+void removeVersion(QStringList &versions, const QString &version)
+{
+    const auto at = std::lower_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion);
+    if (at != versions.end() && *at == version)
+        versions.erase(at);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -504,7 +515,7 @@ bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
     entry.files.remove(names.fixtureName + QLatin1Char('_') + names.version);
     auto versions = entry.versions.find(names.fixtureName);
     if (versions != entry.versions.end()) {
-        versions->removeAll(names.version);
+        removeVersion(*versions, names.version);
         if (versions->isEmpty()) {
             entry.versions.erase(versions);
             // Sorted: found without a scan from the start.
