@@ -205,7 +205,7 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
     // An empty name has nothing to be named by: it is only logged.
     if (!fileName.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
+            this, [this, fileName, reason] { setUnpackRefused(fileName, reason); }, Qt::QueuedConnection);
     return ok;
 }
 
@@ -221,6 +221,22 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
         map.insert(name, reason);
     if (changed)
         emit refusedFilesChanged();
+}
+
+void GdtfLibrary::setUnpackRefused(const QString &archive, const QString &reason)
+{
+    setRefused(m_unpackRefused, archive, reason);
+    const QString folder = GdtfArchive::folderName(archive);
+    if (!reason.isEmpty()) {
+        m_unpackRefusedOf[folder].insert(archive);
+        return;
+    }
+    const auto named = m_unpackRefusedOf.find(folder);
+    if (named == m_unpackRefusedOf.end())
+        return;
+    named->remove(archive);
+    if (named->isEmpty())
+        m_unpackRefusedOf.erase(named);
 }
 
 void GdtfLibrary::setPartlyRead(const QString &name, const QString &leftOut)
@@ -411,17 +427,17 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
     // again, as it has no folder of its own or is newer than the one it has.
     QSet<QString> named(reading.refused.cbegin(), reading.refused.cend());
     for (const QString &file : reading.unusable) {
-        setRefused(m_unpackRefused, file, kUnusableName);
+        setUnpackRefused(file, kUnusableName);
         named.insert(file);
     }
     for (const QString &entry : reading.notFiles) {
-        setRefused(m_unpackRefused, entry, kNotAFile);
+        setUnpackRefused(entry, kNotAFile);
         named.insert(entry);
     }
     QSet<QString> &before = m_importRefused[reading.source];
     for (const QString &file : std::as_const(before))
         if (!named.contains(file))
-            setRefused(m_unpackRefused, file, QString());
+            setUnpackRefused(file, QString());
     before = named;
     // A folder unpacked anew or removed no longer names what it linked, nor holds the
     // modes fixtures read from it.
@@ -485,10 +501,10 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
 {
     setRefused(m_readRefused, stem, QString());
     setPartlyRead(stem, QString());
-    for (const QString &archive : m_unpackRefused.keys()) {
-        if (GdtfArchive::folderName(archive) == stem)
-            setRefused(m_unpackRefused, archive, QString());
-    }
+    // A copy: taking each refusal back changes the index.
+    const QSet<QString> archives = m_unpackRefusedOf.value(stem);
+    for (const QString &archive : archives)
+        setUnpackRefused(archive, QString());
     if (stem.split(QLatin1Char('@')).size() < 3)
         return;
     // The folder is gone: fixtures must not stay linked to it, nor the fixture table

@@ -274,6 +274,8 @@ private:
     // Files what could not be unpacked (archive name) or read (folder name), and why.
     // On the GUI thread; an unpack on another thread reports through a queued call.
     void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
+    // The same for an archive that could not be unpacked, kept findable by its folder.
+    void setUnpackRefused(const QString &archive, const QString &reason);
     // Files what a listed folder's reading left out (empty: nothing).
     void setPartlyRead(const QString &name, const QString &leftOut);
 
@@ -299,6 +301,9 @@ private:
     // folder each came from: what a folder gave goes with it.
     GdtfViewMaps m_viewMaps;
     QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
+    // Converted folder name -> its archives in m_unpackRefused: an unload takes its
+    // folder's along without looking at every archive named.
+    QHash<QString, QSet<QString>> m_unpackRefusedOf;
     QMap<QString, QString> m_readRefused;    // converted folder name -> reason
     QMap<QString, QString> m_partlyRead;     // converted folder name -> what was left out
     // Per imported folder, its archives named in m_unpackRefused: named only as long as
