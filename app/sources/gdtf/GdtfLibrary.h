@@ -290,10 +290,10 @@ private:
 
     // Device model -> every folder whose description names it, oldest version first:
     // the last one is the link. The others stand behind it, so that a removed or
-    // unreadable description leaves the model to the one that is still there. Sorted
-    // as they are filed, so that a model many files claim costs the logarithm of their
-    // number per file filed or dropped; two paths of one folder's name, which the order
-    // holds equal, stand in the order they were filed.
+    // unreadable description leaves the model to the one that is still there. Kept in
+    // that order as they come and go, so that a model many files claim costs the
+    // logarithm of their number per file filed or dropped; two paths of one folder's
+    // name, which the order holds equal, stand in the order they were filed.
     QMap<quint16, std::multiset<QString, GdtfFolderOrder::OlderFolder>> m_links;
     // Folder -> the device models whose folders in m_links hold it.
     QHash<QString, QSet<quint16>> m_linkedModels;
