@@ -241,6 +241,13 @@ private slots:
         library.unloadFile("Maker@Broken@1");
         QVERIFY(settled(library));
         QCOMPARE(library.refusedFiles().size(), 2);
+        // So is an archive that could not be unpacked, by its folder's name; the
+        // other stays named.
+        library.unloadFile("Maker@Bad@1");
+        QVERIFY(settled(library));
+        QCOMPARE(library.refusedFiles().size(), 1);
+        QVERIFY2(library.refusedFiles().constFirst().startsWith("Maker@NoDescription@1"),
+                 qPrintable(library.refusedFiles().constFirst()));
     }
 
     // The library's log lines quote the archives, folders and paths they name escaped:

@@ -15,4 +15,9 @@ public:
     // Folders (a converted folder's name or path, "Maker@Spot@1.10") by the version
     // their names give, then by name.
     static bool olderFolder(const QString &a, const QString &b);
+    // olderFolder as the order of a sorted container of folders.
+    struct OlderFolder
+    {
+        bool operator()(const QString &a, const QString &b) const { return olderFolder(a, b); }
+    };
 };

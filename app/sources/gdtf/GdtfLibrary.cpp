@@ -47,11 +47,22 @@ void insertName(QStringList &names, const QString &name)
         names.insert(at, name);
 }
 
+// The same for versions, in their order. The order tells every two texts apart, so a
+// version listed already is where it would go: one fixture in thousands of versions
+// is listed without a scan of them per version.
 void insertVersion(QStringList &versions, const QString &version)
 {
-    if (versions.contains(version))
-        return;
-    versions.insert(std::upper_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion), version);
+    const auto at = std::lower_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion);
+    if (at == versions.end() || *at != version)
+        versions.insert(at, version);
+}
+
+// Takes a version out of a list sorted by insertVersion; found as it was put there.
+void removeVersion(QStringList &versions, const QString &version)
+{
+    const auto at = std::lower_bound(versions.begin(), versions.end(), version, GdtfFolderOrder::olderVersion);
+    if (at != versions.end() && *at == version)
+        versions.erase(at);
 }
 
 // The archive in folder whose converted folder is name, empty when there is none.
@@ -194,7 +205,7 @@ bool GdtfLibrary::unzipGDTF(const QString &fileName, const QString &sourceDir)
     // An empty name has nothing to be named by: it is only logged.
     if (!fileName.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this, fileName, reason] { setRefused(m_unpackRefused, fileName, reason); }, Qt::QueuedConnection);
+            this, [this, fileName, reason] { setUnpackRefused(fileName, reason); }, Qt::QueuedConnection);
     return ok;
 }
 
@@ -210,6 +221,22 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
         map.insert(name, reason);
     if (changed)
         emit refusedFilesChanged();
+}
+
+void GdtfLibrary::setUnpackRefused(const QString &archive, const QString &reason)
+{
+    setRefused(m_unpackRefused, archive, reason);
+    const QString folder = GdtfArchive::folderName(archive);
+    if (!reason.isEmpty()) {
+        m_unpackRefusedOf[folder].insert(archive);
+        return;
+    }
+    const auto named = m_unpackRefusedOf.find(folder);
+    if (named == m_unpackRefusedOf.end())
+        return;
+    named->remove(archive);
+    if (named->isEmpty())
+        m_unpackRefusedOf.erase(named);
 }
 
 void GdtfLibrary::setPartlyRead(const QString &name, const QString &leftOut)
@@ -400,17 +427,17 @@ void GdtfLibrary::applyImport(const ImportReading &reading)
     // again, as it has no folder of its own or is newer than the one it has.
     QSet<QString> named(reading.refused.cbegin(), reading.refused.cend());
     for (const QString &file : reading.unusable) {
-        setRefused(m_unpackRefused, file, kUnusableName);
+        setUnpackRefused(file, kUnusableName);
         named.insert(file);
     }
     for (const QString &entry : reading.notFiles) {
-        setRefused(m_unpackRefused, entry, kNotAFile);
+        setUnpackRefused(entry, kNotAFile);
         named.insert(entry);
     }
     QSet<QString> &before = m_importRefused[reading.source];
     for (const QString &file : std::as_const(before))
         if (!named.contains(file))
-            setRefused(m_unpackRefused, file, QString());
+            setUnpackRefused(file, QString());
     before = named;
     // A folder unpacked anew or removed no longer names what it linked, nor holds the
     // modes fixtures read from it.
@@ -474,10 +501,10 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
 {
     setRefused(m_readRefused, stem, QString());
     setPartlyRead(stem, QString());
-    for (const QString &archive : m_unpackRefused.keys()) {
-        if (GdtfArchive::folderName(archive) == stem)
-            setRefused(m_unpackRefused, archive, QString());
-    }
+    // A copy: taking each refusal back changes the index.
+    const QSet<QString> archives = m_unpackRefusedOf.value(stem);
+    for (const QString &archive : archives)
+        setUnpackRefused(archive, QString());
     if (stem.split(QLatin1Char('@')).size() < 3)
         return;
     // The folder is gone: fixtures must not stay linked to it, nor the fixture table
@@ -504,7 +531,7 @@ bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
     entry.files.remove(names.fixtureName + QLatin1Char('_') + names.version);
     auto versions = entry.versions.find(names.fixtureName);
     if (versions != entry.versions.end()) {
-        versions->removeAll(names.version);
+        removeVersion(*versions, names.version);
         if (versions->isEmpty()) {
             entry.versions.erase(versions);
             // Sorted: found without a scan from the start.
@@ -552,10 +579,12 @@ void GdtfLibrary::applyLinks(const QString &folder, const QList<GdtfDescriptionR
 
 void GdtfLibrary::linkModel(quint16 deviceModel, const QString &folder)
 {
-    QStringList &folders = m_links[deviceModel];
-    if (!folders.contains(folder))
-        folders.insert(std::upper_bound(folders.begin(), folders.end(), folder, GdtfFolderOrder::olderFolder), folder);
-    m_linkedModels[folder].insert(deviceModel);
+    // The folders a model holds are those that hold the model: filed once.
+    QSet<quint16> &models = m_linkedModels[folder];
+    if (models.contains(deviceModel))
+        return;
+    models.insert(deviceModel);
+    m_links[deviceModel].insert(folder);
 }
 
 bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
@@ -567,10 +596,15 @@ bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
             const auto it = m_links.find(model);
             if (it == m_links.end())
                 continue;
-            const QString linked = it->last();
-            it->removeAll(folder);
-            changed = changed || it->isEmpty() || it->last() != linked;
-            if (it->isEmpty())
+            const QString linked = *it->rbegin();
+            // Among the folders the order holds equal, the one of this very path.
+            auto [at, end] = it->equal_range(folder);
+            while (at != end && *at != folder)
+                ++at;
+            if (at != end)
+                it->erase(at);
+            changed = changed || it->empty() || *it->rbegin() != linked;
+            if (it->empty())
                 m_links.erase(it);
         }
     }
@@ -579,15 +613,15 @@ bool GdtfLibrary::unlinkFolders(const QSet<QString> &folders)
 
 QString GdtfLibrary::linkedFolder(quint16 deviceModel) const
 {
-    const QStringList folders = m_links.value(deviceModel);
-    return folders.isEmpty() ? QString() : folders.last();
+    const auto it = m_links.constFind(deviceModel);
+    return it == m_links.cend() ? QString() : *it->rbegin();
 }
 
 QMap<quint16, QString> GdtfLibrary::linkMap() const
 {
     QMap<quint16, QString> links;
     for (auto it = m_links.cbegin(); it != m_links.cend(); ++it)
-        links.insert(it.key(), it->last());
+        links.insert(it.key(), *it->rbegin());
     return links;
 }
 

@@ -12,11 +12,13 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfDescriptionReader.h"
 #include "utility/StoppableFileCopy.h"
 #include "gdtf/gdtfModelViewStruct.h"
+#include "gdtf/GdtfFolderOrder.h"
 #include "gdtf/GdtfLibraryLink.h"
 #include "gdtf/GdtfLimits.h"
 #include "gdtf/GdtfViewMaps.h"
@@ -246,7 +248,7 @@ private:
     void linkModel(quint16 deviceModel, const QString &folder);
     // The folders no longer name what they linked; a model they held goes back to the
     // newest folder left that still names it. True when a model's link changed. Costs
-    // what the folders linked, not the size of the link map.
+    // what the folders linked, not the size of the link map nor of a model's folders.
     bool unlinkFolders(const QSet<QString> &folders);
     // Takes one file out of a library by range, fixture and version; false when its
     // range is not there.
@@ -272,6 +274,8 @@ private:
     // Files what could not be unpacked (archive name) or read (folder name), and why.
     // On the GUI thread; an unpack on another thread reports through a queued call.
     void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
+    // The same for an archive that could not be unpacked, kept findable by its folder.
+    void setUnpackRefused(const QString &archive, const QString &reason);
     // Files what a listed folder's reading left out (empty: nothing).
     void setPartlyRead(const QString &name, const QString &leftOut);
 
@@ -286,14 +290,20 @@ private:
 
     // Device model -> every folder whose description names it, oldest version first:
     // the last one is the link. The others stand behind it, so that a removed or
-    // unreadable description leaves the model to the one that is still there.
-    QMap<quint16, QStringList> m_links;
-    // Folder -> the device models whose list in m_links holds it.
+    // unreadable description leaves the model to the one that is still there. Kept in
+    // that order as they come and go, so that a model many files claim costs the
+    // logarithm of their number per file filed or dropped; two paths of one folder's
+    // name, which the order holds equal, stand in the order they were filed.
+    QMap<quint16, std::multiset<QString, GdtfFolderOrder::OlderFolder>> m_links;
+    // Folder -> the device models whose folders in m_links hold it.
     QHash<QString, QSet<quint16>> m_linkedModels;
     // Mode descriptions, thumbnails and mode labels by device model, by the converted
     // folder each came from: what a folder gave goes with it.
     GdtfViewMaps m_viewMaps;
     QMap<QString, QString> m_unpackRefused;  // archive file name -> reason
+    // Converted folder name -> its archives in m_unpackRefused: an unload takes its
+    // folder's along without looking at every archive named.
+    QHash<QString, QSet<QString>> m_unpackRefusedOf;
     QMap<QString, QString> m_readRefused;    // converted folder name -> reason
     QMap<QString, QString> m_partlyRead;     // converted folder name -> what was left out
     // Per imported folder, its archives named in m_unpackRefused: named only as long as

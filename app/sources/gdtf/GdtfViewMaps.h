@@ -65,11 +65,7 @@ private:
     qint64 m_reads = 0;
     QHash<QString, Filed> m_filed;  // folder -> what it gave
     // The folders per key by reading order.
-    struct OlderFolder
-    {
-        bool operator()(const QString &a, const QString &b) const { return GdtfFolderOrder::olderFolder(a, b); }
-    };
-    QMap<quint16, std::set<QString, OlderFolder>> m_descriptionFolders;  // newest last
+    QMap<quint16, std::set<QString, GdtfFolderOrder::OlderFolder>> m_descriptionFolders;  // newest last
     QMap<QString, QMap<qint64, QString>> m_labelFolders;        // by first reading
     QMap<QString, QMap<qint64, QString>> m_imagesByKey;         // by first reading
 
