@@ -301,7 +301,17 @@ private slots:
         // table and coming back as a new row.
         QSignalSpy removed(hub, &RDM_Configuration::emitExistingFixtureRemoved);
         QSignalSpy updated(hub, &RDM_Configuration::emitUpdateEthPacket);
-        QSignalSpy cycles(controller.getDiscoveryThread(), &RDM_Discovery_Thread::cycleFinished);
+        // The discovery thread ends its cycles on its own thread: they are counted here on
+        // this one (a spy would append while this thread reads it).
+        int artNetCycleCount = 0;
+        QObject cycleCounter;
+        QObject::connect(
+            controller.getDiscoveryThread(), &RDM_Discovery_Thread::cycleFinished, &cycleCounter,
+            [&artNetCycleCount](bool isUSB) {
+                if (!isUSB)
+                    ++artNetCycleCount;
+            },
+            Qt::QueuedConnection);
         const int before = int(announced.size());
         const auto isMoved = [](const QList<QVariant> &r) { return r.at(0).toLongLong() == 0x545200000201LL; };
         SimArtNetRig::moveFixture(0x545200000201LL, nodeA, nodeB);
@@ -312,11 +322,8 @@ private slots:
                                  20000);
         // Several Art-Net cycles later (the old node's misses would have removed it by
         // then) it is still the same row.
-        const auto artNetCycles = [&] {
-            return std::count_if(cycles.cbegin(), cycles.cend(), [](const QList<QVariant> &c) { return !c.at(0).toBool(); });
-        };
-        const auto cyclesAtMove = artNetCycles();
-        QTRY_VERIFY_WITH_TIMEOUT(artNetCycles() >= cyclesAtMove + 5, 60000);
+        const int cyclesAtMove = artNetCycleCount;
+        QTRY_VERIFY_WITH_TIMEOUT(artNetCycleCount >= cyclesAtMove + 5, 60000);
         QVERIFY(std::none_of(removed.cbegin(), removed.cend(), isMoved));
         QVERIFY(std::none_of(announced.cbegin() + before, announced.cend(), isMoved));
         controller.updateCurrentPage(Main_PageNames::GDTF);
