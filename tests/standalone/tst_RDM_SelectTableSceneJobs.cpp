@@ -94,6 +94,10 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 SimFixtureModels::makeIgnoring(r, pid);
             else if (kind == 2)
                 r.addFault(SimFault{SimFault::Silent, pid, 0, 0});
+            else if (kind == 4)
+                r.addFault(SimFault{SimFault::BusyForever, pid, 0, 0});
+            else if (kind == 5)
+                r.addFault(SimFault{SimFault::WrongPid, pid, 0, 0});
             else
                 bus.remove(uid);
         }
@@ -238,6 +242,9 @@ private slots:
         QFETCH(QString, refusal);
         Rig rig;
         QVERIFY(rig.build(3, 3, quint16(footprint)));
+        // Each holds the scene it plays: the fetch after the create reads it.
+        QVERIFY(rig.fill(kJobsA, 1));
+        QVERIFY(rig.fill(kJobsB, 1));
         QVERIFY(rig.takeBoth());
         const QString uid = QString::number(kJobsB);
         if (JobsList(list) == JobsList::BrokenOff)
@@ -365,7 +372,7 @@ private slots:
     // A fixture declaring more presets than a show holds (65535 is what a fixture
     // gives that fills the field) is fetched up to what a show holds and no further:
     // the job ends, asks no preset beyond, and names the fixture with what it declared.
-    // One declaring no more than that is fetched whole and named for nothing.
+    // One declaring no more than that is fetched whole and not named for its count.
     void fetchStopsAtWhatAShowHolds_data()
     {
         QTest::addColumn<int>("declared");
@@ -410,8 +417,12 @@ private slots:
         QString text;
         for (const QList<QVariant> &m : failed)
             text += m.at(0).toString();
+        // The presets past the three stored are refused by the fixture: it is named with
+        // them, as one range, whatever it declared.
+        QVERIFY2(text.contains(QStringLiteral("Spot 81 (%1) (scene(s) 4 to 255)").arg(QString::number(kJobsA, 16))),
+                 qPrintable(text));
         if (declared == fetched) {
-            QVERIFY2(text.isEmpty(), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("more scenes than a show holds")), qPrintable(text));
             return;
         }
         QVERIFY2(text.contains(QStringLiteral("Spot 81 (%1) (%2 scenes)").arg(QString::number(kJobsA, 16)).arg(declared)),
@@ -515,7 +526,8 @@ private slots:
     {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("inEditor"); // the faulty fixture: A in the editor, else B outside it
-        QTest::addColumn<int>("fault");     // 0 refused, 1 ACK and kept, 2 no answer, 3 unplugged
+        // 0 refused, 1 ACK and kept, 2 no answer, 3 unplugged, 4 ACK_TIMER for ever, 5 another PID's answer
+        QTest::addColumn<int>("fault");
         QTest::addColumn<quint16>("pid");
         QTest::addColumn<ushort>("subA");
         QTest::addColumn<QString>("named");
@@ -540,6 +552,15 @@ private slots:
             << true << true << 1 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
         QTest::newRow("edit, scene count no answer")
             << true << true << 2 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
+        // Scenes the fixture did not give back hold no values of its own: the editor
+        // shows them, and the fixture is named with them when the fetch ends.
+        const quint16 preset = RDM_Pid::CAPTURE_PRESET;
+        const QString notRead = QStringLiteral("Scene(s) could not be read from fixture(s) ");
+        QTest::newRow("edit, scenes refused") << true << true << 0 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes no answer") << true << true << 2 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes busy for ever") << true << true << 4 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes answered as another parameter") << true << true << 5 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes refused by a sub-device") << true << true << 0 << preset << ushort(1) << notRead;
     }
     void sceneJobFailuresAreNamed()
     {
@@ -595,6 +616,10 @@ private slots:
         QVERIFY2(!failure.contains(QString::number(other, 16)), qPrintable(failure));
         // A module is named with its sub-device, a root device without one.
         QCOMPARE(failure.contains(QStringLiteral(" sub-device %1").arg(subA)), inEditor && subA != 0);
+        // The scenes it held are named, as a range; the one the fetch gave it room for
+        // holds nothing stored and is not.
+        if (pid == RDM_Pid::CAPTURE_PRESET)
+            QVERIFY2(failure.contains(QStringLiteral("(scene(s) 1 to 2)")), qPrintable(failure));
         // The job went on after a failure: A has its scenes (fetched: as many as the
         // editor's fixtures hold at most, 3 with B, else A's own 2).
         QCOMPARE(rig.table->sceneStore().value(QString::number(kJobsA)).value(subA).scenes.size(),

@@ -80,6 +80,21 @@ T lockedCopy(Mutex &mutex, const T &guarded)
     return guarded;
 }
 
+// Scene numbers in ascending order as the user reads them: runs as "4 to 255".
+QString sceneRanges(const QList<int> &numbers)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers.at(j + 1) == numbers.at(j) + 1)
+            ++j;
+        parts.append(j > i ? QStringLiteral("%1 to %2").arg(numbers.at(i)).arg(numbers.at(j))
+                           : QString::number(numbers.at(i)));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // One sentence of a failure text with the fixtures' names at its last place marker;
 // nothing when no fixture is named.
 void appendFailure(QStringList &sentences, const QString &text, const QStringList &named)
@@ -2536,6 +2551,11 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                                  "these scenes hold no values read from the fixture and are left as the "
                                  "fixture stores them until you set a value."),
                   presetsMalformed);
+    appendFailure(sentences,
+                  QStringLiteral("Scene(s) could not be read from fixture(s) %1, which refused them or did not "
+                                 "answer: these scenes hold no values read from the fixture and are left as "
+                                 "the fixture stores them until you set a value."),
+                  presetsNotRead);
     appendFailure(sentences, QStringLiteral("The job was stopped as Orbanis closed; not done: %1."), stopped);
     return sentences.join(QLatin1Char(' '));
 }
@@ -2684,6 +2704,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         if (record.presetCount > StandAlone_ShowFile::kMaxScenes)
             failures.beyondShow.append(
                 QStringLiteral("%1 (%2 scenes)").arg(StandAlone_Commands::fixtureText(record)).arg(record.presetCount));
+        // The scenes the fixture held before the fetch gave it room for more: one past
+        // them holds nothing stored, and its refusal is no failure to tell.
+        const int held = record.presetCount;
         if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
             failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;
@@ -2695,6 +2718,7 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         QList<StandAlone_Scenes> scenes;
         QStringList unread;
         QStringList malformed;
+        QList<int> notAnswered; // of those held: refused, no answer, or another parameter's answer
         // A preset holds its 8 header bytes and then one byte per DMX slot of the mode.
         const int channelBytes = gdtf.gdtfAvailable ? SceneChannels::describedCount(gdtf) : int(names.size());
         for (int x = 1; x <= v; ++x) {
@@ -2708,6 +2732,8 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             QByteArray buffer(kSelectSceneBuffer, 0);
             const std::optional<QByteArray> preset = m_commands->capturedPreset(uid, ushort(x), sub);
             bool read = preset.has_value();
+            if (!read && x <= held)
+                notAnswered.append(x);
             if (read)
                 std::copy(preset->cbegin(), preset->cbegin() + std::min(preset->size(), buffer.size()), buffer.begin());
             auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
@@ -2746,6 +2772,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             failures.presetsMalformed.append(QStringLiteral("%1 (scene(s) %2)")
                                                  .arg(StandAlone_Commands::fixtureText(record),
                                                       malformed.join(QStringLiteral(", "))));
+        if (!notAnswered.isEmpty())
+            failures.presetsNotRead.append(QStringLiteral("%1 (scene(s) %2)")
+                                               .arg(StandAlone_Commands::fixtureText(record), sceneRanges(notAnswered)));
         storeJobResult(record, scenes);
     }
     finishSceneJob(failures);

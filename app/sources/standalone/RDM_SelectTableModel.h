@@ -651,6 +651,9 @@ private:
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
         // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
         QStringList presetsMalformed;
+        // fetch: "<fixture> (scene(s) 1 to 3)" whose presets it refused, did not answer
+        // for or answered with another parameter
+        QStringList presetsNotRead;
         // fetch: "<fixture> (N scenes)" declaring more scenes than a show holds
         QStringList beyondShow;
         // "<fixture>: <what was not done>" when the window went during the job
