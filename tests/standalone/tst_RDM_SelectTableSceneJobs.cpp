@@ -812,6 +812,12 @@ private slots:
         QTest::newRow("Blackout kept") << 1 << lost << ushort(0) << QStringList{blackout};
         QTest::newRow("Blackout kept by a sub-device") << 1 << lost << ushort(1) << QStringList{blackout};
         QTest::newRow("unplugged") << 3 << quint16(0) << ushort(0) << QStringList{individual, blackout};
+        // A fixture that answers ACK to the scene count 0 and keeps its count plays its
+        // scenes on: it is not erased (and stays ticked).
+        const QString notErased = QStringLiteral("Scene(s) could not be erased in fixture(s) ");
+        const quint16 limit = RDM_Pid::PRESET_PLAYBACK_LIMIT;
+        QTest::newRow("scene count kept") << 1 << limit << ushort(0) << QStringList{notErased};
+        QTest::newRow("scene count refused") << 0 << limit << ushort(0) << QStringList{notErased};
         QTest::newRow("all taken") << -1 << quint16(0) << ushort(0) << QStringList{};
     }
     void eraseNamesSettingsNotTaken()
@@ -827,6 +833,9 @@ private slots:
         // Both play as Sync Host with their DMX lost mode Hold Last State.
         rig.a->setModes(1, 1, subA);
         rig.b->setModes(1, 1);
+        // A plays two scenes.
+        if (subA == 0)
+            QVERIFY(rig.fill(kJobsA, 2));
         t->setData(t->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
         t->setData(t->index(1, 0), true, RDM_SelectTableModel::ParameterValueRole);
         QVERIFY(rig.settle());
@@ -842,6 +851,7 @@ private slots:
             QCOMPARE(texts, QStringList{});
             QCOMPARE(int(rig.a->state().standAloneModeOf(subA)), 0);
             QCOMPARE(int(rig.a->state().dmxLostModeOf(subA)), 2);
+            QCOMPARE(int(rig.a->state().available), 0);
             return;
         }
         QCOMPARE(texts.size(), 1);

@@ -2304,7 +2304,15 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         }
         const qlonglong uid = r.devUID.value;
         // The scenes are gone only when the fixture took the limit 0 and every blank preset.
+        // A fixture may answer ACK and keep its count, playing its scenes on: the count
+        // is read back, and one that gives none back leaves the ACK standing.
         bool erased = commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        ushort available = 0;
+        ushort largest = 0;
+        if (erased && commands->getPresetPlaybackLimit(uid, available, largest, r.subDevice) && available != 0) {
+            LOG_WARN("Erase: scene count", QString::number(uid, 16), r.subDevice, "holds", available, "asked 0");
+            erased = false;
+        }
         // A fixture left a Sync Host or out of Blackout goes on driving others or
         // playing on its own: each mode is read back, and one not held is named.
         if (!commands->holdsMode(commands->setSynchronized(uid, 0, r.subDevice), RDM_Pid::STAND_ALONE_MODE, uid,
