@@ -517,6 +517,59 @@ private slots:
         QCOMPARE(int(rig.a->state().dmxLostMode), 0); // Stand-Alone
     }
 
+    // The erase acts on what was asked when CLEAR was clicked, as it stands when the job
+    // runs: a fixture unticked while the erase waited behind another job keeps its
+    // scenes and modes and is neither named nor told erased; one ticked meanwhile is
+    // not erased in place of the row asked for.
+    void eraseFollowsTicks_data()
+    {
+        QTest::addColumn<bool>("bTickedAtClick");
+        QTest::addColumn<bool>("bTickedAtRun");
+        QTest::newRow("B unticked while the erase waits") << true << false;
+        QTest::newRow("B ticked while the erase of A waits") << false << true;
+    }
+    void eraseFollowsTicks()
+    {
+        QFETCH(bool, bTickedAtClick);
+        QFETCH(bool, bTickedAtRun);
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QVERIFY(rig.fill(kJobsA, 2));
+        QVERIFY(rig.fill(kJobsB, 2));
+        RDM_SelectTableModel *t = rig.table.get();
+        rig.eraseOnJobs();
+        // A ticked with B, or A the row asked for with nothing ticked.
+        if (bTickedAtClick) {
+            t->valueChanged(0, 0, true);
+            t->valueChanged(1, 0, true);
+        }
+        QVERIFY(rig.settle());
+        std::atomic<bool> release{false};
+        t->runJob([&release] {
+            while (!release.load())
+                QThread::msleep(5);
+        });
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        FailureTexts failures(t);
+        t->eraseFixture(0);
+        t->valueChanged(1, 0, bTickedAtRun);
+        const int logB = int(rig.b->state().log.size());
+        release = true;
+        QVERIFY(rig.settle());
+        QCOMPARE(int(rig.a->state().available), 0);
+        QCOMPARE(int(rig.b->state().available), 2);
+        for (const SimStandAloneModel::Command &c : rig.b->state().log.mid(logB)) {
+            if (c.commandClass != 0x30)
+                continue;
+            for (quint16 pid : {RDM_Pid::CAPTURE_PRESET, RDM_Pid::PRESET_PLAYBACK_LIMIT, RDM_Pid::STAND_ALONE_MODE,
+                                RDM_Pid::DMX_LOST_MODE})
+                QVERIFY2(c.pid != pid, qPrintable(QString::number(c.pid, 16)));
+        }
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().at(0).toInt(), 0);
+        QCOMPARE(failures.taken(), QStringList{});
+    }
+
     // A fixture that does not take what a create or fetch job asks of it (Blackout for a
     // row outside the editor; Stand-Alone and the job's scene count for an editor
     // fixture) is named once the job has ended and the editor opened; the other fixture

@@ -252,7 +252,10 @@ const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
 
 CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
 {
-    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+    // Through the list's own writable access: the copies of the rows handed to jobs share
+    // its data, and a mark written into that shared data would change them under the
+    // job that reads them on its thread.
+    return inRange(row) ? columnFlags(m_rows[row], column) : nullptr;
 }
 
 QVariant RDM_SelectTableModel::modeTexts(const PersonalityInfo &p)
@@ -324,8 +327,15 @@ bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &val
         sendIdentify(m_rows.at(row), value.toBool());
     const bool on = value.toBool();
     if (column == SelectColumns::SELECT_SELECT_ID) {
-        if (role == ParameterValueRole)
+        if (role == ParameterValueRole) {
             flags->setValid(on);
+            const QPair<qlonglong, int> key{m_rows.at(row).devUID.value, int(m_rows.at(row).subDevice)};
+            QMutexLocker lock(&m_editorLock);
+            if (on)
+                m_ticked.insert(key);
+            else
+                m_ticked.remove(key);
+        }
         else if (role == SelectionRole)
             flags->setSelected(on);
         else
@@ -532,6 +542,7 @@ void RDM_SelectTableModel::removeDiscoverdFixture(qlonglong devUID, ushort subDe
         {
             QMutexLocker lock(&m_editorLock);
             m_connectionTypes.remove({devUID, r.subDevice});
+            m_ticked.remove({devUID, r.subDevice});
         }
         beginRemoveRows(QModelIndex(), row, row);
         if (m_standAloneCount > 0) {
@@ -558,6 +569,7 @@ void RDM_SelectTableModel::onRemoveAllFixture()
     {
         QMutexLocker lock(&m_editorLock);
         m_connectionTypes.clear();
+        m_ticked.clear();
     }
     if (m_rows.isEmpty())
         return;
@@ -2284,6 +2296,18 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             targets.append(i);
     }
     const bool ticked = !targets.isEmpty();
+    // The ticks as they stand now: one unticked while the erase waited to run is left
+    // as it is.
+    {
+        QMutexLocker lock(&m_editorLock);
+        targets.removeIf([&](int i) {
+            const bool unticked = !m_ticked.contains({rows.at(i).devUID.value, int(rows.at(i).subDevice)});
+            if (unticked)
+                LOG_INFO("Erase: unticked before the erase ran", QString::number(rows.at(i).devUID.value, 16),
+                         rows.at(i).subDevice);
+            return unticked;
+        });
+    }
     // Nothing ticked: the row asked for, when it is one.
     if (!ticked && row >= 0 && row < rows.size())
         targets.append(row);

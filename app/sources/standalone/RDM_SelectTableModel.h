@@ -579,6 +579,9 @@ private:
     StandAlone_SceneStore m_sceneStore;
     // The connection type of every shown row, for the commands' lookups from jobs.
     QMap<QPair<qlonglong, int>, int> m_connectionTypes;
+    // The shown rows whose Select cell is ticked now, for the jobs that act on the ticks
+    // (the erase): a fixture unticked while its job waited is left alone.
+    QSet<QPair<qlonglong, int>> m_ticked;
     bool m_readoutFlag = false;
     bool m_unsupportedFlag = false;
     // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
