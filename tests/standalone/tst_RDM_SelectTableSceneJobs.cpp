@@ -94,6 +94,10 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 SimFixtureModels::makeIgnoring(r, pid);
             else if (kind == 2)
                 r.addFault(SimFault{SimFault::Silent, pid, 0, 0});
+            else if (kind == 4)
+                r.addFault(SimFault{SimFault::BusyForever, pid, 0, 0});
+            else if (kind == 5)
+                r.addFault(SimFault{SimFault::WrongPid, pid, 0, 0});
             else
                 bus.remove(uid);
         }
@@ -238,6 +242,9 @@ private slots:
         QFETCH(QString, refusal);
         Rig rig;
         QVERIFY(rig.build(3, 3, quint16(footprint)));
+        // Each holds the scene it plays: the fetch after the create reads it.
+        QVERIFY(rig.fill(kJobsA, 1));
+        QVERIFY(rig.fill(kJobsB, 1));
         QVERIFY(rig.takeBoth());
         const QString uid = QString::number(kJobsB);
         if (JobsList(list) == JobsList::BrokenOff)
@@ -365,7 +372,7 @@ private slots:
     // A fixture declaring more presets than a show holds (65535 is what a fixture
     // gives that fills the field) is fetched up to what a show holds and no further:
     // the job ends, asks no preset beyond, and names the fixture with what it declared.
-    // One declaring no more than that is fetched whole and named for nothing.
+    // One declaring no more than that is fetched whole and not named for its count.
     void fetchStopsAtWhatAShowHolds_data()
     {
         QTest::addColumn<int>("declared");
@@ -410,8 +417,12 @@ private slots:
         QString text;
         for (const QList<QVariant> &m : failed)
             text += m.at(0).toString();
+        // The presets past the three stored are refused by the fixture: it is named with
+        // them, as one range, whatever it declared.
+        QVERIFY2(text.contains(QStringLiteral("Spot 81 (%1) (scene(s) 4 to 255)").arg(QString::number(kJobsA, 16))),
+                 qPrintable(text));
         if (declared == fetched) {
-            QVERIFY2(text.isEmpty(), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("more scenes than a show holds")), qPrintable(text));
             return;
         }
         QVERIFY2(text.contains(QStringLiteral("Spot 81 (%1) (%2 scenes)").arg(QString::number(kJobsA, 16)).arg(declared)),
@@ -506,6 +517,59 @@ private slots:
         QCOMPARE(int(rig.a->state().dmxLostMode), 0); // Stand-Alone
     }
 
+    // The erase acts on what was asked when CLEAR was clicked, as it stands when the job
+    // runs: a fixture unticked while the erase waited behind another job keeps its
+    // scenes and modes and is neither named nor told erased; one ticked meanwhile is
+    // not erased in place of the row asked for.
+    void eraseFollowsTicks_data()
+    {
+        QTest::addColumn<bool>("bTickedAtClick");
+        QTest::addColumn<bool>("bTickedAtRun");
+        QTest::newRow("B unticked while the erase waits") << true << false;
+        QTest::newRow("B ticked while the erase of A waits") << false << true;
+    }
+    void eraseFollowsTicks()
+    {
+        QFETCH(bool, bTickedAtClick);
+        QFETCH(bool, bTickedAtRun);
+        Rig rig;
+        QVERIFY(rig.build(3, 3));
+        QVERIFY(rig.fill(kJobsA, 2));
+        QVERIFY(rig.fill(kJobsB, 2));
+        RDM_SelectTableModel *t = rig.table.get();
+        rig.eraseOnJobs();
+        // A ticked with B, or A the row asked for with nothing ticked.
+        if (bTickedAtClick) {
+            t->valueChanged(0, 0, true);
+            t->valueChanged(1, 0, true);
+        }
+        QVERIFY(rig.settle());
+        std::atomic<bool> release{false};
+        t->runJob([&release] {
+            while (!release.load())
+                QThread::msleep(5);
+        });
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        FailureTexts failures(t);
+        t->eraseFixture(0);
+        t->valueChanged(1, 0, bTickedAtRun);
+        const int logB = int(rig.b->state().log.size());
+        release = true;
+        QVERIFY(rig.settle());
+        QCOMPARE(int(rig.a->state().available), 0);
+        QCOMPARE(int(rig.b->state().available), 2);
+        for (const SimStandAloneModel::Command &c : rig.b->state().log.mid(logB)) {
+            if (c.commandClass != 0x30)
+                continue;
+            for (quint16 pid : {RDM_Pid::CAPTURE_PRESET, RDM_Pid::PRESET_PLAYBACK_LIMIT, RDM_Pid::STAND_ALONE_MODE,
+                                RDM_Pid::DMX_LOST_MODE})
+                QVERIFY2(c.pid != pid, qPrintable(QString::number(c.pid, 16)));
+        }
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().at(0).toInt(), 0);
+        QCOMPARE(failures.taken(), QStringList{});
+    }
+
     // A fixture that does not take what a create or fetch job asks of it (Blackout for a
     // row outside the editor; Stand-Alone and the job's scene count for an editor
     // fixture) is named once the job has ended and the editor opened; the other fixture
@@ -515,7 +579,8 @@ private slots:
     {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("inEditor"); // the faulty fixture: A in the editor, else B outside it
-        QTest::addColumn<int>("fault");     // 0 refused, 1 ACK and kept, 2 no answer, 3 unplugged
+        // 0 refused, 1 ACK and kept, 2 no answer, 3 unplugged, 4 ACK_TIMER for ever, 5 another PID's answer
+        QTest::addColumn<int>("fault");
         QTest::addColumn<quint16>("pid");
         QTest::addColumn<ushort>("subA");
         QTest::addColumn<QString>("named");
@@ -540,6 +605,15 @@ private slots:
             << true << true << 1 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
         QTest::newRow("edit, scene count no answer")
             << true << true << 2 << limit << ushort(0) << QStringLiteral("The scene count could not be set to 3 in fixture(s) ");
+        // Scenes the fixture did not give back hold no values of its own: the editor
+        // shows them, and the fixture is named with them when the fetch ends.
+        const quint16 preset = RDM_Pid::CAPTURE_PRESET;
+        const QString notRead = QStringLiteral("Scene(s) could not be read from fixture(s) ");
+        QTest::newRow("edit, scenes refused") << true << true << 0 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes no answer") << true << true << 2 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes busy for ever") << true << true << 4 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes answered as another parameter") << true << true << 5 << preset << ushort(0) << notRead;
+        QTest::newRow("edit, scenes refused by a sub-device") << true << true << 0 << preset << ushort(1) << notRead;
     }
     void sceneJobFailuresAreNamed()
     {
@@ -595,6 +669,10 @@ private slots:
         QVERIFY2(!failure.contains(QString::number(other, 16)), qPrintable(failure));
         // A module is named with its sub-device, a root device without one.
         QCOMPARE(failure.contains(QStringLiteral(" sub-device %1").arg(subA)), inEditor && subA != 0);
+        // The scenes it held are named, as a range; the one the fetch gave it room for
+        // holds nothing stored and is not.
+        if (pid == RDM_Pid::CAPTURE_PRESET)
+            QVERIFY2(failure.contains(QStringLiteral("(scene(s) 1 to 2)")), qPrintable(failure));
         // The job went on after a failure: A has its scenes (fetched: as many as the
         // editor's fixtures hold at most, 3 with B, else A's own 2).
         QCOMPARE(rig.table->sceneStore().value(QString::number(kJobsA)).value(subA).scenes.size(),
@@ -787,6 +865,12 @@ private slots:
         QTest::newRow("Blackout kept") << 1 << lost << ushort(0) << QStringList{blackout};
         QTest::newRow("Blackout kept by a sub-device") << 1 << lost << ushort(1) << QStringList{blackout};
         QTest::newRow("unplugged") << 3 << quint16(0) << ushort(0) << QStringList{individual, blackout};
+        // A fixture that answers ACK to the scene count 0 and keeps its count plays its
+        // scenes on: it is not erased (and stays ticked).
+        const QString notErased = QStringLiteral("Scene(s) could not be erased in fixture(s) ");
+        const quint16 limit = RDM_Pid::PRESET_PLAYBACK_LIMIT;
+        QTest::newRow("scene count kept") << 1 << limit << ushort(0) << QStringList{notErased};
+        QTest::newRow("scene count refused") << 0 << limit << ushort(0) << QStringList{notErased};
         QTest::newRow("all taken") << -1 << quint16(0) << ushort(0) << QStringList{};
     }
     void eraseNamesSettingsNotTaken()
@@ -802,6 +886,9 @@ private slots:
         // Both play as Sync Host with their DMX lost mode Hold Last State.
         rig.a->setModes(1, 1, subA);
         rig.b->setModes(1, 1);
+        // A plays two scenes.
+        if (subA == 0)
+            QVERIFY(rig.fill(kJobsA, 2));
         t->setData(t->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
         t->setData(t->index(1, 0), true, RDM_SelectTableModel::ParameterValueRole);
         QVERIFY(rig.settle());
@@ -817,6 +904,7 @@ private slots:
             QCOMPARE(texts, QStringList{});
             QCOMPARE(int(rig.a->state().standAloneModeOf(subA)), 0);
             QCOMPARE(int(rig.a->state().dmxLostModeOf(subA)), 2);
+            QCOMPARE(int(rig.a->state().available), 0);
             return;
         }
         QCOMPARE(texts.size(), 1);

@@ -306,8 +306,9 @@ private slots:
 
     // A fixture that answers nothing at all (each try times out) is asked in full once;
     // after that it is silent and every request asks it once, until it answers anything
-    // or programming starts again. A fixture that answers, even garbled, is no silent
-    // one. The steps as runSteps takes them.
+    // or programming starts again. A request it let run out without a reply is asked
+    // once also while it answers others, until it answers that one. A fixture that
+    // answers, even garbled, is no silent one. The steps as runSteps takes them.
     void silentFixture_data()
     {
         QTest::addColumn<QList<Step>>("steps");
@@ -318,9 +319,23 @@ private slots:
                            {"setSynchronized", Nothing, 1, false},
                            {"getCapturePreset", Nothing, 1, false},
                            {"setManualMode", Nothing, 1, false}};
-        QTest::newRow("an answer to any request ends it")
+        QTest::newRow("an answer to another request ends it for the others")
             << QList<Step>{{"setOffline", Nothing, 10, false},
                            {"setSynchronized", Ack, 1, true},
+                           {"getCapturePreset", Nothing, 10, false}};
+        QTest::newRow("an answer to the request itself ends it")
+            << QList<Step>{{"setOffline", Nothing, 10, false},
+                           {"setOffline", Ack, 1, true},
+                           {"setOffline", Nothing, 10, false}};
+        // A fixture that takes each preset but never answers its read-back would
+        // otherwise cost every read-back of a capture all its tries.
+        QTest::newRow("a request never answered stays asked once while others are answered")
+            << QList<Step>{{"setCapturePreset", Ack, 1, true},
+                           {"getCapturePreset", Nothing, 10, false},
+                           {"setCapturePreset", Ack, 1, true},
+                           {"getCapturePreset", Nothing, 1, false},
+                           {"setCapturePreset", Ack, 1, true},
+                           {"getCapturePreset", Nothing, 1, false},
                            {"setOffline", Nothing, 10, false}};
         QTest::newRow("asked in full again once programming starts again")
             << QList<Step>{{"setOffline", Nothing, 10, false}, {"programming starts", Ack, 0, true},

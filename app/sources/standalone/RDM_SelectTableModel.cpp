@@ -80,6 +80,21 @@ T lockedCopy(Mutex &mutex, const T &guarded)
     return guarded;
 }
 
+// Scene numbers in ascending order as the user reads them: runs as "4 to 255".
+QString sceneRanges(const QList<int> &numbers)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers.at(j + 1) == numbers.at(j) + 1)
+            ++j;
+        parts.append(j > i ? QStringLiteral("%1 to %2").arg(numbers.at(i)).arg(numbers.at(j))
+                           : QString::number(numbers.at(i)));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // One sentence of a failure text with the fixtures' names at its last place marker;
 // nothing when no fixture is named.
 void appendFailure(QStringList &sentences, const QString &text, const QStringList &named)
@@ -237,7 +252,10 @@ const CellFlags *RDM_SelectTableModel::cellFlags(int row, int column) const
 
 CellFlags *RDM_SelectTableModel::cellFlags(int row, int column)
 {
-    return const_cast<CellFlags *>(std::as_const(*this).cellFlags(row, column));
+    // Through the list's own writable access: the copies of the rows handed to jobs share
+    // its data, and a mark written into that shared data would change them under the
+    // job that reads them on its thread.
+    return inRange(row) ? columnFlags(m_rows[row], column) : nullptr;
 }
 
 QVariant RDM_SelectTableModel::modeTexts(const PersonalityInfo &p)
@@ -309,8 +327,15 @@ bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &val
         sendIdentify(m_rows.at(row), value.toBool());
     const bool on = value.toBool();
     if (column == SelectColumns::SELECT_SELECT_ID) {
-        if (role == ParameterValueRole)
+        if (role == ParameterValueRole) {
             flags->setValid(on);
+            const QPair<qlonglong, int> key{m_rows.at(row).devUID.value, int(m_rows.at(row).subDevice)};
+            QMutexLocker lock(&m_editorLock);
+            if (on)
+                m_ticked.insert(key);
+            else
+                m_ticked.remove(key);
+        }
         else if (role == SelectionRole)
             flags->setSelected(on);
         else
@@ -517,6 +542,7 @@ void RDM_SelectTableModel::removeDiscoverdFixture(qlonglong devUID, ushort subDe
         {
             QMutexLocker lock(&m_editorLock);
             m_connectionTypes.remove({devUID, r.subDevice});
+            m_ticked.remove({devUID, r.subDevice});
         }
         beginRemoveRows(QModelIndex(), row, row);
         if (m_standAloneCount > 0) {
@@ -543,6 +569,7 @@ void RDM_SelectTableModel::onRemoveAllFixture()
     {
         QMutexLocker lock(&m_editorLock);
         m_connectionTypes.clear();
+        m_ticked.clear();
     }
     if (m_rows.isEmpty())
         return;
@@ -2274,6 +2301,18 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             targets.append(i);
     }
     const bool ticked = !targets.isEmpty();
+    // The ticks as they stand now: one unticked while the erase waited to run is left
+    // as it is.
+    {
+        QMutexLocker lock(&m_editorLock);
+        targets.removeIf([&](int i) {
+            const bool unticked = !m_ticked.contains({rows.at(i).devUID.value, int(rows.at(i).subDevice)});
+            if (unticked)
+                LOG_INFO("Erase: unticked before the erase ran", QString::number(rows.at(i).devUID.value, 16),
+                         rows.at(i).subDevice);
+            return unticked;
+        });
+    }
     // Nothing ticked: the row asked for, when it is one.
     if (!ticked && row >= 0 && row < rows.size())
         targets.append(row);
@@ -2294,7 +2333,15 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         }
         const qlonglong uid = r.devUID.value;
         // The scenes are gone only when the fixture took the limit 0 and every blank preset.
+        // A fixture may answer ACK and keep its count, playing its scenes on: the count
+        // is read back, and one that gives none back leaves the ACK standing.
         bool erased = commands->setPresetPlaybackLimit(uid, 0, r.subDevice);
+        ushort available = 0;
+        ushort largest = 0;
+        if (erased && commands->getPresetPlaybackLimit(uid, available, largest, r.subDevice) && available != 0) {
+            LOG_WARN("Erase: scene count", QString::number(uid, 16), r.subDevice, "holds", available, "asked 0");
+            erased = false;
+        }
         // A fixture left a Sync Host or out of Blackout goes on driving others or
         // playing on its own: each mode is read back, and one not held is named.
         if (!commands->holdsMode(commands->setSynchronized(uid, 0, r.subDevice), RDM_Pid::STAND_ALONE_MODE, uid,
@@ -2541,6 +2588,11 @@ QString RDM_SelectTableModel::SceneJobFailures::text() const
                                  "these scenes hold no values read from the fixture and are left as the "
                                  "fixture stores them until you set a value."),
                   presetsMalformed);
+    appendFailure(sentences,
+                  QStringLiteral("Scene(s) could not be read from fixture(s) %1, which refused them or did not "
+                                 "answer: these scenes hold no values read from the fixture and are left as "
+                                 "the fixture stores them until you set a value."),
+                  presetsNotRead);
     appendFailure(sentences, QStringLiteral("The job was stopped as Orbanis closed; not done: %1."), stopped);
     return sentences.join(QLatin1Char(' '));
 }
@@ -2689,6 +2741,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         if (record.presetCount > StandAlone_ShowFile::kMaxScenes)
             failures.beyondShow.append(
                 QStringLiteral("%1 (%2 scenes)").arg(StandAlone_Commands::fixtureText(record)).arg(record.presetCount));
+        // The scenes the fixture held before the fetch gave it room for more: one past
+        // them holds nothing stored, and its refusal is no failure to tell.
+        const int held = record.presetCount;
         if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
             failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
         record.presetNumber = 0;
@@ -2700,6 +2755,7 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         QList<StandAlone_Scenes> scenes;
         QStringList unread;
         QStringList malformed;
+        QList<int> notAnswered; // of those held: refused, no answer, or another parameter's answer
         // A preset holds its 8 header bytes and then one byte per DMX slot of the mode.
         const int channelBytes = gdtf.gdtfAvailable ? SceneChannels::describedCount(gdtf) : int(names.size());
         for (int x = 1; x <= v; ++x) {
@@ -2713,6 +2769,8 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             QByteArray buffer(kSelectSceneBuffer, 0);
             const std::optional<QByteArray> preset = m_commands->capturedPreset(uid, ushort(x), sub);
             bool read = preset.has_value();
+            if (!read && x <= held)
+                notAnswered.append(x);
             if (read)
                 std::copy(preset->cbegin(), preset->cbegin() + std::min(preset->size(), buffer.size()), buffer.begin());
             auto be16 = [&buffer](int at) { return (quint8(buffer.at(at)) << 8) | quint8(buffer.at(at + 1)); };
@@ -2751,6 +2809,9 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
             failures.presetsMalformed.append(QStringLiteral("%1 (scene(s) %2)")
                                                  .arg(StandAlone_Commands::fixtureText(record),
                                                       malformed.join(QStringLiteral(", "))));
+        if (!notAnswered.isEmpty())
+            failures.presetsNotRead.append(QStringLiteral("%1 (scene(s) %2)")
+                                               .arg(StandAlone_Commands::fixtureText(record), sceneRanges(notAnswered)));
         storeJobResult(record, scenes);
     }
     finishSceneJob(failures);

@@ -581,6 +581,9 @@ private:
     StandAlone_SceneStore m_sceneStore;
     // The connection type of every shown row, for the commands' lookups from jobs.
     QMap<QPair<qlonglong, int>, int> m_connectionTypes;
+    // The shown rows whose Select cell is ticked now, for the jobs that act on the ticks
+    // (the erase): a fixture unticked while its job waited is left alone.
+    QSet<QPair<qlonglong, int>> m_ticked;
     bool m_readoutFlag = false;
     bool m_unsupportedFlag = false;
     // Per (UID, sub-device): a change the setter reported waits for its echo by polling.
@@ -656,6 +659,9 @@ private:
         QStringList outputNotRead;  // create: the first scene holds no values of the fixture's
         // fetch: "<fixture> (scene(s) 2, 5)" whose presets came back cut short or as another scene
         QStringList presetsMalformed;
+        // fetch: "<fixture> (scene(s) 1 to 3)" whose presets it refused, did not answer
+        // for or answered with another parameter
+        QStringList presetsNotRead;
         // fetch: "<fixture> (N scenes)" declaring more scenes than a show holds
         QStringList beyondShow;
         // "<fixture>: <what was not done>" when the window went during the job

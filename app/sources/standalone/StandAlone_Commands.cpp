@@ -113,6 +113,27 @@ void StandAlone_Commands::noteSilence(const FixtureKey &fixture, bool silent)
         m_silent.remove(fixture);
 }
 
+bool StandAlone_Commands::isSilentWith(const FixtureKey &fixture, const Command &command) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_silentRequests.value(fixture).contains(requestKey(command));
+}
+
+void StandAlone_Commands::noteRequestSilence(const FixtureKey &fixture, const Command &command, bool silent)
+{
+    QMutexLocker lock(&m_lock);
+    if (silent) {
+        m_silentRequests[fixture].insert(requestKey(command));
+        return;
+    }
+    const auto it = m_silentRequests.find(fixture);
+    if (it == m_silentRequests.end())
+        return;
+    it->remove(requestKey(command));
+    if (it->isEmpty())
+        m_silentRequests.erase(it);
+}
+
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
                                   RDM_Packet &reply, bool *nodeSilent)
 {
@@ -122,8 +143,10 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     const FixtureKey fixture{devUID, subDev};
     // A fixture busy with this request (or with everything) is asked once, not waited for.
     const int ackTimerWaits = isBusyWith(fixture, command) ? 0 : kAckTimerWaits;
-    // A silent fixture is asked once: it answers then or counts as not answering.
-    const int maxTries = isSilent(fixture) ? 1 : command.tries;
+    // A silent fixture, or one that let this request run out unanswered, is asked once:
+    // it answers then or counts as not answering.
+    const bool silentWith = isSilentWith(fixture, command);
+    const int maxTries = isSilent(fixture) || silentWith ? 1 : command.tries;
     // Every try so far ran out without a reply.
     bool unanswered = true;
     int ackTimers = 0;
@@ -154,8 +177,11 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         if (result != RDM_Packet::ResultTimeout) {
             // A reply, also a garbled one, or a link that did not ask: not the fixture's
             // silence.
-            if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply))
+            if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)) {
                 noteSilence(fixture, false);
+                if (silentWith)
+                    noteRequestSilence(fixture, command, false);
+            }
             unanswered = false;
         }
         if (result != RDM_Packet::ResultSuccess) {
@@ -201,10 +227,15 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
             continue;
         }
     }
-    if (unanswered && tries > 0 && !isSilent(fixture)) {
-        LOG_WARN(command.signature, " fixture silent: no reply to ", tries, " tries; asked once per request from now",
-                 SAC::hex(devUID), subDev);
-        noteSilence(fixture, true);
+    if (unanswered && tries > 0) {
+        // Asked once as this request went unanswered before: that tells nothing new
+        // about the fixture's other requests.
+        if (!silentWith && !isSilent(fixture)) {
+            LOG_WARN(command.signature, " fixture silent: no reply to ", tries,
+                     " tries; asked once per request from now", SAC::hex(devUID), subDev);
+            noteSilence(fixture, true);
+        }
+        noteRequestSilence(fixture, command, true);
     }
     reply.clear();
     return false;
@@ -372,6 +403,7 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     // A new session asks every fixture with its full patience again.
     m_busy.clear();
     m_silent.clear();
+    m_silentRequests.clear();
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

@@ -47,7 +47,10 @@ struct StandAlone_CommandsTimings
 // A fixture that answers nothing at all, every try of a request running out without a
 // reply, is silent: a job over a rig where several fixtures went silent would otherwise
 // spend all tries on each of its many requests to each of them. A silent fixture is
-// asked once per request until it answers anything, or programming starts again.
+// asked once per request until it answers anything, or programming starts again. The
+// request that ran out stays asked once until the fixture answers that request: a
+// fixture that takes every preset but never answers the read-back of one would
+// otherwise cost each read-back of a capture all its tries.
 class StandAlone_Commands : public QObject
 {
     Q_OBJECT
@@ -161,6 +164,10 @@ private:
     bool isSilent(const FixtureKey &fixture) const;
     // A request ran out of tries with no reply at all (true), or the fixture answered.
     void noteSilence(const FixtureKey &fixture, bool silent);
+    // The requests of a fixture that ran out of tries with no reply since it last
+    // answered them.
+    bool isSilentWith(const FixtureKey &fixture, const Command &command) const;
+    void noteRequestSilence(const FixtureKey &fixture, const Command &command, bool silent);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
@@ -170,5 +177,6 @@ private:
     RestoreMap m_restore;
     QHash<FixtureKey, Busy> m_busy;
     QSet<FixtureKey> m_silent;
+    QHash<FixtureKey, QSet<quint32>> m_silentRequests; // requestKey()s
     int m_pplResend = 0;
 };
