@@ -19,6 +19,7 @@
 #include "gdtf/GDTF_TableModel.h"
 #include "gdtf/GdtfLibrary.h"
 #include "gdtf/GdtfDescriptionReader.h"
+#include "gdtf/GdtfArchive.h"
 #include "main/ProgramClose.h"
 #include "utility/LineText.h"
 #include "rdm/records/RDM_ConfigParameters.h"
@@ -248,6 +249,55 @@ private slots:
         QCOMPARE(library.refusedFiles().size(), 1);
         QVERIFY2(library.refusedFiles().constFirst().startsWith("Maker@NoDescription@1"),
                  qPrintable(library.refusedFiles().constFirst()));
+    }
+
+    // A folder or a sync that brings many archives that cannot be unpacked (or that a
+    // fixture of the library replaces) tells the page once per burst, not once per
+    // archive: the page reads the whole list each time it is told. After the burst the
+    // list names every archive with its reason, in order; a refusal lifted (its folder
+    // unloaded, its archive replaced by a readable one) leaves the list.
+    void aBurstOfRefusalsIsAnnouncedOnce()
+    {
+        const QString share = GdtfLibrary::shareFolder();
+        constexpr int count = 300;
+        QStringList archives;
+        for (int i = 0; i < count; ++i) {
+            archives.append(QStringLiteral("Maker@Junk@1.%1.gdtf").arg(i));
+            QFile file(share + "/" + archives.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("not an archive") > 0);
+        }
+        GdtfLibrary library;
+        QSignalSpy refused(&library, &GdtfLibrary::refusedFilesChanged);
+        // As the sync's thread does: each refusal reaches the GUI thread queued.
+        for (const QString &archive : std::as_const(archives))
+            QVERIFY(!library.unzipGDTF(archive, share));
+        QVERIFY(settled(library));
+        QCOMPARE(refused.size(), 1);
+        QStringList named = library.refusedFiles();
+        QCOMPARE(named.size(), count);
+        QStringList expected = archives;
+        expected.sort();
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(named.at(i).startsWith(expected.at(i) + ": not a readable zip archive"), qPrintable(named.at(i)));
+        }
+
+        // Lifted: one by the unload of its folder, one by a readable archive of its name.
+        refused.clear();
+        library.unloadFile(GdtfArchive::folderName(expected.at(0)));
+        writeArchive(share, expected.at(1), description("Junk"));
+        QVERIFY(library.unzipGDTF(expected.at(1), share));
+        QVERIFY(settled(library));
+        QCOMPARE(refused.size(), 1);
+        named = library.refusedFiles();
+        QCOMPARE(named.size(), count - 2);
+        QVERIFY2(named.first().startsWith(expected.at(2) + ": "), qPrintable(named.first()));
+
+        // Nothing changed, nothing told.
+        refused.clear();
+        library.unloadFile("Maker@Nothing@1");
+        QVERIFY(settled(library));
+        QCOMPARE(refused.size(), 0);
     }
 
     // The library's log lines quote the archives, folders and paths they name escaped:

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -285,6 +286,47 @@ private slots:
         const QString line = itemsNamed(rootItem(), "gdtfRefusedLine").first()->property("text").toString();
         QVERIFY2(line.startsWith("Not loaded: Maker@Cut@1: ") && line.contains("Premature end"), qPrintable(line));
         QVERIFY(!list("rangeList").contains("Cut"));
+    }
+
+    // Archives that cannot be unpacked, brought by one import: the STATUS box names
+    // each with its reason, in the library's order; taken away, they leave it.
+    void burstOfRefusedArchivesNamedInTheStatus()
+    {
+        const auto shownLines = [this] {
+            QList<QQuickItem *> lines = itemsNamed(rootItem(), "gdtfRefusedLine");
+            std::sort(lines.begin(), lines.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            QStringList texts;
+            for (QQuickItem *line : lines)
+                texts << line->property("text").toString();
+            return texts;
+        };
+        QStringList junk;
+        for (int i = 0; i < 6; ++i) {
+            junk << QStringLiteral("Maker@Junk@%1.gdtf").arg(i);
+            QFile file(GdtfLibrary::userFolder() + "/" + junk.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("not an archive") > 0);
+        }
+        const QStringList before = library()->refusedFiles();
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        const QStringList refused = library()->refusedFiles();
+        QCOMPARE(refused.size(), before.size() + junk.size());
+        QStringList expected;
+        for (const QString &line : refused)
+            expected << "Not loaded: " + line;
+        QTRY_COMPARE(shownLines(), expected);
+        for (const QString &name : std::as_const(junk))
+            QVERIFY2(expected.filter(name + ": not a readable zip archive").size() == 1, qPrintable(name));
+
+        for (const QString &name : std::as_const(junk))
+            QVERIFY(QFile::remove(GdtfLibrary::userFolder() + "/" + name));
+        table()->unzipAndReparseGdtf(GdtfLibrary::userFolder());
+        QVERIFY(settled());
+        QCOMPARE(library()->refusedFiles(), before);
+        QTRY_COMPARE(shownLines().size(), before.size());
+        for (const QString &line : shownLines())
+            QVERIFY2(!line.contains("Maker@Junk@"), qPrintable(line));
     }
 
     // A file read to its end but not whole (here a channel at an offset past the

@@ -220,7 +220,26 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
     if (!reason.isEmpty())
         map.insert(name, reason);
     if (changed)
-        emit refusedFilesChanged();
+        announceRefused();
+}
+
+void GdtfLibrary::announceRefused()
+{
+    if (m_refusedAnnounceQueued)
+        return;
+    // A folder or a sync can bring thousands of archives that cannot be unpacked, each
+    // refusal arriving on its own: the page reads the whole sorted list whenever it is
+    // told, so it is told once, on the next turn of the event loop, for all of them.
+    m_refusedAnnounceQueued = true;
+    m_pending.ref();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refusedAnnounceQueued = false;
+            emit refusedFilesChanged();
+            m_pending.deref();
+        },
+        Qt::QueuedConnection);
 }
 
 void GdtfLibrary::setUnpackRefused(const QString &archive, const QString &reason)
@@ -297,8 +316,10 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     // taken in, but named: the user put it there as a GDTF file.
     const QStringList named = QDir(path).entryList({QStringLiteral("*.gdtf")},
                                                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Looked up, not scanned: a folder of thousands of archives costs their number.
+    const QSet<QString> present(archives.cbegin(), archives.cend());
     for (const QString &entry : named) {
-        if (!archives.contains(entry))
+        if (!present.contains(entry))
             reading.notFiles.append(entry);
     }
     const QString converted = convertedFolder();
@@ -308,7 +329,6 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     }
     const QStringList folders = convertedFolders();
     QSet<QString> existing(folders.cbegin(), folders.cend());
-    const QSet<QString> present(archives.cbegin(), archives.cend());
     const QString source = QDir(path).absolutePath();
     reading.source = source;
     reading.archives = archives;
@@ -387,11 +407,12 @@ GdtfLibrary::ImportReading GdtfLibrary::importArchives(const QString &path)
     // does not change), so while this folder holds its archive it is unpacked anew,
     // once: then it is stamped. A folder that can be read stays as it is.
     QHash<QString, QString> archiveOf;  // folder name -> this folder's archive
+    const QSet<QString> unpackedNow(kept.cbegin(), kept.cend());
     for (const QString &file : archives)
         archiveOf.insert(GdtfArchive::folderName(file), file);
     for (FolderReading &folder : reading.folders) {
         const QString file = archiveOf.value(folder.name);
-        if (folder.view.error.isEmpty() || file.isEmpty() || kept.contains(file)
+        if (folder.view.error.isEmpty() || file.isEmpty() || unpackedNow.contains(file)
             || GdtfArchiveStamp::read(converted + QLatin1Char('/') + folder.name))
             continue;
         LOG_INFO("GDTF folder of an earlier version cannot be read, unpacked anew: ", LineText::escaped(folder.name));
@@ -733,7 +754,7 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
     m_viewMaps.clear();
     if (!m_readRefused.isEmpty()) {
         m_readRefused.clear();
-        emit refusedFilesChanged();
+        announceRefused();
     }
     if (!m_partlyRead.isEmpty()) {
         m_partlyRead.clear();

@@ -137,8 +137,9 @@ public:
 
     const Library &library() const { return m_library; }
     bool isFilterActive() const { return m_filterActive; }
-    // Work handed to the library's thread and not yet applied on the GUI thread, and
-    // unloads whose viewer refresh is still queued.
+    // Work handed to the library's thread and not yet applied on the GUI thread,
+    // unloads whose viewer refresh is still queued, and a change of the refused files
+    // not yet announced.
     int pendingWork() const { return m_pending.loadAcquire(); }
     // Ends every export of the chosen file asked for and not yet reported, running or
     // waiting, as failed, and removes what it had written beside its target; returns how
@@ -274,6 +275,9 @@ private:
     // Files what could not be unpacked (archive name) or read (folder name), and why.
     // On the GUI thread; an unpack on another thread reports through a queued call.
     void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
+    // refusedFilesChanged, once on the next turn of the event loop for every change of
+    // the refused files until then.
+    void announceRefused();
     // The same for an archive that could not be unpacked, kept findable by its folder.
     void setUnpackRefused(const QString &archive, const QString &reason);
     // Files what a listed folder's reading left out (empty: nothing).
@@ -332,4 +336,6 @@ private:
     bool m_unloadRefreshQueued = false;
     bool m_unloadView = false;
     bool m_unloadRelink = false;
+    // refusedFilesChanged queued and not yet emitted.
+    bool m_refusedAnnounceQueued = false;
 };

@@ -1,0 +1,74 @@
+// A burst of n GDTF archives that cannot be unpacked (n files of the user's folder that
+// are no archives), as a library folder or a cloud sync brings them: each refusal reaches
+// the GUI thread on its own, and the GDTF page reads the whole list of refused files
+// through the selection table each time it is told the list changed. Measured: the time
+// the GUI thread spends taking the refusals in, with the page's reading of the list, and
+// how often the page was told. Reported with n of 1,000 and 4,000: the page is told once
+// per burst, so the time per refusal stays flat (the complexity fit reads N or NlgN,
+// never N^2).
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "gdtf/GdtfLibrary.h"
+#include "standalone/RDM_SelectTableModel.h"
+
+namespace {
+void BM_BurstOfRefusedArchives(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.path().toUtf8());
+    if (!QDir().mkpath(GdtfLibrary::userFolder()))
+        qFatal("cannot make the user folder");
+    QStringList archives;
+    for (int i = 0; i < n; ++i) {
+        archives.append(QStringLiteral("Maker@Spot@1.%1.gdtf").arg(i));
+        QFile file(GdtfLibrary::userFolder() + QLatin1Char('/') + archives.last());
+        if (!file.open(QIODevice::WriteOnly) || file.write("not an archive") < 0)
+            qFatal("cannot write the bench archives");
+    }
+    for (auto _ : state) {
+        GdtfLibrary library;
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.setGdtfLibrary(&library);
+        int told = 0;
+        qsizetype shown = 0;
+        // What the page's list does when told: it reads every line anew.
+        QObject::connect(&table, &RDM_SelectTableModel::refusedGdtfFilesChanged, &table, [&] {
+            ++told;
+            shown = table.refusedGdtfFiles().size();
+        });
+        // The unpacks run off the GUI thread's clock: only taking their refusals in is measured.
+        for (const QString &archive : std::as_const(archives))
+            library.unzipGDTF(archive, GdtfLibrary::userFolder());
+        QElapsedTimer timer;
+        timer.start();
+        do
+            QCoreApplication::processEvents();
+        while (library.pendingWork() > 0);
+        const double takenUs = timer.nsecsElapsed() / 1e3;
+        if (shown != n || library.refusedFiles().size() != n) {
+            state.SkipWithError("not every archive shown as refused");
+            return;
+        }
+        state.SetIterationTime(takenUs / 1e6);
+        state.counters["us_per_refusal"] = takenUs / n;
+        state.counters["page_told"] = told;
+    }
+    state.SetComplexityN(n);
+}
+} // namespace
+
+BENCHMARK(BM_BurstOfRefusedArchives)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
