@@ -350,6 +350,11 @@ bool RDMFirmwareUpload::transfer_Data(qlonglong uid)
     const QByteArray &image = m_info->firmwareData;
     const uint32_t count = m_blockCount;
     const auto failed = [this] {
+        // A cable pulled while the blocks go fails their sends at once, but word of its
+        // loss comes through the presence check and the window's thread: waited for, so
+        // the user is told the connection was lost, not that the fixtures failed.
+        if (!m_isArtNet && !waitUnlessStopped(m_timings.linkLossSettleMs))
+            return false;
         {
             QMutexLocker lock(&m_mutex);
             m_stop = true;

@@ -26,6 +26,7 @@ struct RDM_FirmwareUploadTimings
     int readyChecks = 6;
     int dataSendRetries = 4;          // further sends of a refused data block
     int blockReplyChecks = 10;        // failed reply checks of one unicast block
+    int linkLossSettleMs = 2000;      // a cable whose block sends fail for good: the wait for word of its loss
     int blockReplyReads = 10;         // further reads of a unicast block's reply (cable)
     int stopSessionSends = 10;
     int pauseBeforeDataMs = 1000;     // after the ready checks
