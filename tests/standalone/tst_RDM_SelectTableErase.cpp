@@ -117,21 +117,28 @@ private slots:
     }
 
     // A fixture that refuses the erase keeps its scenes: it stays ticked and is named,
-    // while the other ticked fixture is erased and unticked as usual.
+    // while the other ticked fixture is erased and unticked as usual. One whose blank
+    // presets the network refused on the spot (no route to its node) is named as not
+    // sent them, not as one that failed.
     void refusedEraseIsNamed_data()
     {
         QTest::addColumn<quint16>("refusedPid");
-        QTest::addColumn<bool>("silent");
-        QTest::newRow("blank preset refused") << kCapturePreset << false;
-        QTest::newRow("limit 0 refused") << kPresetPlaybackLimit << false;
-        QTest::newRow("blank preset unanswered") << kCapturePreset << true;
+        QTest::addColumn<QList<ScriptedWorkerTransport::Reply>>("replies");
+        QTest::addColumn<bool>("notSent");
+        const auto nack = QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::nack(0x0006)};
+        QTest::newRow("blank preset refused") << kCapturePreset << nack << false;
+        QTest::newRow("limit 0 refused") << kPresetPlaybackLimit << nack << false;
+        QTest::newRow("blank preset unanswered")
+            << kCapturePreset << QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::failure(3)} << false;
+        QTest::newRow("blank preset refused by the network")
+            << kCapturePreset << QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::notSent()} << true;
     }
     void refusedEraseIsNamed()
     {
         QFETCH(quint16, refusedPid);
-        QFETCH(bool, silent);
-        m_usb->script(kUid + 3, refusedPid,
-                      {silent ? ScriptedWorkerTransport::failure(3) : ScriptedWorkerTransport::nack(0x0006)});
+        QFETCH(QList<ScriptedWorkerTransport::Reply>, replies);
+        QFETCH(bool, notSent);
+        m_usb->script(kUid + 3, refusedPid, replies);
         m_table->setData(m_table->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
         m_table->setData(m_table->index(2, 0), true, RDM_SelectTableModel::ParameterValueRole);
         QSignalSpy deleted(m_table.get(), &RDM_SelectTableModel::emitSceneDeleted);
@@ -144,6 +151,8 @@ private slots:
         const QString text = failed.first().at(0).toString();
         QVERIFY2(text.contains(QString::number(kUid + 3, 16)), qPrintable(text));
         QVERIFY2(!text.contains(QString::number(kUid + 1, 16)), qPrintable(text));
+        const QString named = QString::number(kUid + 3, 16) + QStringLiteral(") (not sent: the fixture's link failed to send)");
+        QVERIFY2(text.contains(named) == notSent, qPrintable(text));
         QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
     }
 

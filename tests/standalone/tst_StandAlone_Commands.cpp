@@ -347,6 +347,47 @@ private slots:
     }
     void silentFixture() { runSteps(); }
 
+    // The network refuses a request to the fixture's node on the spot (no route to it):
+    // it is tried as any failure, and a failure text names the fixture not sent, in the
+    // words the RDM page uses, only when no try of its latest request left. A try that
+    // left (unanswered, refused by the fixture or taken) leaves the fixture named as ever.
+    void aFixtureTheNetworkRefusedIsNamedNotSent_data()
+    {
+        QTest::addColumn<QList<Reply>>("replies");  // to the DMX lost mode SET; the last one stays
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("notSent");
+        const Reply refused = ScriptedWorkerTransport::notSent();
+        const Reply silent = ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout);
+        QTest::newRow("every try refused") << QList<Reply>{refused} << StandAlone_Commands::kTries << true;
+        QTest::newRow("unanswered, then refused")
+            << QList<Reply>{silent, refused} << StandAlone_Commands::kTries << false;
+        QTest::newRow("refused, then unanswered")
+            << QList<Reply>{refused, refused, silent} << StandAlone_Commands::kTries << false;
+        QTest::newRow("refused, then refused by the fixture")
+            << QList<Reply>{refused, ScriptedWorkerTransport::nack(0x0006)} << 2 << false;
+    }
+    void aFixtureTheNetworkRefusedIsNamedNotSent()
+    {
+        QFETCH(QList<Reply>, replies);
+        QFETCH(int, tries);
+        QFETCH(bool, notSent);
+        makeCommands(ETHERNET_ARTNET);
+        m_artNet->script(kUid, P::DMX_LOST_MODE, replies);
+        m_artNet->script(kUid, P::STAND_ALONE_MODE, {ScriptedWorkerTransport::ack()});
+        RDM_ConfigParameters fixture;
+        fixture.devUID.value = kUid;
+        fixture.label.value = QStringLiteral("Wash 3");
+        const QString plain = QStringLiteral("Wash 3 (7ff440000001)");
+        QVERIFY(!m_commands->setOffline(kUid, 2));
+        QCOMPARE(m_artNet->calls().size(), tries);
+        QCOMPARE(m_commands->lastRequestNotSent(kUid, 0), notSent);
+        QCOMPARE(m_commands->failedFixtureText(fixture),
+                 notSent ? plain + QStringLiteral(" (not sent: the fixture's link failed to send)") : plain);
+        // A later request that leaves names it as ever again.
+        QVERIFY(m_commands->setSynchronized(kUid, 1));
+        QCOMPARE(m_commands->failedFixtureText(fixture), plain);
+    }
+
     // Two requests byte for byte as they go out.
     void goldenFrames()
     {

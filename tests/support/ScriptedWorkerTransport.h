@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QMap>
 #include <QPair>
 #include <QThread>
@@ -146,3 +147,6 @@ private:
     bool m_held = false;
     int m_waiting = 0;
 };
+
+// Scripted replies as a column of a test's data table.
+Q_DECLARE_METATYPE(QList<ScriptedWorkerTransport::Reply>)

@@ -1129,6 +1129,33 @@ private slots:
         QVERIFY(asks->load() >= 3);
     }
 
+    // The fixture answers the SET with ACK_TIMER, then the network refuses every ask for
+    // its queued answer on the spot (no route to its node): the SET went out, and nothing
+    // asked the fixture how it ended. The report says so, as for a link that failed to
+    // send during the wait: not confirmed, not that the fixture gave no answer, nor that
+    // the SET was not sent.
+    void aFollowUpTheNetworkRefusedIsNamed()
+    {
+        FakeRdmFixture fixture(kUids[0]);
+        fixture.setReply(0, kDeviceLabel, QByteArray("Spot"));
+        fixture.deferSet(0, kDeviceLabel, FakeRdmFixture::Deferred::Ack, 1);
+        ScriptedRdmTransport cable;
+        cable.addFixture(&fixture);
+        cable.setBeforeExchange([&cable](int, const ScriptedRdmTransport::Request &request) {
+            if (request.wirePid == kQueuedMessage)
+                cable.setRefuseAll(true);
+        });
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_Unasked.json"),
+                                           {{"Patch", "Fixture Label", QStringLiteral("Spot")}});
+        RDM_TemplateApply run(&cable, nullptr, {spot(USB_CABLE, kUids[0], 0)}, QStringList(), 16, m_folder.path(),
+                              QStringLiteral("Spot"), file);
+        QVERIFY(run.collectApplyAndSupportedParametersByFixtureModel());
+        QVERIFY(run.applyTemplateParametersToFixturesOneByOne(0, 0));
+        QCOMPARE(run.report().failureTextOf(kUids[0], 0),
+                 QStringLiteral("0x7ff440000021: not applied Fixture Label (not confirmed: the fixture's link failed "
+                                "to send)"));
+    }
+
     // Cancel while the run waits for the queued answer of a SET the fixture answered with
     // ACK_TIMER: the SET went out and the fixture may yet act on it, so the report says
     // it was cancelled before the fixture confirmed it, not that the fixture gave no

@@ -2203,7 +2203,7 @@ void RDM_SelectTableModel::refreshAfterLoading(const QList<RDM_ConfigParameters>
             return;
         QStringList &named = mode == 0 ? failures.notStandAlone : failures.notBlackedOut;
         // Nothing went to it: not the fixture's refusal, and the user is told why.
-        const QString name = StandAlone_Commands::fixtureText(r)
+        const QString name = commands->failedFixtureText(r)
                              + (nodeSilent ? QStringLiteral(" (%1)").arg(StandAlone_Commands::nodeSilentText())
                                            : QString());
         if (!named.contains(name))
@@ -2346,10 +2346,10 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         // playing on its own: each mode is read back, and one not held is named.
         if (!commands->holdsMode(commands->setSynchronized(uid, 0, r.subDevice), RDM_Pid::STAND_ALONE_MODE, uid,
                                  r.subDevice, 0))
-            notIndividual.append(StandAlone_Commands::fixtureText(r));
+            notIndividual.append(commands->failedFixtureText(r));
         if (!commands->holdsMode(commands->setOffline(uid, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE, uid,
                                  r.subDevice, 2))
-            notBlackedOut.append(StandAlone_Commands::fixtureText(r));
+            notBlackedOut.append(commands->failedFixtureText(r));
         // Up to the largest scene count, or up to what a show holds when that is less: no
         // show reaches a preset past it (no fetch, capture or scene count goes further),
         // and a fixture declaring 65535 would hold the page for hours.
@@ -2393,7 +2393,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             announceSceneDeleted(uid, r.subDevice);
         } else if (!erased) {
             // Left ticked: the fixture still holds (some of) its scenes.
-            notErased.append(StandAlone_Commands::fixtureText(r));
+            notErased.append(commands->failedFixtureText(r));
         }
     }
     QStringList sentences;
@@ -2554,7 +2554,7 @@ QStringList RDM_SelectTableModel::startProgramming(const QList<RDM_ConfigParamet
             continue;
         if (!m_commands->holdsMode(m_commands->setOffline(r.devUID.value, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE,
                                    r.devUID.value, r.subDevice, 2))
-            notBlackedOut.append(StandAlone_Commands::fixtureText(r));
+            notBlackedOut.append(m_commands->failedFixtureText(r));
     }
     return notBlackedOut;
 }
@@ -2677,12 +2677,12 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
         const ushort sub = record.subDevice;
         const QString key = uidKey(uid);
         if (!setStandAlone(record))
-            failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
+            failures.notStandAlone.append(m_commands->failedFixtureText(record));
         emit emitSceneFetchHeadMessage(QStringLiteral("Fixture(s) - %1/%2").arg(i + 1).arg(n));
         emit emitSceneFetchMessage(QStringLiteral("Scene(s) Creating - %1 / %2").arg(i + 1).arg(n), (i + 1) * 100 / n);
         clearStoredScenes(key, sub);
         if (!setPlaybackLimit(record, 1))
-            failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
+            failures.limitNotSet.append(m_commands->failedFixtureText(record));
         record.presetNumber = 0;
         // The current output: the manual mode's values from byte 1 on.
         QByteArray buffer(kSelectSceneBuffer, 0);
@@ -2706,7 +2706,7 @@ void RDM_SelectTableModel::createWith(const QList<RDM_ConfigParameters> &rows, c
         // does not store it as the fixture's until the user sets a value in it.
         if (!gdtf.gdtfAvailable && !outputRead) {
             scene.unread = true;
-            failures.outputNotRead.append(StandAlone_Commands::fixtureText(record));
+            failures.outputNotRead.append(m_commands->failedFixtureText(record));
             LOG_WARN("Scene create: current output not read", QString::number(uid, 16), sub);
         }
         storeJobResult(record, {scene});
@@ -2736,7 +2736,7 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         const ushort sub = record.subDevice;
         const QString key = uidKey(uid);
         if (!setStandAlone(record))
-            failures.notStandAlone.append(StandAlone_Commands::fixtureText(record));
+            failures.notStandAlone.append(m_commands->failedFixtureText(record));
         clearStoredScenes(key, sub);
         if (record.presetCount > StandAlone_ShowFile::kMaxScenes)
             failures.beyondShow.append(
@@ -2745,7 +2745,7 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
         // them holds nothing stored, and its refusal is no failure to tell.
         const int held = record.presetCount;
         if (record.presetCount != v && !setPlaybackLimit(record, ushort(v)))
-            failures.limitNotSet.append(StandAlone_Commands::fixtureText(record));
+            failures.limitNotSet.append(m_commands->failedFixtureText(record));
         record.presetNumber = 0;
         if (!record.gdtfLink.value.gdtfFolder.isEmpty())
             readGdtfArea(record);
@@ -2811,7 +2811,7 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
                                                       malformed.join(QStringLiteral(", "))));
         if (!notAnswered.isEmpty())
             failures.presetsNotRead.append(QStringLiteral("%1 (scene(s) %2)")
-                                               .arg(StandAlone_Commands::fixtureText(record), sceneRanges(notAnswered)));
+                                               .arg(m_commands->failedFixtureText(record), sceneRanges(notAnswered)));
         storeJobResult(record, scenes);
     }
     finishSceneJob(failures);

@@ -807,7 +807,7 @@ QStringList RDM_SetTiming::broadcastPlayback(const QList<RDM_ConfigParameters> &
                     if (anyTaken)
                         *anyTaken = true;
                 } else {
-                    notReached.append(StandAlone_Commands::fixtureText(r));
+                    notReached.append(m_editor.commands->failedFixtureText(r));
                 }
             }
             continue;
@@ -922,7 +922,7 @@ void RDM_SetTiming::previewScenesThread()
         for (const RDM_ConfigParameters &r : fixtures) {
             if (!commands->holdsMode(commands->setSynchronized(r.devUID.value, 2, r.subDevice),
                                      RDM_Pid::STAND_ALONE_MODE, r.devUID.value, r.subDevice, 2))
-                notSynchronized.append(StandAlone_Commands::fixtureText(r));
+                notSynchronized.append(commands->failedFixtureText(r));
         }
     }
     const StandAlone_Scenes &scene = timing.at(current);
@@ -1046,7 +1046,7 @@ void RDM_SetTiming::fixtureLeft(qlonglong devUID, ushort subDev)
                                                  subDev))
             return;
         LOG_WARN("Preview not ended in a fixture taken out of the editor", QString::number(devUID, 16), subDev);
-        reportPreviewFailure(kSetTimingPreviewNotStopped, {StandAlone_Commands::fixtureText(*left)});
+        reportPreviewFailure(kSetTimingPreviewNotStopped, {m_editor.commands->failedFixtureText(*left)});
     });
 }
 
@@ -1144,7 +1144,7 @@ QStringList RDM_SetTiming::liveOffWhereLeft(const QList<RDM_ConfigParameters> &t
         if (inEditor(r))
             continue;
         if (!setTimingManual(m_editor.commands, r, false))
-            notOff.append(StandAlone_Commands::fixtureText(r));
+            notOff.append(m_editor.commands->failedFixtureText(r));
     }
     return notOff;
 }
@@ -1236,7 +1236,7 @@ void RDM_SetTiming::playAllJob(bool isSave, quint64 stops)
             if (off)
                 liveOff.append(r);
             started = off && started;
-            const QString name = StandAlone_Commands::fixtureText(r);
+            const QString name = m_editor.commands->failedFixtureText(r);
             if (!started && !notStarted.contains(name))
                 notStarted.append(name);
             else if (started && !notStarted.contains(name))
@@ -1253,7 +1253,7 @@ void RDM_SetTiming::playAllJob(bool isSave, quint64 stops)
                     continue;
                 turnedOn.append(r);
                 if (!setTimingManual(m_editor.commands, r, true))
-                    liveNotBack.append(StandAlone_Commands::fixtureText(r));
+                    liveNotBack.append(m_editor.commands->failedFixtureText(r));
             }
             LOG_WARN("Preview started in no fixture");
             reportPreviewFailure(kSetTimingPreviewNotStarted, notStarted);
@@ -1333,9 +1333,11 @@ void RDM_SetTiming::stopAllThread()
             continue;
         turnedOn.append(r);
         // Without its manual output the fixture shows no live values: it is named.
-        const QString name = StandAlone_Commands::fixtureText(r);
-        if (m_editor.commands && !setTimingManual(m_editor.commands, r, true) && !notStopped.contains(name))
-            notStopped.append(name);
+        if (m_editor.commands && !setTimingManual(m_editor.commands, r, true)) {
+            const QString name = m_editor.commands->failedFixtureText(r);
+            if (!notStopped.contains(name))
+                notStopped.append(name);
+        }
     }
     editorRefresh();
     // The scene's values go out from this job: queued as live jobs, they could reach the
@@ -1373,7 +1375,7 @@ QStringList RDM_SetTiming::storeSceneThread(bool isSaveClicked)
         if (m_editor.commands) {
             for (const RDM_ConfigParameters &r : std::as_const(fixtures)) {
                 if (!setTimingPresetModes(m_editor.commands, r))
-                    notSet.append(StandAlone_Commands::fixtureText(r));
+                    notSet.append(m_editor.commands->failedFixtureText(r));
             }
         }
     }
@@ -1454,7 +1456,7 @@ void RDM_SetTiming::startShowThread()
         if (started)
             ++startedCount;
         else
-            notStarted.append(StandAlone_Commands::fixtureText(r));
+            notStarted.append(commands->failedFixtureText(r));
     }
     // A node that does not state universe 1 for its fixture's port has not taken it: the
     // user is told which fixtures and what their nodes state, never that all went well.
@@ -1551,7 +1553,7 @@ QStringList RDM_SetTiming::stopShowFixtures(QList<QPair<qlonglong, ushort>> *not
             if (commands->holdsMode(commands->setOffline(r.devUID.value, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE,
                                     r.devUID.value, r.subDevice, 2))
                 continue;
-            notStopped.append(StandAlone_Commands::fixtureText(r));
+            notStopped.append(commands->failedFixtureText(r));
             if (notStoppedKeys)
                 notStoppedKeys->append({r.devUID.value, r.subDevice});
         }
@@ -1688,7 +1690,8 @@ QString RDM_SetTiming::leaveProgrammingThread(bool clearPlayBack)
     for (const RDM_ConfigParameters &r : fixtures) {
         const QPair<qlonglong, ushort> key(r.devUID.value, r.subDevice);
         if (notReset.removeAll(key) > 0)
-            named.append(StandAlone_Commands::fixtureText(r));
+            named.append(m_editor.commands ? m_editor.commands->failedFixtureText(r)
+                                           : StandAlone_Commands::fixtureText(r));
     }
     for (const auto &key : std::as_const(notReset)) {
         const QString text = saved.value(key).fixture;

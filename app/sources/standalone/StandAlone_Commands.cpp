@@ -1,15 +1,18 @@
 #include "standalone/StandAlone_Commands.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
 #include <cstring>
 
 #include "LogMacros.h"
+#include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Links.h"
+#include "rdm/transport/RDM_NackReason.h"
 
 namespace StandAlone_CommandsDetail {
 
@@ -134,13 +137,46 @@ void StandAlone_Commands::noteRequestSilence(const FixtureKey &fixture, const Co
         m_silentRequests.erase(it);
 }
 
+void StandAlone_Commands::noteNotSent(const FixtureKey &fixture, bool notSent)
+{
+    QMutexLocker lock(&m_lock);
+    if (notSent)
+        m_notSent.insert(fixture);
+    else
+        m_notSent.remove(fixture);
+}
+
+bool StandAlone_Commands::lastRequestNotSent(qlonglong devUID, ushort subDev) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_notSent.contains({devUID, subDev});
+}
+
+QString StandAlone_Commands::sendRefusedText()
+{
+    return RDM_NackReason::outcomeReason(RDM_ChangeConversion::kSendRefused, 0);
+}
+
+QString StandAlone_Commands::failedFixtureText(const RDM_ConfigParameters &fixture) const
+{
+    const QString text = fixtureText(fixture);
+    if (!lastRequestNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
+        return text;
+    return text + QStringLiteral(" (%1)").arg(sendRefusedText());
+}
+
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
                                   RDM_Packet &reply, bool *nodeSilent)
 {
+    const FixtureKey fixture{devUID, subDev};
+    // Whether any try left (was not refused on the spot by the network): only then may
+    // the fixture have had the request. Tries refused are retried as any failure.
+    bool anyTryLeft = false;
+    bool anyTryRefused = false;
+    const auto noted = qScopeGuard([&] { noteNotSent(fixture, anyTryRefused && !anyTryLeft); });
     if (nodeSilent)
         *nodeSilent = false;
     const quint16 heldPid = RDM_Pid::held(command.pid);
-    const FixtureKey fixture{devUID, subDev};
     // A fixture busy with this request (or with everything) is asked once, not waited for.
     const int ackTimerWaits = isBusyWith(fixture, command) ? 0 : kAckTimerWaits;
     // A silent fixture, or one that let this request run out unanswered, is asked once:
@@ -164,6 +200,13 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                       reinterpret_cast<const uint8_t *>(data.constData()), subDev);
         const int result = transport->send_And_Receive_RDM_Message(reply);
         ++tries;
+        if (result == RDM_Packet::ResultFailed && transport->lastExchangeNotSent()) {
+            anyTryRefused = true;
+            LOG_INFO(command.signature, " not sent, the network refused the request to the fixture's node ",
+                     SAC::hex(devUID), subDev, tries);
+        } else if (result != RDM_Packet::ResultNodeSilent) {
+            anyTryLeft = true;
+        }
         if (result == RDM_Packet::ResultNodeSilent) {
             // Its Art-Net node is known not to answer: nothing went out, and no other
             // try would go out either. Not the fixture's own silence.
@@ -404,6 +447,7 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     m_busy.clear();
     m_silent.clear();
     m_silentRequests.clear();
+    m_notSent.clear();
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

@@ -77,6 +77,15 @@ public:
     // no node has announced it.
     static QString nodeSilentText() { return QStringLiteral("not sent: its Art-Net node does not answer"); }
     static QString noPortText() { return QStringLiteral("not sent: no Art-Net node announced it"); }
+    // Why nothing went to a fixture whose every try the network refused on the spot (no
+    // route to its node): the text the RDM page and template runs give such a request.
+    static QString sendRefusedText();
+    // Whether the latest request to the fixture never left: the network refused every
+    // try of it on the spot. A request with a try that left (answered or not) ends it.
+    bool lastRequestNotSent(qlonglong devUID, ushort subDev) const;
+    // How a fixture is named in a failure text after its requests: fixtureText, followed
+    // by " (not sent: the fixture's link failed to send)" when its latest request never left.
+    QString failedFixtureText(const RDM_ConfigParameters &fixture) const;
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
     // reader read; a mode the reader never read is not restored. The fixture's text names
@@ -168,6 +177,8 @@ private:
     // answered them.
     bool isSilentWith(const FixtureKey &fixture, const Command &command) const;
     void noteRequestSilence(const FixtureKey &fixture, const Command &command, bool silent);
+    // A request to the fixture ended: `notSent` when no try of it left.
+    void noteNotSent(const FixtureKey &fixture, bool notSent);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
@@ -178,5 +189,6 @@ private:
     QHash<FixtureKey, Busy> m_busy;
     QSet<FixtureKey> m_silent;
     QHash<FixtureKey, QSet<quint32>> m_silentRequests; // requestKey()s
+    QSet<FixtureKey> m_notSent; // their latest request never left (see lastRequestNotSent)
     int m_pplResend = 0;
 };

@@ -1207,16 +1207,19 @@ bool RDM_TemplateApply::followAckTimer(RDM_Communication *link, RDM_Packet &fram
     // Background polling leaves the fixture's queue to this wait.
     link->beginUserRequest();
     const auto yielded = qScopeGuard([link] { link->endUserRequest(); });
+    bool followUpNotSent = false;
     const auto outcome = RDM_DeferredSetOutcome::follow(
         *link, *m_queuedAnswers, type, uid, subDevice, heldPid, frame, RDM_DeferredSetOutcome::Rules(),
         [this, link, uid, subDevice] { return abortRequested() || leftRig(uid, subDevice) || link->isAborted(); },
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
-        });
+        },
+        nullptr, &followUpNotSent);
     // A cancel of the run or a stop of the link ended the wait: the fixture may still act.
-    // A link that failed to send ended it by itself: the SET went out, unconfirmed.
+    // A link that failed to send ended it by itself, and a network that refused every ask
+    // for the answer on the spot left it unasked: the SET went out, unconfirmed.
     const bool noAnswer = outcome == RDM_DeferredSetOutcome::Outcome::NoAnswer;
-    if (noAnswer && !abortRequested() && link->sendFailed())
+    if (noAnswer && !abortRequested() && (link->sendFailed() || followUpNotSent))
         m_notSent = RDM_TemplateApplyDetail::kLinkFailedUnconfirmed;
     else
         m_waitCancelled = noAnswer && (abortRequested() || link->isAborted());

@@ -1035,6 +1035,31 @@ private slots:
                      QStringLiteral("Not sent: the fixture's link failed to send"));
     }
 
+    // The fixture answers the SET with ACK_TIMER, and the network then refuses every ask
+    // for its queued answer on the spot: the SET left, so the cell does not say it was
+    // not sent, nor that the fixture gave no answer, but that nothing confirmed it as the
+    // link failed to send. The asks are made as for any failure.
+    void aFollowUpTheNetworkRefusedIsToldNotConfirmed()
+    {
+        m_artnet->script(kUidA, kDeviceLabel, {Transport::ackTimer()}, RDM_Packet::SET_COMMAND);
+        m_artnet->script(kUidA, quint16(RDM_Pid::QUEUED_MESSAGE), {Transport::notSent()});
+        SetRDMParameter request = cableRequest(kDeviceLabel, QByteArray("Spot"), kUidA);
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        QCOMPARE(setsFor(*m_artnet, kDeviceLabel).size(), 1);
+        int asks = 0;
+        for (const Transport::Call &call : m_artnet->calls())
+            asks += call.pid() == quint16(RDM_Pid::QUEUED_MESSAGE) ? 1 : 0;
+        QCOMPARE(asks, RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        QCOMPARE(m_recorder->records.size(), 1);
+        const QList<SetRDMParameter> cells = m_recorder->records.first().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first().pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(RDM_NackReason::outcomeText(cells.first().nack, cells.first().nackReason),
+                 QStringLiteral("Not confirmed: the fixture's link failed to send"));
+    }
+
     // A universe edit for a fixture on Art-Net while the Art-Net link is not open is not
     // sent, and the table hears that, not silence.
     void aUniverseEditWithoutTheArtNetLinkIsToldNotSent()

@@ -16,8 +16,6 @@
 #include <atomic>
 #include <thread>
 
-Q_DECLARE_METATYPE(QList<ScriptedWorkerTransport::Reply>)
-
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_RDM_QueuedMessagePoll {
 

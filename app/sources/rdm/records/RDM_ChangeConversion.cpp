@@ -272,3 +272,8 @@ SetRDMParameter RDM_ChangeConversion::sendRefused(quint16 heldPid)
 {
     return RDM_ChangeConversionDetail::notApplied(heldPid, kSendRefused);
 }
+
+SetRDMParameter RDM_ChangeConversion::followUpNotSent(quint16 heldPid)
+{
+    return RDM_ChangeConversionDetail::notApplied(heldPid, kFollowUpNotSent);
+}

@@ -93,6 +93,10 @@ public:
     // fixture's node: RDM_Communication::lastExchangeNotSent): it never left.
     static constexpr qint32 kSendRefused = 7;
     static SetRDMParameter sendRefused(quint16 heldPid);
+    // The nack of a SET the fixture answered with ACK_TIMER whose every ask for the
+    // queued answer the network refused on the spot: the SET left, nothing confirms it.
+    static constexpr qint32 kFollowUpNotSent = 8;
+    static SetRDMParameter followUpNotSent(quint16 heldPid);
 
     static void putUInt16(SetRDMParameter &cell, int offset, quint16 value);
     static void putUInt32(SetRDMParameter &cell, int offset, quint32 value);

@@ -49,6 +49,8 @@ QString RDM_NackReason::outcomeText(qint32 nack, quint16 code)
         return QStringLiteral("Not sent: its Art-Net node does not answer");
     case 7:
         return QStringLiteral("Not sent: the fixture's link failed to send");
+    case 8:
+        return QStringLiteral("Not confirmed: the fixture's link failed to send");
     default:
         return QStringLiteral("No answer");
     }

@@ -17,9 +17,11 @@ public:
     static QString text(quint16 code);
     // One change as a change record reports it (`nack` 1 refused with `code`, 2 no
     // answer, 4 not sent, 5 still running, 6 not sent as its node does not answer, 7 not
-    // sent as the network refused it): "Refused: write protect, NACK reason 0x0004", "No
+    // sent as the network refused it, 8 sent but its queued answer never asked for as the
+    // network refused the asks): "Refused: write protect, NACK reason 0x0004", "No
     // answer", "Not sent: the fixture's link is not open", "Not sent: its Art-Net node
-    // does not answer", "Not sent: the fixture's link failed to send"; "" when taken.
+    // does not answer", "Not sent: the fixture's link failed to send", "Not confirmed:
+    // the fixture's link failed to send"; "" when taken.
     static QString outcomeText(qint32 nack, quint16 code);
     // The same as the reason inside a sentence, its first letter small: "not sent: the
     // fixture's link failed to send".

@@ -56,11 +56,14 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
                                                                Fixture_ConnectionType connectionType, qint64 uid,
                                                                int subDevice, quint16 heldPid, RDM_Packet &reply,
                                                                const Rules &rules, const AbortTest &aborted,
-                                                               const ForeignSink &foreign, bool *answerMayBeLost)
+                                                               const ForeignSink &foreign, bool *answerMayBeLost,
+                                                               bool *followUpNotSent)
 {
     const quint16 queuedPid = RDM_Pid::held(RDM_Pid::QUEUED_MESSAGE);
     if (answerMayBeLost)
         *answerMayBeLost = false;
+    if (followUpNotSent)
+        *followUpNotSent = false;
     int waitMs = estimateMs(reply, rules.ackTimerCapMs);
     int asks = 0;
     int foreignTaken = 0;
@@ -69,9 +72,14 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
     // last message again, as long as no answer came since.
     bool askLast = false;
     bool failed = false;
-    const auto noAnswer = [answerMayBeLost, &failed] {
+    // Whether any ask left, and whether the network refused one on the spot.
+    bool anyAskLeft = false;
+    bool anyAskRefused = false;
+    const auto noAnswer = [answerMayBeLost, followUpNotSent, &failed, &anyAskLeft, &anyAskRefused] {
         if (answerMayBeLost)
             *answerMayBeLost = failed;
+        if (followUpNotSent)
+            *followUpNotSent = anyAskRefused && !anyAskLeft;
         return Outcome::NoAnswer;
     };
     while (asks < rules.maxAsks) {
@@ -101,6 +109,15 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
                 takenBefore = askedLast && turn.isLastTaken(frame, named);
                 turn.took(frame, named);
             }
+        }
+        // An ask the network refused on the spot never left; it is followed as any failed
+        // one, so the wire stays as it is.
+        if (result == RDM_Packet::ResultFailed && link.lastExchangeNotSent()) {
+            LOG_INFO(Q_FUNC_INFO, "QUEUED_MESSAGE not sent, the network refused the request to",
+                     DeferredDetail::hex(uid));
+            anyAskRefused = true;
+        } else {
+            anyAskLeft = true;
         }
         if (result != RDM_Packet::ResultSuccess) {
             ++asks;

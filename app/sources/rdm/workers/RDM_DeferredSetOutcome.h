@@ -47,10 +47,14 @@ public:
     // last is neither this SET's answer nor new, and is not handed on twice.
     // `answerMayBeLost` (optional) tells of a wait without an answer whether an exchange
     // failed: the fixture may then have answered, and what it holds may still tell the
-    // outcome.
+    // outcome. An ask the network refused on the spot (no route to the fixture's node)
+    // counts as any failed ask. `followUpNotSent` (optional) tells of a wait without an
+    // answer that no ask left at all: the SET went out, and nothing could ask the
+    // fixture how it ended.
     static Outcome follow(RDM_Communication &link, QueuedAnswerMemory &taken, Fixture_ConnectionType connectionType,
                           qint64 uid, int subDevice, quint16 heldPid, RDM_Packet &reply, const Rules &rules,
-                          const AbortTest &aborted, const ForeignSink &foreign, bool *answerMayBeLost = nullptr);
+                          const AbortTest &aborted, const ForeignSink &foreign, bool *answerMayBeLost = nullptr,
+                          bool *followUpNotSent = nullptr);
 
     // A whole reply frame, start code through checksum, to hand on a queued message.
     static QByteArray frameBytes(const RDM_Packet &reply);

@@ -169,7 +169,9 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
                 // The fixture acts later: its real answer is fetched from its queue.
                 bool answerMayBeLost = false;
-                switch (followAckTimer(*comm, uid, subDevice, connectionType, request.pid, frame, &answerMayBeLost)) {
+                bool followUpNotSent = false;
+                switch (followAckTimer(*comm, uid, subDevice, connectionType, request.pid, frame, &answerMayBeLost,
+                                       &followUpNotSent)) {
                 case RDM_DeferredSetOutcome::Outcome::Applied:
                     break;
                 case RDM_DeferredSetOutcome::Outcome::Refused:
@@ -181,7 +183,10 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                                            : Shown::Unanswered;
                     if (lost == Shown::Applied)
                         break;
-                    if (lost == Shown::NotConfirmed)
+                    // The SET left: it is not named not sent, but nothing asked how it ended.
+                    if (followUpNotSent)
+                        emitFollowUpNotSent(uid, subDevice, request.pid);
+                    else if (lost == Shown::NotConfirmed)
                         emitNotConfirmed(uid, subDevice, request.pid);
                     else
                         emitUnanswered(uid, subDevice, request.pid);
@@ -322,7 +327,8 @@ RDM_ParametersSet::Shown RDM_ParametersSet::afterLostAnswer(RDM_Communication &c
 
 RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                                    int connectionType, quint16 heldPid,
-                                                                   RDM_Packet &reply, bool *answerMayBeLost)
+                                                                   RDM_Packet &reply, bool *answerMayBeLost,
+                                                                   bool *followUpNotSent)
 {
     const Link link = linkOf(connectionType);
     return RDM_DeferredSetOutcome::follow(
@@ -331,7 +337,7 @@ RDM_DeferredSetOutcome::Outcome RDM_ParametersSet::followAckTimer(RDM_Communicat
         [this, uid](int namedSubDevice, const RDM_Packet &message) {
             emit queuedMessageTaken(uid, namedSubDevice, RDM_DeferredSetOutcome::frameBytes(message));
         },
-        answerMayBeLost);
+        answerMayBeLost, followUpNotSent);
 }
 
 void RDM_ParametersSet::followSelfTest(qint64 uid, int subDevice, int connectionType, quint8 asked)
@@ -410,6 +416,13 @@ void RDM_ParametersSet::emitSendRefused(qint64 uid, int subDevice, quint16 heldP
     LOG_WARN("onSet not sent, the network refused the request to the fixture's node ", SetDetail::hex(uid),
              subDevice, SetDetail::hex(RDM_Packet::swapPid(heldPid)));
     emitCells(uid, subDevice, {RDM_ChangeConversion::sendRefused(heldPid)});
+}
+
+void RDM_ParametersSet::emitFollowUpNotSent(qint64 uid, int subDevice, quint16 heldPid)
+{
+    LOG_WARN("onSet not confirmed, the network refused every ask for the queued answer of ", SetDetail::hex(uid),
+             subDevice, SetDetail::hex(RDM_Packet::swapPid(heldPid)));
+    emitCells(uid, subDevice, {RDM_ChangeConversion::followUpNotSent(heldPid)});
 }
 
 bool RDM_ParametersSet::refusedOnTheSpot(const RDM_Communication &comm, int result)

@@ -140,9 +140,10 @@ private:
                         const SetRDMParameter &request);
     void setIpv4(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &rearranged);
     // The SET's ACK_TIMER reply in `reply`: waits for the queued answer (in `reply` after).
+    // `followUpNotSent` as RDM_DeferredSetOutcome::follow gives it.
     RDM_DeferredSetOutcome::Outcome followAckTimer(RDM_Communication &comm, qint64 uid, int subDevice,
                                                    int connectionType, quint16 heldPid, RDM_Packet &reply,
-                                                   bool *answerMayBeLost = nullptr);
+                                                   bool *answerMayBeLost = nullptr, bool *followUpNotSent = nullptr);
     // How a SET is reported after what was read back of it.
     enum class Shown {
         Applied,       // as the cell says (the value held, or the action's state)
@@ -187,6 +188,9 @@ private:
     void emitNotSent(qint64 uid, int subDevice, quint16 heldPid);
     // Every try the network refused on the spot (no route to the fixture's node).
     void emitSendRefused(qint64 uid, int subDevice, quint16 heldPid);
+    // The SET left and was answered ACK_TIMER, but the network refused every ask for its
+    // queued answer on the spot: nothing confirms it.
+    void emitFollowUpNotSent(qint64 uid, int subDevice, quint16 heldPid);
     // Whether an exchange that ended with `result` never left: the network refused it.
     static bool refusedOnTheSpot(const RDM_Communication &comm, int result);
     // Not sent: the fixture's Art-Net node is known not to answer.

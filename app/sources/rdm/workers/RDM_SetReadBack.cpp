@@ -12,6 +12,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/SetRDMParameter.h"
 #include "rdm/transport/RDM_Communication.h"
+#include "rdm/transport/RDM_NackReason.h"
 #include "rdm/transport/RDM_Packet.h"
 
 namespace RDM_SetReadBackDetail {
@@ -232,13 +233,20 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
     }
     result.why = QStringLiteral("no answer");
     const int requestBytes = std::min<int>(rule->requestBytes, asked.size());
+    // Whether any try left (was not refused on the spot by the network): only then may
+    // the fixture have been asked.
+    bool anyTryLeft = false;
     for (int attempt = 0; attempt < tries; ++attempt) {
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(requestBytes),
                       reinterpret_cast<const quint8 *>(asked.constData()), quint16(subDevice));
         const int code = link.send_And_Receive_RDM_Message(frame);
-        if (code != RDM_Packet::ResultSuccess)
+        anyTryLeft = anyTryLeft || !(code == RDM_Packet::ResultFailed && link.lastExchangeNotSent());
+        if (code != RDM_Packet::ResultSuccess) {
+            result.why = anyTryLeft ? QStringLiteral("no answer")
+                                    : RDM_NackReason::outcomeReason(RDM_ChangeConversion::kSendRefused, 0);
             continue;
+        }
         if (frame.heldPid() != heldPid) {
             result.why = QStringLiteral("an answer for another parameter");
             return result;
