@@ -1504,21 +1504,29 @@ private slots:
         QTest::addColumn<bool>("unstatedMd5");
         QTest::addColumn<qint64>("cutAfter");
         QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("chunked");
         QTest::addColumn<QString>("failure"); // empty: the package lands whole
-        QTest::newRow("whole, checksum stated") << false << qint64(-1) << false << QString();
-        QTest::newRow("cut short, checksum stated") << false << qint64(1000) << false << "Package damaged in the cloud: ";
+        QTest::newRow("whole, checksum stated") << false << qint64(-1) << false << false << QString();
+        QTest::newRow("cut short, checksum stated") << false << qint64(1000) << false << false
+                                                    << "Package damaged in the cloud: ";
         const QString unconfirmed = "Package transfer not confirmed whole, no length or checksum stated: ";
-        QTest::newRow("cut short, no checksum") << true << qint64(1000) << false << unconfirmed;
-        QTest::newRow("whole, no checksum") << true << qint64(-1) << false << unconfirmed;
+        QTest::newRow("cut short, no checksum") << true << qint64(1000) << false << false << unconfirmed;
+        QTest::newRow("whole, no checksum") << true << qint64(-1) << false << false << unconfirmed;
+        // Chunks tell their own end: a whole chunked answer is taken without a checksum,
+        // one cut inside a chunk is a transfer cut short.
+        QTest::newRow("whole in chunks, no checksum") << true << qint64(-1) << false << true << QString();
+        QTest::newRow("cut in a chunk, no checksum") << true << qint64(1000) << false << true
+                                                     << "Package transfer cut short: ";
         const QString endless = "Package answer longer than any package may be (1 MB): ";
-        QTest::newRow("without end, checksum stated") << false << qint64(-1) << true << endless;
-        QTest::newRow("without end, no checksum") << true << qint64(-1) << true << endless;
+        QTest::newRow("without end, checksum stated") << false << qint64(-1) << true << false << endless;
+        QTest::newRow("without end, no checksum") << true << qint64(-1) << true << false << endless;
     }
     void packageAnswerWithoutLength()
     {
         QFETCH(bool, unstatedMd5);
         QFETCH(qint64, cutAfter);
         QFETCH(bool, endless);
+        QFETCH(bool, chunked);
         QFETCH(QString, failure);
         const QString b = "S_B_3.0.TovrekFirmware";
         QByteArray large(64 * 1024, 'b');
@@ -1534,6 +1542,7 @@ private slots:
         rule.unstatedMd5 = unstatedMd5;
         rule.unstatedCutAfter = cutAfter;
         rule.unstatedEndless = endless;
+        rule.unstatedChunked = chunked;
         proxy.addRule(rule);
         auto worker = makeWorker(throughProxy(proxy));
         worker->setUnstatedPackageCap(1024 * 1024);

@@ -179,19 +179,26 @@ void BlobFaultProxy::withoutLength(QTcpSocket *client, QTcpSocket *upstream, con
                 continue;
             kept.append(line);
         }
+        if (rule.unstatedChunked)
+            kept.append("Transfer-Encoding: chunked");
         client->write(kept.join("\r\n") + "\r\n\r\n");
         body = head.mid(end + 4);
     }
+    if (body.isEmpty())
+        return;
+    const QByteArray chunkHead = rule.unstatedChunked ? QByteArray::number(body.size(), 16) + "\r\n" : QByteArray();
+    const QByteArray chunkTail = rule.unstatedChunked ? QByteArray("\r\n") : QByteArray();
     const qint64 passed = client->property("bodyPassed").toLongLong();
     if (rule.unstatedCutAfter >= 0 && passed + body.size() >= rule.unstatedCutAfter) {
+        // A chunked answer is cut inside the chunk its header announced whole.
         client->setProperty("answerCut", true);
-        client->write(body.left(rule.unstatedCutAfter - passed));
+        client->write(chunkHead + body.left(rule.unstatedCutAfter - passed));
         upstream->abort();
         client->disconnectFromHost();
         return;
     }
     client->setProperty("bodyPassed", passed + body.size());
-    client->write(body);
+    client->write(chunkHead + body + chunkTail);
 }
 
 void BlobFaultProxy::endlessBody(QTcpSocket *client)
@@ -312,6 +319,9 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
                 endlessBody(client);
             return;
         }
+        if (rule.fault == Fault::NoLength && rule.unstatedChunked && !client->property("answerCut").toBool()
+            && client->state() == QAbstractSocket::ConnectedState)
+            client->write("0\r\n\r\n"); // the closing chunk
         // A paced answer ends once its last byte has gone out.
         if (!stall && !paced && client->state() == QAbstractSocket::ConnectedState)
             client->disconnectFromHost();

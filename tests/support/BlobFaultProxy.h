@@ -60,6 +60,9 @@ public:
         qint64 unstatedCutAfter = -1;
         // NoLength: after the body, filler bytes without end until the client hangs up.
         bool unstatedEndless = false;
+        // NoLength: the body passed on in chunks ("Transfer-Encoding: chunked"), whose
+        // closing chunk tells its end; a cut one ends inside a chunk.
+        bool unstatedChunked = false;
     };
 
     explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);

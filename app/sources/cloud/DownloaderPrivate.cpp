@@ -113,8 +113,8 @@ const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the stor
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
-// An answer that states neither its length nor a checksum ends with its connection:
-// a connection cut in the middle of it would end it the same way.
+// An answer that states neither its length nor a checksum, and is not sent in chunks,
+// ends with its connection: a connection cut in the middle of it would end it the same way.
 const QString PackageUnconfirmedText =
     QStringLiteral("Package transfer not confirmed whole, no length or checksum stated: ");
 // An answer that states no length and goes on past what any package may be.
@@ -1419,7 +1419,12 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             skipPackage(library, key, PackageDamagedText + key);
             return;
         }
-        if (!reply->header(QNetworkRequest::ContentLengthHeader).isValid() && reply->rawHeader("Content-MD5").isEmpty()) {
+        // Chunks and HTTP/2 streams mark their own end (one cut before it fails as a
+        // transfer error), so only an answer that ends with its connection is in doubt.
+        const bool framedEnd = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
+            || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+        if (!framedEnd && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+            && reply->rawHeader("Content-MD5").isEmpty()) {
             // Nothing tells this end from a cut: a package cut short is never stored as
             // whole. The next run asks for it again.
             LOG_CRITICAL("Package answer with neither length nor checksum, not taken:", AccessToken::hidden(reply->url()),
