@@ -232,7 +232,9 @@ public:
                                               "Package refused by the cloud: ", "Cloud list missing: ",
                                               "Cloud list refused by the cloud: ", "Cloud manifest malformed: ", "Cloud list access expired: ",
                                               "GDTF file kept as imported", "Package transfer cut short: ",
-                                              "Cloud list transfer cut short: "};
+                                              "Cloud list transfer cut short: ",
+                                              "Package transfer not confirmed whole, no length or checksum stated: ",
+                                              "Package answer longer than any package may be "};
         if (complete())
             return true;
         // A text that ends a run carries the run's outcome lines below it; one item's
@@ -1488,6 +1490,92 @@ private slots:
         QVERIFY(!store().value("Data/LastCloudSync").toString().isEmpty());
         verifyLibraryIntact();
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware")), large);
+    }
+
+    // A package answer that states no length (a proxy on the way that streams it on)
+    // ends only with its connection. Its end is taken as the package's only when the
+    // blob's checksum confirms it: one cut short is then that package's failure, never
+    // a package in the library. One that goes on and on ends at the bound of what a
+    // package may be, as that package's failure, long before the disk is full. Nothing
+    // of a refused answer is left, the copy the user had stays, and the packages and
+    // libraries after it are still reached.
+    void packageAnswerWithoutLength_data()
+    {
+        QTest::addColumn<bool>("unstatedMd5");
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QString>("failure"); // empty: the package lands whole
+        QTest::newRow("whole, checksum stated") << false << qint64(-1) << false << false << QString();
+        QTest::newRow("cut short, checksum stated") << false << qint64(1000) << false << false
+                                                    << "Package damaged in the cloud: ";
+        const QString unconfirmed = "Package transfer not confirmed whole, no length or checksum stated: ";
+        QTest::newRow("cut short, no checksum") << true << qint64(1000) << false << false << unconfirmed;
+        QTest::newRow("whole, no checksum") << true << qint64(-1) << false << false << unconfirmed;
+        // Chunks tell their own end: a whole chunked answer is taken without a checksum,
+        // one cut inside a chunk is a transfer cut short.
+        QTest::newRow("whole in chunks, no checksum") << true << qint64(-1) << false << true << QString();
+        QTest::newRow("cut in a chunk, no checksum") << true << qint64(1000) << false << true
+                                                     << "Package transfer cut short: ";
+        const QString endless = "Package answer longer than any package may be (1 MB): ";
+        QTest::newRow("without end, checksum stated") << false << qint64(-1) << true << false << endless;
+        QTest::newRow("without end, no checksum") << true << qint64(-1) << true << false << endless;
+    }
+    void packageAnswerWithoutLength()
+    {
+        QFETCH(bool, unstatedMd5);
+        QFETCH(qint64, cutAfter);
+        QFETCH(bool, endless);
+        QFETCH(bool, chunked);
+        QFETCH(QString, failure);
+        const QString b = "S_B_3.0.TovrekFirmware";
+        QByteArray large(64 * 1024, 'b');
+        for (int i = 0; i < large.size(); i += 97)
+            large[i] = char('a' + i % 26);
+        putLargeFirmware(large);
+        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/" + b);
+        QVERIFY(FileLoader::writeBufToFile(package, "good old copy"));
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        BlobFaultProxy::Rule rule{"GET", b.toUtf8(), 0, BlobFaultProxy::Fault::NoLength};
+        rule.unstatedMd5 = unstatedMd5;
+        rule.unstatedCutAfter = cutAfter;
+        rule.unstatedEndless = endless;
+        rule.unstatedChunked = chunked;
+        proxy.addRule(rule);
+        auto worker = makeWorker(throughProxy(proxy));
+        worker->setUnstatedPackageCap(1024 * 1024);
+        // Room for sixteen times that bound: an answer without end is not left to fill it.
+        worker->setFreeSpaceQuery([](const QString &) { return FreeSpace::MarginBytes + 16 * 1024 * 1024; });
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        if (failure.isEmpty()) {
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+            QCOMPARE(fileBytes(package), large);
+            QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", b), int(Enums::DOWNLOADED));
+            return;
+        }
+        const QString error = failure + b;
+        QCOMPARE(recorder.errors,
+                 (QStringList{error, Incomplete + error
+                                         + outcomeLines({"FIRMWARE: 2/3 brought in; failed: " + b, FixtureIn, GdtfIn,
+                                                         PartsFinderIn})}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(fileBytes(package), QByteArray("good old copy"));
+        QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList{b});
+        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", b), int(Enums::CLOUD));
+        // The worker hangs up on the answer it gave up.
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.openConnections(), 0, 60000);
+
+        proxy.clearRules();
+        nextRunCompletes(recorder, worker.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fileBytes(package), large);
     }
 
     // A package its library's disk cannot hold, with room to spare, is refused on the

@@ -736,6 +736,23 @@ private slots:
         QTest::newRow("in a folder") << c + "/lists/v2/FirmwareEntries.json" << "lists/v2/FirmwareEntries.json";
         QTest::newRow("with an access token") << c + "/lists/F.json?sv=2021-12-02&sig=x" << "lists/F.json";
         QTest::newRow("encoded character") << c + "/lists/Firmware%7EEntries.json" << "lists/Firmware~Entries.json";
+        // Dot segments name the blob the path comes to, as every client resolves it
+        // before asking; one that climbs out of the container names none.
+        QTest::newRow("folder then up") << c + "/lists/../fixtures.json" << "fixtures.json";
+        QTest::newRow("current folder") << c + "/./lists/x.json" << "lists/x.json";
+        QTest::newRow("current folder inside") << c + "/lists/./v2/./x.json" << "lists/v2/x.json";
+        QTest::newRow("up, encoded") << c + "/lists/%2e%2e/fixtures.json" << "fixtures.json";
+        QTest::newRow("current folder, encoded") << c + "/%2E/lists/x.json" << "lists/x.json";
+        QTest::newRow("up out of the container") << c + "/../other/x.json" << "";
+        QTest::newRow("up out of the container, encoded") << c + "/%2E%2E/other/x.json" << "";
+        QTest::newRow("up out and back in") << c + "/lists/../../orbanis/x.json" << "x.json";
+        QTest::newRow("up past the service root") << c + "/../../../acct/other/x.json" << "";
+        QTest::newRow("up to the container itself") << c + "/lists/.." << "";
+        QTest::newRow("from outside into the container") << "http://127.0.0.1:10000/other/../acct/orbanis/x.json"
+                                                         << "x.json";
+        // An encoded "/" is no segment border in the address, but the service's blob
+        // name has it as one: a name whose folders wander cannot be matched, so none.
+        QTest::newRow("dots between encoded slashes") << c + "/lists%2F..%2Fx.json" << "";
         QTest::newRow("another container") << "http://127.0.0.1:10000/acct/other/F.json" << "";
         QTest::newRow("container name as prefix") << "http://127.0.0.1:10000/acct/orbanis2/F.json" << "";
         QTest::newRow("another port") << "http://127.0.0.1:10001/acct/orbanis/F.json" << "";

@@ -104,6 +104,7 @@ void BlobFaultProxy::handle(QTcpSocket *client, const QByteArray &request, const
         case Fault::NoDate:
         case Fault::NoTimes:
         case Fault::Paced:
+        case Fault::NoLength:
             forward(client, request, rule.fault, rule);
             return;
         }
@@ -153,6 +154,62 @@ void BlobFaultProxy::pace(QTcpSocket *client, QTcpSocket *upstream, const QByteA
         client->setProperty("pending", rest.mid(std::max(1, rule.paceBytes)));
     });
     timer->start(std::max(1, rule.paceMs));
+}
+
+void BlobFaultProxy::withoutLength(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule)
+{
+    if (client->property("answerCut").toBool())
+        return;
+    QByteArray body = data;
+    if (!client->property("headersPassed").toBool()) {
+        // The header block is held until it is whole, then passed on without the lines.
+        const QByteArray head = client->property("headerPart").toByteArray() + data;
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0) {
+            client->setProperty("headerPart", head);
+            return;
+        }
+        client->setProperty("headersPassed", true);
+        QByteArrayList kept;
+        for (QByteArray line : head.left(end).split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("content-length:") || (rule.unstatedMd5 && lower.startsWith("content-md5:")))
+                continue;
+            kept.append(line);
+        }
+        if (rule.unstatedChunked)
+            kept.append("Transfer-Encoding: chunked");
+        client->write(kept.join("\r\n") + "\r\n\r\n");
+        body = head.mid(end + 4);
+    }
+    if (body.isEmpty())
+        return;
+    const QByteArray chunkHead = rule.unstatedChunked ? QByteArray::number(body.size(), 16) + "\r\n" : QByteArray();
+    const QByteArray chunkTail = rule.unstatedChunked ? QByteArray("\r\n") : QByteArray();
+    const qint64 passed = client->property("bodyPassed").toLongLong();
+    if (rule.unstatedCutAfter >= 0 && passed + body.size() >= rule.unstatedCutAfter) {
+        // A chunked answer is cut inside the chunk its header announced whole.
+        client->setProperty("answerCut", true);
+        client->write(chunkHead + body.left(rule.unstatedCutAfter - passed));
+        upstream->abort();
+        client->disconnectFromHost();
+        return;
+    }
+    client->setProperty("bodyPassed", passed + body.size());
+    client->write(chunkHead + body + chunkTail);
+}
+
+void BlobFaultProxy::endlessBody(QTcpSocket *client)
+{
+    auto *timer = new QTimer(client);
+    const QByteArray filler(64 * 1024, 'x');
+    QObject::connect(timer, &QTimer::timeout, client, [client, filler] {
+        if (client->state() == QAbstractSocket::ConnectedState && client->bytesToWrite() < 4 * filler.size())
+            client->write(filler);
+    });
+    timer->start(2);
 }
 
 QByteArray BlobFaultProxy::answerOf(const Rule &rule)
@@ -209,6 +266,10 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
             pace(client, upstream, data, rule);
             return;
         }
+        if (rule.fault == Fault::NoLength) {
+            withoutLength(client, upstream, data, rule);
+            return;
+        }
         if (!dropped.isEmpty() && !client->property("headersPassed").toBool()) {
             // The header block is held until it is whole, then passed on without the line.
             data = client->property("headerPart").toByteArray() + data;
@@ -252,7 +313,15 @@ void BlobFaultProxy::forward(QTcpSocket *client, QByteArray request, Fault fault
         }
         client->abort();
     });
-    connect(upstream, &QTcpSocket::disconnected, client, [client, stall, paced] {
+    connect(upstream, &QTcpSocket::disconnected, client, [client, stall, paced, rule] {
+        if (rule.fault == Fault::NoLength && rule.unstatedEndless) {
+            if (!client->property("answerCut").toBool() && client->state() == QAbstractSocket::ConnectedState)
+                endlessBody(client);
+            return;
+        }
+        if (rule.fault == Fault::NoLength && rule.unstatedChunked && !client->property("answerCut").toBool()
+            && client->state() == QAbstractSocket::ConnectedState)
+            client->write("0\r\n\r\n"); // the closing chunk
         // A paced answer ends once its last byte has gone out.
         if (!stall && !paced && client->state() == QAbstractSocket::ConnectedState)
             client->disconnectFromHost();

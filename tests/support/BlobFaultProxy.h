@@ -34,6 +34,9 @@ public:
         NoTimes,     // pass on without the answer's "Date" and "Last-Modified" (a proxy that strips both)
         Paced,       // pass on the answer's headers, then its body paceBytes at a time every paceMs
         CarriedOut,  // pass on, so the service carries it out, but answer as Answer does
+        // Pass on without the answer's "Content-Length" (a proxy that streams it on): the
+        // body then ends only with the connection. See the rule's unstated* fields.
+        NoLength,
     };
     struct Rule {
         QByteArray method;   // empty: any
@@ -50,6 +53,16 @@ public:
         // Answer: the "Content-Length" stated; -1: the body's. When it states more than
         // the body, the connection stays open after the body (the rest never comes).
         qint64 declaredLength = -1;
+        // NoLength: without the answer's "Content-MD5" too.
+        bool unstatedMd5 = false;
+        // NoLength: the connection is closed in order after this many body bytes (the
+        // answer cut short with nothing to tell it by); -1: after the whole body.
+        qint64 unstatedCutAfter = -1;
+        // NoLength: after the body, filler bytes without end until the client hangs up.
+        bool unstatedEndless = false;
+        // NoLength: the body passed on in chunks ("Transfer-Encoding: chunked"), whose
+        // closing chunk tells its end; a cut one ends inside a chunk.
+        bool unstatedChunked = false;
     };
 
     explicit BlobFaultProxy(quint16 upstreamPort, QObject *parent = nullptr);
@@ -95,6 +108,10 @@ private:
     static QByteArray answerOf(const Rule &rule);
     // Passes on what came of the answer at the rule's pace.
     static void pace(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule);
+    // Passes on what came of the answer without its length, as the NoLength rule says.
+    static void withoutLength(QTcpSocket *client, QTcpSocket *upstream, const QByteArray &data, const Rule &rule);
+    // Filler bytes to the client, as fast as it takes them, until it hangs up.
+    static void endlessBody(QTcpSocket *client);
 
     QTcpServer m_server;
     QList<QPointer<QTcpSocket>> m_clients;

@@ -103,13 +103,27 @@ QString CloudManifest::nameOf(const QString &url)
 
 QString CloudManifest::blobInContainer(const QString &url, const CloudEndpoint &endpoint)
 {
-    // The query (an access token) and a fragment are no part of the blob's name.
-    const QUrl address = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // The query (an access token) and a fragment are no part of the blob's name. The
+    // dot segments ("." and "..", percent-encoded ones too, which the address reads as
+    // dots) are resolved first, as the sync's request resolves them: the blob named is
+    // the one the path comes to, and one that climbs out of the container names none.
+    const QUrl address =
+        QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments);
     if (!endpoint.contains(address))
         return QString();
     const QString root = endpoint.containerUrl().path(QUrl::FullyDecoded) + QLatin1Char('/');
     const QString path = address.path(QUrl::FullyDecoded);
-    return path.startsWith(root) ? path.mid(root.size()) : QString();
+    if (!path.startsWith(root))
+        return QString();
+    const QString blob = path.mid(root.size());
+    // An encoded "/" is no segment border in the address, so dots between such slashes
+    // are still there; the service's name has the slashes as folders, and where that
+    // name leads cannot be told: no blob.
+    const QStringList names = blob.split(QLatin1Char('/'));
+    for (const QString &name : names)
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            return QString();
+    return blob;
 }
 
 CloudManifest::Values CloudManifest::listsInContainer(Values values, const CloudEndpoint &endpoint)

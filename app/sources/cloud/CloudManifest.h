@@ -47,8 +47,9 @@ public:
     static QString nameOf(const QString &url);
     // The blob of the endpoint's library container that a list address names: its whole
     // path below the container, so that a list kept in a folder of the container is
-    // written where the sync reads it. Empty for an address outside the container
-    // (another host, account or container): no write through the endpoint reaches it.
+    // written where the sync reads it; "." and ".." in the path are resolved first. Empty
+    // for an address outside the container (another host, account or container, or a
+    // path that climbs out of it): no write through the endpoint reaches it.
     static QString blobInContainer(const QString &url, const CloudEndpoint &endpoint);
     // values with the list names of the lists the administrators write: the blobs of the
     // endpoint's container that the list addresses name (blobInContainer).

@@ -113,6 +113,12 @@ const QString ForeignAnswerText = QStringLiteral("Cloud answer not from the stor
 const QString ManualRefusedText = QStringLiteral("Download not started: ");
 const QString TooSlowText = QStringLiteral("Cloud transfer too slow");
 const QString PackageCutText = QStringLiteral("Package transfer cut short: ");
+// An answer that states neither its length nor a checksum, and is not sent in chunks,
+// ends with its connection: a connection cut in the middle of it would end it the same way.
+const QString PackageUnconfirmedText =
+    QStringLiteral("Package transfer not confirmed whole, no length or checksum stated: ");
+// An answer that states no length and goes on past what any package may be.
+const QString PackageTooLongText = QStringLiteral("Package answer longer than any package may be (%1 MB): ");
 const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
 // A server that took the request and then said nothing for the whole wait: told as
 // that, with the wait and what the run was waiting for.
@@ -1228,6 +1234,15 @@ void DownloaderPrivate::onReadyRead(const QPointer<QNetworkReply> &reply)
             refusePackage(PackageDamagedText);
             return;
         }
+        const qint64 cap = m_unstatedPackageCap.load();
+        if (m_declaredBytes < 0 && total > cap) {
+            // An answer that states no length (a proxy on the way streaming it on) ends
+            // with its connection, which one that never ends keeps open.
+            LOG_CRITICAL("Package answer without a stated length beyond what a package may be:", m_phaseKey, total,
+                         "bytes so far");
+            refusePackage(PackageTooLongText.arg(cap >> 20));
+            return;
+        }
         if (m_packageRoom >= 0 && total > m_packageRoom) {
             // An answer that states no length stops where its disk's room ends.
             LOG_CRITICAL("Package larger than the room on its disk:", m_phaseKey, total, "bytes so far");
@@ -1402,6 +1417,20 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             LOG_CRITICAL("Package arrived incomplete:", AccessToken::hidden(reply->url()));
             releaseReply();
             skipPackage(library, key, PackageDamagedText + key);
+            return;
+        }
+        // Chunks and HTTP/2 streams mark their own end (one cut before it fails as a
+        // transfer error), so only an answer that ends with its connection is in doubt.
+        const bool framedEnd = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
+            || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+        if (!framedEnd && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+            && reply->rawHeader("Content-MD5").isEmpty()) {
+            // Nothing tells this end from a cut: a package cut short is never stored as
+            // whole. The next run asks for it again.
+            LOG_CRITICAL("Package answer with neither length nor checksum, not taken:", AccessToken::hidden(reply->url()),
+                         m_packageBytes, "bytes");
+            releaseReply();
+            skipPackage(library, key, PackageUnconfirmedText + key);
             return;
         }
         std::unique_ptr<QSaveFile> file = std::move(m_packageFile);

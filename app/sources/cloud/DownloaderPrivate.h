@@ -90,6 +90,12 @@ public:
     // its own). A package that would leave less than FreeSpace::MarginBytes there is
     // refused as storage full before a byte of it is written. Set before start().
     void setFreeSpaceQuery(FreeSpace::Query query);
+    // The most a package answer that states no length may bring: twice what any package
+    // may unpack to, so far above every real package, and the end of an answer that
+    // streams without end long before the disk's room is. Tests set a smaller bound
+    // before start().
+    static constexpr qint64 MaxUnstatedPackageBytes = qint64(4) * 1024 * 1024 * 1024;
+    void setUnstatedPackageCap(qint64 bytes) { m_unstatedPackageCap.store(bytes); }
 
     // Readable from any thread.
     bool hasSynced(Library library) const { return m_hasSynced[library].load(); }
@@ -404,5 +410,6 @@ private:
     QString m_softwareNotifyText;
     QList<QSslCertificate> m_extraCa;
     FreeSpace::Query m_freeSpace = &FreeSpace::systemAvailable;
+    std::atomic<qint64> m_unstatedPackageCap{MaxUnstatedPackageBytes};
     std::atomic<bool> m_manifestParsed{false}; // set after the facts above are written
 };
