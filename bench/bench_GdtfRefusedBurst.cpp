@@ -6,6 +6,10 @@
 // how often the page was told. Reported with n of 1,000 and 4,000: the page is told once
 // per burst, so the time per refusal stays flat (the complexity fit reads N or NlgN,
 // never N^2).
+// The same for a library of n files read to their end but not whole (a channel past the
+// universe in each): the time the GUI thread spends reading the library and taking the
+// files in, with the page's reading of the list of partly read files, and how often the
+// page was told.
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +67,63 @@ void BM_BurstOfRefusedArchives(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
+
+void BM_BurstOfPartlyReadFiles(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.path().toUtf8());
+    const QByteArray description =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GDTF DataVersion=\"1.1\">"
+        "<FixtureType Name=\"Part\" Manufacturer=\"Maker\"><Geometries><Geometry Name=\"Base\"/></Geometries>"
+        "<DMXModes><DMXMode Name=\"Standard\" Geometry=\"Base\"><DMXChannels>"
+        "<DMXChannel Offset=\"1\" Geometry=\"Base\"><LogicalChannel Attribute=\"Dimmer\">"
+        "<ChannelFunction Name=\"Dimmer\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+        "<DMXChannel Offset=\"600\" Geometry=\"Base\"><LogicalChannel Attribute=\"Pan\">"
+        "<ChannelFunction Name=\"Pan\" DMXFrom=\"0/1\" Default=\"0/1\"/></LogicalChannel></DMXChannel>"
+        "</DMXChannels></DMXMode></DMXModes></FixtureType></GDTF>";
+    for (int i = 0; i < n; ++i) {
+        const QString folder = GdtfLibrary::convertedFolder() + QStringLiteral("/Maker@Part@1.%1").arg(i);
+        QFile file(folder + QStringLiteral("/description.xml"));
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(description) < 0)
+            qFatal("cannot write the bench folders");
+    }
+    for (auto _ : state) {
+        GdtfLibrary library;
+        RDM_SelectTableModel table(nullptr, nullptr);
+        table.setGdtfLibrary(&library);
+        int told = 0;
+        qsizetype shown = 0;
+        QObject::connect(&table, &RDM_SelectTableModel::partlyReadGdtfFilesChanged, &table, [&] {
+            ++told;
+            shown = table.partlyReadGdtfFiles().size();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        library.loadGDTFView();
+        do
+            QCoreApplication::processEvents();
+        while (library.pendingWork() > 0);
+        const double takenUs = timer.nsecsElapsed() / 1e3;
+        if (shown != n || library.partlyReadFiles().size() != n) {
+            state.SkipWithError("not every file shown as partly read");
+            return;
+        }
+        state.SetIterationTime(takenUs / 1e6);
+        state.counters["us_per_file"] = takenUs / n;
+        state.counters["page_told"] = told;
+    }
+    state.SetComplexityN(n);
+}
 } // namespace
+
+BENCHMARK(BM_BurstOfPartlyReadFiles)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK(BM_BurstOfRefusedArchives)
     ->Arg(1000)

@@ -300,6 +300,58 @@ private slots:
         QCOMPARE(refused.size(), 0);
     }
 
+    // The same for files read to their end but not whole: a folder of many of them tells
+    // the page once when the library is read, and once when they are read again whole,
+    // not once per file; the list names each with what was left out of it.
+    void aBurstOfPartlyReadFilesIsAnnouncedOnce()
+    {
+        constexpr int count = 300;
+        QByteArray part = description("Part");
+        // A second channel past the end of the universe is left out of its mode.
+        part.replace("</DMXChannels>",
+                     "<DMXChannel Offset=\"600\" Geometry=\"Base\"><LogicalChannel Attribute=\"Pan\">"
+                     "<ChannelFunction Name=\"Pan\" OriginalAttribute=\"Pan\" DMXFrom=\"0/1\" Default=\"0/1\"/>"
+                     "</LogicalChannel></DMXChannel></DMXChannels>");
+        const auto writeFolders = [&](const QByteArray &xml) {
+            for (int i = 0; i < count; ++i) {
+                const QString folder = GdtfLibrary::convertedFolder() + QStringLiteral("/Maker@Part@1.%1").arg(i);
+                QVERIFY(QDir().mkpath(folder));
+                QFile file(folder + "/description.xml");
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QVERIFY(file.write(xml) == xml.size());
+            }
+        };
+        writeFolders(part);
+        GdtfLibrary library;
+        QSignalSpy partly(&library, &GdtfLibrary::partlyReadFilesChanged);
+        library.loadGDTFView();
+        QVERIFY(settled(library));
+        QCOMPARE(partly.size(), 1);
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        const QStringList named = library.partlyReadFiles();
+        QCOMPARE(named.size(), count);
+        QStringList expected;
+        for (int i = 0; i < count; ++i)
+            expected.append(QStringLiteral("Maker@Part@1.%1: 1 refused DMX offsets").arg(i));
+        expected.sort();
+        QCOMPARE(named, expected);
+
+        // Read again whole, one by one as the viewer does: the list empties, told once.
+        partly.clear();
+        writeFolders(description("Part"));
+        for (int i = 0; i < count; ++i)
+            library.loadFile(QStringLiteral("Maker@Part@1.%1").arg(i));
+        QVERIFY(settled(library));
+        QCOMPARE(partly.size(), 1);
+        QVERIFY(library.partlyReadFiles().isEmpty());
+
+        // Nothing changed, nothing told.
+        partly.clear();
+        library.loadFile(QStringLiteral("Maker@Part@1.0"));
+        QVERIFY(settled(library));
+        QCOMPARE(partly.size(), 0);
+    }
+
     // The library's log lines quote the archives, folders and paths they name escaped:
     // an archive whose name holds a line break cannot fake a line of its own.
     void logLinesQuoteNamesEscaped()

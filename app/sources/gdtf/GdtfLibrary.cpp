@@ -220,23 +220,23 @@ void GdtfLibrary::setRefused(QMap<QString, QString> &map, const QString &name, c
     if (!reason.isEmpty())
         map.insert(name, reason);
     if (changed)
-        announceRefused();
+        announceOnce(m_refusedAnnounceQueued, &GdtfLibrary::refusedFilesChanged);
 }
 
-void GdtfLibrary::announceRefused()
+void GdtfLibrary::announceOnce(bool &queued, void (GdtfLibrary::*changed)())
 {
-    if (m_refusedAnnounceQueued)
+    if (queued)
         return;
-    // A folder or a sync can bring thousands of archives that cannot be unpacked, each
-    // refusal arriving on its own: the page reads the whole sorted list whenever it is
-    // told, so it is told once, on the next turn of the event loop, for all of them.
-    m_refusedAnnounceQueued = true;
+    // A folder or a sync can bring thousands of archives that cannot be unpacked or be
+    // read whole, each arriving on its own: the page reads the whole sorted list whenever
+    // it is told, so it is told once, on the next turn of the event loop, for all of them.
+    queued = true;
     m_pending.ref();
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_refusedAnnounceQueued = false;
-            emit refusedFilesChanged();
+        [this, &queued, changed] {
+            queued = false;
+            emit(this->*changed)();
             m_pending.deref();
         },
         Qt::QueuedConnection);
@@ -264,7 +264,7 @@ void GdtfLibrary::setPartlyRead(const QString &name, const QString &leftOut)
     if (!leftOut.isEmpty())
         m_partlyRead.insert(name, leftOut);
     if (changed)
-        emit partlyReadFilesChanged();
+        announceOnce(m_partlyReadAnnounceQueued, &GdtfLibrary::partlyReadFilesChanged);
 }
 
 QStringList GdtfLibrary::partlyReadFiles() const
@@ -754,11 +754,11 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
     m_viewMaps.clear();
     if (!m_readRefused.isEmpty()) {
         m_readRefused.clear();
-        announceRefused();
+        announceOnce(m_refusedAnnounceQueued, &GdtfLibrary::refusedFilesChanged);
     }
     if (!m_partlyRead.isEmpty()) {
         m_partlyRead.clear();
-        emit partlyReadFilesChanged();
+        announceOnce(m_partlyReadAnnounceQueued, &GdtfLibrary::partlyReadFilesChanged);
     }
     for (const FolderReading &reading : readings)
         applyReading(reading, false);

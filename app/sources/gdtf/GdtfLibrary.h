@@ -138,8 +138,8 @@ public:
     const Library &library() const { return m_library; }
     bool isFilterActive() const { return m_filterActive; }
     // Work handed to the library's thread and not yet applied on the GUI thread,
-    // unloads whose viewer refresh is still queued, and a change of the refused files
-    // not yet announced.
+    // unloads whose viewer refresh is still queued, and a change of the refused or
+    // partly read files not yet announced.
     int pendingWork() const { return m_pending.loadAcquire(); }
     // Ends every export of the chosen file asked for and not yet reported, running or
     // waiting, as failed, and removes what it had written beside its target; returns how
@@ -275,9 +275,9 @@ private:
     // Files what could not be unpacked (archive name) or read (folder name), and why.
     // On the GUI thread; an unpack on another thread reports through a queued call.
     void setRefused(QMap<QString, QString> &map, const QString &name, const QString &reason);
-    // refusedFilesChanged, once on the next turn of the event loop for every change of
-    // the refused files until then.
-    void announceRefused();
+    // Emits changed once, on the next turn of the event loop, for every call until then
+    // (refusedFilesChanged, partlyReadFilesChanged); queued is that signal's own flag.
+    void announceOnce(bool &queued, void (GdtfLibrary::*changed)());
     // The same for an archive that could not be unpacked, kept findable by its folder.
     void setUnpackRefused(const QString &archive, const QString &reason);
     // Files what a listed folder's reading left out (empty: nothing).
@@ -336,6 +336,7 @@ private:
     bool m_unloadRefreshQueued = false;
     bool m_unloadView = false;
     bool m_unloadRelink = false;
-    // refusedFilesChanged queued and not yet emitted.
+    // refusedFilesChanged, partlyReadFilesChanged queued and not yet emitted.
     bool m_refusedAnnounceQueued = false;
+    bool m_partlyReadAnnounceQueued = false;
 };
