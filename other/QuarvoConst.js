@@ -590,7 +590,8 @@ var const_IDENTIFY_SUB_DEVICE = qsTr("sub-device")
 var const_IDENTIFY_REASONS = [qsTr("refused by the fixture, NACK reason"), qsTr("no answer"),
                               qsTr("no connection to it"), qsTr("RDM stopped before the switch went out"),
                               qsTr("answered, but reads back the state it had"),
-                              qsTr("not sent: the fixture's link failed to send")]
+                              qsTr("not sent: the fixture's link failed to send"),
+                              qsTr("not confirmed: the fixture's link failed to send")]
 var const_RDM_NO_MATCH = qsTr("No fixtures matching current fixture filter")
 var const_RDM_TABS = ["Patch", "UCM", "Light & Color", "Control", "Display", "Power", "Outdoor",
                       "Pan/Tilt Limits", "Details", "Service"]

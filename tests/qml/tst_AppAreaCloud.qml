@@ -130,7 +130,8 @@ AppAreaCase {
             { label: "", uid: "0x545200000a03", subDevice: 2, reason: 0, nackReason: 6 },
             { label: "<b>Truss</b>", uid: "0x545200000a04", subDevice: 0, reason: 2, nackReason: 0 },
             { label: "Side spot", uid: "0x545200000a05", subDevice: 0, reason: 4, nackReason: 0 },
-            { label: "Far spot", uid: "0x545200000a06", subDevice: 0, reason: 5, nackReason: 0 }], true)
+            { label: "Far spot", uid: "0x545200000a06", subDevice: 0, reason: 5, nackReason: 0 },
+            { label: "Near spot", uid: "0x545200000a07", subDevice: 0, reason: 6, nackReason: 0 }], true)
         tryVerify(function() { return dialog.visible }, 20000)
         compare(dialog.headingText, "Identify")
         var on = "Identify was not switched on for:\n"
@@ -138,7 +139,8 @@ AppAreaCase {
                  + "0x545200000a03 sub-device 2: refused by the fixture, NACK reason 0x0006\n"
                  + "<b>Truss</b> (0x545200000a04): no connection to it\n"
                  + "Side spot (0x545200000a05): answered, but reads back the state it had\n"
-                 + "Far spot (0x545200000a06): not sent: the fixture's link failed to send"
+                 + "Far spot (0x545200000a06): not sent: the fixture's link failed to send\n"
+                 + "Near spot (0x545200000a07): not confirmed: the fixture's link failed to send"
         compare(dialog.messageText, on)
         compare(dialog.messageTextFormat, Text.PlainText)
         fx.configure.identifyNotTaken(false, 1, [

@@ -10,6 +10,8 @@
 #include "standalone/RDM_CreateTableModel.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "standalone/StandAlone_Commands.h"
+#include "ScriptedWorkerTransport.h"
 #include "StandAloneEditorFixtures.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -47,9 +49,10 @@ class TestRDM_CreateTableModel : public QObject
 
     struct Rig
     {
-        RDM_SelectTableModel table{nullptr, nullptr};
+        RDM_SelectTableModel table;
         RDM_CreateTableModel editor{&table};
-        Rig()
+        // `cable`: the fixtures' link (none: nothing answers).
+        explicit Rig(RDM_Communication *cable = nullptr) : table(cable, nullptr)
         {
             QObject::connect(&table, &RDM_SelectTableModel::emitExistingFixtureRemoved, &editor,
                              &RDM_CreateTableModel::onExistingFixtureDisconnected, Qt::DirectConnection);
@@ -452,6 +455,37 @@ private slots:
         QCOMPARE(texts.first(), kTooMany);
         for (int i = 1; i < 3; ++i)
             QVERIFY2(texts.at(i).startsWith("Scene(s) 1, 2, 3 could not be stored in fixture"), qPrintable(texts.at(i)));
+    }
+
+    // The capture of a fixture whose every request the network refused on the spot (no
+    // route to its node) names it not sent, in the words the other stand-alone commands
+    // use; one whose requests left and went unanswered is named as ever.
+    void captureNamesAFixtureTheNetworkRefusedNotSent_data()
+    {
+        QTest::addColumn<bool>("refusedByTheNetwork"); // else: every request unanswered
+        QTest::newRow("every request refused by the network") << true;
+        QTest::newRow("every request unanswered") << false;
+    }
+    void captureNamesAFixtureTheNetworkRefusedNotSent()
+    {
+        QFETCH(bool, refusedByTheNetwork);
+        ScriptedWorkerTransport cable;
+        cable.setDefaultReply(refusedByTheNetwork ? ScriptedWorkerTransport::notSent()
+                                                  : ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout));
+        Rig rig(&cable);
+        rig.table.onNewFixtureParametersReceived(F::fixture(kA));
+        rig.load({readyFixture(kA, 0, 2, 5)}, {F::scenes(F::rawChannels({1}), 2)});
+        QSignalSpy failed(&rig.editor, &RDM_CreateTableModel::emitFailedMessage);
+        rig.editor.storeCapturePreset();
+        QVERIFY(!cable.callsFor(RDM_Pid::CAPTURE_PRESET).isEmpty());
+        QCOMPARE(failed.size(), 1);
+        const QString name = StandAlone_Commands::fixtureText(rig.row(0))
+                             + (refusedByTheNetwork ? QStringLiteral(" (not sent: the fixture's link failed to send)")
+                                                    : QString());
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("Scene(s) 1, 2 could not be stored in fixture %1. Its scene count could not be set "
+                                "to 0: it plays as many scene(s) as before.")
+                     .arg(name));
     }
 
     // A fixture with fewer scenes than the first is not read past its list; without

@@ -349,38 +349,65 @@ private slots:
 
     // The network refuses a request to the fixture's node on the spot (no route to it):
     // it is tried as any failure, and a failure text names the fixture not sent, in the
-    // words the RDM page uses, only when no try of its latest request left. A try that
-    // left (unanswered, refused by the fixture or taken) leaves the fixture named as ever.
+    // words the RDM page uses, only when no try of its latest request left and no other
+    // failed request to it in the same command left either: what left may have taken
+    // effect. A try that left (unanswered, refused by the fixture or taken) leaves the
+    // fixture named as ever; a request the fixture took is no failure.
     void aFixtureTheNetworkRefusedIsNamedNotSent_data()
     {
+        QTest::addColumn<QList<Reply>>("earlier");  // to a manual output SET before it; none: not asked
+        QTest::addColumn<bool>("commandBetween");   // a new command begins after the earlier request
         QTest::addColumn<QList<Reply>>("replies");  // to the DMX lost mode SET; the last one stays
         QTest::addColumn<int>("tries");
         QTest::addColumn<bool>("notSent");
         const Reply refused = ScriptedWorkerTransport::notSent();
         const Reply silent = ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout);
-        QTest::newRow("every try refused") << QList<Reply>{refused} << StandAlone_Commands::kTries << true;
-        QTest::newRow("unanswered, then refused")
-            << QList<Reply>{silent, refused} << StandAlone_Commands::kTries << false;
+        const QList<Reply> none;
+        const int all = StandAlone_Commands::kTries;
+        QTest::newRow("every try refused") << none << false << QList<Reply>{refused} << all << true;
+        QTest::newRow("unanswered, then refused") << none << false << QList<Reply>{silent, refused} << all << false;
         QTest::newRow("refused, then unanswered")
-            << QList<Reply>{refused, refused, silent} << StandAlone_Commands::kTries << false;
+            << none << false << QList<Reply>{refused, refused, silent} << all << false;
         QTest::newRow("refused, then refused by the fixture")
-            << QList<Reply>{refused, ScriptedWorkerTransport::nack(0x0006)} << 2 << false;
+            << none << false << QList<Reply>{refused, ScriptedWorkerTransport::nack(0x0006)} << 2 << false;
+        // The silent fixture is asked once from then on.
+        QTest::newRow("an earlier request unanswered")
+            << QList<Reply>{silent} << false << QList<Reply>{refused} << 1 << false;
+        QTest::newRow("an earlier request refused by the fixture")
+            << QList<Reply>{ScriptedWorkerTransport::nack(0x0006)} << false << QList<Reply>{refused} << all << false;
+        QTest::newRow("an earlier request refused by the network")
+            << QList<Reply>{refused} << false << QList<Reply>{refused} << all << true;
+        QTest::newRow("an earlier request taken")
+            << QList<Reply>{ScriptedWorkerTransport::ack()} << false << QList<Reply>{refused} << all << true;
+        QTest::newRow("unanswered in the command before")
+            << QList<Reply>{silent} << true << QList<Reply>{refused} << 1 << true;
     }
     void aFixtureTheNetworkRefusedIsNamedNotSent()
     {
+        QFETCH(QList<Reply>, earlier);
+        QFETCH(bool, commandBetween);
         QFETCH(QList<Reply>, replies);
         QFETCH(int, tries);
         QFETCH(bool, notSent);
         makeCommands(ETHERNET_ARTNET);
+        if (!earlier.isEmpty())
+            m_artNet->script(kUid, P::MANUAL_MODE, earlier);
         m_artNet->script(kUid, P::DMX_LOST_MODE, replies);
         m_artNet->script(kUid, P::STAND_ALONE_MODE, {ScriptedWorkerTransport::ack()});
         RDM_ConfigParameters fixture;
         fixture.devUID.value = kUid;
         fixture.label.value = QStringLiteral("Wash 3");
         const QString plain = QStringLiteral("Wash 3 (7ff440000001)");
+        m_commands->beginCommand();
+        if (!earlier.isEmpty()) {
+            uchar values[] = {1, 10};
+            m_commands->setManualMode(kUid, 2, values);
+        }
+        if (commandBetween)
+            m_commands->beginCommand();
         QVERIFY(!m_commands->setOffline(kUid, 2));
-        QCOMPARE(m_artNet->calls().size(), tries);
-        QCOMPARE(m_commands->lastRequestNotSent(kUid, 0), notSent);
+        QCOMPARE(m_artNet->callsFor(P::DMX_LOST_MODE).size(), tries);
+        QCOMPARE(m_commands->namedNotSent(kUid, 0), notSent);
         QCOMPARE(m_commands->failedFixtureText(fixture),
                  notSent ? plain + QStringLiteral(" (not sent: the fixture's link failed to send)") : plain);
         // A later request that leaves names it as ever again.

@@ -1108,8 +1108,12 @@ void RDM_CreateTableModel::storeCapturePreset()
         if (!notStored.isEmpty()) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset not stored", QString::number(row.devUID.value, 16),
                      row.subDevice, notStored);
-            emit emitFailedMessage(QStringLiteral("Scene(s) %1 could not be stored in fixture %2. %3")
-                                       .arg(notStored.join(QStringLiteral(", ")), fixtureName, playing));
+            // A fixture none of whose requests left is named not sent, as by the other
+            // stand-alone commands.
+            emit emitFailedMessage(
+                QStringLiteral("Scene(s) %1 could not be stored in fixture %2. %3")
+                    .arg(notStored.join(QStringLiteral(", ")), m_select->standAloneCommands()->failedFixtureText(row),
+                         playing));
         } else if (!limitSet || plays != stored) {
             LOG_INFO("RDM_CreateTableModel::storeCapturePreset limit not set", QString::number(row.devUID.value, 16),
                      row.subDevice, stored, plays);

@@ -1352,12 +1352,20 @@ void RDM_SelectTableModel::runOnGui(std::function<void()> fn)
 
 void RDM_SelectTableModel::runJob(std::function<void()> job)
 {
-    m_jobs.start(std::move(job));
+    // Each job is one command the user asked for: a fixture is named not sent after
+    // that command's own requests, not after those of a job before it.
+    m_jobs.start([commands = m_commands, job = std::move(job)] {
+        commands->beginCommand();
+        job();
+    });
 }
 
 void RDM_SelectTableModel::runLiveJob(std::function<void()> job)
 {
-    m_liveJobs.start(std::move(job));
+    m_liveJobs.start([commands = m_commands, job = std::move(job)] {
+        commands->beginCommand();
+        job();
+    });
 }
 
 void RDM_SelectTableModel::waitForJobs()

@@ -137,19 +137,28 @@ void StandAlone_Commands::noteRequestSilence(const FixtureKey &fixture, const Co
         m_silentRequests.erase(it);
 }
 
-void StandAlone_Commands::noteNotSent(const FixtureKey &fixture, bool notSent)
+void StandAlone_Commands::noteOutcome(const FixtureKey &fixture, bool notSent, bool failedAfterLeaving)
 {
     QMutexLocker lock(&m_lock);
     if (notSent)
         m_notSent.insert(fixture);
     else
         m_notSent.remove(fixture);
+    if (failedAfterLeaving)
+        m_failedLeft[QThread::currentThread()].insert(fixture);
 }
 
-bool StandAlone_Commands::lastRequestNotSent(qlonglong devUID, ushort subDev) const
+void StandAlone_Commands::beginCommand()
 {
     QMutexLocker lock(&m_lock);
-    return m_notSent.contains({devUID, subDev});
+    m_failedLeft.remove(QThread::currentThread());
+}
+
+bool StandAlone_Commands::namedNotSent(qlonglong devUID, ushort subDev) const
+{
+    const FixtureKey fixture{devUID, subDev};
+    QMutexLocker lock(&m_lock);
+    return m_notSent.contains(fixture) && !m_failedLeft.value(QThread::currentThread()).contains(fixture);
 }
 
 QString StandAlone_Commands::sendRefusedText()
@@ -160,7 +169,7 @@ QString StandAlone_Commands::sendRefusedText()
 QString StandAlone_Commands::failedFixtureText(const RDM_ConfigParameters &fixture) const
 {
     const QString text = fixtureText(fixture);
-    if (!lastRequestNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
+    if (!namedNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
         return text;
     return text + QStringLiteral(" (%1)").arg(sendRefusedText());
 }
@@ -173,7 +182,9 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     // the fixture have had the request. Tries refused are retried as any failure.
     bool anyTryLeft = false;
     bool anyTryRefused = false;
-    const auto noted = qScopeGuard([&] { noteNotSent(fixture, anyTryRefused && !anyTryLeft); });
+    bool accepted = false;
+    const auto noted =
+        qScopeGuard([&] { noteOutcome(fixture, anyTryRefused && !anyTryLeft, !accepted && anyTryLeft); });
     if (nodeSilent)
         *nodeSilent = false;
     const quint16 heldPid = RDM_Pid::held(command.pid);
@@ -244,6 +255,7 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         switch (reply.responseType()) {
         case RDM_Packet::RESPONSE_TYPE_ACK:
             noteAnswered(fixture, command);
+            accepted = true;
             return true;
         case RDM_Packet::RESPONSE_TYPE_NACK_REASON:
             noteAnswered(fixture, command);
@@ -448,6 +460,7 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     m_silent.clear();
     m_silentRequests.clear();
     m_notSent.clear();
+    m_failedLeft.clear();
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QSet>
+#include <QThread>
 
 #include <functional>
 #include <optional>
@@ -80,11 +81,17 @@ public:
     // Why nothing went to a fixture whose every try the network refused on the spot (no
     // route to its node): the text the RDM page and template runs give such a request.
     static QString sendRefusedText();
-    // Whether the latest request to the fixture never left: the network refused every
-    // try of it on the spot. A request with a try that left (answered or not) ends it.
-    bool lastRequestNotSent(qlonglong devUID, ushort subDev) const;
+    // A command the user asked for (a capture, an erase, a show start: one job) starts
+    // on the calling thread: the fixtures' failed requests are judged from here on, over
+    // the requests made on this thread.
+    void beginCommand();
+    // Whether a failure text names the fixture not sent: the network refused every try
+    // of its latest request on the spot, and no failed request to it in the command
+    // under way on this thread left either (what left may have taken effect). Without a
+    // command begun on this thread, every request this thread made counts.
+    bool namedNotSent(qlonglong devUID, ushort subDev) const;
     // How a fixture is named in a failure text after its requests: fixtureText, followed
-    // by " (not sent: the fixture's link failed to send)" when its latest request never left.
+    // by " (not sent: the fixture's link failed to send)" when it is named not sent.
     QString failedFixtureText(const RDM_ConfigParameters &fixture) const;
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
@@ -177,18 +184,21 @@ private:
     // answered them.
     bool isSilentWith(const FixtureKey &fixture, const Command &command) const;
     void noteRequestSilence(const FixtureKey &fixture, const Command &command, bool silent);
-    // A request to the fixture ended: `notSent` when no try of it left.
-    void noteNotSent(const FixtureKey &fixture, bool notSent);
+    // A request to the fixture ended: `notSent` when no try of it left,
+    // `failedAfterLeaving` when it failed although a try left.
+    void noteOutcome(const FixtureKey &fixture, bool notSent, bool failedAfterLeaving);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
     const RowLookup m_rows;
     const StandAlone_CommandsTimings m_timings;
-    mutable QMutex m_lock; // the restore map, the busy and silent records and the resend count
+    mutable QMutex m_lock; // the restore map, the busy, silent and not-sent records and the resend count
     RestoreMap m_restore;
     QHash<FixtureKey, Busy> m_busy;
     QSet<FixtureKey> m_silent;
     QHash<FixtureKey, QSet<quint32>> m_silentRequests; // requestKey()s
-    QSet<FixtureKey> m_notSent; // their latest request never left (see lastRequestNotSent)
+    QSet<FixtureKey> m_notSent; // their latest request never left (see namedNotSent)
+    // Per thread, the fixtures with a failed request that left in the thread's command.
+    QHash<QThread *, QSet<FixtureKey>> m_failedLeft;
     int m_pplResend = 0;
 };

@@ -1035,27 +1035,49 @@ private slots:
                      QStringLiteral("Not sent: the fixture's link failed to send"));
     }
 
-    // The fixture answers the SET with ACK_TIMER, and the network then refuses every ask
-    // for its queued answer on the spot: the SET left, so the cell does not say it was
-    // not sent, nor that the fixture gave no answer, but that nothing confirmed it as the
-    // link failed to send. The asks are made as for any failure.
+    // The fixture answers the SET with ACK_TIMER, and from then on the network refuses
+    // every request to its node on the spot (the asks for the queued answer, the reads
+    // that could tell what it holds): the SET left, so the cell does not say it was not
+    // sent, nor that the fixture gave no answer, but that nothing confirmed it as the
+    // link failed to send. The asks are made as for any failure. An address edit tells
+    // it of either of its steps.
+    void aFollowUpTheNetworkRefusedIsToldNotConfirmed_data()
+    {
+        QTest::addColumn<quint16>("wirePid");  // 0: the address edit
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<quint16>("answeredPid");  // the pid of the cell that answers
+        QTest::addColumn<quint16>("laterPid");     // the wire pid answered ACK_TIMER
+        const quint16 address = quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+        const QByteArray ipv4("\x0a\x00\x00\x05\x10", 5);
+        QTest::newRow("label edit") << kDeviceLabel << QByteArray("Spot") << RDM_Packet::swapPid(kDeviceLabel)
+                                    << kDeviceLabel;
+        QTest::newRow("address edit, its address") << quint16(0) << ipv4 << address << kStaticAddress;
+        QTest::newRow("address edit, its apply") << quint16(0) << ipv4 << address << kApply;
+    }
     void aFollowUpTheNetworkRefusedIsToldNotConfirmed()
     {
-        m_artnet->script(kUidA, kDeviceLabel, {Transport::ackTimer()}, RDM_Packet::SET_COMMAND);
-        m_artnet->script(kUidA, quint16(RDM_Pid::QUEUED_MESSAGE), {Transport::notSent()});
-        SetRDMParameter request = cableRequest(kDeviceLabel, QByteArray("Spot"), kUidA);
+        QFETCH(quint16, wirePid);
+        QFETCH(QByteArray, asked);
+        QFETCH(quint16, answeredPid);
+        QFETCH(quint16, laterPid);
+        m_artnet->setDefaultReply(Transport::notSent());
+        // The steps before it are taken.
+        if (laterPid == kApply)
+            m_artnet->script(kUidA, kStaticAddress, {Transport::ack()}, RDM_Packet::SET_COMMAND);
+        m_artnet->script(kUidA, laterPid, {Transport::ackTimer()}, RDM_Packet::SET_COMMAND);
+        SetRDMParameter request = cableRequest(wirePid, asked, kUidA);
+        if (wirePid == 0)
+            request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
         request.addTarget(kUidA, 0, ETHERNET_ARTNET);
         post(request);
         settle();
-        QCOMPARE(setsFor(*m_artnet, kDeviceLabel).size(), 1);
-        int asks = 0;
-        for (const Transport::Call &call : m_artnet->calls())
-            asks += call.pid() == quint16(RDM_Pid::QUEUED_MESSAGE) ? 1 : 0;
-        QCOMPARE(asks, RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        QCOMPARE(setsFor(*m_artnet, laterPid).size(), 1);
+        QCOMPARE(m_artnet->callsFor(quint16(RDM_Pid::QUEUED_MESSAGE)).size(), RDM_DeferredSetOutcome::Rules{}.maxAsks);
+        QVERIFY(m_recorder->removed.isEmpty());
         QCOMPARE(m_recorder->records.size(), 1);
         const QList<SetRDMParameter> cells = m_recorder->records.first().modifiedParameters.value(0);
         QCOMPARE(cells.size(), 1);
-        QCOMPARE(cells.first().pid, RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cells.first().pid, answeredPid);
         QCOMPARE(RDM_NackReason::outcomeText(cells.first().nack, cells.first().nackReason),
                  QStringLiteral("Not confirmed: the fixture's link failed to send"));
     }
@@ -1283,21 +1305,31 @@ private slots:
     {
         using Deferred = FakeRdmFixture::Deferred;
         QTest::addColumn<Deferred>("deferred");
+        QTest::addColumn<bool>("refusedAfterIt");  // the network refuses every request after the switch
         QTest::addColumn<QStringList>("missed");
         const QString a = QString::number(kUidA, 16) + QStringLiteral("/0 reason %1 nack %2");
-        QTest::newRow("queued ack") << Deferred::Ack << QStringList();
-        QTest::newRow("queued nack") << Deferred::Nack << QStringList{a.arg(0).arg(6)};
-        QTest::newRow("never queued") << Deferred::Never << QStringList{a.arg(1).arg(0)};
+        QTest::newRow("queued ack") << Deferred::Ack << false << QStringList();
+        QTest::newRow("queued nack") << Deferred::Nack << false << QStringList{a.arg(0).arg(6)};
+        QTest::newRow("never queued") << Deferred::Never << false << QStringList{a.arg(1).arg(0)};
+        // The switch left; nothing could ask how it ended: not confirmed, not unanswered.
+        QTest::newRow("asks refused by the network") << Deferred::Ack << true << QStringList{a.arg(6).arg(0)};
     }
     void identifySwitchAnsweredLaterIsFollowed()
     {
         QFETCH(FakeRdmFixture::Deferred, deferred);
+        QFETCH(bool, refusedAfterIt);
         QFETCH(QStringList, missed);
         FakeRdmFixture fixture(kUidA);
         fixture.setReply(0, kIdentify, QByteArray(1, 1));
         fixture.deferSet(0, kIdentify, deferred, 1, 1, 0x0006);
         ScriptedRdmTransport cable;
         cable.addFixture(&fixture);
+        if (refusedAfterIt) {
+            cable.setBeforeExchange([&cable](int, const ScriptedRdmTransport::Request &request) {
+                if (request.wirePid == quint16(RDM_Pid::QUEUED_MESSAGE))
+                    cable.setRefuseAll(true);
+            });
+        }
         const auto dropSetter = qScopeGuard([this] { m_setter.reset(); });
         m_setter.reset();
         makeSetter(&cable, quickTimings());

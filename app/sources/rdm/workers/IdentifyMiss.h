@@ -16,6 +16,7 @@ struct IdentifyMiss
         NotConfirmed = 3,  // RDM stopped before the switch had gone out
         NotHeld = 4,       // it answered ACK, and the state read back is the old one
         NotSent = 5,       // the network refused every try on the spot (no route to its node)
+        FollowUpNotSent = 6, // it answered ACK_TIMER, and the network refused every ask for the queued answer
     };
 
     qint64 uid = 0;

@@ -561,24 +561,32 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
         }
         if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
             bool answerMayBeLost = false;
+            bool followUpNotSent = false;
             if (followAckTimer(*comm, uid, subDevice, connectionType, RDM_Packet::swapPid(next.pid), frame,
-                               &answerMayBeLost)
+                               &answerMayBeLost, &followUpNotSent)
                 == RDM_DeferredSetOutcome::Outcome::NoAnswer) {
                 // The queued answer may have been lost: what the fixture holds tells
                 // whether it took the step, as for the other SETs; nothing read back
-                // leaves it unanswered.
+                // leaves it unanswered, or not confirmed when the step left but no ask
+                // for its answer did.
                 const bool mayAsk = answerMayBeLost && !isAborted(linkOf(connectionType));
+                const auto unconfirmed = [&] {
+                    if (followUpNotSent)
+                        emitFollowUpNotSent(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                    else
+                        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                };
                 if (next.pid == RDM_Pid::IPV4_STATIC_ADDRESS) {
                     const AddressHeld held = mayAsk ? staticAddressHeld(*comm, uid, subDevice, rearranged)
                                                     : AddressHeld::Unread;
                     if (held == AddressHeld::Asked)
                         continue;
                     if (held == AddressHeld::Unread)
-                        emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                        unconfirmed();
                     return;
                 }
                 if (!mayAsk || !configurationApplied(*comm, uid, subDevice, connectionType, rearranged)) {
-                    emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
+                    unconfirmed();
                     return;
                 }
                 continue;
@@ -820,7 +828,8 @@ std::optional<IdentifyMiss> RDM_ParametersSet::identifyAnsweredLater(RDM_Communi
     // alone says nothing of whether it will be taken.
     const quint16 heldPid = RDM_Packet::swapPid(RDM_Pid::IDENTIFY_DEVICE);
     bool answerMayBeLost = false;
-    switch (followAckTimer(comm, uid, subDevice, type, heldPid, reply, &answerMayBeLost)) {
+    bool followUpNotSent = false;
+    switch (followAckTimer(comm, uid, subDevice, type, heldPid, reply, &answerMayBeLost, &followUpNotSent)) {
     case RDM_DeferredSetOutcome::Outcome::Applied:
         return identifyHeld(comm, uid, subDevice, asked);
     case RDM_DeferredSetOutcome::Outcome::Refused: {
@@ -836,6 +845,12 @@ std::optional<IdentifyMiss> RDM_ParametersSet::identifyAnsweredLater(RDM_Communi
         && RDM_SetReadBack::read(comm, uid, subDevice, heldPid, QByteArray(1, char(asked)), kReadBackTries).kind
                == RDM_SetReadBack::Kind::Same)
         return std::nullopt;
+    if (followUpNotSent) {
+        // The switch left: not unanswered, but nothing could ask how it ended.
+        LOG_WARN("Identify not confirmed, the network refused every ask for the queued answer of",
+                 SetDetail::hex(uid), subDevice);
+        return IdentifyMiss{uid, subDevice, IdentifyMiss::FollowUpNotSent};
+    }
     LOG_INFO("Identify: no queued answer from", SetDetail::hex(uid), subDevice);
     return IdentifyMiss{uid, subDevice, IdentifyMiss::NoAnswer};
 }
