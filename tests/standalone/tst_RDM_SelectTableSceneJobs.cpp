@@ -1068,6 +1068,48 @@ private slots:
         QCOMPARE(texts.first().contains(StandAlone_Commands::givenUpText()), givenUp);
     }
 
+    // The fetch gives up a fixture silent on everything (gone from the rig after it was
+    // taken into the editor) after a few requests it answered none of: it is asked for
+    // no more of its presets, its scenes are kept as not read, and it is named with
+    // why; the other fixture is fetched whole.
+    void fetchGivesUpASilentFixture()
+    {
+        constexpr int kScenes = 40;
+        Rig rig;
+        rig.largestA = kScenes;
+        rig.largestB = kScenes;
+        QVERIFY(rig.build(kScenes, kScenes));
+        QVERIFY(rig.fill(kJobsA, kScenes));
+        QVERIFY(rig.fill(kJobsB, kScenes));
+        QVERIFY(rig.takeBoth());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.rig.mutex());
+            rig.fixtureA->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        const auto asked = [](SimRdmResponder *f) {
+            return f->requestCount(RDM_Pid::CAPTURE_PRESET, SimRdm::GET_COMMAND);
+        };
+        const int askedA = asked(rig.fixtureA);
+        const int askedB = asked(rig.fixtureB);
+        FailureTexts failures(rig.table.get());
+        rig.table->editLookClicked();
+        QVERIFY(rig.settle());
+        QVERIFY(asked(rig.fixtureA) - askedA < StandAlone_Commands::kUnansweredToGiveUp);
+        QCOMPARE(asked(rig.fixtureB) - askedB, kScenes);
+        const QList<StandAlone_Scenes> a = rig.scenes(kJobsA);
+        QCOMPARE(a.size(), kScenes);
+        for (const StandAlone_Scenes &scene : a)
+            QVERIFY(scene.unread);
+        for (const StandAlone_Scenes &scene : rig.scenes(kJobsB))
+            QVERIFY(!scene.unread);
+        const QStringList texts = failures.taken();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("Scene(s) could not be read from fixture(s) Spot 81 (%1) (%2)")
+                                            .arg(QString::number(kJobsA, 16), StandAlone_Commands::givenUpText())),
+                 qPrintable(texts.first()));
+        QVERIFY2(!texts.first().contains(QString::number(kJobsB, 16)), qPrintable(texts.first()));
+    }
+
     // Unticking a fixture whose scenes the editor showed switches its manual output off,
     // so that it plays its presets again. One that refuses, answers ACK and keeps it on,
     // does not answer or was unplugged is named on its own sub-device.
