@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 
 #include "standalone/RDM_SelectTableModel.h"
@@ -40,14 +42,16 @@ class tst_RDM_SelectTableSceneJobs : public QObject
 
     struct Rig
     {
-        SimLinkRig rig{SimLinkRig::Link::Cable};
+        explicit Rig(SimLinkRig::Link link = SimLinkRig::Link::Cable) : rig{link} {}
+        SimLinkRig rig;
         std::unique_ptr<SimStandAloneModel> a;
         std::unique_ptr<SimStandAloneModel> b;
         SimRdmResponder *fixtureA = nullptr;
         SimRdmResponder *fixtureB = nullptr;
         std::unique_ptr<RDM_SelectTableModel> table;
-        // A's largest scene count as the reader read it (0: none read).
+        // A's and B's largest scene counts as the reader read them (0: none read).
         quint16 largestA = 0;
+        quint16 largestB = 0;
 
         // With subA, A's row is that module (sub-device) of A, which keeps its modes
         // (Hold Last State, Individual) apart from its root's.
@@ -63,9 +67,9 @@ class tst_RDM_SelectTableSceneJobs : public QObject
                 return false;
             table = std::make_unique<RDM_SelectTableModel>(rig.usb(), rig.artNet());
             for (qint64 uid : {kJobsA, kJobsB}) {
-                RDM_ConfigParameters record = F::fixture(uid, uid == kJobsA ? subA : 0, USB_CABLE, footprint);
-                if (uid == kJobsA)
-                    record.presetLimit = largestA;
+                RDM_ConfigParameters record =
+                    F::fixture(uid, uid == kJobsA ? subA : 0, rig.announcedType(), footprint);
+                record.presetLimit = uid == kJobsA ? largestA : largestB;
                 table->onNewFixtureParametersReceived(record);
                 for (const char *slot : {"Dimmer", "Dimmer fine", "Zoom"})
                     table->onModifiedListsReceived(QString::number(uid), QStringLiteral("list"),
@@ -85,7 +89,7 @@ class tst_RDM_SelectTableSceneJobs : public QObject
         // answer, 3 unplugged (nothing answers, the table still lists it).
         void fault(qint64 uid, int kind, quint16 pid)
         {
-            SimRdmBus &bus = rig.busOf(SimLinkRig::Link::Cable);
+            SimRdmBus &bus = rig.bus();
             std::lock_guard<std::recursive_mutex> lock(bus.mutex());
             SimRdmResponder &r = *(uid == kJobsA ? fixtureA : fixtureB);
             if (kind == 0)
@@ -978,6 +982,130 @@ private slots:
         QVERIFY2(texts.first().contains(QStringLiteral("Spot 81 (%1) (scenes 256 to %2)")
                                             .arg(QString::number(kJobsA, 16))
                                             .arg(declared)),
+                 qPrintable(texts.first()));
+        QVERIFY2(!texts.first().contains(QString::number(kJobsB, 16)), qPrintable(texts.first()));
+    }
+
+    // A fixture silent on everything (gone from the rig after it was found) ticked for
+    // an erase beside one that answers: the answering one is erased whole; the silent
+    // one is given up after a few requests it answered none of, sent none of its blank
+    // presets, and named as not erased with why, well before its presets' tries would
+    // have run out. One that refuses every blank preset answers, so it is sent all of
+    // them and named without that reason.
+    void silentFixtureIsGivenUp_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("fault");        // as Rig::fault, on every PID of B
+        QTest::addColumn<bool>("givenUp");
+        QTest::newRow("silent, Art-Net") << int(SimLinkRig::Link::ArtNet) << 2 << true;
+        QTest::newRow("silent, cable") << int(SimLinkRig::Link::Cable) << 2 << true;
+        QTest::newRow("refusing, Art-Net") << int(SimLinkRig::Link::ArtNet) << 0 << false;
+    }
+    void silentFixtureIsGivenUp()
+    {
+        QFETCH(int, link);
+        QFETCH(int, fault);
+        QFETCH(bool, givenUp);
+        constexpr int kScenes = 40;
+        Rig rig{SimLinkRig::Link(link)};
+        rig.largestA = kScenes;
+        rig.largestB = kScenes;
+        QVERIFY(rig.build(kScenes, kScenes));
+        QVERIFY(rig.fill(kJobsA, 3));
+        QVERIFY(rig.fill(kJobsB, 3));
+        RDM_SelectTableModel *t = rig.table.get();
+        rig.eraseOnJobs();
+        t->valueChanged(0, 0, true);
+        t->valueChanged(1, 0, true);
+        QVERIFY(rig.settle());
+        const int logA = int(rig.a->state().log.size());
+        const auto presetsTo = [](SimRdmResponder *f) {
+            return f->requestCount(RDM_Pid::CAPTURE_PRESET, SimRdm::SET_COMMAND);
+        };
+        const int presetsToB = presetsTo(rig.fixtureB);
+        if (fault == 2) {
+            // Silent on every request, as a fixture unplugged after it was found.
+            std::lock_guard<std::recursive_mutex> lock(rig.rig.mutex());
+            rig.fixtureB->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        } else {
+            rig.fault(kJobsB, fault, RDM_Pid::CAPTURE_PRESET);
+        }
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        FailureTexts failures(t);
+        const auto stopped = qScopeGuard([t] {
+            t->stopSceneJobs();
+            t->waitForJobs();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        t->eraseFixture(0);
+        // Generous: a fixture given up costs a few tries, not one per preset.
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
+                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
+                                 120000);
+        qInfo() << "Erase beside a faulty fixture took" << clock.elapsed() << "ms";
+        QCoreApplication::sendPostedEvents(t);
+        // The answering fixture: every blank preset, its scene count 0, unticked.
+        QList<int> blanked;
+        for (const SimStandAloneModel::Command &cmd : rig.a->state().log.mid(logA)) {
+            if (cmd.pid == RDM_Pid::CAPTURE_PRESET && cmd.commandClass == 0x30)
+                blanked.append((quint8(cmd.data[0]) << 8) | quint8(cmd.data[1]));
+        }
+        QCOMPARE(blanked.size(), kScenes);
+        QCOMPARE(int(rig.a->state().available), 0);
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(deleted.first().at(0).toInt(), 0);
+        // The faulty one: given up before its presets, or asked for every one.
+        QCOMPARE(presetsTo(rig.fixtureB) - presetsToB, givenUp ? 0 : kScenes);
+        const QStringList texts = failures.taken();
+        QCOMPARE(texts.size(), 1);
+        const QString b = QString::number(kJobsB, 16);
+        QVERIFY2(texts.first().contains(QStringLiteral("Scene(s) could not be erased in fixture(s)")),
+                 qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains(b), qPrintable(texts.first()));
+        QVERIFY2(!texts.first().contains(QString::number(kJobsA, 16)), qPrintable(texts.first()));
+        QCOMPARE(texts.first().contains(StandAlone_Commands::givenUpText()), givenUp);
+    }
+
+    // The fetch gives up a fixture silent on everything (gone from the rig after it was
+    // taken into the editor) after a few requests it answered none of: it is asked for
+    // no more of its presets, its scenes are kept as not read, and it is named with
+    // why; the other fixture is fetched whole.
+    void fetchGivesUpASilentFixture()
+    {
+        constexpr int kScenes = 40;
+        Rig rig;
+        rig.largestA = kScenes;
+        rig.largestB = kScenes;
+        QVERIFY(rig.build(kScenes, kScenes));
+        QVERIFY(rig.fill(kJobsA, kScenes));
+        QVERIFY(rig.fill(kJobsB, kScenes));
+        QVERIFY(rig.takeBoth());
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.rig.mutex());
+            rig.fixtureA->addFault(SimFault{SimFault::Silent, 0, 0, 0});
+        }
+        const auto asked = [](SimRdmResponder *f) {
+            return f->requestCount(RDM_Pid::CAPTURE_PRESET, SimRdm::GET_COMMAND);
+        };
+        const int askedA = asked(rig.fixtureA);
+        const int askedB = asked(rig.fixtureB);
+        FailureTexts failures(rig.table.get());
+        rig.table->editLookClicked();
+        QVERIFY(rig.settle());
+        QVERIFY(asked(rig.fixtureA) - askedA < StandAlone_Commands::kUnansweredToGiveUp);
+        QCOMPARE(asked(rig.fixtureB) - askedB, kScenes);
+        const QList<StandAlone_Scenes> a = rig.scenes(kJobsA);
+        QCOMPARE(a.size(), kScenes);
+        for (const StandAlone_Scenes &scene : a)
+            QVERIFY(scene.unread);
+        for (const StandAlone_Scenes &scene : rig.scenes(kJobsB))
+            QVERIFY(!scene.unread);
+        const QStringList texts = failures.taken();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("Scene(s) could not be read from fixture(s) Spot 81 (%1) (%2)")
+                                            .arg(QString::number(kJobsA, 16), StandAlone_Commands::givenUpText())),
                  qPrintable(texts.first()));
         QVERIFY2(!texts.first().contains(QString::number(kJobsB, 16)), qPrintable(texts.first()));
     }

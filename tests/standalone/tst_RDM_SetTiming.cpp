@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -84,6 +85,10 @@ class tst_RDM_SetTiming : public QObject
     RDM_SelectTableModel *m_select = nullptr;
     RDM_SetTiming *m_timing = nullptr;
     bool m_acknowledge = true;
+    // Every fixture-ID change sent, as (UID, ID), and what happens in the rig on each.
+    QList<QPair<qint64, int>> m_idsSent;
+    std::function<void(qint64 uid)> m_onIdSent;
+    QSet<qint64> m_silent; // fixtures that never take a fixture-ID change
 
     QStringList cellTexts(int column) const
     {
@@ -103,19 +108,27 @@ private slots:
         m_timing = new RDM_SetTiming(m_select, m_editor->seam(), quick());
         new QAbstractItemModelTester(m_timing, QAbstractItemModelTester::FailureReportingMode::QtTest, m_timing);
         m_acknowledge = true;
+        m_idsSent.clear();
+        m_onIdSent = nullptr;
+        m_silent.clear();
         // The fixtures take a fixture-ID change when told to acknowledge.
         connect(m_select, &RDM_SelectTableModel::setRDMParameter, m_select,
                 [this](SetRDMParameter p) {
-                    if (!m_acknowledge || p.pid != RDM_Pid::held(RDM_Pid::FIXTURE_ID))
+                    if (p.pid != RDM_Pid::held(RDM_Pid::FIXTURE_ID))
                         return;
                     const qint64 uid = p.deviceList.firstKey();
                     const int sub = p.deviceList.first().first();
-                    m_editor->edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
-                        for (RDM_ConfigParameters &r : fixtures) {
-                            if (r.devUID.value == uid && r.subDevice == sub)
-                                r.fixtureId.value = quint16((p.data[0] << 8) | p.data[1]);
-                        }
-                    });
+                    m_idsSent.append({uid, (p.data[0] << 8) | p.data[1]});
+                    if (m_acknowledge && !m_silent.contains(uid)) {
+                        m_editor->edit([&](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &) {
+                            for (RDM_ConfigParameters &r : fixtures) {
+                                if (r.devUID.value == uid && r.subDevice == sub)
+                                    r.fixtureId.value = quint16((p.data[0] << 8) | p.data[1]);
+                            }
+                        });
+                    }
+                    if (m_onIdSent)
+                        m_onIdSent(uid);
                 },
                 Qt::DirectConnection);
         QDir(DocumentsFolder::showsFolderPath()).removeRecursively();
@@ -308,6 +321,108 @@ private slots:
             answered.append(a.at(0).toInt());
         QCOMPARE(answered, responses);
         QCOMPARE(m_timing->sendAndRecvFixtureIdACK(9, 1), 0);
+    }
+
+    // A fixture that leaves the show while fixture IDs are set before a save (it left
+    // the rig, or was taken out): every later change still goes to the fixture it was
+    // worked out for, never to the one that moved into its place in the list; the
+    // fixture that left is not stored and the save names it with why; the others are
+    // stored with their own IDs and values, and the save is answered.
+    void fixtureLeavingDuringTheIdStep_data()
+    {
+        QTest::addColumn<QList<int>>("ids");        // of fixtures A, B, C, D (as many as given)
+        QTest::addColumn<int>("trigger");           // index of the fixture whose ID change sets it off
+        QTest::addColumn<int>("leaver");            // index of the fixture that leaves then
+        QTest::addColumn<bool>("acknowledge");      // whether the trigger took its change first
+        QTest::addColumn<QList<int>>("sentTo");     // index of the fixture each change went to
+        QTest::addColumn<QList<int>>("sentIds");
+        QTest::addColumn<QList<int>>("stored");     // fixtures in the file, in order
+        QTest::addColumn<QList<int>>("storedIds");
+        // B leaves while A takes its ID: C and D take theirs, not D C's.
+        QTest::newRow("another fixture leaves") << QList<int>{0, 7, 0, 0} << 0 << 1 << true
+                                                << QList<int>{0, 2, 3} << QList<int>{1, 2, 3}
+                                                << QList<int>{0, 2, 3} << QList<int>{1, 2, 3};
+        // A leaves as it is sent its ID, answering nothing.
+        QTest::newRow("the fixture leaves unanswered") << QList<int>{0, 0, 0} << 0 << 0 << false
+                                                       << QList<int>{0, 1, 2} << QList<int>{1, 1, 2}
+                                                       << QList<int>{1, 2} << QList<int>{1, 2};
+        // A takes its ID and leaves at once.
+        QTest::newRow("the fixture leaves after taking it") << QList<int>{0, 0} << 0 << 0 << true
+                                                            << QList<int>{0, 1} << QList<int>{1, 1}
+                                                            << QList<int>{1} << QList<int>{1};
+        // Of two sharing ID 5, the first leaves before its turn: the second keeps 5.
+        QTest::newRow("a sharer leaves before its turn") << QList<int>{0, 5, 5} << 0 << 1 << true
+                                                         << QList<int>{0} << QList<int>{1}
+                                                         << QList<int>{0, 2} << QList<int>{1, 5};
+    }
+    void fixtureLeavingDuringTheIdStep()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(int, trigger);
+        QFETCH(int, leaver);
+        QFETCH(bool, acknowledge);
+        QFETCH(QList<int>, sentTo);
+        QFETCH(QList<int>, sentIds);
+        QFETCH(QList<int>, stored);
+        QFETCH(QList<int>, storedIds);
+        QList<RDM_ConfigParameters> fixtures;
+        for (int i = 0; i < ids.size(); ++i) {
+            fixtures.append(fixture(kUidA + i, quint16(ids.at(i))));
+            // Each fixture's own values: 10 × its number in Dimmer and Pan (16 bits).
+            const QString v = QString::number(10 * (i + 1));
+            m_editor->setScenes(kUidA + i, 0, {scene(100, 50, {v, v, "0"})});
+        }
+        m_editor->setFixtures(fixtures);
+        m_timing->refreshScene();
+        bool left = false;
+        m_onIdSent = [&](qint64 uid) {
+            if (left || uid != kUidA + trigger)
+                return;
+            left = true;
+            // Gone from the show with its scenes, as the selection table drops it.
+            m_editor->edit([&](QList<RDM_ConfigParameters> &list, StandAlone_SceneStore &store) {
+                list.removeIf([&](const RDM_ConfigParameters &r) { return r.devUID.value == kUidA + leaver; });
+                store.remove(QString::number(kUidA + leaver));
+            });
+        };
+        // Only the trigger may stay silent: the others answer.
+        if (!acknowledge)
+            m_silent.insert(kUidA + trigger);
+        QSignalSpy response(m_timing, &RDM_SetTiming::saveShowResponse);
+        QSignalSpy assign(m_timing, &RDM_SetTiming::autoAssignResponse);
+        m_timing->saveThread(QStringLiteral("Left"));
+        QVERIFY(left);
+        // "L<n> <- <ID>" for every change, in the order sent.
+        QStringList expected;
+        for (int i = 0; i < sentTo.size(); ++i)
+            expected.append(QStringLiteral("L%1 <- %2").arg(sentTo.at(i) + 1).arg(sentIds.at(i)));
+        QStringList sent;
+        for (const auto &[uid, id] : std::as_const(m_idsSent))
+            sent.append(QStringLiteral("L%1 <- %2").arg(uid - kUidA + 1).arg(id));
+        QCOMPARE(sent.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+        // The save ends with its answer.
+        QCOMPARE(response.size(), 1);
+        QCOMPARE(response.at(0).at(0).toInt(), 1);
+        // No change was told to the user as failed: the one that left is named below.
+        for (const QList<QVariant> &a : assign)
+            QCOMPARE(a.at(0).toInt(), 1);
+
+        const StandAlone_ShowFile::ReadResult read =
+            StandAlone_ShowFile::read(DocumentsFolder::showsFolderPath() + QStringLiteral("/Left.StandAloneShow"));
+        QCOMPARE(read.error, QString());
+        QCOMPARE(read.fixtures.size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            const int f = stored.at(i);
+            QCOMPARE(read.fixtures.at(i).label, QStringLiteral("L") + QString::number(f + 1));
+            QCOMPARE(read.fixtures.at(i).fixtureId, quint16(storedIds.at(i)));
+            const char v = char(10 * (f + 1));
+            QCOMPARE(read.fixtures.at(i).sceneValues(0), QByteArray(1, v) + QByteArray(1, 0) + QByteArray(1, v));
+        }
+        const QString notice = m_timing->saveNotice();
+        const QString leaverLabel = QStringLiteral("L") + QString::number(leaver + 1);
+        QVERIFY2(notice.contains(leaverLabel) && notice.contains(QLatin1String("left the show")), qPrintable(notice));
+        for (int f : stored)
+            QVERIFY2(!notice.contains(QStringLiteral("L") + QString::number(f + 1)), qPrintable(notice));
     }
 
     void saveWritesTheShow()

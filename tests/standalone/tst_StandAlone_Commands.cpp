@@ -144,6 +144,9 @@ class TestStandAlone_Commands : public QObject
 
     // How a fixture answers every try of a request in the steps below.
     enum Answer { Ack, AckTimer, Nothing, Garbled };
+    // Requests within commands: (request or "command starts" / "command ends", how
+    // each try goes, the exchanges it takes).
+    using CommandSteps = QList<std::tuple<QString, QString, int>>;
     // One request: command ("programming starts" starts programming again), how the
     // fixture answers, the exchanges it takes, its result.
     using Step = std::tuple<QString, Answer, int, bool>;
@@ -413,6 +416,76 @@ private slots:
         // A later request that leaves names it as ever again.
         QVERIFY(m_commands->setSynchronized(kUid, 1));
         QCOMPARE(m_commands->failedFixtureText(fixture), plain);
+    }
+
+    // Within one command, a fixture that answered none of three requests in a row is
+    // given up: its further requests fail at once and send nothing, and a failure text
+    // names it with why. Over Art-Net a request that left and got nothing back fails
+    // rather than times out; it counts all the same. Any answer (also a refusal) ends a
+    // run; a request the network refused on the spot is none. Outside a command nothing
+    // is given up, and the end of a command forgets it. Steps: (request, how each try
+    // goes: "lost" no reply, "refused" by the network, "nack", "ack"; exchanges).
+    void givenUpWithinACommand_data()
+    {
+        using S = CommandSteps;
+        QTest::addColumn<S>("steps");
+        const int t = StandAlone_Commands::kTries;
+        QTest::newRow("three unanswered in a row")
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
+                 {"setPresetPlaybackLimit", "lost", 2}, {"setCapturePreset", "ack", 0}, {"getCapturePreset", "ack", 0}};
+        QTest::newRow("an answer ends the run")
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
+                 {"setCapturePreset", "nack", 1}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
+                 {"setCapturePreset", "ack", 1}};
+        QTest::newRow("refused by the network is no silence")
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
+                 {"setCapturePreset", "refused", t}, {"setPresetPlayback", "lost", t}, {"setOffline", "ack", 0}};
+        QTest::newRow("outside a command")
+            << S{{"setOffline", "lost", t}, {"setSynchronized", "lost", t}, {"setPresetPlayback", "lost", t},
+                 {"setCapturePreset", "lost", t}};
+        QTest::newRow("nested commands: the outermost decides, its end forgets")
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"command starts", "", 0},
+                 {"setSynchronized", "lost", t}, {"command ends", "", 0}, {"setPresetPlayback", "lost", t},
+                 {"setCapturePreset", "ack", 0}, {"command ends", "", 0}, {"setCapturePreset", "ack", 1}};
+    }
+    void givenUpWithinACommand()
+    {
+        QFETCH(CommandSteps, steps);
+        makeCommands(ETHERNET_ARTNET);
+        const QList<CommandCase> cases = commandCases();
+        RDM_ConfigParameters fixture;
+        fixture.devUID.value = kUid;
+        fixture.label.value = QStringLiteral("Wash 3");
+        bool givenUp = false;
+        for (const auto &[name, how, exchanges] : steps) {
+            if (name == QLatin1String("command starts")) {
+                m_commands->commandStarted();
+                continue;
+            }
+            if (name == QLatin1String("command ends")) {
+                m_commands->commandEnded();
+                continue;
+            }
+            const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
+            QVERIFY(c != cases.cend());
+            const Reply reply = how == QLatin1String("ack")       ? ScriptedWorkerTransport::ack(c->answer)
+                                : how == QLatin1String("nack")    ? ScriptedWorkerTransport::nack(0x0006)
+                                : how == QLatin1String("refused") ? ScriptedWorkerTransport::notSent()
+                                                                  : ScriptedWorkerTransport::failure(RDM_Packet::ResultFailed);
+            m_artNet->script(kUid, c->pid, {reply});
+            // Given up before the request: it sends nothing.
+            QCOMPARE(m_commands->givenUp(kUid, 0), exchanges == 0);
+            const int before = int(m_artNet->calls().size());
+            QByteArray delivered;
+            const bool result = c->call(*m_commands, delivered);
+            QCOMPARE(int(m_artNet->calls().size()) - before, exchanges);
+            QCOMPARE(result, exchanges > 0 && how == QLatin1String("ack"));
+            givenUp = m_commands->givenUp(kUid, 0);
+            QCOMPARE(m_commands->failedFixtureText(fixture).contains(StandAlone_Commands::givenUpText()), givenUp);
+        }
+        // Another thread's command is its own: nothing of this one reaches it.
+        std::thread other([this] { QVERIFY(!m_commands->givenUp(kUid, 0)); });
+        other.join();
     }
 
     // Two requests byte for byte as they go out.

@@ -23,6 +23,7 @@
 // Scene editor
 #include <QMetaMethod>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "standalone/StandAlone_Commands.h"
@@ -2325,6 +2326,14 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
     if (!ticked && row >= 0 && row < rows.size())
         targets.append(row);
     StandAlone_Commands *commands = m_showEditor.commands;
+    // One command: a fixture that answers nothing several times in a row is sent none
+    // of its remaining presets, and is named with why.
+    if (commands)
+        commands->commandStarted();
+    const auto commandEnded = qScopeGuard([commands] {
+        if (commands)
+            commands->commandEnded();
+    });
     const int total = int(targets.size());
     QStringList notErased;
     QStringList notIndividual;
@@ -2726,6 +2735,10 @@ void RDM_SelectTableModel::editWith(const QList<RDM_ConfigParameters> &rows, con
                                     const FineSlotMap &fine)
 {
     emit emitSceneFetchMessage(QStringLiteral("Open"), 0);
+    // One command: a fixture that answers nothing several times in a row is asked for
+    // none of its remaining presets, and is named with why.
+    m_commands->commandStarted();
+    const auto commandEnded = qScopeGuard([this] { m_commands->commandEnded(); });
     const QList<RDM_ConfigParameters> editor = editorFixtures();
     const int v = fetchSceneCount(editor);
     SceneJobFailures failures;

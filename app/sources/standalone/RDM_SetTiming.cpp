@@ -405,10 +405,21 @@ void RDM_SetTiming::storeTiming()
 
 // ---- the show file ----------------------------------------------------------------
 
-QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(QStringList *leftOut, QStringList *neverRead) const
+QPair<QList<RDM_ConfigParameters>, StandAlone_SceneStore> RDM_SetTiming::editorSnapshot() const
 {
-    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
-    const StandAlone_SceneStore store = m_editor.store();
+    if (!m_editor.withEditor)
+        return {m_editor.fixtures(), m_editor.store()};
+    QPair<QList<RDM_ConfigParameters>, StandAlone_SceneStore> out;
+    m_editor.edit([&out](QList<RDM_ConfigParameters> &fixtures, StandAlone_SceneStore &store) {
+        out = {fixtures, store};
+    });
+    return out;
+}
+
+QList<StandAlone_ShowFile::Fixture> RDM_SetTiming::showFixtures(const QList<RDM_ConfigParameters> &fixtures,
+                                                                const StandAlone_SceneStore &store,
+                                                                QStringList *leftOut, QStringList *neverRead) const
+{
     QList<StandAlone_ShowFile::Fixture> out;
     for (const RDM_ConfigParameters &r : fixtures) {
         const QString uid = QString::number(r.devUID.value);
@@ -473,7 +484,8 @@ QByteArray RDM_SetTiming::getFixtureDataChunk()
 {
     const int scenes = int(timingCopy().size());
     QByteArray out;
-    for (const StandAlone_ShowFile::Fixture &f : showFixtures(nullptr)) {
+    const auto [fixtures, store] = editorSnapshot();
+    for (const StandAlone_ShowFile::Fixture &f : showFixtures(fixtures, store, nullptr)) {
         const QByteArray chunk = StandAlone_ShowFile::fixtureChunk(f, scenes);
         if (chunk.isEmpty())
             return {};
@@ -559,11 +571,26 @@ void RDM_SetTiming::saveThread(QString file)
         refuseSave(QStringLiteral("\"%1\" cannot be the name of a show file.").arg(file));
         return;
     }
-    if (checkAutoAssignFixtureID() == 0)
-        return;
+    // The fixtures of the show as the save found them: one that leaves the show while it
+    // is saved (it left the rig, or was taken out) is not stored, and the save says so.
+    const QList<RDM_ConfigParameters> show = m_editor.fixtures();
     QStringList leftOut;
+    if (assignFixtureIds(show, &leftOut) == 0)
+        return;
+    const auto [present, store] = editorSnapshot();
+    for (const RDM_ConfigParameters &r : show) {
+        const bool stays = std::any_of(present.cbegin(), present.cend(), [&r](const RDM_ConfigParameters &p) {
+            return p.devUID.value == r.devUID.value && p.subDevice == r.subDevice;
+        });
+        const QString name = StandAlone_Commands::fixtureText(r);
+        const bool named = std::any_of(leftOut.cbegin(), leftOut.cend(), [&name](const QString &line) {
+            return line.startsWith(name + QLatin1Char(':'));
+        });
+        if (!stays && !named)
+            leftOut.append(QStringLiteral("%1: it left the show while the show was being saved").arg(name));
+    }
     QStringList neverRead;
-    const QList<StandAlone_ShowFile::Fixture> fixtures = showFixtures(&leftOut, &neverRead);
+    const QList<StandAlone_ShowFile::Fixture> fixtures = showFixtures(present, store, &leftOut, &neverRead);
     // What the file does not hold as the user sees it, for the one notice of the save.
     QStringList notice;
     if (!leftOut.isEmpty())
@@ -642,11 +669,21 @@ bool RDM_SetTiming::writeShowDataToFile(bool overwrite)
 
 int RDM_SetTiming::checkAutoAssignFixtureID()
 {
-    const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
-    const int rows = int(fixtures.size());
+    QStringList left;
+    const int result = assignFixtureIds(m_editor.fixtures(), &left);
+    if (!left.isEmpty())
+        LOG_WARN("Fixture IDs not set in fixtures that left the show:", left.join(QStringLiteral("; ")));
+    return result;
+}
+
+int RDM_SetTiming::assignFixtureIds(const QList<RDM_ConfigParameters> &show, QStringList *left)
+{
+    // Rows here are rows of `show`, which does not change while the step runs; each
+    // change is sent to that row's fixture by UID and sub-device.
+    const int rows = int(show.size());
     QMap<int, QList<int>> byId;
     for (int row = 0; row < rows; ++row)
-        byId[fixtures.at(row).fixtureId.value].append(row);
+        byId[show.at(row).fixtureId.value].append(row);
     const QList<int> ids = byId.keys();
     for (int id : ids) {
         int position = 0;
@@ -660,13 +697,22 @@ int RDM_SetTiming::checkAutoAssignFixtureID()
                 ++position;
                 continue;
             }
-            const int result = sendAndRecvFixtureIdACK(row, ushort(free));
-            emit autoAssignResponse(result);
-            if (result != 1)
-                return 0;
+            const IdChange change = changeFixtureId(show.at(row), ushort(free));
             byId[id].removeAt(position);
             if (byId.value(id).isEmpty())
                 byId.remove(id);
+            // A fixture that left holds no ID in the show any more: it is named, and
+            // those that share its ID keep theirs when no one else does.
+            if (change == IdChange::Left) {
+                if (left)
+                    left->append(QStringLiteral("%1: it left the show while fixture IDs were being set")
+                                     .arg(StandAlone_Commands::fixtureText(show.at(row))));
+                continue;
+            }
+            const int result = change == IdChange::Taken ? 1 : -1;
+            emit autoAssignResponse(result);
+            if (result != 1)
+                return 0;
             byId[free].append(row);
         }
     }
@@ -678,9 +724,23 @@ int RDM_SetTiming::sendAndRecvFixtureIdACK(int row, ushort fixtureId)
     const QList<RDM_ConfigParameters> fixtures = m_editor.fixtures();
     if (row < 0 || row >= fixtures.size())
         return 0;
-    const RDM_ConfigParameters &target = fixtures.at(row);
+    return changeFixtureId(fixtures.at(row), fixtureId) == IdChange::Taken ? 1 : -1;
+}
+
+RDM_SetTiming::IdChange RDM_SetTiming::changeFixtureId(const RDM_ConfigParameters &target, ushort fixtureId)
+{
     const qint64 uid = target.devUID.value;
     const quint16 sub = target.subDevice;
+    const auto look = [this, uid, sub, fixtureId]() -> std::optional<bool> {
+        for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
+            if (r.devUID.value == uid && r.subDevice == sub)
+                return r.fixtureId.value == fixtureId;
+        }
+        return std::nullopt;
+    };
+    // One that left before its turn is sent nothing.
+    if (!look().has_value())
+        return IdChange::Left;
     SetRDMParameter p;
     p.pid = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
     p.data[0] = quint8(fixtureId >> 8);
@@ -689,16 +749,16 @@ int RDM_SetTiming::sendAndRecvFixtureIdACK(int row, ushort fixtureId)
     p.addTarget(uid, sub, target.connectionType);
     if (m_select)
         emit m_select->setRDMParameter(p);
-    // The fixture is found again by UID and sub-device: rows move when a fixture leaves.
     for (int check = 0; check < m_timings.fixtureIdChecks; ++check) {
-        for (const RDM_ConfigParameters &r : m_editor.fixtures()) {
-            if (r.devUID.value == uid && r.subDevice == sub && r.fixtureId.value == fixtureId)
-                return 1;
-        }
+        const std::optional<bool> seen = look();
+        if (!seen.has_value())
+            return IdChange::Left;
+        if (*seen)
+            return IdChange::Taken;
         if (check + 1 < m_timings.fixtureIdChecks)
             QThread::msleep(ulong(m_timings.fixtureIdCheckMs));
     }
-    return -1;
+    return IdChange::NotTaken;
 }
 
 // ---- preview ------------------------------------------------------------------------

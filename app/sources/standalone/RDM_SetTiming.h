@@ -196,7 +196,23 @@ private:
     // `leftOut`, each with why.
     // neverRead, when given: "<fixture>: scene(s) 2, 3" of each fixture stored with
     // scenes that hold no values read from it (placeholders the file keeps as zeros).
-    QList<StandAlone_ShowFile::Fixture> showFixtures(QStringList *leftOut, QStringList *neverRead = nullptr) const;
+    QList<StandAlone_ShowFile::Fixture> showFixtures(const QList<RDM_ConfigParameters> &fixtures,
+                                                     const StandAlone_SceneStore &store, QStringList *leftOut,
+                                                     QStringList *neverRead = nullptr) const;
+    // The editor fixtures and the scene store read together, so that no fixture is seen
+    // without the scenes it had.
+    QPair<QList<RDM_ConfigParameters>, StandAlone_SceneStore> editorSnapshot() const;
+    // How a fixture-ID change ended: taken (the fixture's record shows it), not taken in
+    // time, or the fixture left the show before it was seen to take it.
+    enum class IdChange { Taken, NotTaken, Left };
+    // Sends the change to `target` (found again by UID and sub-device at every look:
+    // rows move when a fixture leaves) and waits for the record to show it.
+    IdChange changeFixtureId(const RDM_ConfigParameters &target, ushort fixtureId);
+    // The fixture-ID step over `show` (the fixtures of the show when the save began):
+    // every change goes to the fixture it was worked out for. Those that left the show
+    // during the step go into *left with why, and are no reason to stop; returns 0 when
+    // a change was not taken by a fixture still in the show, else 1.
+    int assignFixtureIds(const QList<RDM_ConfigParameters> &show, QStringList *left);
     bool onOwnThread() const;
     void runJob(std::function<void()> job);
     // Live output (preview steps, stop, live values) on the live lane.

@@ -161,6 +161,53 @@ bool StandAlone_Commands::namedNotSent(qlonglong devUID, ushort subDev) const
     return m_notSent.contains(fixture) && !m_failedLeft.value(QThread::currentThread()).contains(fixture);
 }
 
+void StandAlone_Commands::commandStarted()
+{
+    QMutexLocker lock(&m_lock);
+    ++m_commands[QThread::currentThread()].depth;
+}
+
+void StandAlone_Commands::commandEnded()
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_commands.find(QThread::currentThread());
+    if (it == m_commands.end())
+        return;
+    if (--it->depth <= 0)
+        m_commands.erase(it);
+}
+
+bool StandAlone_Commands::givenUp(qlonglong devUID, ushort subDev) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_commands.constFind(QThread::currentThread());
+    return it != m_commands.cend() && it->givenUp.contains({devUID, subDev});
+}
+
+QString StandAlone_Commands::givenUpText()
+{
+    return QStringLiteral("no answer to %1 requests in a row; nothing more was sent to it").arg(kUnansweredToGiveUp);
+}
+
+void StandAlone_Commands::noteInCommand(const FixtureKey &fixture, bool answered, bool unanswered)
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_commands.find(QThread::currentThread());
+    if (it == m_commands.end())
+        return;
+    if (answered) {
+        it->unanswered.remove(fixture);
+        return;
+    }
+    if (!unanswered)
+        return;
+    if (++it->unanswered[fixture] < kUnansweredToGiveUp)
+        return;
+    it->givenUp.insert(fixture);
+    LOG_WARN("Fixture given up for the rest of this command: no answer to", kUnansweredToGiveUp,
+             "requests in a row", SAC::hex(fixture.first), fixture.second);
+}
+
 QString StandAlone_Commands::sendRefusedText()
 {
     return RDM_NackReason::outcomeReason(RDM_ChangeConversion::kSendRefused, 0);
@@ -169,6 +216,8 @@ QString StandAlone_Commands::sendRefusedText()
 QString StandAlone_Commands::failedFixtureText(const RDM_ConfigParameters &fixture) const
 {
     const QString text = fixtureText(fixture);
+    if (givenUp(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
+        return text + QStringLiteral(" (%1)").arg(givenUpText());
     if (!namedNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
         return text;
     return text + QStringLiteral(" (%1)").arg(sendRefusedText());
@@ -178,15 +227,28 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                                   RDM_Packet &reply, bool *nodeSilent)
 {
     const FixtureKey fixture{devUID, subDev};
+    if (nodeSilent)
+        *nodeSilent = false;
+    if (givenUp(devUID, subDev)) {
+        LOG_INFO(command.signature, " not sent: the fixture was given up in this command", SAC::hex(devUID), subDev);
+        reply.clear();
+        return false;
+    }
     // Whether any try left (was not refused on the spot by the network): only then may
     // the fixture have had the request. Tries refused are retried as any failure.
     bool anyTryLeft = false;
     bool anyTryRefused = false;
     bool accepted = false;
-    const auto noted =
-        qScopeGuard([&] { noteOutcome(fixture, anyTryRefused && !anyTryLeft, !accepted && anyTryLeft); });
-    if (nodeSilent)
-        *nodeSilent = false;
+    // Every try so far ran out without a reply; some reply came (also a garbled one);
+    // every try that left came back with nothing at all (the command's count).
+    bool unanswered = true;
+    bool answered = false;
+    bool nothingBack = true;
+    int tries = 0;
+    const auto noted = qScopeGuard([&] {
+        noteOutcome(fixture, anyTryRefused && !anyTryLeft, !accepted && anyTryLeft);
+        noteInCommand(fixture, answered, anyTryLeft && nothingBack);
+    });
     const quint16 heldPid = RDM_Pid::held(command.pid);
     // A fixture busy with this request (or with everything) is asked once, not waited for.
     const int ackTimerWaits = isBusyWith(fixture, command) ? 0 : kAckTimerWaits;
@@ -194,10 +256,7 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     // it answers then or counts as not answering.
     const bool silentWith = isSilentWith(fixture, command);
     const int maxTries = isSilent(fixture) || silentWith ? 1 : command.tries;
-    // Every try so far ran out without a reply.
-    bool unanswered = true;
     int ackTimers = 0;
-    int tries = 0;
     while (tries < maxTries) {
         const std::optional<int> type = m_rows ? m_rows(devUID, subDev) : std::nullopt;
         RDM_Communication *transport = type ? transportFor(*type) : nullptr;
@@ -217,6 +276,14 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                      SAC::hex(devUID), subDev, tries);
         } else if (result != RDM_Packet::ResultNodeSilent) {
             anyTryLeft = true;
+            // Over Art-Net a request that left and got no reply fails (the node's own
+            // time-out marker aside); on the cable it times out. Anything else is no
+            // silence of the fixture.
+            const bool noReply = result == RDM_Packet::ResultTimeout
+                                 || (result == RDM_Packet::ResultFailed && transport == m_artNet
+                                     && transport->getDeviceInitStatus());
+            if (!noReply)
+                nothingBack = false;
         }
         if (result == RDM_Packet::ResultNodeSilent) {
             // Its Art-Net node is known not to answer: nothing went out, and no other
@@ -231,6 +298,8 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         if (result != RDM_Packet::ResultTimeout) {
             // A reply, also a garbled one, or a link that did not ask: not the fixture's
             // silence.
+            if (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)
+                answered = true;
             if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)) {
                 noteSilence(fixture, false);
                 if (silentWith)

@@ -18,6 +18,8 @@
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_Packet.h"
 
+class QThread;
+
 
 struct StandAlone_CommandsTimings
 {
@@ -52,6 +54,15 @@ struct StandAlone_CommandsTimings
 // request that ran out stays asked once until the fixture answers that request: a
 // fixture that takes every preset but never answers the read-back of one would
 // otherwise cost each read-back of a capture all its tries.
+//
+// Within one command (a job's many requests: an erase, a fetch, a capture), a fixture
+// that answered none of several requests in a row is given up for the rest of it: a
+// fixture gone from the rig would otherwise cost a try for each of its hundreds of
+// requests (minutes over Art-Net) before the user hears of it. Nothing more is sent to
+// it in that command; its requests fail at once, and the failure texts name it with
+// why. Any answer, also a refusal or a garbled one, ends a run of unanswered requests;
+// a request that never left (the network refused it on the spot, or its node does not
+// answer) is no silence.
 class StandAlone_Commands : public QObject
 {
     Q_OBJECT
@@ -63,6 +74,8 @@ public:
     static constexpr int kReadBackTries = 3; // the GET of a mode put back
     // ACK_TIMER replies one request waits out before the fixture counts as busy with it.
     static constexpr int kAckTimerWaits = 3;
+    // Requests in a row a fixture answered none of, after which a command gives it up.
+    static constexpr int kUnansweredToGiveUp = 3;
 
     // The connection type of the selection table's row for a fixture (the first row of
     // the UID when subDev is 0), or nothing when no row matches.
@@ -93,6 +106,16 @@ public:
     // How a fixture is named in a failure text after its requests: fixtureText, followed
     // by " (not sent: the fixture's link failed to send)" when it is named not sent.
     QString failedFixtureText(const RDM_ConfigParameters &fixture) const;
+
+    // A command on the calling thread: from commandStarted to commandEnded its requests
+    // count towards giving a silent fixture up (see the class comment). Commands on one
+    // thread nest; the outermost one decides, and its end forgets what was given up.
+    void commandStarted();
+    void commandEnded();
+    // Whether the calling thread's command gave the fixture up.
+    bool givenUp(qlonglong devUID, ushort subDev) const;
+    // Why a fixture given up was sent nothing more.
+    static QString givenUpText();
 
     // The restore map: per (UID, sub-device) the DMX lost mode and stand-alone mode the
     // reader read; a mode the reader never read is not restored. The fixture's text names
@@ -187,6 +210,9 @@ private:
     // A request to the fixture ended: `notSent` when no try of it left,
     // `failedAfterLeaving` when it failed although a try left.
     void noteOutcome(const FixtureKey &fixture, bool notSent, bool failedAfterLeaving);
+    // A request of the calling thread's command ended: the fixture answered something,
+    // or every try that left ran out without a reply (neither: it tells nothing).
+    void noteInCommand(const FixtureKey &fixture, bool answered, bool unanswered);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
@@ -200,5 +226,14 @@ private:
     QSet<FixtureKey> m_notSent; // their latest request never left (see namedNotSent)
     // Per thread, the fixtures with a failed request that left in the thread's command.
     QHash<QThread *, QSet<FixtureKey>> m_failedLeft;
+    // The command running on each thread: how deep it is nested, the unanswered requests
+    // in a row per fixture, and the fixtures it gave up.
+    struct CommandRun
+    {
+        int depth = 0;
+        QHash<FixtureKey, int> unanswered;
+        QSet<FixtureKey> givenUp;
+    };
+    QHash<const QThread *, CommandRun> m_commands;
     int m_pplResend = 0;
 };
