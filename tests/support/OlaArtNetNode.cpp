@@ -180,6 +180,44 @@ bool OlaArtNetNode::restart(const Responders &responders, QString *whyNot)
     return launch(whyNot);
 }
 
+void OlaArtNetNode::halt()
+{
+    endOlad();
+}
+
+bool OlaArtNetNode::resume(QString *whyNot)
+{
+    if (isRunning() || !m_config || !m_nodeSide) {
+        *whyNot = QStringLiteral("the node is running, or was never started");
+        return false;
+    }
+    // The preferences olad saved as it ended are rewritten to the node's own.
+    if (!writeConfig(whyNot, false))
+        return false;
+    return launch(whyNot);
+}
+
+bool OlaArtNetNode::setLinkUp(bool up, QString *whyNot)
+{
+    if (!m_nodeSide || !m_nodeSide->ip({"link", "set", "vb", up ? "up" : "down"})) {
+        *whyNot = m_nodeSide ? m_nodeSide->error() : QStringLiteral("the node was never started");
+        return false;
+    }
+    // The kernel tells the other end's loss or return of carrier a moment later.
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const auto r = ProcessRun::run(NetNamespace::ipProgram(),
+                                       {QStringLiteral("-n"), m_programSide->name(), QStringLiteral("-o"),
+                                        QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("va")},
+                                       kClientMs);
+        if (r.ok() && r.output.contains(QLatin1String("LOWER_UP")) == up)
+            return true;
+        QThread::msleep(100);
+    }
+    *whyNot = QStringLiteral("the program's side did not see its carrier %1").arg(up ? "return" : "go");
+    return false;
+}
+
 bool OlaArtNetNode::moveTo(const QString &address, QString *whyNot)
 {
     if (!isRunning() || !m_config || !m_nodeSide) {

@@ -85,6 +85,13 @@ public:
     // olad ended and started again at the same address, with other responders (a node
     // restarted with a new table of devices); waits as start() does.
     bool restart(const Responders &responders, QString *whyNot);
+    // olad ended; the namespaces, the address and the config stay (a node switched
+    // off). resume() starts olad again there and waits as start() does.
+    void halt();
+    bool resume(QString *whyNot);
+    // The node's end of the link taken down or up (its cable pulled or plugged in): the
+    // program's adapter loses or regains its carrier. olad is left as it is.
+    bool setLinkUp(bool up, QString *whyNot);
     // olad ended, the node's side given `address` in place of its own (same interface,
     // so the same MAC address: a DHCP lease that changed while the node restarted), and
     // olad started again there with its responders; waits as start() does.

@@ -1,0 +1,309 @@
+// The program as `main` composes it (ProgramComposition::compose, the context
+// properties QML sees) on the RDM page, against a real Art-Net node: Debian's ola
+// daemon with the RDM responders of its dummy plugin, in a network namespace
+// (OlaArtNetNode). The user chose the adapter of the node's network in an earlier
+// run and opens the RDM page; nothing else is done for the program. The page's table
+// model lists every responder with the model and DMX address the responder states, an
+// edit made in it reaches the responder, and the fixtures are listed again when the
+// node comes up only after the program, after it was off, and (with the page's
+// refresh) after a quick restart. The node's own command-line client is the
+// independent view of what the responders hold.
+#include <QtTest>
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWidget>
+#include <QSettings>
+
+#include <memory>
+#include <optional>
+
+#include "OlaArtNetNode.h"
+#include "cloud/CloudEndpoint.h"
+#include "communication/ConnectionSettings.h"
+#include "hub/RDM_Controller.h"
+#include "main/AppInitializer.h"
+#include "main/ProgramComposition.h"
+#include "rdm/records/RDM_LabelFilter.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "utility/Main_PageNames.h"
+
+using C = RDM_Table_Parameters;
+using Model = RDM_ParameterTableModel;
+
+namespace tst_ProgramCompositionRealNodeDetail {
+// A real node answers at once; these bound a failing run and leave room for a loaded
+// machine (the product's discovery cycle and the reader's retries included).
+constexpr int kListWait = 150000;
+constexpr int kSetWait = 60000;
+// How long the program looks for a node that is not there yet.
+constexpr int kSilentMs = 5000;
+
+// The dummy plugin's device models (DEVICE_INFO), by which the cases pick a responder.
+constexpr int kDimmer = 4;
+constexpr int kMovingLight = 5;
+
+// What one device (a responder or one of its sub-devices) states of itself.
+struct Stated
+{
+    QString model;
+    QString address; // empty where the device has no DMX footprint
+};
+using Device = QPair<qint64, int>;
+} // namespace tst_ProgramCompositionRealNodeDetail
+
+using namespace tst_ProgramCompositionRealNodeDetail;
+
+class TestProgramCompositionRealNode : public QObject
+{
+    Q_OBJECT
+
+    // Declared first, so destroyed last: olad ends and the namespaces go after the
+    // program's objects have stopped using them.
+    std::unique_ptr<OlaArtNetNode> m_node;
+    QQmlApplicationEngine *m_engine = nullptr;
+    std::unique_ptr<AppInitializer> m_initializer;
+    std::unique_ptr<QQuickWidget> m_splash;
+    QObject m_utils;
+    std::optional<ProgramComposition> m_objects;
+
+    // The objects as QML finds them.
+    template<typename T>
+    T *contextObject(const char *name) const
+    {
+        return qobject_cast<T *>(m_engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>());
+    }
+    RDM_Controller *rdm() const { return contextObject<RDM_Controller>("RDM_ControllerObj"); }
+    ConnectionSettings *settings() const { return contextObject<ConnectionSettings>("Settings"); }
+    RDM_ParametersVM *vm() const { return contextObject<RDM_ParametersVM>("RDM_ParameterVM"); }
+    Model *table() const { return vm() ? vm()->parametersTableModel() : nullptr; }
+
+    // The node's responders by device model, and what every device states now.
+    qint64 uidOfModel(int model) const
+    {
+        for (qint64 uid : m_node->listedUids()) {
+            const QString info = m_node->rdmGet(uid, 0, QStringLiteral("device_info"));
+            if (OlaArtNetNode::field(info, QStringLiteral("Device Model")).toInt() == model)
+                return uid;
+        }
+        return 0;
+    }
+    QMap<Device, Stated> statedByTheNode(QString *whyNot) const
+    {
+        QMap<Device, Stated> stated;
+        for (qint64 uid : m_node->listedUids()) {
+            bool ok = false;
+            const QString info = m_node->rdmGet(uid, 0, QStringLiteral("device_info"), &ok);
+            if (!ok) {
+                *whyNot = info;
+                return {};
+            }
+            const int subDevices = OlaArtNetNode::field(info, QStringLiteral("Sub Device Count")).toInt();
+            for (int sub = 0; sub <= subDevices; ++sub) {
+                Stated s;
+                // The table keeps letters, digits and blanks of the texts fixtures report.
+                s.model = RDM_LabelFilter::filtered(m_node->rdmGet(uid, sub, QStringLiteral("device_model_description")));
+                s.address = OlaArtNetNode::field(m_node->rdmGet(uid, sub, QStringLiteral("dmx_start_address")),
+                                                 QStringLiteral("DMX Address"));
+                stated.insert({uid, sub}, s);
+            }
+        }
+        return stated;
+    }
+
+    // How the page's table differs from what the devices state (empty: it lists them
+    // exactly, each once).
+    QString tableDiffers(const QMap<Device, Stated> &stated) const
+    {
+        Model *t = table();
+        if (!t)
+            return QStringLiteral("no table model");
+        QStringList differences;
+        if (t->rowCount() != stated.size())
+            differences << QStringLiteral("%1 rows for %2 devices").arg(t->rowCount()).arg(stated.size());
+        for (auto it = stated.cbegin(); it != stated.cend(); ++it) {
+            const QString what =
+                QStringLiteral("%1 sub-device %2").arg(OlaArtNetNode::uidText(it.key().first)).arg(it.key().second);
+            const int row = t->getRowValueFromList(it.key().first, ushort(it.key().second));
+            if (row < 0) {
+                differences << what + QStringLiteral(" not listed");
+                continue;
+            }
+            const QString model = t->cellText(row, C::MODEL_ID);
+            if (model != it->model)
+                differences << QStringLiteral("%1: model \"%2\", it states \"%3\"").arg(what, model, it->model);
+            const QString address = t->cellText(row, C::ADDRESS_ID);
+            if (!it->address.isEmpty() && address != it->address)
+                differences << QStringLiteral("%1: DMX address \"%2\", it states %3").arg(what, address, it->address);
+        }
+        return differences.join(QLatin1Char('\n'));
+    }
+    void checkListedAsTheNodeStates()
+    {
+        QString why;
+        const QMap<Device, Stated> stated = statedByTheNode(&why);
+        QVERIFY2(!stated.isEmpty(), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(tableDiffers(stated), QString(), kListWait);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        m_node = std::make_unique<OlaArtNetNode>();
+        const OlaArtNetNode::Start started = m_node->start(&why);
+        if (started == OlaArtNetNode::Start::Unavailable)
+            QSKIP(qPrintable(QStringLiteral("Skipped: %1").arg(why)));
+        QVERIFY2(started == OlaArtNetNode::Start::Running, qPrintable(why));
+        // The node is switched off before the program starts, its link down: the first
+        // case switches it on.
+        m_node->halt();
+        QVERIFY2(m_node->setLinkUp(false, &why), qPrintable(why));
+        QVERIFY2(m_node->programSide().enter(), qPrintable(m_node->programSide().error()));
+        // The user chose the adapter of the node's network in an earlier run.
+        {
+            QSettings store(QStringLiteral("pellam"), QStringLiteral("orbanis"));
+            store.setValue(QStringLiteral("connection/interface_key"), QStringLiteral("va"));
+        }
+
+        // The start-up steps of `main`, in its order; the cloud is a closed loopback port.
+        m_engine = new QQmlApplicationEngine(this);
+        m_initializer = std::make_unique<AppInitializer>(qobject_cast<QGuiApplication *>(QCoreApplication::instance()),
+                                                         m_engine, [] { return false; });
+        m_initializer->registerQmlTypes();
+        m_initializer->createAppDataFolder();
+        m_splash = std::make_unique<QQuickWidget>();
+        m_objects = ProgramComposition::compose(CloudEndpoint::injected(QUrl(QStringLiteral("http://127.0.0.1:9"))));
+        m_initializer->setContextProperties(m_engine->rootContext(), *m_objects, m_splash.get(), &m_utils);
+        QVERIFY(rdm() && settings() && table());
+
+        // What the window does for the page: the Ethernet state of the chosen adapter
+        // goes to the RDM controller.
+        connect(settings(), &ConnectionSettings::currentEthSTSChanged, rdm(),
+                [this] { rdm()->update_USBConnectionState(!settings()->isUSB(), false); });
+        QCOMPARE(settings()->getCurrentInterfaceStr(), QStringLiteral("va"));
+        QCOMPARE(settings()->current_IP(), m_node->programAddress());
+        QVERIFY(!settings()->isEth());
+        // The user opens the RDM page.
+        rdm()->updateCurrentPage(Main_PageNames::RDM);
+        vm()->pageShown(true);
+    }
+
+    void cleanupTestCase()
+    {
+        // The program's objects live until the process ends, as in the program; RDM
+        // stops as when the user leaves the page.
+        if (m_objects && rdm()) {
+            rdm()->updateCurrentPage(Main_PageNames::GDTF);
+            QTRY_VERIFY_WITH_TIMEOUT(!rdm()->isEthRdmStarted() && rdm()->pendingStopTasks() == 0, 30000);
+        }
+        if (m_node)
+            m_node->stop();
+    }
+
+    // The program runs before the node is switched on (the adapter without carrier, no
+    // node on the network): the node's responders are listed once it is, with nothing
+    // pressed.
+    void nodeUpAfterTheProgram()
+    {
+        QTest::qWait(kSilentMs);
+        QCOMPARE(table()->rowCount(), 0);
+        // The node is switched on: its link comes up, then olad.
+        QString why;
+        QVERIFY2(m_node->setLinkUp(true, &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(settings()->isEth(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(rdm()->isEthRdmStarted(), 30000);
+        QVERIFY2(m_node->resume(&why), qPrintable(why));
+        checkListedAsTheNodeStates();
+    }
+
+    // Every responder and sub-device of the node is listed once, with the model and the
+    // DMX address it states.
+    void everyResponderListed() { checkListedAsTheNodeStates(); }
+
+    // A value edited in the page's table reaches the responder, which then holds it, and
+    // the table shows it as no longer pending.
+    void editReachesTheResponder_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("subDevice");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("pidName");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("label of a root") << kMovingLight << 0 << int(C::LABEL_ID) << QVariant("Orbanis page")
+                                         << "device_label" << "Orbanis page";
+        QTest::newRow("DMX address of a root") << kMovingLight << 0 << int(C::ADDRESS_ID) << QVariant("301")
+                                               << "dmx_start_address" << "DMX Address: 301";
+        QTest::newRow("DMX address of a sub-device") << kDimmer << 2 << int(C::ADDRESS_ID) << QVariant("40")
+                                                     << "dmx_start_address" << "DMX Address: 40";
+    }
+    void editReachesTheResponder()
+    {
+        QFETCH(int, model);
+        QFETCH(int, subDevice);
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, pidName);
+        QFETCH(QString, readBack);
+        const qint64 uid = uidOfModel(model);
+        QVERIFY(uid != 0);
+        QVERIFY(m_node->rdmGet(uid, subDevice, pidName) != readBack);
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((row = table()->getRowValueFromList(uid, ushort(subDevice))) >= 0, kListWait);
+
+        // As the page edits a cell: the cell chosen, then its new value.
+        table()->clickedOnCell({table()->index(row, column)});
+        table()->valueChanged(row, column, value);
+        QTRY_COMPARE_WITH_TIMEOUT(m_node->rdmGet(uid, subDevice, pidName), readBack, kSetWait);
+        row = table()->getRowValueFromList(uid, ushort(subDevice));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->cellText(row, column), value.toString(), kSetWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!table()->data(table()->index(row, column), Model::ModifiedRole).toBool(), kSetWait);
+        QCOMPARE(table()->data(table()->index(row, column), Model::RefusalRole).toString(), QString());
+    }
+
+    // The node is switched off for longer than the grace a silent node has (olad alone,
+    // or with its link, as a node on its own cable): its fixtures leave the page, and
+    // when it is switched on again they are listed again as they state themselves, with
+    // nothing pressed.
+    void nodeOffAndOnAgain_data()
+    {
+        QTest::addColumn<bool>("linkToo");
+        QTest::newRow("olad") << false;
+        QTest::newRow("olad and its link") << true;
+    }
+    void nodeOffAndOnAgain()
+    {
+        QFETCH(bool, linkToo);
+        QString why;
+        QVERIFY(table()->rowCount() > 0);
+        m_node->halt();
+        if (linkToo)
+            QVERIFY2(m_node->setLinkUp(false, &why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 0, kListWait);
+        if (linkToo) {
+            QTRY_VERIFY_WITH_TIMEOUT(!settings()->isEth(), 30000);
+            QVERIFY2(m_node->setLinkUp(true, &why), qPrintable(why));
+        }
+        QVERIFY2(m_node->resume(&why), qPrintable(why));
+        checkListedAsTheNodeStates();
+    }
+
+    // olad stops and starts again at the same address, its responders back at the
+    // values they start with. The node is silent for less than the grace a node has, so
+    // the program cannot tell: the user presses the refresh the page offers, and the
+    // page lists the responders again as they state themselves.
+    void restartedNodeListedAgainAfterARefresh()
+    {
+        QString why;
+        QVERIFY2(m_node->restart(m_node->responders(), &why), qPrintable(why));
+        // As the menu bar's refresh button does.
+        rdm()->onDiscoveryRefresh();
+        checkListedAsTheNodeStates();
+    }
+};
+
+QTEST_MAIN(TestProgramCompositionRealNode)
+#include "tst_ProgramCompositionRealNode.moc"
