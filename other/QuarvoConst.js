@@ -999,6 +999,10 @@ var const_SA_DELETE_SHOW_RETRY = "Failed to delete some Show(s)\n Do you want to
 var const_SA_DELETE_SHOW_NOT_DELETED = "Not deleted: "
 var const_SA_DELETE_SHOW_DONE = "Successfully Deleted Selected Show"
 var const_SA_MSG_MANUAL_LINK = " Manual-Link "
+// The selection table's standing notices about the scene editor's fixtures, which it
+// retracts itself once they no longer hold (the texts are the table's own)
+var const_SA_MSG_READOUT = "Channel Readout is in progress.\n  Please wait ......"
+var const_SA_MSG_UNSUPPORTED = "Stand-Alone Programming not supported in the selected DMX Mode(s). Please select a DMX Mode with less channels for Stand-Alone Programming."
 var const_SA_PLEASE_WAIT = "Please Wait ..."
 var const_SA_DELETING_SCENES = "Deleting Scene(s) - "
 var const_SA_FILTER_WIDTH = 299

@@ -707,6 +707,36 @@ TestCase {
         dialog.okButtonPressed()
         tryCompare(dialog, "visible", false)
     }
+    // The selection table retracts its own standing notices about the scene editor's
+    // fixtures (a channel readout under way, a mode too large) once they no longer hold:
+    // the notice goes, and the page is free again. A job's failure is not retracted,
+    // shown or waiting behind another.
+    function test_retracted_notice_goes_data() {
+        return [
+            { tag: "readout under way", failures: [PR.const_SA_MSG_READOUT], told: [] },
+            { tag: "mode too large", failures: [PR.const_SA_MSG_UNSUPPORTED], told: [] },
+            { tag: "job failure stays", failures: ["Capture failed"], told: ["Capture failed"] },
+            { tag: "readout waiting behind a job failure", failures: ["Capture failed", PR.const_SA_MSG_READOUT],
+              told: ["Capture failed"] },
+            { tag: "job failure waiting behind a readout", failures: [PR.const_SA_MSG_READOUT, "Capture failed"],
+              told: ["Capture failed"] }
+        ]
+    }
+    function test_retracted_notice_goes(data) {
+        setUpPage()
+        var dialog = page.selectView.messageDialog
+        for (var f = 0; f < data.failures.length; ++f)
+            table.emitCreateEditFailedMessage(data.failures[f])
+        tryCompare(dialog, "visible", true)
+        table.emitClearFailedMessage()
+        for (var i = 0; i < data.told.length; ++i) {
+            tryCompare(dialog, "visible", true)
+            compare(dialog.messageText, data.told[i], "message " + i + " is still told")
+            dialog.okButtonPressed()
+        }
+        tryCompare(dialog, "visible", false)
+        tryCompare(cfg, "isFwUploading", false)
+    }
     // Failures can come one right after another (a preview that did not stop, then a
     // refused load); each stays readable until the user dismisses it, in the order
     // they came, and a question already asked is not replaced by them.

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QJSEngine>
+
 #include <algorithm>
 #include <thread>
 
@@ -54,6 +56,20 @@ class TestRDM_SelectTableEditor : public QObject
         store[QString::number(kA)][0].scenes = F::scenes(F::rawChannels({1, 2}), 3);
         table.setEditorContent(editor, store);
         table.waitForJobs();
+    }
+
+    // A text of the pages' constants script, as QML reads it.
+    static QString pageConstant(const QString &name)
+    {
+        QFile file(QStringLiteral(ORBANIS_SOURCE_DIR "/other/QuarvoConst.js"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QJSEngine engine;
+        engine.installExtensions(QJSEngine::TranslationExtension);
+        engine.globalObject().setProperty(QStringLiteral("BuildVersion"), QStringLiteral("0"));
+        if (engine.evaluate(QString::fromUtf8(file.readAll())).isError())
+            return {};
+        return engine.globalObject().property(name).toString();
     }
 
 private slots:
@@ -319,6 +335,37 @@ private slots:
             QCOMPARE(announced.size(), 1);
             QCOMPARE(announced.first().at(1).toInt(), 6);
         }
+    }
+
+    // The stand-alone page takes back the notices the table retracts by their text: the
+    // page's constants are the table's own texts.
+    void retractedNoticesAreThePagesTexts_data()
+    {
+        QTest::addColumn<quint16>("otherFootprint");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("constant");
+        QTest::newRow("readout under way") << quint16(0) << QByteArray::fromHex("020010")
+                                           << QStringLiteral("const_SA_MSG_READOUT");
+        QTest::newRow("mode too large") << quint16(6) << QByteArray::fromHex("0200DF")
+                                        << QStringLiteral("const_SA_MSG_UNSUPPORTED");
+    }
+    void retractedNoticesAreThePagesTexts()
+    {
+        QFETCH(quint16, otherFootprint);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, constant);
+        const QString pageText = pageConstant(constant);
+        QVERIFY2(!pageText.isEmpty(), qPrintable(constant));
+        RDM_SelectTableModel table(nullptr, nullptr);
+        fill(table, 6, otherFootprint);
+        const QString uid = QString::number(kA);
+        table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n"), QStringLiteral("Dimmer"), 0);
+        table.onModifiedListsReceived(uid, QStringLiteral("Channel 01 : Dimmer\n\n**End**"), QString(), 0);
+        QSignalSpy failed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table.onModifiedParametersReceived(record(kA, RDM_Pid::held(RDM_Pid::DMX_PERSONALITY), data, true));
+        table.waitForJobs();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), pageText);
     }
 
     // Editor fixtures leave on the GUI thread, whoever asks; their selection row is

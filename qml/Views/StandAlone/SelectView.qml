@@ -192,6 +192,18 @@ Item {
         messageBox.dialogBoxContentChange("CreateEditFailed", PR.const_SA_STATUS, text, true)
         messageBox.show()
     }
+    // The selection table's notices about the scene editor's fixtures (a channel readout
+    // under way, a mode too large) stand only while they hold: once the table says they
+    // no longer do, a "Please wait" left on screen would tell of a readout that ended.
+    // A job's failure stays until it is read.
+    function isStandingNotice(text) { return text === PR.const_SA_MSG_READOUT || text === PR.const_SA_MSG_UNSUPPORTED }
+    function noticesCleared() {
+        waitingFailures = waitingFailures.filter(function (text) { return !isStandingNotice(text) })
+        if (messageBox.visible && messageBox.nickname === "CreateEditFailed" && isStandingNotice(messageBox.messageText)) {
+            messageBox.close()
+            tellNextFailure()
+        }
+    }
 
     Component.onCompleted: {
         showList.keyNavigationEnabled = false
@@ -212,6 +224,7 @@ Item {
         function onEmitSceneDeleteMessage(str, perc) { view.sceneDeleteMessage(str, perc) }
         function onEmitSceneDeleted(row) { view.selectTable.uncheckCombo(row, 0, false) }
         function onEmitCreateEditFailedMessage(str) { view.createEditFailed(str) }
+        function onEmitClearFailedMessage() { view.noticesCleared() }
         function onGetListsChanged() {
             if (view.lastClickedShow >= view.shows.length)
                 view.lastClickedShow = -1

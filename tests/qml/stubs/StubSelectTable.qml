@@ -86,6 +86,7 @@ QtObject {
     signal emitSceneDeleteMessage(string str, int perc)
     signal emitSceneDeleted(int row)
     signal emitCreateEditFailedMessage(string str)
+    signal emitClearFailedMessage()
     signal emitSceneFetchHeadMessage(string str)
 
     function selectShow(isCntl, isShift, row) {
