@@ -150,8 +150,11 @@ class TestStandAlone_Commands : public QObject
     // One request: command ("programming starts" starts programming again), how the
     // fixture answers, the exchanges it takes, its result.
     using Step = std::tuple<QString, Answer, int, bool>;
-    void runSteps()
+    // Over Art-Net (artNet) a try that left and got no reply comes back failed, as the
+    // Art-Net link reports it; on the cable it times out.
+    void runSteps(bool artNet = false)
     {
+        ScriptedWorkerTransport &link = artNet ? *m_artNet : *m_usb;
         QFETCH(QList<Step>, steps);
         const QList<CommandCase> cases = commandCases();
         for (const auto &[name, answer, exchanges, result] : steps) {
@@ -161,15 +164,16 @@ class TestStandAlone_Commands : public QObject
             }
             const auto c = std::find_if(cases.cbegin(), cases.cend(), [&](const CommandCase &k) { return k.name == name; });
             QVERIFY(c != cases.cend());
-            m_usb->script(kUid, c->pid,
-                          {answer == Ack        ? ScriptedWorkerTransport::ack(c->answer)
-                           : answer == AckTimer ? ScriptedWorkerTransport::ackTimer()
-                           : answer == Nothing  ? ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout)
-                                                : ScriptedWorkerTransport::failure(RDM_Packet::ResultBadReply)});
-            const int before = m_usb->callCount();
+            const int noReply = artNet ? RDM_Packet::ResultFailed : RDM_Packet::ResultTimeout;
+            link.script(kUid, c->pid,
+                        {answer == Ack        ? ScriptedWorkerTransport::ack(c->answer)
+                         : answer == AckTimer ? ScriptedWorkerTransport::ackTimer()
+                         : answer == Nothing  ? ScriptedWorkerTransport::failure(noReply)
+                                              : ScriptedWorkerTransport::failure(RDM_Packet::ResultBadReply)});
+            const int before = link.callCount();
             QByteArray delivered;
             QCOMPARE(c->call(*m_commands, delivered), result);
-            QCOMPARE(m_usb->callCount() - before, exchanges);
+            QCOMPARE(link.callCount() - before, exchanges);
         }
     }
 
@@ -307,48 +311,57 @@ private slots:
     }
     void busyFixture() { runSteps(); }
 
-    // A fixture that answers nothing at all (each try times out) is asked in full once;
-    // after that it is silent and every request asks it once, until it answers anything
-    // or programming starts again. A request it let run out without a reply is asked
+    // A fixture that answers nothing at all (each try times out, or over Art-Net comes
+    // back failed) is asked in full once; after that it is silent and every request asks
+    // it once, until it answers anything or programming starts again. A request it let run out without a reply is asked
     // once also while it answers others, until it answers that one. A fixture that
     // answers, even garbled, is no silent one. The steps as runSteps takes them.
     void silentFixture_data()
     {
+        QTest::addColumn<bool>("artNet");
         QTest::addColumn<QList<Step>>("steps");
-        QTest::newRow("asked in full the first time") << QList<Step>{{"setOffline", Nothing, 10, false}};
-        QTest::newRow("then once for every request")
-            << QList<Step>{{"setOffline", Nothing, 10, false},
-                           {"setOffline", Nothing, 1, false},
-                           {"setSynchronized", Nothing, 1, false},
-                           {"getCapturePreset", Nothing, 1, false},
-                           {"setManualMode", Nothing, 1, false}};
-        QTest::newRow("an answer to another request ends it for the others")
-            << QList<Step>{{"setOffline", Nothing, 10, false},
-                           {"setSynchronized", Ack, 1, true},
-                           {"getCapturePreset", Nothing, 10, false}};
-        QTest::newRow("an answer to the request itself ends it")
-            << QList<Step>{{"setOffline", Nothing, 10, false},
-                           {"setOffline", Ack, 1, true},
-                           {"setOffline", Nothing, 10, false}};
+        const auto newRow = [](const char *name, const QList<Step> &steps) {
+            QTest::addRow("cable: %s", name) << false << steps;
+            QTest::addRow("Art-Net: %s", name) << true << steps;
+        };
+        newRow("asked in full the first time", {{"setOffline", Nothing, 10, false}});
+        newRow("then once for every request",
+               {{"setOffline", Nothing, 10, false},
+                {"setOffline", Nothing, 1, false},
+                {"setSynchronized", Nothing, 1, false},
+                {"getCapturePreset", Nothing, 1, false},
+                {"setManualMode", Nothing, 1, false}});
+        newRow("an answer to another request ends it for the others",
+               {{"setOffline", Nothing, 10, false},
+                {"setSynchronized", Ack, 1, true},
+                {"getCapturePreset", Nothing, 10, false}});
+        newRow("an answer to the request itself ends it",
+               {{"setOffline", Nothing, 10, false}, {"setOffline", Ack, 1, true}, {"setOffline", Nothing, 10, false}});
         // A fixture that takes each preset but never answers its read-back would
         // otherwise cost every read-back of a capture all its tries.
-        QTest::newRow("a request never answered stays asked once while others are answered")
-            << QList<Step>{{"setCapturePreset", Ack, 1, true},
-                           {"getCapturePreset", Nothing, 10, false},
-                           {"setCapturePreset", Ack, 1, true},
-                           {"getCapturePreset", Nothing, 1, false},
-                           {"setCapturePreset", Ack, 1, true},
-                           {"getCapturePreset", Nothing, 1, false},
-                           {"setOffline", Nothing, 10, false}};
-        QTest::newRow("asked in full again once programming starts again")
-            << QList<Step>{{"setOffline", Nothing, 10, false}, {"programming starts", Ack, 0, true},
-                           {"setSynchronized", Nothing, 10, false}};
-        QTest::newRow("a request of two tries")
-            << QList<Step>{{"setPresetPlaybackLimit", Nothing, 2, false}, {"setOffline", Nothing, 1, false}};
-        QTest::newRow("garbled answers are answers")
-            << QList<Step>{{"setOffline", Garbled, 10, false}, {"setSynchronized", Garbled, 10, false}};
+        newRow("a request never answered stays asked once while others are answered",
+               {{"setCapturePreset", Ack, 1, true},
+                {"getCapturePreset", Nothing, 10, false},
+                {"setCapturePreset", Ack, 1, true},
+                {"getCapturePreset", Nothing, 1, false},
+                {"setCapturePreset", Ack, 1, true},
+                {"getCapturePreset", Nothing, 1, false},
+                {"setOffline", Nothing, 10, false}});
+        newRow("asked in full again once programming starts again",
+               {{"setOffline", Nothing, 10, false},
+                {"programming starts", Ack, 0, true},
+                {"setSynchronized", Nothing, 10, false}});
+        newRow("a request of two tries", {{"setPresetPlaybackLimit", Nothing, 2, false}, {"setOffline", Nothing, 1, false}});
+        newRow("garbled answers are answers",
+               {{"setOffline", Garbled, 10, false}, {"setSynchronized", Garbled, 10, false}});
     }
-    void silentFixture() { runSteps(); }
+    void silentFixture()
+    {
+        QFETCH(bool, artNet);
+        if (artNet)
+            makeCommands(ETHERNET_ARTNET);
+        runSteps(artNet);
+    }
 
     // The network refuses a request to the fixture's node on the spot (no route to it):
     // it is tried as any failure, and a failure text names the fixture not sent, in the
@@ -430,22 +443,23 @@ private slots:
         using S = CommandSteps;
         QTest::addColumn<S>("steps");
         const int t = StandAlone_Commands::kTries;
+        // After its first request ran out the fixture is silent and asked once per request.
         QTest::newRow("three unanswered in a row")
-            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
-                 {"setPresetPlaybackLimit", "lost", 2}, {"setCapturePreset", "ack", 0}, {"getCapturePreset", "ack", 0}};
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", 1},
+                 {"setPresetPlaybackLimit", "lost", 1}, {"setCapturePreset", "ack", 0}, {"getCapturePreset", "ack", 0}};
         QTest::newRow("an answer ends the run")
-            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
-                 {"setCapturePreset", "nack", 1}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", 1},
+                 {"setCapturePreset", "nack", 1}, {"setOffline", "lost", 1}, {"setSynchronized", "lost", 1},
                  {"setCapturePreset", "ack", 1}};
         QTest::newRow("refused by the network is no silence")
-            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", t},
-                 {"setCapturePreset", "refused", t}, {"setPresetPlayback", "lost", t}, {"setOffline", "ack", 0}};
+            << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"setSynchronized", "lost", 1},
+                 {"setCapturePreset", "refused", 1}, {"setPresetPlayback", "lost", 1}, {"setOffline", "ack", 0}};
         QTest::newRow("outside a command")
-            << S{{"setOffline", "lost", t}, {"setSynchronized", "lost", t}, {"setPresetPlayback", "lost", t},
-                 {"setCapturePreset", "lost", t}};
+            << S{{"setOffline", "lost", t}, {"setSynchronized", "lost", 1}, {"setPresetPlayback", "lost", 1},
+                 {"setCapturePreset", "lost", 1}};
         QTest::newRow("nested commands: the outermost decides, its end forgets")
             << S{{"command starts", "", 0}, {"setOffline", "lost", t}, {"command starts", "", 0},
-                 {"setSynchronized", "lost", t}, {"command ends", "", 0}, {"setPresetPlayback", "lost", t},
+                 {"setSynchronized", "lost", 1}, {"command ends", "", 0}, {"setPresetPlayback", "lost", 1},
                  {"setCapturePreset", "ack", 0}, {"command ends", "", 0}, {"setCapturePreset", "ack", 1}};
     }
     void givenUpWithinACommand()

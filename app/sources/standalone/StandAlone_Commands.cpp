@@ -270,18 +270,19 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                       reinterpret_cast<const uint8_t *>(data.constData()), subDev);
         const int result = transport->send_And_Receive_RDM_Message(reply);
         ++tries;
+        // Over Art-Net a try that left and got no reply fails (the node's own time-out
+        // marker aside); on the cable it times out. Anything else is no silence of the
+        // fixture.
+        bool noReply = false;
         if (result == RDM_Packet::ResultFailed && transport->lastExchangeNotSent()) {
             anyTryRefused = true;
             LOG_INFO(command.signature, " not sent, the network refused the request to the fixture's node ",
                      SAC::hex(devUID), subDev, tries);
         } else if (result != RDM_Packet::ResultNodeSilent) {
             anyTryLeft = true;
-            // Over Art-Net a request that left and got no reply fails (the node's own
-            // time-out marker aside); on the cable it times out. Anything else is no
-            // silence of the fixture.
-            const bool noReply = result == RDM_Packet::ResultTimeout
-                                 || (result == RDM_Packet::ResultFailed && transport == m_artNet
-                                     && transport->getDeviceInitStatus());
+            noReply = result == RDM_Packet::ResultTimeout
+                      || (result == RDM_Packet::ResultFailed && transport == m_artNet
+                          && transport->getDeviceInitStatus());
             if (!noReply)
                 nothingBack = false;
         }
@@ -295,9 +296,9 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
             reply.clear();
             return false;
         }
-        if (result != RDM_Packet::ResultTimeout) {
-            // A reply, also a garbled one, or a link that did not ask: not the fixture's
-            // silence.
+        if (!noReply) {
+            // A reply, also a garbled one, a try the network refused, or a link that did
+            // not ask: not the fixture's silence.
             if (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)
                 answered = true;
             if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)) {
