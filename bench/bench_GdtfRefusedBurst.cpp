@@ -23,6 +23,28 @@
 #include "standalone/RDM_SelectTableModel.h"
 
 namespace {
+// Starts the library's work and runs the event loop until it has nothing left to take in;
+// the time that took, in microseconds.
+template<typename Start>
+double untilIdle(GdtfLibrary &library, Start start)
+{
+    QElapsedTimer timer;
+    timer.start();
+    start();
+    do
+        QCoreApplication::processEvents();
+    while (library.pendingWork() > 0);
+    return timer.nsecsElapsed() / 1e3;
+}
+
+// One iteration's figures: its time, the time per item and how often the page was told.
+void record(benchmark::State &state, double takenUs, int n, const char *perItem, int told)
+{
+    state.SetIterationTime(takenUs / 1e6);
+    state.counters[perItem] = takenUs / n;
+    state.counters["page_told"] = told;
+}
+
 void BM_BurstOfRefusedArchives(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -51,19 +73,12 @@ void BM_BurstOfRefusedArchives(benchmark::State &state)
         // The unpacks run off the GUI thread's clock: only taking their refusals in is measured.
         for (const QString &archive : std::as_const(archives))
             library.unzipGDTF(archive, GdtfLibrary::userFolder());
-        QElapsedTimer timer;
-        timer.start();
-        do
-            QCoreApplication::processEvents();
-        while (library.pendingWork() > 0);
-        const double takenUs = timer.nsecsElapsed() / 1e3;
+        const double takenUs = untilIdle(library, [] {});
         if (shown != n || library.refusedFiles().size() != n) {
             state.SkipWithError("not every archive shown as refused");
             return;
         }
-        state.SetIterationTime(takenUs / 1e6);
-        state.counters["us_per_refusal"] = takenUs / n;
-        state.counters["page_told"] = told;
+        record(state, takenUs, n, "us_per_refusal", told);
     }
     state.SetComplexityN(n);
 }
@@ -98,20 +113,12 @@ void BM_BurstOfPartlyReadFiles(benchmark::State &state)
             ++told;
             shown = table.partlyReadGdtfFiles().size();
         });
-        QElapsedTimer timer;
-        timer.start();
-        library.loadGDTFView();
-        do
-            QCoreApplication::processEvents();
-        while (library.pendingWork() > 0);
-        const double takenUs = timer.nsecsElapsed() / 1e3;
+        const double takenUs = untilIdle(library, [&library] { library.loadGDTFView(); });
         if (shown != n || library.partlyReadFiles().size() != n) {
             state.SkipWithError("not every file shown as partly read");
             return;
         }
-        state.SetIterationTime(takenUs / 1e6);
-        state.counters["us_per_file"] = takenUs / n;
-        state.counters["page_told"] = told;
+        record(state, takenUs, n, "us_per_file", told);
     }
     state.SetComplexityN(n);
 }
