@@ -145,43 +145,56 @@ void StandAlone_Commands::noteOutcome(const FixtureKey &fixture, bool notSent, b
     else
         m_notSent.remove(fixture);
     if (failedAfterLeaving)
-        m_failedLeft[QThread::currentThread()].insert(fixture);
+        m_threads[QThread::currentThread()].failedLeft.insert(fixture);
 }
 
 void StandAlone_Commands::beginCommand()
 {
     QMutexLocker lock(&m_lock);
-    m_failedLeft.remove(QThread::currentThread());
+    const auto it = m_threads.find(QThread::currentThread());
+    if (it == m_threads.end())
+        return;
+    it->failedLeft.clear();
+    forgetIfIdle(it);
 }
 
 bool StandAlone_Commands::namedNotSent(qlonglong devUID, ushort subDev) const
 {
     const FixtureKey fixture{devUID, subDev};
     QMutexLocker lock(&m_lock);
-    return m_notSent.contains(fixture) && !m_failedLeft.value(QThread::currentThread()).contains(fixture);
+    return m_notSent.contains(fixture) && !m_threads.value(QThread::currentThread()).failedLeft.contains(fixture);
 }
 
 void StandAlone_Commands::commandStarted()
 {
     QMutexLocker lock(&m_lock);
-    ++m_commands[QThread::currentThread()].depth;
+    ++m_threads[QThread::currentThread()].depth;
 }
 
 void StandAlone_Commands::commandEnded()
 {
     QMutexLocker lock(&m_lock);
-    const auto it = m_commands.find(QThread::currentThread());
-    if (it == m_commands.end())
+    const auto it = m_threads.find(QThread::currentThread());
+    if (it == m_threads.end() || it->depth <= 0)
         return;
-    if (--it->depth <= 0)
-        m_commands.erase(it);
+    if (--it->depth > 0)
+        return;
+    it->unanswered.clear();
+    it->givenUp.clear();
+    forgetIfIdle(it);
+}
+
+void StandAlone_Commands::forgetIfIdle(QHash<const QThread *, ThreadRecord>::iterator it)
+{
+    if (it->depth <= 0 && it->failedLeft.isEmpty())
+        m_threads.erase(it);
 }
 
 bool StandAlone_Commands::givenUp(qlonglong devUID, ushort subDev) const
 {
     QMutexLocker lock(&m_lock);
-    const auto it = m_commands.constFind(QThread::currentThread());
-    return it != m_commands.cend() && it->givenUp.contains({devUID, subDev});
+    const auto it = m_threads.constFind(QThread::currentThread());
+    return it != m_threads.cend() && it->givenUp.contains({devUID, subDev});
 }
 
 QString StandAlone_Commands::givenUpText()
@@ -192,8 +205,8 @@ QString StandAlone_Commands::givenUpText()
 void StandAlone_Commands::noteInCommand(const FixtureKey &fixture, bool answered, bool unanswered)
 {
     QMutexLocker lock(&m_lock);
-    const auto it = m_commands.find(QThread::currentThread());
-    if (it == m_commands.end())
+    const auto it = m_threads.find(QThread::currentThread());
+    if (it == m_threads.end() || it->depth <= 0)
         return;
     if (answered) {
         it->unanswered.remove(fixture);
@@ -274,7 +287,7 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         // marker aside); on the cable it times out. Anything else is no silence of the
         // fixture.
         bool noReply = false;
-        if (result == RDM_Packet::ResultFailed && transport->lastExchangeNotSent()) {
+        if (transport->refusedOnTheSpot(result)) {
             anyTryRefused = true;
             LOG_INFO(command.signature, " not sent, the network refused the request to the fixture's node ",
                      SAC::hex(devUID), subDev, tries);
@@ -299,12 +312,13 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         if (!noReply) {
             // A reply, also a garbled one, a try the network refused, or a link that did
             // not ask: not the fixture's silence.
-            if (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)
+            if (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply) {
+                if (unanswered) {
+                    noteSilence(fixture, false);
+                    if (silentWith)
+                        noteRequestSilence(fixture, command, false);
+                }
                 answered = true;
-            if (unanswered && (result == RDM_Packet::ResultSuccess || result == RDM_Packet::ResultBadReply)) {
-                noteSilence(fixture, false);
-                if (silentWith)
-                    noteRequestSilence(fixture, command, false);
             }
             unanswered = false;
         }
@@ -530,7 +544,11 @@ void StandAlone_Commands::saveFixtureStates(const QList<RDM_ConfigParameters> &r
     m_silent.clear();
     m_silentRequests.clear();
     m_notSent.clear();
-    m_failedLeft.clear();
+    // Programming starting again forgets what left unanswered, not the commands under way.
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        it->failedLeft.clear();
+        it = it->depth > 0 ? std::next(it) : m_threads.erase(it);
+    }
 }
 
 StandAlone_Commands::RestoreMap StandAlone_Commands::restoreMap() const

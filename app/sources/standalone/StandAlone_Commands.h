@@ -224,16 +224,19 @@ private:
     QSet<FixtureKey> m_silent;
     QHash<FixtureKey, QSet<quint32>> m_silentRequests; // requestKey()s
     QSet<FixtureKey> m_notSent; // their latest request never left (see namedNotSent)
-    // Per thread, the fixtures with a failed request that left in the thread's command.
-    QHash<QThread *, QSet<FixtureKey>> m_failedLeft;
-    // The command running on each thread: how deep it is nested, the unanswered requests
-    // in a row per fixture, and the fixtures it gave up.
-    struct CommandRun
+    // Per thread, its commands' records: the fixtures with a failed request that left
+    // since beginCommand, and between commandStarted and commandEnded how deep the
+    // commands are nested, the unanswered requests in a row per fixture and the fixtures
+    // given up.
+    struct ThreadRecord
     {
+        QSet<FixtureKey> failedLeft;
         int depth = 0;
         QHash<FixtureKey, int> unanswered;
         QSet<FixtureKey> givenUp;
     };
-    QHash<const QThread *, CommandRun> m_commands;
+    QHash<const QThread *, ThreadRecord> m_threads;
+    // Drops a thread's record once it holds nothing. Called with m_lock held.
+    void forgetIfIdle(QHash<const QThread *, ThreadRecord>::iterator it);
     int m_pplResend = 0;
 };
