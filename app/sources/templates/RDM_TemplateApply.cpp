@@ -992,8 +992,7 @@ bool RDM_TemplateApply::readBlockFootprint()
             RDM_Communication *link = transportFor(f.connectionType);
             const int result = link->send_And_Receive_RDM_Message(frame);
             took(i, result == RDM_Packet::ResultSuccess ? &frame : nullptr,
-                 result == RDM_Packet::ResultFailed && link->lastExchangeNotSent()
-                     ? RDM_TemplateApplyDetail::kLinkSendFailed
+                 link->refusedOnTheSpot(result) ? RDM_TemplateApplyDetail::kLinkSendFailed
                      : QString());
             waitMs = 0;
         }
@@ -1143,7 +1142,7 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         const int result = link->send_And_Receive_RDM_Message(frame);
         // Refused on the spot by the network (no route to the fixture's node): that try
         // never left. Tried again as any failure; said as not sent when no try left.
-        const bool refused = result == RDM_Packet::ResultFailed && link->lastExchangeNotSent();
+        const bool refused = link->refusedOnTheSpot(result);
         anyTryLeft = anyTryLeft || !refused;
         if (!anyTryLeft)
             m_notSent = RDM_TemplateApplyDetail::kLinkSendFailed;

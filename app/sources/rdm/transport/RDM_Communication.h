@@ -189,6 +189,9 @@ public:
     // fixture's node) and the exchange ended at once with -1. The link works on. A link
     // that cannot tell never says so.
     virtual bool lastExchangeNotSent() const { return false; }
+    // Whether the latest exchange, which ended with `result`, never left: the network
+    // refused it on the spot (see lastExchangeNotSent).
+    bool refusedOnTheSpot(int result) const { return result == RDM_Packet::ResultFailed && lastExchangeNotSent(); }
     virtual bool isConnected() = 0;
     virtual bool sendArtPoll() = 0;
     virtual bool sendArtTodControl() = 0;

@@ -112,7 +112,7 @@ RDM_DeferredSetOutcome::Outcome RDM_DeferredSetOutcome::follow(RDM_Communication
         }
         // An ask the network refused on the spot never left; it is followed as any failed
         // one, so the wire stays as it is.
-        if (result == RDM_Packet::ResultFailed && link.lastExchangeNotSent()) {
+        if (link.refusedOnTheSpot(result)) {
             LOG_INFO(Q_FUNC_INFO, "QUEUED_MESSAGE not sent, the network refused the request to",
                      DeferredDetail::hex(uid));
             anyAskRefused = true;

@@ -159,10 +159,8 @@ bool RDM_ParametersPoll::isUnansweredOverArtNet(qint64 devUID, int subDevice) co
 
 bool RDM_ParametersPoll::refusedOnTheSpot(qint64 devUID, int subDevice, int result) const
 {
-    if (result != RDM_Packet::ResultFailed)
-        return false;
     const RDM_Communication *comm = linkOf(devUID, subDevice);
-    return comm && comm->lastExchangeNotSent();
+    return comm && comm->refusedOnTheSpot(result);
 }
 
 RDM_Communication *RDM_ParametersPoll::linkOf(qint64 devUID, int subDevice) const

@@ -164,7 +164,7 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         frame.prepare(uid, RDM_Packet::SET_COMMAND, request.pid, request.length, request.data.data(),
                       quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
-        anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
+        anyTryLeft = anyTryLeft || !comm->refusedOnTheSpot(result);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == request.pid) {
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
                 // The fixture acts later: its real answer is fetched from its queue.
@@ -425,11 +425,6 @@ void RDM_ParametersSet::emitFollowUpNotSent(qint64 uid, int subDevice, quint16 h
     emitCells(uid, subDevice, {RDM_ChangeConversion::followUpNotSent(heldPid)});
 }
 
-bool RDM_ParametersSet::refusedOnTheSpot(const RDM_Communication &comm, int result)
-{
-    return result == RDM_Packet::ResultFailed && comm.lastExchangeNotSent();
-}
-
 void RDM_ParametersSet::emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid)
 {
     LOG_WARN("onSet not sent, the fixture's node does not answer ", SetDetail::hex(uid), subDevice,
@@ -524,7 +519,7 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
         for (int tries = 0; tries < kMaxTries; ++tries) {
             frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, length, rearranged.data.data(), quint16(subDevice));
             const int result = comm->send_And_Receive_RDM_Message(frame);
-            anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
+            anyTryLeft = anyTryLeft || !comm->refusedOnTheSpot(result);
             if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid)
                 return true;
             QThread::msleep(ulong(m_timings.ipv4RetryGapMs));
@@ -788,7 +783,7 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
         RDM_Packet frame;
         frame.prepare(uid, RDM_Packet::SET_COMMAND, heldPid, 1, &value, quint16(subDevice));
         const int result = comm->send_And_Receive_RDM_Message(frame);
-        anyTryLeft = anyTryLeft || !refusedOnTheSpot(*comm, result);
+        anyTryLeft = anyTryLeft || !comm->refusedOnTheSpot(result);
         if (result == RDM_Packet::ResultSuccess && frame.heldPid() == heldPid) {
             if (frame.responseType() == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
                 const quint16 reason = RDM_NackReason::codeOf(frame);

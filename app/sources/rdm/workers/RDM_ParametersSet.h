@@ -191,8 +191,6 @@ private:
     // The SET left and was answered ACK_TIMER, but the network refused every ask for its
     // queued answer on the spot: nothing confirms it.
     void emitFollowUpNotSent(qint64 uid, int subDevice, quint16 heldPid);
-    // Whether an exchange that ended with `result` never left: the network refused it.
-    static bool refusedOnTheSpot(const RDM_Communication &comm, int result);
     // Not sent: the fixture's Art-Net node is known not to answer.
     void emitNodeSilent(qint64 uid, int subDevice, quint16 heldPid);
     // The link of a target, or null (logged with the member when its link is aborted).

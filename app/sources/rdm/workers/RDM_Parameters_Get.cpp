@@ -248,7 +248,7 @@ RDM_Parameters_Get::TryResult RDM_Parameters_Get::runTries(RDM_Packet &frame, qi
         if (code != RDM_Packet::ResultSuccess) {
             if (rules.againData)
                 sent = rules.againData;
-            if (code == RDM_Packet::ResultFailed && transport->lastExchangeNotSent()) {
+            if (transport->refusedOnTheSpot(code)) {
                 // Never left: tried again as any failure, but no silence of the fixture.
                 ++result.refused;
                 LOG_INFO(" RDM request not sent, the network refused it, count", result.refused, " connection", type,

@@ -241,7 +241,7 @@ RDM_SetReadBack::Result RDM_SetReadBack::read(RDM_Communication &link, qint64 ui
         frame.prepare(uid, RDM_Packet::GET_COMMAND, heldPid, quint8(requestBytes),
                       reinterpret_cast<const quint8 *>(asked.constData()), quint16(subDevice));
         const int code = link.send_And_Receive_RDM_Message(frame);
-        anyTryLeft = anyTryLeft || !(code == RDM_Packet::ResultFailed && link.lastExchangeNotSent());
+        anyTryLeft = anyTryLeft || !link.refusedOnTheSpot(code);
         if (code != RDM_Packet::ResultSuccess) {
             result.why = anyTryLeft ? QStringLiteral("no answer")
                                     : RDM_NackReason::outcomeReason(RDM_ChangeConversion::kSendRefused, 0);
