@@ -234,13 +234,14 @@ public:
                                               "GDTF file kept as imported", "Package transfer cut short: ",
                                               "Cloud list transfer cut short: ",
                                               "Package transfer not confirmed whole, no length or checksum stated: ",
-                                              "Package answer longer than any package may be "};
+                                              "Package answer longer than any package may be ",
+                                              "No answer from the library server within ", "Cloud transfer too slow: "};
         if (complete())
             return true;
         // A text that ends a run carries the run's outcome lines below it; one item's
-        // failure stands on one line.
+        // failure stands on one line. The manifest is no item: the run ends with it.
         for (const QString &error : errors)
-            if (error.contains(QLatin1Char('\n'))
+            if (error.contains(QLatin1Char('\n')) || error.endsWith(QLatin1String(": library manifest"))
                 || std::none_of(itemFailures.cbegin(), itemFailures.cend(), [&](const QString &p) { return error.startsWith(p); }))
                 return true;
         return false;
@@ -1283,59 +1284,90 @@ private slots:
     {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("nth");            // the proxy's rule: 0 every match, else the first only
+        QTest::addColumn<QStringList>("errors"); // every error the run reports, in order
         // Told as no answer within the wait, with what the run waited for; the outcome
-        // lines claim nothing beyond what came in.
+        // lines claim nothing beyond what came in. One list or package that never
+        // answers is that item's failure: the packages and libraries after it are still
+        // reached, as after one whose answer breaks off.
         const QString noAnswer = QStringLiteral("No answer from the library server within 5 s: ");
-        QTest::newRow("list never answered") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Hold)
-                                             << noAnswer + "FIXTURE list" + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
-        const QString cut = outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: S_B_3.0.TovrekFirmware; "
-                                                     "not reached: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware"}
-                                         + NotReached);
-        QTest::newRow("package never answered") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Hold)
-                                                << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
-        QTest::newRow("package stalls mid-answer") << QByteArray("S_B_3.0.TovrekFirmware")
-                                                   << int(BlobFaultProxy::Fault::StallAnswer)
-                                                   << noAnswer + "S_B_3.0.TovrekFirmware" + cut;
+        const QString b = "S_B_3.0.TovrekFirmware";
+        const QString f = "S_F_1.9.TovrekFirmware";
+        const QString g = "S_G_2.0.TovrekFirmware";
+        const QStringList listNotTaken{"FIRMWARE: 3/3 brought in", "FIXTURE: list not taken in, nothing fetched", GdtfIn,
+                                       PartsFinderIn};
+        const QStringList oneFailed{"FIRMWARE: 2/3 brought in; failed: " + b, FixtureIn, GdtfIn, PartsFinderIn};
+        const QString hold = "lists/FixtureEntries.json";
+        QTest::newRow("list never answered")
+            << hold.toUtf8() << int(BlobFaultProxy::Fault::Hold) << 1
+            << QStringList{noAnswer + "FIXTURE list", Incomplete + noAnswer + "FIXTURE list" + outcomeLines(listNotTaken)};
+        QTest::newRow("package never answered")
+            << b.toUtf8() << int(BlobFaultProxy::Fault::Hold) << 1
+            << QStringList{noAnswer + b, Incomplete + noAnswer + b + outcomeLines(oneFailed)};
+        QTest::newRow("package stalls mid-answer")
+            << b.toUtf8() << int(BlobFaultProxy::Fault::StallAnswer) << 1
+            << QStringList{noAnswer + b, Incomplete + noAnswer + b + outcomeLines(oneFailed)};
+        // Every package of a library unanswered is the line or the service, not one
+        // package: the run ends after a few, naming what it never reached.
+        QTest::newRow("every package never answered")
+            << QByteArray(".TovrekFirmware") << int(BlobFaultProxy::Fault::Hold) << 0
+            << QStringList{noAnswer + b, noAnswer + f,
+                           noAnswer + g + outcomeLines(QStringList{"FIRMWARE: 0/3 brought in; failed: " + b + ", " + f + ", " + g}
+                                                       + NotReached)};
         // An answer that trickles (a byte now and then, each one progress) is given up
         // as a stalled one is, with its own cause.
         const QString slow = QStringLiteral("Cloud transfer too slow");
-        QTest::newRow("manifest trickles") << QByteArray("Quarvo.xml") << int(BlobFaultProxy::Fault::Paced) << slow;
-        QTest::newRow("list trickles") << QByteArray("lists/FixtureEntries.json") << int(BlobFaultProxy::Fault::Paced)
-                                       << slow + outcomeLines(QStringList{"FIRMWARE: 3/3 brought in"} + NotReached);
-        QTest::newRow("package trickles") << QByteArray("S_B_3.0.TovrekFirmware") << int(BlobFaultProxy::Fault::Paced)
-                                          << slow + ": S_B_3.0.TovrekFirmware" + cut;
+        QTest::newRow("manifest trickles") << QByteArray("Quarvo.xml") << int(BlobFaultProxy::Fault::Paced) << 1
+                                           << QStringList{slow};
+        QTest::newRow("list trickles")
+            << hold.toUtf8() << int(BlobFaultProxy::Fault::Paced) << 1
+            << QStringList{slow + ": FIXTURE list", Incomplete + slow + ": FIXTURE list" + outcomeLines(listNotTaken)};
+        QTest::newRow("package trickles")
+            << b.toUtf8() << int(BlobFaultProxy::Fault::Paced) << 1
+            << QStringList{slow + ": " + b, Incomplete + slow + ": " + b + outcomeLines(oneFailed)};
     }
     void stalledRequestIsGivenUp()
     {
         QFETCH(QByteArray, target);
         QFETCH(int, fault);
-        QFETCH(QString, error);
+        QFETCH(int, nth);
+        QFETCH(QStringList, errors);
         // Larger than what a stalled answer lets through.
         const QByteArray large(64 * 1024, 'b');
         putLargeFirmware(large);
+        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
+        const bool packages = target.endsWith(".TovrekFirmware");
+        // The copy the user has of a package given up stays as it was.
+        if (packages)
+            QVERIFY(FileLoader::writeBufToFile(package, "good old copy"));
         BlobFaultProxy proxy(m_emulator.port());
         QVERIFY(proxy.listen());
         putManifest(throughProxy(proxy).containerUrl().toString());
         // A trickle: one byte every half second, each one progress.
-        proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault(fault), 0, {}, 1, {}, {}, 1, 500});
+        proxy.addRule({"GET", target, nth, BlobFaultProxy::Fault(fault), 0, {}, 1, {}, {}, 1, 500});
         auto worker = makeWorker(throughProxy(proxy));
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
-        QCOMPARE(recorder.errors, QStringList{error});
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        QCOMPARE(recorder.errors, errors);
         QVERIFY(!recorder.complete());
-        QVERIFY(!worker->isSyncInProgress());
         // The worker hangs up: a held request can no longer be answered.
         QTRY_COMPARE_WITH_TIMEOUT(proxy.openConnections(), 0, 60000);
+        proxy.clearRules();
         proxy.release();
         QCOMPARE(proxy.heldCount(), 0);
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
-        const QString package = dataPath("Tovrek_Firmwares/S/B/3.0/S_B_3.0.TovrekFirmware");
-        if (target.startsWith("S_B")) {
-            QCOMPARE(fileBytes(package), QByteArray("<absent>"));
+        if (packages) {
+            QCOMPARE(fileBytes(package), QByteArray("good old copy"));
             // Nor is any part of it left beside its place.
-            QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(QDir(QFileInfo(package).path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"S_B_3.0.TovrekFirmware"});
             QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_B_3.0.TovrekFirmware"), int(Enums::CLOUD));
+        }
+        if (target == "lists/FixtureEntries.json") {
+            // Nothing of the list that never came is taken in or fetched.
+            QVERIFY(!QFile::exists(LibraryPaths::indexFolder() + "/FixtureEntries.json"));
+            QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("<absent>"));
         }
 
         nextRunCompletes(recorder, worker.get());

@@ -125,7 +125,10 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Package changed in the cloud during the sync, not taken: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
                 && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
-                && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: ")))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud transfer too slow: "))
+                && !(errors.at(i).startsWith(QLatin1String("No answer from the library server within "))
+                     && !errors.at(i).endsWith(QLatin1String(": library manifest"))))
                 return true;
         return false;
     }
@@ -1376,20 +1379,29 @@ private slots:
 
     // A run cut part-way through a library ends with what it did, library by library:
     // how many packages were brought in, which failed (one earlier in the run, the one
-    // cut) and which were never reached. The log names the same.
+    // cut) and which were never reached. The log names the same. A package that never
+    // answers is that package's failure: the run goes on and names both at its end.
     void cutRunEndsWithEveryLibrarysOutcome_data()
     {
         QTest::addColumn<QString>("end");
-        QTest::addColumn<QString>("headline");
-        QTest::newRow("network lost") << "network" << "Unable to connect: S_G_2.0.TovrekFirmware";
-        QTest::newRow("stalled") << "stall" << noAnswerWithin() + "S_G_2.0.TovrekFirmware";
-        QTest::newRow("refused") << "refused" << "Cloud access refused: S_G_2.0.TovrekFirmware";
-        QTest::newRow("stopped") << "stop" << "CANCELLED";
+        QTest::addColumn<QStringList>("errors"); // after the missing package's
+        const QString outcome = outcomeLines("FIRMWARE: 1/3 brought in; failed: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware");
+        QTest::newRow("network lost") << "network" << QStringList{"Unable to connect: S_G_2.0.TovrekFirmware" + outcome};
+        const QString stalled = noAnswerWithin() + "S_G_2.0.TovrekFirmware";
+        QTest::newRow("stalled") << "stall"
+                                 << QStringList{stalled, "Synchronization Incomplete: Package missing in the cloud: "
+                                                         "S_F_1.9.TovrekFirmware and 1 more"
+                                                             + outcomeLines("FIRMWARE: 1/3 brought in; failed: "
+                                                                            "S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware",
+                                                                            "FIXTURE: 2/2 brought in", "GDTF: 1/1 brought in",
+                                                                            "PARTSFINDER: 1/1 brought in")};
+        QTest::newRow("refused") << "refused" << QStringList{"Cloud access refused: S_G_2.0.TovrekFirmware" + outcome};
+        QTest::newRow("stopped") << "stop" << QStringList{"CANCELLED" + outcome};
     }
     void cutRunEndsWithEveryLibrarysOutcome()
     {
         QFETCH(QString, end);
-        QFETCH(QString, headline);
+        QFETCH(QStringList, errors);
         if (!m_emulatorUp)
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         BlobFaultProxy proxy(m_emulator.port());
@@ -1417,8 +1429,8 @@ private slots:
         }
         QVERIFY(waitRunEnd(recorder, 1));
         const QString missing = "Package missing in the cloud: S_F_1.9.TovrekFirmware";
-        const QString outcome = outcomeLines("FIRMWARE: 1/3 brought in; failed: S_F_1.9.TovrekFirmware, S_G_2.0.TovrekFirmware");
-        QCOMPARE(recorder.errors, (QStringList{missing, headline + outcome}));
+        QCOMPARE(recorder.errors, QStringList{missing} + errors);
+        const QString outcome = errors.last().mid(errors.last().indexOf('\n'));
         QVERIFY(!recorder.complete());
         QVERIFY(!worker->isSyncInProgress());
         // The last count shown for the cut library is not its total.
@@ -1875,7 +1887,8 @@ private slots:
             QTest::addRow("%s closed short", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
             // A server that takes the request and never answers: told as that, with what
-            // the run was waiting for, not as a vague error.
+            // the run was waiting for, not as a vague error. The manifest ends the run; a
+            // list or package is that item's failure, and the run goes on.
             const QString waitedFor = package                      ? "S_F_1.10.TovrekFirmware"
                 : target.first == QLatin1String("list") ? "FIRMWARE list"
                                                          : "library manifest";
@@ -1920,8 +1933,11 @@ private slots:
         if (status != 0)
             QCOMPARE(proxy.requests().filter(target).size(),
                      status == 500 || status == 503 || status == 429 ? m_timings.retry.attempts : 1);
+        // One list or package that never answers is that item's failure, as one whose
+        // answer breaks off.
+        const bool stalled = error.startsWith(noAnswerWithin()) && !error.endsWith(QLatin1String("library manifest"));
         if (error.startsWith(QLatin1String("Cloud list missing: "))
-            || error.startsWith(QLatin1String("Cloud list transfer cut short: "))) {
+            || error.startsWith(QLatin1String("Cloud list transfer cut short: ")) || (stalled && error.endsWith(" list"))) {
             // One library's list missing is that library's failure: nothing of it is
             // merged, fetched or removed, and the libraries after it are still reached.
             QCOMPARE(recorder.errors, (QStringList{error, "Synchronization Incomplete: " + error
@@ -1937,7 +1953,7 @@ private slots:
             return;
         }
         if (error.isEmpty() || error.startsWith(QLatin1String("Cloud service busy: "))
-            || error.startsWith(QLatin1String("Package transfer cut short: "))) {
+            || error.startsWith(QLatin1String("Package transfer cut short: ")) || (stalled && !error.endsWith(" list"))) {
             // A package missing in the cloud (refused however often asked, or cut) is skipped
             // with its error; the others and later lists follow, and the run does not end
             // as complete.

@@ -123,10 +123,11 @@ const QString ListCutText = QStringLiteral("Cloud list transfer cut short: ");
 // A server that took the request and then said nothing for the whole wait: told as
 // that, with the wait and what the run was waiting for.
 const QString NoAnswerText = QStringLiteral("No answer from the library server within %1 s");
-// Package or list answers the service began and the connection then broke off, and
-// packages the service kept refusing as busy however often asked, with no whole answer
-// between them: from this many on it is the line or the service going down, not one
-// package or list, and the run ends there. Each further package would cost its waits
+// Package or list answers the service began and the connection then broke off, that
+// never came or moved too slowly within their waits, and packages the service kept
+// refusing as busy however often asked, with no whole answer between them: from this
+// many on it is the line or the service going down, not one package or list, and the
+// run ends there. Each further package would cost its waits
 // again, a library of thousands hours.
 constexpr int UnservedInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
@@ -830,31 +831,59 @@ void DownloaderPrivate::onNetworkLost()
 {
     LOG_INFO("No progress from the cloud in time");
     const bool reachable = !m_network || m_network->reachability();
+    if (reachable && giveUpItem(noAnswerText()))
+        return;
     // The request is given up with the run. Left open, a server that answers at last
     // would carry on a run already reported as ended, writing the library while the
     // worker counts as idle (when an import may be replacing that library).
     endRunWithError(reachable ? noAnswerText() : namingPackage(NoConnectionText));
 }
 
-QString DownloaderPrivate::noAnswerText() const
+QString DownloaderPrivate::waitedFor() const
 {
-    QString waitedFor;
     switch (m_phase) {
     case Phase::Manifest:
-        waitedFor = QStringLiteral("library manifest");
-        break;
+        return QStringLiteral("library manifest");
     case Phase::List:
         if (m_phaseLibrary >= 0 && m_phaseLibrary < 4)
-            waitedFor = QLatin1String(Facts[m_phaseLibrary].status) + QStringLiteral(" list");
-        break;
+            return QLatin1String(Facts[m_phaseLibrary].status) + QStringLiteral(" list");
+        return QString();
     case Phase::Package:
-        waitedFor = m_phaseKey;
-        break;
+        return m_phaseKey;
     case Phase::None:
         break;
     }
+    return QString();
+}
+
+QString DownloaderPrivate::noAnswerText() const
+{
     const QString text = NoAnswerText.arg((qint64(m_timings.watchdogMs) + 999) / 1000);
-    return waitedFor.isEmpty() ? text : text + QStringLiteral(": ") + waitedFor;
+    const QString what = waitedFor();
+    return what.isEmpty() ? text : text + QStringLiteral(": ") + what;
+}
+
+bool DownloaderPrivate::giveUpItem(const QString &failure)
+{
+    // One package or list whose answer never comes, or comes too slowly (a blob a proxy
+    // on the way holds back), is that item's failure, as one whose answer breaks off is:
+    // ending the run there would keep every package and library after it from being
+    // reached, at every run. The same from several items in a row is the line or the
+    // service, and ends the run.
+    if ((m_phase != Phase::List && m_phase != Phase::Package) || m_phaseLibrary < 0 || m_phaseLibrary >= 4)
+        return false;
+    if (++m_unservedInRow >= UnservedInRow)
+        return false;
+    const Phase phase = m_phase;
+    const int library = m_phaseLibrary;
+    const QString key = m_phaseKey;
+    m_watchdog->stop();
+    releaseReply();
+    if (phase == Phase::List)
+        listUnavailable(library, failure);
+    else
+        skipPackage(library, key, failure);
+    return true;
 }
 
 void DownloaderPrivate::onTooSlow()
@@ -862,9 +891,13 @@ void DownloaderPrivate::onTooSlow()
     if (!m_reply || m_stopRequested)
         return;
     LOG_WARN("The cloud answer moves too slowly, given up:", AccessToken::hidden(m_requestUrl));
-    // Given up with the run, as a stalled request is: a line that trickles would do the
-    // same to every request after it.
-    endRunWithError(namingPackage(TooSlowText));
+    if (m_phase == Phase::List || m_phase == Phase::Package) {
+        const QString text = TooSlowText + QStringLiteral(": ") + waitedFor();
+        if (!giveUpItem(text))
+            endRunWithError(text);
+        return;
+    }
+    endRunWithError(TooSlowText);
 }
 
 QString DownloaderPrivate::namingPackage(const QString &text) const

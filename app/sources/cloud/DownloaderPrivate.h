@@ -320,6 +320,13 @@ private:
     // there: no answer within that wait, and what the request was for (the manifest,
     // which library's list, which package).
     QString noAnswerText() const;
+    // What the request in flight is for: "library manifest", a library's list
+    // ("FIXTURE list") or a package's key; empty when none is.
+    QString waitedFor() const;
+    // Gives up the list or package in flight as that item's failure and goes on with the
+    // run; false (nothing done) for the manifest, or when as many items in a row were
+    // given up before that the run is to end.
+    bool giveUpItem(const QString &failure);
     void releaseReply();
     // The copies of the cloud lists a run works through; a run that ends before its lists
     // are through takes them with it.
@@ -389,7 +396,7 @@ private:
     QString m_cloudLastModified;
     int m_addCount = 0;
     int m_failedInList = 0; // packages of the current list given up in this run
-    int m_unservedInRow = 0; // package or list answers broken off or refused as busy since the last whole one
+    int m_unservedInRow = 0; // package or list answers broken off, given up or refused as busy since the last whole one
     QStringList m_runFailures;
     SyncRunOutcome m_outcome;
     std::array<QMap<QString, QString>, 4> m_landed; // stored, not yet registered: key -> entry

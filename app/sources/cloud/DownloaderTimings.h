@@ -5,7 +5,8 @@
 
 // Waits of the cloud sync worker. Tests hand in short ones.
 struct DownloaderTimings {
-    // A request that reports no progress for this long ends the run.
+    // A request that reports no progress for this long is given up: a list or package as
+    // that item's failure, the manifest (or several items in a row) with the run.
     int watchdogMs = 30000;
     // Between two runs.
     int intervalMs = 3600000;
@@ -15,7 +16,7 @@ struct DownloaderTimings {
     int updateCheckMs = 2000;
     // A request the service refuses under load is sent again as this says.
     BlobRetry retry = {};
-    // What a request must move per window besides: a reply that trickles ends the run
-    // as a stalled one does.
+    // What a request must move per window besides: a reply that trickles is given up
+    // as a stalled one is.
     TransferPace pace = {};
 };
