@@ -48,6 +48,9 @@
 //   parsing the index's JSON alone;
 // - the sync's comparison of thousands of local and cloud mapping texts, none of the
 //   local ones from the cloud.
+// - a package descriptor naming its one 1 MB firmware file hundreds or thousands of
+//   times: the descriptor reading, the files it lists and the cable upload's counting
+//   of them (each listed file read and parsed).
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +75,10 @@
 #include <zip.h>
 
 #include "GdtfBuilder.h"
+#include "VrennFileBuilder.h"
 #include "cloud/DownloaderPrivate.h"
+#include "firmware/filehandler/BaseFileHandler.h"
+#include "firmware/filehandler/FileHandlerFactory.h"
 #include "firmware/rdm/Firmware_Upload_Info.h"
 #include "gdtf/GdtfArchive.h"
 #include "gdtf/GdtfDescriptionReader.h"
@@ -787,6 +793,42 @@ void BM_CloudMappingDiff(benchmark::State &state)
     }
 }
 
+// A descriptor of a package that holds one firmware file of 1 MB and lists it `times`
+// times: what the descriptor reading lists, and the cable upload's counting of the
+// list, which reads and parses every file it names.
+void BM_DescriptorRepeatedFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int times = int(state.range(0));
+    const QString folder = dir.filePath(QStringLiteral("S/F/V"));
+    QDir().mkpath(folder);
+    if (!VrennFileBuilder::write(folder + QStringLiteral("/fw.bin"),
+                                 VrennFileBuilder::file({{1, 2, 0x1000, VrennFileBuilder::data(1024 * 1024, 1)}})))
+        qFatal("cannot write the bench firmware file");
+    const QByteArray document = "<?xml version=\"1.0\"?><root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\" "
+                                "DeviceModelID=\"0x1\" Manufacturer=\"Vrenn\"/>"
+                                + QByteArray("<FirmwareFile Name=\"/S/F/V/fw.bin\"/>").repeated(times) + "</root>";
+    const QString path = folder + QStringLiteral("/S_F_V.xml");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+        qFatal("cannot write the bench descriptor");
+    file.close();
+    for (auto _ : state) {
+        std::optional<ParseXML::FirmwarePackage> package;
+        state.counters["input_kB"] = document.size() / 1024.0;
+        state.counters["descriptor_ms"] = milliseconds([&] { package = ParseXML().readFirmwarePackage(path); });
+        if (!package)
+            qFatal("the descriptor was not read");
+        state.counters["files_listed"] = double(package->firmwareFiles.size());
+        const auto handler = FileHandlerFactory().createFileHandler(QStringLiteral("Vrenn"));
+        state.counters["upload_count_ms"] = milliseconds([&] {
+            if (!handler->computeTotalSize(package->firmwareFiles))
+                qFatal("the listed files were not counted");
+        });
+        state.counters["upload_units_MB"] = handler->getTotalBlocks() / (1024.0 * 1024.0);
+    }
+}
+
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Args({2500, 0})->Args({10000, 0})->Args({2500, 1})->Args({10000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -804,3 +846,4 @@ BENCHMARK(BM_GdtfArchiveChain)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchm
 BENCHMARK(BM_GdtfArchiveBomb)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfLongAttribute)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfGeometryFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptorRepeatedFile)->Arg(1)->Arg(100)->Arg(400)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,10 @@
 // sync does for every GDTF file its list dropped: one unload per file, each delivered
 // on the GUI thread. The files are read back between rounds (not timed). The time per
 // round should grow with R, never as R times the library.
+//
+// Removing every package of a parts-finder index of N entries, all of one product or
+// spread over many, and every version of one firmware fixture of N versions: the time
+// should grow with N.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "cloud/DownloaderPrivate.h"
 #include "gdtf/GdtfLibraryLink.h"
@@ -92,18 +98,19 @@ PfToken partsFinderToken(int i)
     return t;
 }
 
+// An index of tokens, written afresh before every round and, with load, read into the
+// handler's tree (not timed); the round removes those `goes` picks in one call.
 template <typename Token, typename Handler>
-void removeAll(benchmark::State &state, LibraryPaths::Library library, Token (*token)(int))
+void removeFromIndex(benchmark::State &state, LibraryPaths::Library library, const QList<Token> &tokens,
+                     const std::function<bool(qsizetype)> &goes, void (Handler::*load)(const QJsonObject &) = nullptr)
 {
     dataFolder();
     QJsonObject list;
     QMap<QString, Token> removed;
-    const int count = int(state.range(0));
-    for (int i = 0; i < IndexSize; ++i) {
-        const Token t = token(i);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
         list.insert(t.key, t.toEntry());
-        // every (IndexSize / count)-th entry goes
-        if (i % (IndexSize / count) == 0)
+        if (goes(i))
             removed.insert(t.key, t);
     }
     QJsonObject index;
@@ -114,10 +121,23 @@ void removeAll(benchmark::State &state, LibraryPaths::Library library, Token (*t
     for (auto _ : state) {
         state.PauseTiming();
         FileLoader::writeBufToFile(path, bytes);
+        if (load)
+            (handler.*load)(index);
         state.ResumeTiming();
         benchmark::DoNotOptimize(handler.removeAll(removed));
     }
     state.counters["removed"] = double(removed.size());
+}
+
+template <typename Token, typename Handler>
+void removeAll(benchmark::State &state, LibraryPaths::Library library, Token (*token)(int))
+{
+    QList<Token> tokens;
+    for (int i = 0; i < IndexSize; ++i)
+        tokens.append(token(i));
+    // every (IndexSize / count)-th entry goes
+    const qsizetype step = IndexSize / state.range(0);
+    removeFromIndex<Token, Handler>(state, library, tokens, [step](qsizetype i) { return i % step == 0; });
 }
 
 void BM_FixtureRemoveAll(benchmark::State &state)
@@ -256,3 +276,51 @@ void BM_GdtfUnload(benchmark::State &state)
 }
 BENCHMARK(BM_GdtfUnload)->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
+
+// Removing all N packages of a parts-finder index in one call, as a cloud list that
+// drops them all: N components of one product (arg 1 set) or spread over 20 ranges of
+// 50 products. The time should grow with N: each component taken out once set its
+// product again from all the components left, and each entry taken out of the index
+// moved every entry after it.
+void BM_PartsFinderListDropsAll(benchmark::State &state)
+{
+    const bool oneProduct = state.range(1) != 0;
+    QList<PfToken> tokens;
+    for (int i = 0; i < state.range(0); ++i) {
+        PfToken t = partsFinderToken(i);
+        if (oneProduct) {
+            t.range = QStringLiteral("R");
+            t.product = QStringLiteral("P");
+        }
+        t.component = QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
+        t.path = "/" + t.range + "/" + t.product + "/" + t.component;
+        t.key = t.range + "_" + t.product + "_" + t.component + ".TovrekPartsFinder";
+        tokens.append(t);
+    }
+    removeFromIndex(state, LibraryPaths::Library::PartsFinder, tokens, [](qsizetype) { return true; },
+                    &PfFileHandler::parseJsonAndExtractModel);
+}
+BENCHMARK(BM_PartsFinderListDropsAll)
+    ->Args({4000, 1})->Args({16000, 1})->Args({64000, 1})
+    ->Args({4000, 0})->Args({16000, 0})->Args({64000, 0})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Removing all N versions of one firmware fixture in one call. The versions stand in
+// version order ("2" before "10") and the removal comes in key order ("10" before "2"),
+// so most are taken from the middle of the fixture's list.
+void BM_FirmwareListDropsAllVersions(benchmark::State &state)
+{
+    QList<FwToken> tokens;
+    for (int i = 0; i < state.range(0); ++i) {
+        FwToken t = firmwareToken(i);
+        t.series = QStringLiteral("S");
+        t.fixture = QStringLiteral("F");
+        t.version = QString::number(i + 1);
+        t.path = "/S/F/" + t.version;
+        t.key = "S_F_" + t.version + ".TovrekFirmware";
+        tokens.append(t);
+    }
+    removeFromIndex(state, LibraryPaths::Library::Firmware, tokens, [](qsizetype) { return true; },
+                    &FwFilehandler::parseJson);
+}
+BENCHMARK(BM_FirmwareListDropsAllVersions)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -329,7 +329,7 @@ private slots:
         const QByteArray file = "<FirmwareFile Name=\"/S/F/V/a.MU3\"/>";
         const QString key = QStringLiteral("S_F_V.TovrekFirmware");
         QTest::newRow("flat") << "<root>" + details + file + "</root>" << key << 1 << true;
-        QTest::newRow("nested") << "<root><g><h>" + details + "</h>" + file + "</g><i>" + file + "</i></root>" << key << 2 << true;
+        QTest::newRow("nested") << "<root><g><h>" + details + "</h>" + file + "</g><i>" + file + "</i></root>" << key << 1 << true;
         QTest::newRow("root is the details")
             << "<FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\">" + file + "</FirmwareDetails>" << QString()
             << 1 << true;
@@ -381,6 +381,45 @@ private slots:
             QCOMPARE(package->fixture, reader.fixture());
             QCOMPARE(package->version, reader.version());
         }
+    }
+
+    // A name given again names the file already listed: every list gives each file once,
+    // in the order of its first mention, so that an upload reads and sends it once and
+    // release notes are read once. A refused name given again stays refused.
+    void repeatedNamesListTheirFileOnce_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("one file three times") << QStringList{"a.MU3", "a.MU3", "a.MU3"} << QStringList{"a.MU3"};
+        QTest::newRow("two files interleaved") << QStringList{"a.MU3", "b.MU3", "a.MU3", "b.MU3", "a.MU3"}
+                                               << QStringList{"a.MU3", "b.MU3"};
+        QTest::newRow("refused name repeated") << QStringList{"../x", "a.MU3", "../x"} << QStringList{"a.MU3"};
+        QStringList many(4000, QStringLiteral("a.MU3"));
+        many.insert(2000, QStringLiteral("b.MU3"));
+        QTest::newRow("one file four thousand times") << many << QStringList{"a.MU3", "b.MU3"};
+    }
+    void repeatedNamesListTheirFileOnce()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, listed);
+        QTemporaryDir lib;
+        QByteArray text = "<root><FirmwareDetails Series=\"S\" Fixture=\"F\" Version=\"V\"/>";
+        for (const char *tag : {"FirmwareFile", "BankFile", "K7FWFile", "SupportFile"})
+            for (const QString &name : names)
+                text += QByteArray("<") + tag + " Name=\"/S/F/V/" + name.toUtf8() + "\"/>";
+        const QString path = writeText(lib.filePath("S/F/V/S_F_V.xml"), text + "</root>");
+        QStringList expected;
+        for (const QString &name : listed)
+            expected.append(QDir::cleanPath(lib.path()) + "/S/F/V/" + name);
+        ParseXML reader;
+        QCOMPARE(reader.extractFwFiles(path), expected);
+        QCOMPARE(reader.extractBankFiles(path), expected);
+        QCOMPARE(reader.extractK7FWFiles(path), expected);
+        QCOMPARE(reader.extractReadMeFiles(path), expected);
+        const std::optional<ParseXML::FirmwarePackage> package = reader.readFirmwarePackage(path);
+        QVERIFY(package);
+        QCOMPARE(package->firmwareFiles, expected);
+        QCOMPARE(package->bankFiles, expected);
     }
 
     void staleNamesAreNotReused()

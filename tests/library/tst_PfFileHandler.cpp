@@ -269,6 +269,69 @@ private slots:
         QVERIFY(h.getPfToken(read.key).key.isEmpty());
     }
 
+    // Many components taken out in one removal (as a cloud list that drops them): those
+    // that stay are listed, a product or range left empty goes, and a product shows the
+    // device models of its component of the lowest key, as a reload of the index shows it.
+    void removalOfManyComponents_data()
+    {
+        // components R/P/C0..C5, R/Q/D0, R/Z/F0 and S/T/E0
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("models");  // product P's afterwards; empty: P has gone
+        QTest::newRow("the lowest keys") << QStringList{"R/P/C0", "R/P/C1", "R/P/C2"} << "0x0103";
+        QTest::newRow("every other") << QStringList{"R/P/C0", "R/P/C2", "R/P/C4"} << "0x0101";
+        QTest::newRow("the highest keys") << QStringList{"R/P/C3", "R/P/C4", "R/P/C5"} << "0x0100";
+        QTest::newRow("a product and a range emptied beside")
+            << QStringList{"R/P/C0", "R/Q/D0", "R/P/C4", "S/T/E0"} << "0x0101";
+        QTest::newRow("all of the product") << QStringList{"R/P/C0", "R/P/C1", "R/P/C2", "R/P/C3", "R/P/C4", "R/P/C5"}
+                                            << "";
+        QTest::newRow("all") << QStringList{"R/P/C0", "R/P/C1", "R/P/C2", "R/P/C3", "R/P/C4", "R/P/C5", "R/Q/D0",
+                                            "R/Z/F0", "S/T/E0"}
+                             << "";
+    }
+    void removalOfManyComponents()
+    {
+        QFETCH(QStringList, removed);
+        QFETCH(QString, models);
+        const QString root = LibraryPaths::rootFor(Library, Enums::LOCAL);
+        QList<PfToken> all;
+        for (int c = 0; c < 6; ++c) {
+            all << token("R", "P", QStringLiteral("C%1").arg(c), Enums::LOCAL);
+            all.last().deviceModelIDs = QStringLiteral("0x010%1").arg(c);
+        }
+        all << token("R", "Q", "D0", Enums::LOCAL) << token("R", "Z", "F0", Enums::LOCAL) << token("S", "T", "E0", Enums::LOCAL);
+        QJsonObject list;
+        QMap<QString, PfToken> gone;
+        QStringList staying;
+        for (const PfToken &t : std::as_const(all)) {
+            makePackage(root, t);
+            list.insert(t.key, t.toEntry());
+            const QString name = t.range + "/" + t.product + "/" + t.component;
+            if (removed.contains(name))
+                gone.insert(t.key, t);
+            else
+                staying << name;
+        }
+        writeIndex(list);
+        PfFileHandler h;
+        h.updateCloudModel();
+        QCOMPARE(h.removeAll(gone), 3);
+        // In any order here; the tree's own order is a reload's, below.
+        QStringList listed = names(h.ranges());
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, staying);
+        QString shown;
+        for (const Range &r : h.ranges())
+            for (const PfProductEntry &p : r.products)
+                if (r.name == "R" && p.name == "P")
+                    shown = p.deviceModelIDs;
+        QCOMPARE(shown, models);
+        for (const PfToken &t : std::as_const(all))
+            QCOMPARE(QFile::exists(root + t.path + "/" + t.key), !gone.contains(t.key));
+        PfFileHandler fresh;
+        fresh.updateCloudModel();
+        QCOMPARE(fresh.ranges(), h.ranges());
+    }
+
     // Two packages of one component (keys of their own, one entry path), however they
     // came in: both are listed, each can be taken out on its own, and the other
     // package's file stays, told as nothing left.

@@ -273,16 +273,28 @@ public:
             if (!removalList(index, list, change))
                 return change;
             for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
-                if (!list.contains(it.key()))
+                const auto stored = list.constFind(it.key());
+                if (stored == list.constEnd())
                     continue;
-                Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
-                stored.fileSource = it.value().fileSource;
-                change.removed.append(stored);
-                gone.append({it.key(), stored});
-                before.insert(it.key(), list.value(it.key()));
-                list.remove(it.key());
+                Token token = Token::fromEntry(it.key(), stored.value().toString());
+                token.fileSource = it.value().fileSource;
+                change.removed.append(token);
+                gone.append({it.key(), token});
+                before.insert(it.key(), stored.value());
             }
-            index.insert(facts().listKey, list);
+            if (change.removed.isEmpty()) {
+                index.insert(facts().listKey, list);
+                return change;
+            }
+            // The entries that stay, copied in their order: a JSON object keeps its members
+            // in one array, and taking one out moves every member after it, so removing
+            // thousands one by one cost their number times the index's size.
+            QJsonObject staying;
+            for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
+                if (!before.contains(it.key()))
+                    staying.insert(it.key(), it.value());
+            }
+            index.insert(facts().listKey, staying);
             return change;
         };
         if (!staysOnDisk)
@@ -338,8 +350,7 @@ public:
             // The packages went before the write: even when it failed, the tree no longer
             // shows one whose files are gone (the index lists it until a later removal;
             // a reload leaves it out, see parseLocked).
-            for (const Token &token : std::as_const(removed))
-                removeLocked(token);
+            removeAllLocked(removed);
             observeLocked();
             out.tree = m_tree;
             result = written ? Written : Failed;
@@ -776,6 +787,57 @@ private:
         return true;
     }
 
+    // Keeps the items of list whose positions gone does not hold, in their order, in one pass.
+    template <typename Item>
+    static void keepAllBut(QList<Item> &list, const QSet<qsizetype> &gone)
+    {
+        if (gone.isEmpty())
+            return;
+        QList<Item> kept;
+        kept.reserve(list.size() - gone.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!gone.contains(i))
+                kept.append(std::move(list[i]));
+        }
+        list = std::move(kept);
+    }
+
+    // Takes every token's leaf out, then each level left empty, as removeLocked does one
+    // by one. Each level is taken apart once: the leaves are found first, then every
+    // middle and top they were in loses them in one pass and a middle that keeps leaves
+    // is settled once. One by one, a list that dropped the thousands of versions of one
+    // fixture (or components of one product, fixtures of one series) moved the rest of
+    // the level for each, and set the middle again from all its leaves for each.
+    void removeAllLocked(const QList<Token> &tokens)
+    {
+        // top -> middle -> leaves, as positions in the tree before anything goes
+        QMap<int, QMap<int, QSet<qsizetype>>> found;
+        for (const Token &token : tokens) {
+            const Position at = findLocked(names(token), token.key);
+            if (at.found())
+                found[at.top][at.middle].insert(at.leaf);
+        }
+        QSet<qsizetype> emptyTops;
+        for (auto top = found.cbegin(); top != found.cend(); ++top) {
+            auto &middles = m_tree[top.key()].*Kind::middles;
+            QSet<qsizetype> emptyMiddles;
+            for (auto middle = top.value().cbegin(); middle != top.value().cend(); ++middle) {
+                auto &leaves = middles[middle.key()].*Kind::leaves;
+                keepAllBut(leaves, middle.value());
+                if (leaves.isEmpty()) {
+                    emptyMiddles.insert(middle.key());
+                } else {
+                    if constexpr (requires { Kind::settleMiddle(middles[middle.key()]); })
+                        Kind::settleMiddle(middles[middle.key()]);
+                }
+            }
+            keepAllBut(middles, emptyMiddles);
+            if (middles.isEmpty())
+                emptyTops.insert(top.key());
+        }
+        keepAllBut(m_tree, emptyTops);
+    }
+
     void parseLocked(const QJsonObject &index)
     {
         if (facts().keepsTreeWithoutList && !index.contains(facts().listKey)) {
@@ -892,13 +954,11 @@ private:
             parseLocked(index);
             structureChanged = true;
         } else {
-            for (const Token &old : change.displaced)
-                removeLocked(old);
+            removeAllLocked(change.displaced);
             for (const auto &[key, token] : change.added)
                 appendLocked(key, token);
         }
-        for (const Token &gone : change.removed)
-            removeLocked(gone);
+        removeAllLocked(change.removed);
         deletePackages(change.removed, index);
         if (change.marked) {
             deletePackages({*change.marked}, index);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FileUrl.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "utility/UntrustedXml.h"
 #include "library/DescriptorElements.h"
 #include "library/IndexEntryFields.h"
@@ -430,7 +432,21 @@ QStringList ParseXML::listedFiles(const QString &path, const DescriptorElements 
     const QString root = QDir::cleanPath(folder + QStringLiteral("/../../.."));
     QStringList files;
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    // A name given again names the file already listed (or refused): the upload reads
+    // and parses every listed file and sends each in turn, so a descriptor of a megabyte
+    // naming one firmware image tens of thousands of times would have that image read
+    // and sent as many times. The first mention stands; the repeats are logged once,
+    // with their number.
+    QSet<QString> named;
+    qsizetype repeats = 0;
+    QString firstRepeat;
     for (const QString &name : elements.values(tag, QStringLiteral("Name"))) {
+        if (named.contains(name)) {
+            if (repeats++ == 0)
+                firstRepeat = name;
+            continue;
+        }
+        named.insert(name);
         // A listed file must lie in the descriptor's own folder: "/" + the three
         // names of that folder + "/" + a plain file name.
         const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
@@ -442,6 +458,9 @@ QStringList ParseXML::listedFiles(const QString &path, const DescriptorElements 
         }
         files.append(root + name);
     }
+    if (repeats > 0)
+        LOG_WARN("Dropped", repeats, "repeated names of listed files, the first:",
+                 LineText::escaped(firstRepeat), path);
     return files;
 }
 

@@ -68,7 +68,7 @@ public:
     // What a firmware upload takes from an unpacked package's descriptor, read once:
     // the details of its last "FirmwareDetails" element (texts as written) and its
     // firmware and bank files as the extractions give them (absolute paths of files
-    // in the descriptor's own folder, in document order).
+    // in the descriptor's own folder, in document order, each file once).
     struct FirmwarePackage
     {
         QString descriptorPath;
@@ -148,8 +148,8 @@ private:
     QStringList fileList(const QString &path, const QString &tag, const char *operation);
     std::optional<QStringList> readFileList(const QString &path, const QString &tag, const char *operation);
     // The "Name" values of tag that elements read, as absolute paths below the library
-    // root of the descriptor at path; a name of a file outside the descriptor's own
-    // folder is dropped (logged).
+    // root of the descriptor at path, each name once in the order of its first mention;
+    // a name of a file outside the descriptor's own folder is dropped (logged).
     QStringList listedFiles(const QString &path, const DescriptorElements &elements, const QString &tag);
     // Copies the picked files of one list into the work folder; their "Name" values
     // ("/" + entry path + "/" + file name) are appended to names. False on any failure.
