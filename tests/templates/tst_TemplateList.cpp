@@ -334,6 +334,43 @@ private slots:
         QVERIFY(!QDir("relative").exists());
     }
 
+    // A failed export names each template it did not copy, with why, and each it left
+    // alone because a file of its name was in the folder (no question is asked about
+    // those after a failure); the others are copied.
+    void exportNamesEachFileNotExported()
+    {
+        add("T_Spot_A.json", "a");
+        add("T_Spot_B.json", "b");
+        add("T_Spot_C.json", "c");
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        tplListWrite(out.path() + "/T_Spot_A.json", "old");
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        for (int row = 0; row < 3; ++row)
+            table.selectTemplate(true, false, row);
+        // gone from the folder after it was listed
+        QVERIFY(QFile::remove(m_folder + "/T_Spot_C.json"));
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString()), 0);
+        QCOMPARE(table.getKeptExports(), QStringList({"T_Spot_A.json"}));
+        const QStringList failed = table.getFailedExports();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith("T_Spot_C.json: the copy failed"), qPrintable(failed.first()));
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_A.json"), QByteArray("old"));
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_B.json"), QByteArray("b"));
+        // The next export's outcome replaces the last one's.
+        add("T_Spot_C.json", "c");
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString(), true), 1);
+        QVERIFY(table.getKeptExports().isEmpty());
+        QVERIFY(table.getFailedExports().isEmpty());
+        // A folder that cannot be made: every selected template is named.
+        QCOMPARE(table.exportSelectedTemplate("relative/place"), 0);
+        QCOMPARE(table.getFailedExports(),
+                 QStringList({"T_Spot_A.json: the folder to export into cannot be made",
+                              "T_Spot_B.json: the folder to export into cannot be made",
+                              "T_Spot_C.json: the folder to export into cannot be made"}));
+    }
+
     void importFiles()
     {
         QTemporaryDir in;
