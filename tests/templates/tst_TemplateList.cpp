@@ -63,6 +63,15 @@ class TestTemplateList : public QObject
     QString m_folder;
 
     void add(const QString &name, const QByteArray &bytes = "{}") { tplListWrite(m_folder + '/' + name, bytes); }
+    // Templates A, `second` and C ("a", "b", "c"), and an earlier "T_Spot_A.json" in the
+    // export folder `out`.
+    void addExportTemplates(const QString &second, const QString &out)
+    {
+        add("T_Spot_A.json", "a");
+        add(second, "b");
+        add("T_Spot_C.json", "c");
+        tplListWrite(out + "/T_Spot_A.json", "old");
+    }
 
 private slots:
     void initTestCase()
@@ -303,12 +312,9 @@ private slots:
 
     void exportSelected()
     {
-        add("T_Spot_A.json", "a");
-        add("T_Spot_B.JSON", "b");
-        add("T_Spot_C.json", "c");
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        tplListWrite(out.path() + "/T_Spot_A.json", "old");
+        addExportTemplates("T_Spot_B.JSON", out.path());
         RDM_FixtureTemplateModel table(nullptr);
         table.checkForTemplatesListAndUpdate();
         QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString()), 0);  // none selected
@@ -339,12 +345,9 @@ private slots:
     // those after a failure); the others are copied.
     void exportNamesEachFileNotExported()
     {
-        add("T_Spot_A.json", "a");
-        add("T_Spot_B.json", "b");
-        add("T_Spot_C.json", "c");
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        tplListWrite(out.path() + "/T_Spot_A.json", "old");
+        addExportTemplates("T_Spot_B.json", out.path());
         RDM_FixtureTemplateModel table(nullptr);
         table.checkForTemplatesListAndUpdate();
         for (int row = 0; row < 3; ++row)
