@@ -36,10 +36,10 @@ function joinPaths(urls) {
     return paths.join(",")
 }
 
-// The message of an import that failed: the heading, then one line per file not
-// imported ("<name>: <why>", as the list gives them), then one per chosen file left
-// out because a file of its name exists ("<name>: " + keptText).
-function importFailureText(heading, failures, kept, keptText) {
+// The message of an import or export that failed: the heading, then one line per file
+// not copied ("<name>: <why>", as the list gives them), then one per file left out
+// because a file of its name exists where it was to go ("<name>: " + keptText).
+function copyFailureText(heading, failures, kept, keptText) {
     var lines = []
     for (var i = 0; i < failures.length; ++i)
         lines.push(failures[i])

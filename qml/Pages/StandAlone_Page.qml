@@ -203,7 +203,7 @@ Rectangle {
         } else {
             // each file not imported, with why, under the message; a file whose name
             // exists is not asked about after a failure, so it is named there too
-            tellFileResult(FileUrl.importFailureText(PR.const_SA_IMPORT_FAILED, selectTable.getFailedImports(),
+            tellFileResult(FileUrl.copyFailureText(PR.const_SA_IMPORT_FAILED, selectTable.getFailedImports(),
                                                      overwrite === true ? [] : selectTable.getPrevIgnoreList(),
                                                      PR.const_SA_IMPORT_KEPT))
         }
@@ -221,7 +221,10 @@ Rectangle {
                                                  true, false, true)
             fileDialogBox.show()
         } else {
-            tellFileResult(PR.const_SA_EXPORT_FAILED)
+            // each show not exported, with why; one left out because a file of its name
+            // is in the folder is not asked about after a failure, so it is named too
+            tellFileResult(FileUrl.copyFailureText(PR.const_SA_EXPORT_FAILED, selectTable.getFailedExports(),
+                                                   selectTable.getKeptExports(), PR.const_SA_EXPORT_KEPT))
         }
     }
     function fileDialogOk() {

@@ -316,8 +316,14 @@ TestCase {
               rechecks: 1 },
             { tag: "export done", op: "export", first: 1, heading: "Export Template",
               text: "Successfully Exported Selected Template" },
+            // each template not exported is named with why, and one left alone for its
+            // name too: the others were copied
             { tag: "export failed", op: "export", first: 0, heading: "Export Template",
-              text: "Failed Exported Selected Template" },
+              text: "Failed Exported Selected Template\nTour.json: the copy failed (No space left on device)\n"
+                    + "Show.json: a file of this name is in the folder; it was left as it was" },
+            { tag: "export exists then failed", op: "export", first: 2, second: 0, overwriteKept: [],
+              heading: "Export Template",
+              text: "Failed Exported Selected Template\nTour.json: the copy failed (No space left on device)" },
             { tag: "export exists then done", op: "export", first: 2, second: 1, heading: "Export Template",
               text: "Successfully Exported Selected Template" },
         ]
@@ -331,6 +337,9 @@ TestCase {
         StandInLog.setAnswer("templateTable.skipped", ["/home/u/Show,1.json"])
         // what the table says of a failed import: each file, with why
         StandInLog.setAnswer("templateTable.failed", ["Tour.json: the file does not exist"])
+        // and of a failed export
+        StandInLog.setAnswer("templateTable.exportFailed", ["Tour.json: the copy failed (No space left on device)"])
+        StandInLog.setAnswer("templateTable.exportKept", ["Show.json"])
         if (data.op === "import")
             view.importFiles(["file:///home/u/Show,1.json", "file:///home/u/Tour.json"])
         else
@@ -339,6 +348,9 @@ TestCase {
         if (data.first === 2) {
             compare(dialog.headingText, data.op === "import" ? "File already exist" : "Export File already exist")
             compare(dialog.messageText, " A file or folder with the same name already exists in the folder. \nReplacing it will overwrite its current contents.\nDo you want to replace it ?")
+            // the replacing export leaves nothing alone
+            if (data.overwriteKept !== undefined)
+                StandInLog.setAnswer("templateTable.exportKept", data.overwriteKept)
             if (data.cancel === true)
                 view.dialogCancel()
             else

@@ -391,7 +391,13 @@ TestCase {
             { tag: "copied", answers: [1], ok: false, calls: [["file:///tmp/out", false]], text: PR.const_SA_EXPORT_DONE },
             { tag: "exists, replaced", answers: [2, 1], ok: true, calls: [["file:///tmp/out", false], ["file:///tmp/out", true]],
               text: PR.const_SA_EXPORT_DONE },
-            { tag: "failed", answers: [0], ok: false, calls: [["file:///tmp/out", false]], text: PR.const_SA_EXPORT_FAILED }
+            { tag: "failed", answers: [0], ok: false, calls: [["file:///tmp/out", false]], text: PR.const_SA_EXPORT_FAILED },
+            // each show not exported is named with why, and one left alone for its name
+            // too: the others were copied
+            { tag: "failed, named", answers: [0], ok: false, calls: [["file:///tmp/out", false]],
+              failed: ["B.StandAloneShow: the copy failed (No space left on device)"], kept: ["A.StandAloneShow"],
+              text: PR.const_SA_EXPORT_FAILED + "\nB.StandAloneShow: the copy failed (No space left on device)\n"
+                    + "A.StandAloneShow: a file of this name is in the folder; it was left as it was" }
         ]
     }
     function test_show_export(data) {
@@ -399,6 +405,8 @@ TestCase {
         cfg.exportShow()
         compare(StandInLog.of("frame.showFolderDialog"), [[PR.const_DLG_EXPORT_SHOW, ""]], "starts in the documents folder")
         StandInLog.setAnswer("selectTableModel.exportSelectedShow", data.answers)
+        StandInLog.setAnswer("selectTableModel.getFailedExports", data.failed === undefined ? [] : data.failed)
+        StandInLog.setAnswer("selectTableModel.getKeptExports", data.kept === undefined ? [] : data.kept)
         frame.folderDialog.selectedFolder = "file:///tmp/out"
         frame.folderDialog.accepted()
         var dialog = page.fileMessageDialog

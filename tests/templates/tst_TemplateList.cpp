@@ -63,6 +63,15 @@ class TestTemplateList : public QObject
     QString m_folder;
 
     void add(const QString &name, const QByteArray &bytes = "{}") { tplListWrite(m_folder + '/' + name, bytes); }
+    // Templates A, `second` and C ("a", "b", "c"), and an earlier "T_Spot_A.json" in the
+    // export folder `out`.
+    void addExportTemplates(const QString &second, const QString &out)
+    {
+        add("T_Spot_A.json", "a");
+        add(second, "b");
+        add("T_Spot_C.json", "c");
+        tplListWrite(out + "/T_Spot_A.json", "old");
+    }
 
 private slots:
     void initTestCase()
@@ -303,12 +312,9 @@ private slots:
 
     void exportSelected()
     {
-        add("T_Spot_A.json", "a");
-        add("T_Spot_B.JSON", "b");
-        add("T_Spot_C.json", "c");
         QTemporaryDir out;
         QVERIFY(out.isValid());
-        tplListWrite(out.path() + "/T_Spot_A.json", "old");
+        addExportTemplates("T_Spot_B.JSON", out.path());
         RDM_FixtureTemplateModel table(nullptr);
         table.checkForTemplatesListAndUpdate();
         QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString()), 0);  // none selected
@@ -332,6 +338,40 @@ private slots:
         QVERIFY(QFile::exists(out.path() + "/new sub/T_Spot_A.json"));
         QCOMPARE(table.exportSelectedTemplate("relative/place"), 0);
         QVERIFY(!QDir("relative").exists());
+    }
+
+    // A failed export names each template it did not copy, with why, and each it left
+    // alone because a file of its name was in the folder (no question is asked about
+    // those after a failure); the others are copied.
+    void exportNamesEachFileNotExported()
+    {
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        addExportTemplates("T_Spot_B.json", out.path());
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        for (int row = 0; row < 3; ++row)
+            table.selectTemplate(true, false, row);
+        // gone from the folder after it was listed
+        QVERIFY(QFile::remove(m_folder + "/T_Spot_C.json"));
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString()), 0);
+        QCOMPARE(table.getKeptExports(), QStringList({"T_Spot_A.json"}));
+        const QStringList failed = table.getFailedExports();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().startsWith("T_Spot_C.json: the copy failed"), qPrintable(failed.first()));
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_A.json"), QByteArray("old"));
+        QCOMPARE(tplListRead(out.path() + "/T_Spot_B.json"), QByteArray("b"));
+        // The next export's outcome replaces the last one's.
+        add("T_Spot_C.json", "c");
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(out.path()).toString(), true), 1);
+        QVERIFY(table.getKeptExports().isEmpty());
+        QVERIFY(table.getFailedExports().isEmpty());
+        // A folder that cannot be made: every selected template is named.
+        QCOMPARE(table.exportSelectedTemplate("relative/place"), 0);
+        QCOMPARE(table.getFailedExports(),
+                 QStringList({"T_Spot_A.json: the folder to export into cannot be made",
+                              "T_Spot_B.json: the folder to export into cannot be made",
+                              "T_Spot_C.json: the folder to export into cannot be made"}));
     }
 
     void importFiles()

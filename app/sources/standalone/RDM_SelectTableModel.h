@@ -323,6 +323,10 @@ public:
     // reader refuses (never copied, so a show of their name stays as it is), then those
     // the copy failed on.
     Q_INVOKABLE QStringList getFailedImports() const { return m_refusedImports + m_shows.failedImports(); }
+    // Of the last export: the file names left alone because a file of their name was in
+    // the folder, and "<file name>: <why>" for each show not exported.
+    Q_INVOKABLE QStringList getKeptExports() const { return m_shows.skippedExports(); }
+    Q_INVOKABLE QStringList getFailedExports() const { return m_shows.failedExports(); }
 
     // Show loading: the links automatic linking found, show row -> editor row.
     QMap<int, int> showLinkMap() const;

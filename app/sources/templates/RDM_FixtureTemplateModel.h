@@ -84,6 +84,10 @@ public:
     Q_INVOKABLE QStringList getPrevIgnoreList() const { return m_templateList.skippedImports(); }
     // "<file name>: <why>" for each file the last import did not take in.
     Q_INVOKABLE QStringList getFailedImports() const { return m_templateList.failedImports(); }
+    // Of the last export: the file names left alone because a file of their name was in
+    // the folder, and "<file name>: <why>" for each template not exported.
+    Q_INVOKABLE QStringList getKeptExports() const { return m_templateList.skippedExports(); }
+    Q_INVOKABLE QStringList getFailedExports() const { return m_templateList.failedExports(); }
     Q_INVOKABLE QStringList getAvailableTemplatesNameListOfFixtureModel(const QString &modelName, bool isEditMode,
                                                                         int row) const;
     // Template values: one parameter of row `index` by its template name (invalid for

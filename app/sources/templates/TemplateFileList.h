@@ -75,10 +75,14 @@ public:
     QStringList removeSelected(const QString &folder);
     // Copies the selected templates into `targetFolder`; 0 failure (or none selected),
     // 1 all copied, 2 some targets existed and were left alone (overwrite false).
-    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite) const
+    int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite)
     {
         return m_files.exportSelected(folder, targetFolder, overwrite, FolderFileCopy::ExportTrace::TargetChecks);
     }
+    // Of the last export: the file names left alone because a file of their name was
+    // in the folder, and "<file name>: <why>" for each file not exported.
+    QStringList skippedExports() const { return m_files.skippedExports(); }
+    QStringList failedExports() const { return m_files.failedExports(); }
     // Copies the files into the folder; 0 any failure, 1 all copied, 2 some targets
     // existed and were left alone (kept in skippedImports()). No paths: 2. A file whose
     // name the list can never show (see mayBeListed), or that holds no readable

@@ -9,12 +9,16 @@
 #include "utility/SafeFileCopy.h"
 
 int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
-                                bool overwrite, ExportTrace trace)
+                                bool overwrite, ExportTrace trace, QStringList *skipped, QStringList *failures)
 {
     // A relative target would land wherever the program happens to run.
     if (folder.isEmpty() || targetFolder.isEmpty() || QDir::isRelativePath(targetFolder)
         || !QDir().mkpath(targetFolder)) {
         LOG_WARN("failed Exported 2", targetFolder);
+        if (failures) {
+            for (const QString &fileName : fileNames)
+                failures->append(fileName + QStringLiteral(": the folder to export into cannot be made"));
+        }
         return 0;
     }
     bool failed = false;
@@ -29,12 +33,16 @@ int FolderFileCopy::exportFiles(const QString &folder, const QStringList &fileNa
         }
         if (exists && !overwrite) {
             existed = true;
+            if (skipped)
+                skipped->append(fileName);
             continue;
         }
         QString error;
         if (!SafeFileCopy::copy(source, target, &error)) {
             LOG_WARN("failed Exported 1 ", source, target, error);
             failed = true;
+            if (failures)
+                failures->append(fileName + QStringLiteral(": the copy failed (%1)").arg(error));
             continue;
         }
         LOG_INFO("Succesufully Exported ", source, target);

@@ -19,9 +19,12 @@ public:
     enum class ExportTrace { Outcomes, TargetChecks };
 
     // Copies `fileNames` of `folder` into `targetFolder` (made when missing); 0 as
-    // well when no file is named or the target is not an absolute path.
+    // well when no file is named or the target is not an absolute path. The names
+    // left alone because their target existed are added to `skipped`, and each file
+    // not exported to `failures` as "<file name>: <why>".
     static int exportFiles(const QString &folder, const QStringList &fileNames, const QString &targetFolder,
-                           bool overwrite, ExportTrace trace = ExportTrace::Outcomes);
+                           bool overwrite, ExportTrace trace = ExportTrace::Outcomes, QStringList *skipped = nullptr,
+                           QStringList *failures = nullptr);
     // Copies the files (paths or file URLs) into `folder`; the entries left alone are
     // added to `skipped` as they were given, and each file not imported to `failures`
     // as "<file name>: <why>". A relative path is not imported: it would be read from

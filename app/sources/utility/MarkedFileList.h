@@ -106,17 +106,23 @@ public:
         return 1;
     }
     // Copies the marked entries' files into `targetFolder` (FolderFileCopy's results;
-    // none marked: 0).
+    // none marked: 0); the file names left alone are kept in skippedExports(), the ones
+    // not exported, with why, in failedExports().
     int exportSelected(const QString &folder, const QString &targetFolder, bool overwrite,
-                       FolderFileCopy::ExportTrace trace = FolderFileCopy::ExportTrace::Outcomes) const
+                       FolderFileCopy::ExportTrace trace = FolderFileCopy::ExportTrace::Outcomes)
     {
+        m_skippedExports.clear();
+        m_failedExports.clear();
         QStringList marked;
         for (const Entry &e : m_entries) {
             if (e.selected)
                 marked.append(e.fileName);
         }
-        return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite, trace);
+        return FolderFileCopy::exportFiles(folder, marked, targetFolder, overwrite, trace, &m_skippedExports,
+                                           &m_failedExports);
     }
+    QStringList skippedExports() const { return m_skippedExports; }
+    QStringList failedExports() const { return m_failedExports; }
     // Copies files into `folder`; the ones left alone are kept in skippedImports(), the
     // ones not imported, with why, in failedImports().
     int importFiles(const QString &folder, const QStringList &files, bool overwrite)
@@ -142,4 +148,6 @@ private:
     int m_lastClicked = -1;
     QStringList m_skippedImports;
     QStringList m_failedImports;
+    QStringList m_skippedExports;
+    QStringList m_failedExports;
 };

@@ -248,7 +248,7 @@ Item {
             // each file not imported, with why, under the message; a file whose name
             // exists is not asked about after a failure, so it is named there too
             showMessage("importFailed", PR.const_FC_IMPORT_HEAD,
-                        FileUrl.importFailureText(PR.const_FC_IMPORT_FAILED, templateTable.getFailedImports(),
+                        FileUrl.copyFailureText(PR.const_FC_IMPORT_FAILED, templateTable.getFailedImports(),
                                                   overwrite ? [] : templateTable.getPrevIgnoreList(),
                                                   PR.const_FC_IMPORT_KEPT))
         }
@@ -265,7 +265,11 @@ Item {
         else if (result === 2)
             askQuestion("exportExists", PR.const_FC_EXPORT_EXISTS_HEAD, PR.const_FC_REPLACE_QUESTION)
         else
-            showMessage("exportFailed", PR.const_FC_EXPORT_HEAD, PR.const_FC_EXPORT_FAILED)
+            // each template not exported, with why; one left out because a file of its
+            // name is in the folder is not asked about after a failure, so it is named too
+            showMessage("exportFailed", PR.const_FC_EXPORT_HEAD,
+                        FileUrl.copyFailureText(PR.const_FC_EXPORT_FAILED, templateTable.getFailedExports(),
+                                                templateTable.getKeptExports(), PR.const_FC_EXPORT_KEPT))
     }
     Connections {
         target: view.cfg

@@ -101,6 +101,8 @@ QtObject {
     }
     function getPrevIgnoreList() { return StandInLog.answer("templateTable.skipped", []) }
     function getFailedImports() { return StandInLog.answer("templateTable.failed", []) }
+    function getKeptExports() { return StandInLog.answer("templateTable.exportKept", []) }
+    function getFailedExports() { return StandInLog.answer("templateTable.exportFailed", []) }
     function checkForTemplatesListAndUpdate() { StandInLog.record("templateTable.checkForTemplatesListAndUpdate", true) }
     function storeFixtureUID() { StandInLog.record("templateTable.snapshot", "store") }
     function clearFixtureUID() { StandInLog.record("templateTable.snapshot", "clear") }

@@ -168,6 +168,8 @@ QtObject {
     }
     function getPrevIgnoreList() { return StandInLog.answer("selectTableModel.getPrevIgnoreList", []) }
     function getFailedImports() { return StandInLog.answer("selectTableModel.getFailedImports", []) }
+    function getKeptExports() { return StandInLog.answer("selectTableModel.getKeptExports", []) }
+    function getFailedExports() { return StandInLog.answer("selectTableModel.getFailedExports", []) }
     function checkForShowListAndUpdate() { StandInLog.record("selectTableModel.checkForShowListAndUpdate", true) }
     function loadShowClicked() { StandInLog.record("selectTableModel.loadShowClicked", true) }
     function createLookClicked() { StandInLog.record("selectTableModel.createLookClicked", true) }
