@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "hub/RDM_Configuration.h"
@@ -15,8 +17,13 @@ bool IdentifyWatch::settled() const
     QMetaObject::invokeMethod(m_hub, [&relayed] { relayed = true; }, Qt::QueuedConnection);
     if (!QTest::qWaitFor([&relayed] { return relayed; }, kWaitMs))
         return false;
-    QMetaObject::invokeMethod(m_hub->parameterSetter(), [] {}, Qt::BlockingQueuedConnection);
-    return true;
+    // Waited for with this thread's events handled: a simulated Art-Net node answers on
+    // it, so a blocked thread would leave every identify switch over Art-Net unanswered
+    // and the setter trying it again until its tries ran out.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(
+        m_hub->parameterSetter(), [reached] { reached->store(true); }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached->load(); }, kWaitMs);
 }
 
 QList<IdentifyWatch::Device> IdentifyWatch::flashing(const QList<Device> &devices) const

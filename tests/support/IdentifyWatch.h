@@ -21,8 +21,8 @@ public:
     IdentifyWatch(RDM_Configuration &hub, SimLinkRig &rig) : m_hub(&hub), m_rig(&rig) {}
 
     // Everything asked of the fixtures so far has been sent: the tables' requests reach
-    // the hub one turn later, then pass the setter's queue. False when the hub did not
-    // get there within the wait.
+    // the hub one turn later, then pass the setter's queue. False when the hub or the
+    // setter did not get there within the wait.
     bool settled() const;
     // Those of `devices` that identify now, in the order given.
     QList<Device> flashing(const QList<Device> &devices) const;
