@@ -10,6 +10,7 @@
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "rdm/transport/RDM_Communication.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "RdmRecordBuilder.h"
@@ -913,6 +914,41 @@ private slots:
         m.onModifiedListsReceived(QString::number(kA), QStringLiteral("Channel 01 : Dimmer"), QString(), 2);
         QCOMPARE(m.getList(1), QStringLiteral("Channel 01 : Dimmer"));
         QCOMPARE(changes.size(), 4);
+    }
+
+    // A node record that comes before an Art-Net fixture's rows (its node took another
+    // port-address while the fixture was being read; a sub-device read later) is what
+    // those rows show when they come, as is a universe the node took since. A cable
+    // fixture keeps what it was read with, and a fixture that went and is found again is
+    // shown as read afresh.
+    void nodeRecordBeforeTheRows()
+    {
+        Model m;
+        ETH_Packet eth;
+        eth.universe = 626;
+        eth.OEM = 0x0431;
+        m.onUpdateEthPacket(kC, eth);
+        m.onNewFixtureParametersReceived(fixture(kC, 0, "Spot", "Four", ETHERNET_ARTNET));
+        QCOMPARE(m.cellText(0, C::UNIVERSE_ID), QStringLiteral("626"));
+        QCOMPARE(m.record(0).artNetOem.value, quint16(0x0431));
+        m.onNewFixtureParametersReceived(fixture(kC, 1, "Spot", "Cell", ETHERNET_ARTNET));
+        QCOMPARE(m.cellText(1, C::UNIVERSE_ID), QStringLiteral("626"));
+        m.onUniverseAnswered(kC, 11, RDM_Communication::PortAddressAnswer::Taken, 11);
+        m.onNewFixtureParametersReceived(fixture(kC, 2, "Spot", "Cell", ETHERNET_ARTNET));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(m.cellText(row, C::UNIVERSE_ID), QStringLiteral("12"));
+
+        m.onUpdateEthPacket(kA, eth);
+        m.onNewFixtureParametersReceived(fixture(kA, 0, "Spot", "One"));
+        QCOMPARE(m.cellText(m.getRowValueFromList(kA, 0), C::UNIVERSE_ID), QStringLiteral("1"));
+
+        m.onExistingFixtureRemoved(kC);
+        m.onNewFixtureParametersReceived(fixture(kC, 0, "Spot", "Four", ETHERNET_ARTNET));
+        QCOMPARE(m.cellText(m.getRowValueFromList(kC, 0), C::UNIVERSE_ID), QStringLiteral("1"));
+        m.onUpdateEthPacket(kC, eth);
+        m.onRemoveAllFixture();
+        m.onNewFixtureParametersReceived(fixture(kC, 0, "Spot", "Four", ETHERNET_ARTNET));
+        QCOMPARE(m.cellText(0, C::UNIVERSE_ID), QStringLiteral("1"));
     }
 
     // The model's contract, on its own and under the page's sorted, filtered proxy,

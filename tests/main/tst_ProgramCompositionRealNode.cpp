@@ -6,8 +6,11 @@
 // model lists every responder with the model and DMX address the responder states, an
 // edit made in it reaches the responder, and the fixtures are listed again when the
 // node comes up only after the program, after it was off, and (with the page's
-// refresh) after a quick restart. The node's own command-line client is the
-// independent view of what the responders hold.
+// refresh) after a quick restart, each with its node's name and universe; when the
+// node's port takes another port-address, when its table of devices empties and fills
+// again, when the node answers nothing for its first polls, and when it is set up as a
+// rig's node (Net and Sub-Net not 0, four ports, a table in two blocks). The node's own
+// command-line client is the independent view of what the responders hold.
 #include <QtTest>
 
 #include <QQmlApplicationEngine>
@@ -15,6 +18,7 @@
 #include <QQuickWidget>
 #include <QSettings>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -40,10 +44,27 @@ constexpr int kListWait = 150000;
 constexpr int kSetWait = 60000;
 // How long the program looks for a node that is not there yet.
 constexpr int kSilentMs = 5000;
+// How long a node stays frozen before it answers what reached it meanwhile: several of
+// the program's poll cycles.
+constexpr int kFrozenMs = 9000;
 
 // The dummy plugin's device models (DEVICE_INFO), by which the cases pick a responder.
+constexpr int kDummy = 1;
 constexpr int kDimmer = 4;
 constexpr int kMovingLight = 5;
+
+// A node as a rig has it: its port at a port-address with Net and Sub-Net not 0, three
+// further output ports, and more responders than one ArtTodData carries (its table of
+// devices comes in two blocks).
+OlaArtNetNode::Setup rigNode()
+{
+    OlaArtNetNode::Setup setup;
+    setup.responders.dummy = 240;
+    setup.net = 3;
+    setup.subNet = 5;
+    setup.furtherPorts = 3;
+    return setup;
+}
 
 // What one device (a responder or one of its sub-devices) states of itself.
 struct Stated
@@ -80,10 +101,14 @@ class TestProgramCompositionRealNode : public QObject
     RDM_ParametersVM *vm() const { return contextObject<RDM_ParametersVM>("RDM_ParameterVM"); }
     Model *table() const { return vm() ? vm()->parametersTableModel() : nullptr; }
 
-    // The node's responders by device model, and what every device states now.
-    qint64 uidOfModel(int model) const
+    // The node's responders by device model (the first listed, or the last), and what
+    // every device states now.
+    qint64 uidOfModel(int model, bool last = false) const
     {
-        for (qint64 uid : m_node->listedUids()) {
+        QList<qint64> listed = m_node->listedUids();
+        if (last)
+            std::reverse(listed.begin(), listed.end());
+        for (qint64 uid : std::as_const(listed)) {
             const QString info = m_node->rdmGet(uid, 0, QStringLiteral("device_info"));
             if (OlaArtNetNode::field(info, QStringLiteral("Device Model")).toInt() == model)
                 return uid;
@@ -97,7 +122,10 @@ class TestProgramCompositionRealNode : public QObject
             bool ok = false;
             const QString info = m_node->rdmGet(uid, 0, QStringLiteral("device_info"), &ok);
             if (!ok) {
-                *whyNot = info;
+                *whyNot = QStringLiteral("the node's client did not read %1 (%2): %3\nolad's output:\n%4")
+                              .arg(OlaArtNetNode::uidText(uid),
+                                   m_node->isRunning() ? QStringLiteral("olad runs") : QStringLiteral("olad ended"),
+                                   info, m_node->log().right(4000));
                 return {};
             }
             const int subDevices = OlaArtNetNode::field(info, QStringLiteral("Sub Device Count")).toInt();
@@ -137,6 +165,15 @@ class TestProgramCompositionRealNode : public QObject
             const QString address = t->cellText(row, C::ADDRESS_ID);
             if (!it->address.isEmpty() && address != it->address)
                 differences << QStringLiteral("%1: DMX address \"%2\", it states %3").arg(what, address, it->address);
+            // Reached through the node, at its port's universe (counted from 1).
+            const QString universe = QString::number(m_node->portAddress() + 1);
+            if (t->cellText(row, C::UNIVERSE_ID) != universe)
+                differences << QStringLiteral("%1: universe %2, the node states %3")
+                                   .arg(what, t->cellText(row, C::UNIVERSE_ID), universe);
+            const QString connection = OlaArtNetNode::longName() + QStringLiteral(" (%1)").arg(m_node->nodeAddress());
+            if (t->cellText(row, C::Connection_ID) != connection)
+                differences << QStringLiteral("%1: connection \"%2\", not \"%3\"")
+                                   .arg(what, t->cellText(row, C::Connection_ID), connection);
         }
         return differences.join(QLatin1Char('\n'));
     }
@@ -146,6 +183,26 @@ class TestProgramCompositionRealNode : public QObject
         const QMap<Device, Stated> stated = statedByTheNode(&why);
         QVERIFY2(!stated.isEmpty(), qPrintable(why));
         QTRY_COMPARE_WITH_TIMEOUT(tableDiffers(stated), QString(), kListWait);
+    }
+
+    // An edit of one cell of the device's row, as the page makes it, reaches the device,
+    // which then holds it, and the table shows it as no longer pending.
+    void checkEditReaches(qint64 uid, int subDevice, int column, const QVariant &value, const QString &pidName,
+                          const QString &readBack)
+    {
+        QVERIFY(uid != 0);
+        QVERIFY(m_node->rdmGet(uid, subDevice, pidName) != readBack);
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((row = table()->getRowValueFromList(uid, ushort(subDevice))) >= 0, kListWait);
+
+        // As the page edits a cell: the cell chosen, then its new value.
+        table()->clickedOnCell({table()->index(row, column)});
+        table()->valueChanged(row, column, value);
+        QTRY_COMPARE_WITH_TIMEOUT(m_node->rdmGet(uid, subDevice, pidName), readBack, kSetWait);
+        row = table()->getRowValueFromList(uid, ushort(subDevice));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->cellText(row, column), value.toString(), kSetWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!table()->data(table()->index(row, column), Model::ModifiedRole).toBool(), kSetWait);
+        QCOMPARE(table()->data(table()->index(row, column), Model::RefusalRole).toString(), QString());
     }
 
 private slots:
@@ -248,20 +305,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, pidName);
         QFETCH(QString, readBack);
-        const qint64 uid = uidOfModel(model);
-        QVERIFY(uid != 0);
-        QVERIFY(m_node->rdmGet(uid, subDevice, pidName) != readBack);
-        int row = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((row = table()->getRowValueFromList(uid, ushort(subDevice))) >= 0, kListWait);
-
-        // As the page edits a cell: the cell chosen, then its new value.
-        table()->clickedOnCell({table()->index(row, column)});
-        table()->valueChanged(row, column, value);
-        QTRY_COMPARE_WITH_TIMEOUT(m_node->rdmGet(uid, subDevice, pidName), readBack, kSetWait);
-        row = table()->getRowValueFromList(uid, ushort(subDevice));
-        QTRY_COMPARE_WITH_TIMEOUT(table()->cellText(row, column), value.toString(), kSetWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!table()->data(table()->index(row, column), Model::ModifiedRole).toBool(), kSetWait);
-        QCOMPARE(table()->data(table()->index(row, column), Model::RefusalRole).toString(), QString());
+        checkEditReaches(uidOfModel(model), subDevice, column, value, pidName, readBack);
     }
 
     // The node is switched off for longer than the grace a silent node has (olad alone,
@@ -299,9 +343,80 @@ private slots:
     {
         QString why;
         QVERIFY2(m_node->restart(m_node->responders(), &why), qPrintable(why));
-        // As the menu bar's refresh button does.
+        // As the menu bar's refresh button does: the rows go, then come back.
+        QSignalSpy removed(table(), &QAbstractItemModel::rowsRemoved);
         rdm()->onDiscoveryRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!removed.isEmpty(), kListWait);
         checkListedAsTheNodeStates();
+    }
+
+    // The node's user gives its port another port-address (Net 2, Sub-Net 7) and the
+    // node restarts at once: every row shows the new universe (also the rows still being
+    // read when the node stated it), and an edit reaches its responder there.
+    void nodeGivenAnotherPortAddress()
+    {
+        QString why;
+        OlaArtNetNode::Setup setup;
+        setup.responders = m_node->responders();
+        setup.net = 2;
+        setup.subNet = 7;
+        QVERIFY2(m_node->restartAs(setup, &why), qPrintable(why));
+        checkListedAsTheNodeStates();
+        checkEditReaches(uidOfModel(kMovingLight), 0, C::ADDRESS_ID, QStringLiteral("222"),
+                         QStringLiteral("dmx_start_address"), QStringLiteral("DMX Address: 222"));
+    }
+
+    // The node's table of devices empties while it keeps answering polls (its
+    // responders' line unplugged) and fills again: the fixtures leave the page, and come
+    // back as they state themselves, each once.
+    void respondersLeaveTheNodesTableAndComeBack()
+    {
+        QString why;
+        QVERIFY(table()->rowCount() > 0);
+        QVERIFY2(m_node->patchResponders(false, &why), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 0, kListWait);
+        QVERIFY2(m_node->patchResponders(true, &why), qPrintable(why));
+        checkListedAsTheNodeStates();
+    }
+
+    // The node comes up while the program polls, but answers nothing for several poll
+    // cycles (busy with its start), then everything that reached it meanwhile at once:
+    // its responders are listed, each once, and an edit reaches one.
+    void nodeSlowToAnswerItsFirstPolls()
+    {
+        QString why;
+        QVERIFY2(m_node->setLinkUp(false, &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!settings()->isEth(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 0, kListWait);
+        QVERIFY2(m_node->freeze(true, &why), qPrintable(why));
+        QVERIFY2(m_node->setLinkUp(true, &why), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(settings()->isEth(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(rdm()->isEthRdmStarted(), 30000);
+        // The node's silence is the situation here, not a wait for something.
+        QTest::qWait(kFrozenMs);
+        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY2(m_node->freeze(false, &why), qPrintable(why));
+        checkListedAsTheNodeStates();
+        checkEditReaches(uidOfModel(kMovingLight), 0, C::LABEL_ID, QStringLiteral("After a slow start"),
+                         QStringLiteral("device_label"), QStringLiteral("After a slow start"));
+    }
+
+    // The node is set up anew as a rig's node while the program runs: its port at Net 3
+    // and Sub-Net 5, four output ports, and a table of devices in two blocks. Every
+    // responder is listed once, with what it states, and an edit reaches the responder
+    // listed last (in the table's second block) at that port-address.
+    void rigNodeListsEveryResponder()
+    {
+        QString why;
+        // Its fixtures leave first: a node set up anew numbers its responders anew.
+        m_node->halt();
+        QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 0, kListWait);
+        QVERIFY2(m_node->restartAs(rigNode(), &why), qPrintable(why));
+        // Guard: the table needs more than one ArtTodData.
+        QVERIFY(m_node->listedUids().size() > 200);
+        checkListedAsTheNodeStates();
+        checkEditReaches(uidOfModel(kDummy, true), 0, C::ADDRESS_ID, QStringLiteral("77"),
+                         QStringLiteral("dmx_start_address"), QStringLiteral("DMX Address: 77"));
     }
 };
 

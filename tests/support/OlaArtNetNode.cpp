@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -122,6 +123,10 @@ bool OlaArtNetNode::launch(QString *whyNot)
 {
     m_olad = std::make_unique<QProcess>();
     m_olad->setProcessChannelMode(QProcess::MergedChannels);
+    // olad writes a line for each RDM request it passes on: into a file, not a pipe,
+    // which a test thread busy elsewhere (a client run, a long check) leaves unread
+    // until olad blocks on it and answers nothing.
+    m_olad->setStandardOutputFile(logPath(), QIODevice::Append);
     m_olad->setStandardInputFile(QProcess::nullDevice());
     const int nsFd = m_nodeNsFd;
     const uid_t uid = m_uid;
@@ -156,13 +161,14 @@ void OlaArtNetNode::endOlad()
     if (!m_olad)
         return;
     if (m_olad->state() != QProcess::NotRunning) {
+        // A frozen olad would hold its end until it is let go on.
+        ::kill(pid_t(m_olad->processId()), SIGCONT);
         m_olad->terminate();
         if (!m_olad->waitForFinished(10000)) {
             m_olad->kill();
             m_olad->waitForFinished(10000);
         }
     }
-    log();
     m_olad.reset();
 }
 
@@ -178,6 +184,37 @@ bool OlaArtNetNode::restart(const Responders &responders, QString *whyNot)
     if (!writeConfig(whyNot, false))
         return false;
     return launch(whyNot);
+}
+
+bool OlaArtNetNode::restartAs(const Setup &setup, QString *whyNot)
+{
+    if (!m_config || !m_nodeSide) {
+        *whyNot = QStringLiteral("the node was never started");
+        return false;
+    }
+    endOlad();
+    // Written once olad has ended: it saves its preferences as it ends.
+    const Setup kept = m_setup;
+    m_setup = setup;
+    m_setup.programAddress = kept.programAddress;
+    m_setup.nodeAddress = kept.nodeAddress;
+    m_setup.prefixLength = kept.prefixLength;
+    if (!writeConfig(whyNot, false))
+        return false;
+    return launch(whyNot);
+}
+
+bool OlaArtNetNode::freeze(bool frozen, QString *whyNot)
+{
+    if (!isRunning()) {
+        *whyNot = QStringLiteral("the node is not running");
+        return false;
+    }
+    if (::kill(pid_t(m_olad->processId()), frozen ? SIGSTOP : SIGCONT) != 0) {
+        *whyNot = QStringLiteral("olad could not be %1: %2").arg(QLatin1String(frozen ? "stopped" : "continued"), qt_error_string(errno));
+        return false;
+    }
+    return true;
 }
 
 void OlaArtNetNode::halt()
@@ -295,6 +332,11 @@ QList<quint16> OlaArtNetNode::portAddresses() const
     return addresses;
 }
 
+QString OlaArtNetNode::longName()
+{
+    return QStringLiteral("Orbanis test node");
+}
+
 QString OlaArtNetNode::netmask() const
 {
     const int bits = std::clamp(m_setup.prefixLength, 0, 32);
@@ -333,7 +375,7 @@ bool OlaArtNetNode::writeConfig(QString *whyNot, bool fresh)
     files.insert(QStringLiteral("ola-artnet.conf"),
                  QStringLiteral("enabled = true\n"
                                 "ip = %1\n"
-                                "long_name = Orbanis test node\n"
+                                "long_name = %4\n"
                                 "short_name = Orbanis test\n"
                                 "net = %2\n"
                                 "subnet = %3\n"
@@ -344,6 +386,7 @@ bool OlaArtNetNode::writeConfig(QString *whyNot, bool fresh)
                      .arg(nodeAddress())
                      .arg(m_setup.net)
                      .arg(m_setup.subNet)
+                     .arg(longName())
                      .toUtf8());
     files.insert(QStringLiteral("ola-dummy.conf"), QStringLiteral("enabled = true\n"
                                                                   "dummy_device_count = %1\n"
@@ -454,7 +497,7 @@ QString OlaArtNetNode::rdmGet(qint64 uid, int subDevice, const QString &pid, boo
                            uidText(uid), QStringLiteral("--sub-device"), QString::number(subDevice), pid});
     if (ok)
         *ok = r.ok();
-    return r.output.trimmed();
+    return r.ok() ? r.output.trimmed() : r.describe();
 }
 
 QString OlaArtNetNode::field(const QString &output, const QString &name)
@@ -472,11 +515,16 @@ QString OlaArtNetNode::uidText(qint64 uid)
         .arg(quint32(uid & 0xFFFFFFFFLL), 8, 16, QLatin1Char('0'));
 }
 
+QString OlaArtNetNode::logPath() const
+{
+    return m_config ? m_config->filePath(QStringLiteral("olad-output.log")) : QString();
+}
+
 QString OlaArtNetNode::log() const
 {
-    if (m_olad)
-        m_log += m_olad->readAll();
-    if (m_log.size() > kLogCap)
-        m_log = m_log.right(kLogCap);
-    return QString::fromLocal8Bit(m_log);
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    file.seek(qMax<qint64>(0, file.size() - kLogCap));
+    return QString::fromLocal8Bit(file.readAll());
 }

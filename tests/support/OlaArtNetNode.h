@@ -85,6 +85,13 @@ public:
     // olad ended and started again at the same address, with other responders (a node
     // restarted with a new table of devices); waits as start() does.
     bool restart(const Responders &responders, QString *whyNot);
+    // olad ended (when it runs) and started again at the same address as the node
+    // `setup` describes (its responders, Net, Sub-Net and ports; the addresses and the
+    // mask stay): a node its user set up anew; waits as start() does.
+    bool restartAs(const Setup &setup, QString *whyNot);
+    // olad stopped where it is (SIGSTOP), or let go on (SIGCONT): a node that answers
+    // nothing for a while (busy, booting), then what reached it meanwhile all at once.
+    bool freeze(bool frozen, QString *whyNot);
     // olad ended; the namespaces, the address and the config stay (a node switched
     // off). resume() starts olad again there and waits as start() does.
     void halt();
@@ -104,6 +111,8 @@ public:
     NetNamespace &programSide() { return *m_programSide; }
     QString programAddress() const { return m_setup.programAddress; }
     QString nodeAddress() const { return m_setup.nodeAddress; }
+    // The node's long name, as its ArtPollReply gives it.
+    static QString longName();
     // The subnet mask of both sides, in dotted form.
     QString netmask() const;
     // Connection settings for the program's side: its address and mask, Ethernet up.
@@ -120,7 +129,7 @@ public:
     // The UIDs the node itself lists on its universe (ola_rdm_discover), sorted.
     QList<qint64> listedUids() const;
     // ola_rdm_get of one PID by its name in the client ("device_label"): the client's
-    // output, trimmed. *ok false when the client failed.
+    // output, trimmed. *ok false when the client failed (then what became of it).
     QString rdmGet(qint64 uid, int subDevice, const QString &pid, bool *ok = nullptr) const;
     // One "Name: value" line of an ola_rdm_get output ("Sub Device Count"); empty if absent.
     static QString field(const QString &output, const QString &name);
@@ -138,13 +147,14 @@ private:
     bool launch(QString *whyNot);
     void endOlad();
     bool waitUntilListed(int count, QString *whyNot);
+    // The file olad's output goes to, in its config folder.
+    QString logPath() const;
 
     Setup m_setup;
     std::unique_ptr<NetNamespace> m_programSide;
     std::unique_ptr<NetNamespace> m_nodeSide;
     std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<QProcess> m_olad;
-    mutable QByteArray m_log;
     unsigned m_uid = 0;
     unsigned m_gid = 0;
     int m_nodeNsFd = -1;

@@ -1241,7 +1241,8 @@ private slots:
     // A refresh flushes every node's table and forgets every fixture; each node runs its
     // own discovery over again and then sends its new table unasked. That table brings
     // the fixtures back at once, not only after the next poll: no poll and no table
-    // request goes out in between, and each fixture is reached through its node again.
+    // request goes out in between, each fixture is reached through its node again, and
+    // each is announced with its node's name, MAC address and OEM code as before.
     void artNetRefreshTakesTheTableSentAfterTheFlush_data() { artNetNodePersonalities_data(); }
     void artNetRefreshTakesTheTableSentAfterTheFlush()
     {
@@ -1270,8 +1271,13 @@ private slots:
             std::sort(list.begin(), list.end());
             return list;
         };
+        QSignalSpy added(&d, &RDM_Discovery_Thread::emitAddedNewFixtureToList);
         QVERIFY(rig.transport->sendArtPoll());
         QTRY_COMPARE_WITH_TIMEOUT(found(), reachable, 20000);
+        QMap<qint64, ETH_Packet> firstNode;
+        for (const QList<QVariant> &a : std::as_const(added))
+            firstNode.insert(a.at(0).toLongLong(), a.at(2).value<ETH_Packet>());
+        added.clear();
 
         // The node's own discovery takes a while after the flush: its new table comes
         // after the program has forgotten the fixtures.
@@ -1292,6 +1298,16 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(rig.transport->uidToIp().value(uid), node.address(), 20000);
         QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpPoll), 0);
         QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpTodRequest), 0);
+        QCOMPARE(int(added.size()), int(reachable.size()));
+        for (const QList<QVariant> &a : std::as_const(added)) {
+            const ETH_Packet before = firstNode.value(a.at(0).toLongLong());
+            const ETH_Packet after = a.at(2).value<ETH_Packet>();
+            QVERIFY(before.MAC != 0);
+            QCOMPARE(after.MAC, before.MAC);
+            QCOMPARE(after.longName, before.longName);
+            QCOMPARE(after.OEM, before.OEM);
+            QCOMPARE(after.IP, node.address());
+        }
     }
 
     // Two Art-Net nodes list one UID in the same poll cycle: two fixtures share it. The

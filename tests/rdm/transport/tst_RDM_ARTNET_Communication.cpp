@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUdpSocket>
 
@@ -3444,6 +3445,19 @@ private slots:
         rig.transport->deinit_Device();
         QCOMPARE(rig.transport->init_Device(), 1);
         QCOMPARE(rebound.count(), 1);
+    }
+
+    // The socket closed (the adapter lost its link): the read turns that go on find
+    // nothing to read and say nothing of it.
+    void closedSocketReadQuietly()
+    {
+        SimArtNetRig rig;
+        QCOMPARE(rig.transport->init_Device(), 1);
+        rig.transport->deinit_Device();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("hasPendingDatagrams")));
+        // Several read turns, each of which would have looked at the closed socket.
+        QTest::qWait(10 * SimArtNetRig::fastTimings().readTurnMs);
+        QCOMPARE(rig.transport->getDeviceInitStatus(), 0);
     }
 
     void bindRetriesEndAfterSix()

@@ -984,6 +984,13 @@ void RDM_Discovery_Thread::onArtPollReply(QString ip, QString longName, qlonglon
             record.OEM = qint16(oem);
             record.longName = longName;
             record.IP = ip;
+            if (m_nodeIdentities.size() < kMaxNodeIdentities || m_nodeIdentities.contains(ip)) {
+                ETH_Packet &identity = m_nodeIdentities[ip];
+                identity.MAC = mac;
+                identity.OEM = qint16(oem);
+                identity.longName = longName;
+                identity.IP = ip;
+            }
         }
     }
     if (answersAgain) {
@@ -1032,7 +1039,8 @@ void RDM_Discovery_Thread::onNewDiscovered(QString ip, qlonglong uid, ushort uni
         QMutexLocker locker(&m_lock);
         auto node = m_nodes.find(ip);
         if (node == m_nodes.end()) {
-            ETH_Packet fresh;
+            // The node as its latest poll reply named it, if it ever answered one.
+            ETH_Packet fresh = m_nodeIdentities.value(ip);
             fresh.IP = ip;
             node = m_nodes.insert(ip, fresh);
         }

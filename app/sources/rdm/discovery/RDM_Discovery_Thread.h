@@ -298,6 +298,12 @@ private:
     // per fixture, and a copy of the node's growing list in each would hold the square
     // of a large node's fixtures.
     QMap<QString, ETH_Packet> m_nodes;
+    // Per node address, the MAC address, OEM code and long name its latest poll reply
+    // gave. They outlive the node's record: a node answers a refresh's flush with its
+    // table before its next poll reply, and its fixtures are announced with its name all
+    // the same. At most kMaxNodeIdentities addresses.
+    static constexpr int kMaxNodeIdentities = 32768;
+    QHash<QString, ETH_Packet> m_nodeIdentities;
     // m_ipOfUid: the node address each listed fixture was added under (its m_uidsPerIp
     // list); m_nodesOfUid: the nodes whose records list a UID.
     QHash<qint64, QString> m_ipOfUid;

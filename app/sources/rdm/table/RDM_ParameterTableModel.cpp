@@ -1543,6 +1543,11 @@ void RDM_ParameterTableModel::onNewFixtureParametersReceived(const RDM_ConfigPar
     tellHeldCells();
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(parameters);
+    const auto stated = m_nodeStated.constFind(uid);
+    if (stated != m_nodeStated.cend() && overArtNet(parameters.connectionType)) {
+        m_rows.last().universe = stated->universe;
+        m_rows.last().artNetOem.value = stated->oem;
+    }
     m_rowsOfUid[uid].append(row);
     const int root = recountSubDevices(uid);
     m_discoveredFixtureCount = uint(m_rows.size());
@@ -2111,6 +2116,8 @@ void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID, ushort 
         if (root >= 0)
             emitCellChanged(root, A::SUB_DEVICE_COUNT_ID);
     }
+    if (subDev == 0 || !m_rowsOfUid.contains(devUID))
+        m_nodeStated.remove(devUID);
 }
 
 void RDM_ParameterTableModel::onExistingFixtureRemoved(qlonglong devUID)
@@ -2129,6 +2136,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
     m_rows.clear();
     m_rowsOfUid.clear();
     m_subDevices.clear();
+    m_nodeStated.clear();
     // No row number kept before means anything now.
     m_selectedRows.clear();
     m_sensorRow = -1;
@@ -2157,6 +2165,7 @@ void RDM_ParameterTableModel::onRemoveAllFixture()
 
 void RDM_ParameterTableModel::onUpdateEthPacket(qlonglong devUID, const ETH_Packet &eth)
 {
+    m_nodeStated.insert(devUID, {eth.universe, quint16(eth.OEM)});
     for (int row = 0; row < m_rows.size(); ++row) {
         RDM_ConfigParameters &record = m_rows[row];
         if (record.devUID.value != devUID)
@@ -2197,6 +2206,9 @@ void RDM_ParameterTableModel::onUniverseAnswered(qlonglong devUID, ushort asked,
         outcome = RDM_NackReason::outcomeText(2, 0);
         break;
     }
+    const auto known = m_nodeStated.find(devUID);
+    if (universe && known != m_nodeStated.end())
+        known->universe = *universe;
     for (int row = 0; row < m_rows.size(); ++row) {
         RDM_ConfigParameters &record = m_rows[row];
         if (record.devUID.value != devUID || !overArtNet(record.connectionType))

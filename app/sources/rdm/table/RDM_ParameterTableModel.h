@@ -398,6 +398,17 @@ private:
     // UID -> its rows, ascending, kept in step with m_rows: an answer finds its fixture's
     // rows without a pass over the whole table.
     QHash<qint64, QList<int>> m_rowsOfUid;
+    // Per Art-Net fixture, the universe and OEM code its node stated last (a node record
+    // refreshed, a universe the node took). A row read after that (a sub-device read
+    // later, a fixture whose node changed its port-address while it was being read)
+    // enters with them, not with the older ones it was read with. Forgotten with the
+    // fixture.
+    struct NodeStated
+    {
+        quint16 universe = 0;
+        quint16 oem = 0;
+    };
+    QHash<qint64, NodeStated> m_nodeStated;
     bool m_inClickedOnCell = false;
     // The cells held by holdCellSignalsThisTurn, the rows and columns they span; a top of
     // -1 holds none.

@@ -50,7 +50,9 @@ void UdpArtNetSocket::close()
 
 bool UdpArtNetSocket::hasPendingDatagrams() const
 {
-    return m_socket->hasPendingDatagrams();
+    // A closed socket (the adapter lost its link) has nothing to read; Qt would warn of
+    // every look at it, each read turn while the link is down.
+    return m_socket->state() == QAbstractSocket::BoundState && m_socket->hasPendingDatagrams();
 }
 
 QNetworkDatagram UdpArtNetSocket::receiveDatagram()
