@@ -48,10 +48,9 @@ constexpr int kSilentMs = 5000;
 // the program's poll cycles.
 constexpr int kFrozenMs = 9000;
 
-// The dummy plugin's device models (DEVICE_INFO), by which the cases pick a responder.
-constexpr int kDummy = 1;
-constexpr int kDimmer = 4;
-constexpr int kMovingLight = 5;
+constexpr int kDummy = OlaArtNetNode::kDummyModel;
+constexpr int kDimmer = OlaArtNetNode::kDimmerModel;
+constexpr int kMovingLight = OlaArtNetNode::kMovingLightModel;
 
 // A node as a rig has it: its port at a port-address with Net and Sub-Net not 0, three
 // further output ports, and more responders than one ArtTodData carries (its table of

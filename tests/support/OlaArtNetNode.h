@@ -33,6 +33,12 @@
 class OlaArtNetNode
 {
 public:
+    // The device models (DEVICE_INFO) of the dummy plugin's kinds, by which a test picks
+    // a responder.
+    static constexpr int kDummyModel = 1;
+    static constexpr int kDimmerModel = 4;
+    static constexpr int kMovingLightModel = 5;
+
     // How many responders of each kind of the dummy plugin.
     struct Responders
     {

@@ -29,10 +29,9 @@ constexpr int kFindWait = 30000;
 constexpr int kReadWait = 90000;
 constexpr int kSetWait = 20000;
 
-// The dummy plugin's device models (DEVICE_INFO), by which the cases pick a responder.
-constexpr int kDummyDevice = 1;
-constexpr int kDimmer = 4;
-constexpr int kMovingLight = 5;
+constexpr int kDummyDevice = OlaArtNetNode::kDummyModel;
+constexpr int kDimmer = OlaArtNetNode::kDimmerModel;
+constexpr int kMovingLight = OlaArtNetNode::kMovingLightModel;
 
 QByteArray be16(quint16 v)
 {
