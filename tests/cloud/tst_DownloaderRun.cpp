@@ -1412,7 +1412,8 @@ private slots:
         if (end == "stall")
             proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
         else if (end == "refused")
-            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});
+            // The access itself refused (a wrong signature), not one blob beyond its reach.
+            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"});
         else
             proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");

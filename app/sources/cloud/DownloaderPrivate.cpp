@@ -133,6 +133,9 @@ constexpr int UnservedInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
 const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
+// A list or package the service keeps from the sync while it serves the manifest and
+// the other lists: "Cloud access refused" with what it refused and the service's code.
+const QString BeyondReachText = QStringLiteral(" (not readable with the sync's access: %1)");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
@@ -144,12 +147,28 @@ const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, t
 // in its place: a redirect, or a whole success without the blob type every blob read
 // carries (a proxy's or portal's page). A refusal (401, 403) that states nothing of
 // the service's own is a web filter's or proxy's on the way, not the storage's.
-enum class AnswerFault { Connection, Refused, RefusedOnTheWay, Missing, Declined, Busy, Foreign };
+//
+// A refusal the service names as one of authorisation (403 "Authorization..."), not of
+// authentication ("AuthenticationFailed", a wrong signature or key), says the access the
+// request was made with is good but does not reach that blob: an access signature
+// without the read permission, for other resource types, services, addresses or
+// protocols, or a container the anonymous read does not reach (the emulator answers that
+// with "AuthorizationFailure", the cloud with 404 "ResourceNotFound"). It is beyond reach.
+enum class AnswerFault { Connection, Refused, RefusedOnTheWay, BeyondReach, Missing, Declined, Busy, Foreign };
+bool beyondReachCode(const QByteArray &storageCode)
+{
+    static const QByteArrayList codes{"AuthorizationFailure",          "AuthorizationPermissionMismatch",
+                                      "AuthorizationResourceTypeMismatch", "AuthorizationSourceIPMismatch",
+                                      "AuthorizationProtocolMismatch",  "AuthorizationServiceMismatch"};
+    return codes.contains(storageCode);
+}
 AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer, bool serviceAnswered)
 {
     if ((status == 401 || status == 403) && !serviceAnswered)
         return AnswerFault::RefusedOnTheWay;
-    if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
+    if ((status == 403 && beyondReachCode(storageCode)) || (status == 404 && storageCode == "ResourceNotFound"))
+        return AnswerFault::BeyondReach;
+    if (status == 401 || status == 403)
         return AnswerFault::Refused;
     if (status == 404)
         return AnswerFault::Missing;
@@ -1395,7 +1414,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             skipPackage(library, key, prefix + key);
             return;
         }
-        if (phase == Phase::List && fault == AnswerFault::Refused) {
+        if (phase == Phase::List && (fault == AnswerFault::Refused || fault == AnswerFault::BeyondReach)) {
             // A list address whose access token has run out: the manifest's address for
             // that one list is stale, not the user's access to the cloud; the libraries
             // after it are still reached.
@@ -1407,6 +1426,24 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                                    .arg(expiry.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
                 return;
             }
+        }
+        if ((phase == Phase::List || phase == Phase::Package) && fault == AnswerFault::BeyondReach) {
+            // The service served the manifest and took this request's access as good; it
+            // does not reach this one list or package (the manifest places it in a
+            // container, or gives it an access token, not open to the sync's read). That
+            // item's failure: ending the run here would keep every library and package
+            // after it from being reached, at every run. A refusal of the access itself
+            // (a wrong signature or key) still ends the run.
+            LOG_CRITICAL("The cloud refused the sync's access to:", AccessToken::hidden(m_requestUrl),
+                         CloudText::escaped(QString::fromLatin1(storageCode)));
+            releaseReply();
+            const QString why = BeyondReachText.arg(QString::fromLatin1(storageCode));
+            if (phase == Phase::List)
+                listUnavailable(library, AccessRefusedText + QStringLiteral(": ") + QLatin1String(Facts[library].status)
+                                             + QStringLiteral(" list") + why);
+            else
+                skipPackage(library, key, AccessRefusedText + QStringLiteral(": ") + key + why);
+            return;
         }
         if (phase == Phase::List && (fault == AnswerFault::Missing || fault == AnswerFault::Declined)) {
             // The same for one library's list: the libraries after it are still reached.
@@ -1424,7 +1461,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             && (code == QNetworkReply::RemoteHostClosedError || (status == 200 && fromBlobService(reply)));
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
-        else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
+        else if (fault == AnswerFault::Refused || fault == AnswerFault::BeyondReach || fault == AnswerFault::Declined)
             text = AccessRefusedText;
         else if (fault == AnswerFault::RefusedOnTheWay)
             text = BlobAnswer::refusedOnTheWayText();
