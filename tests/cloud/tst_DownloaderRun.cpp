@@ -680,6 +680,49 @@ private slots:
         QVERIFY(merged.value("Last-Modified").isNull());
     }
 
+    // The cloud's mapping file merged into an index that lists several: each file name
+    // is written once, however many files the cloud listed before it, and one already
+    // downloaded is not fetched again. Merged again, the index stays as it is.
+    void mappingMergeWritesEachFileOnce_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("merged");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::newRow("one listed file before it") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
+                                                   << QStringList{"C.xml"};
+        QTest::newRow("two listed files before it") << QStringList{"A.xml|1", "B.xml|1"}
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"};
+        QTest::newRow("downloaded already") << QStringList{"A.xml|1", "C.xml|2"} << QStringList{"A.xml|4", "C.xml|2"}
+                                            << QStringList();
+        // The user's own copy stays until the cloud's is in.
+        QTest::newRow("the user's own copy") << QStringList{"A.xml|1", "C.xml|0"} << QStringList{"A.xml|4", "C.xml|0"}
+                                             << QStringList{"C.xml"};
+        // As the merge wrote it before: the first entry of a name stands.
+        QTest::newRow("listed twice") << QStringList{"A.xml|4", "C.xml|2", "C.xml|1"} << QStringList{"A.xml|4", "C.xml|2"}
+                                      << QStringList();
+    }
+    void mappingMergeWritesEachFileOnce()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, merged);
+        QFETCH(QStringList, fetched);
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("fixturefiles", {}, "C.xml|1")));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                   {"parametermappingfile", QJsonArray::fromStringList(stored)}}));
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "fixturefiles"));
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(localPath, index));
+            QCOMPARE(index.value("parametermappingfile").toArray(), QJsonArray::fromStringList(merged));
+            QVERIFY(worker.compareMap(cloudPath, localPath, "fixturefiles", false));
+            QCOMPARE(worker.toDownload(DownloaderPrivate::Fixture).keys(), fetched);
+        }
+    }
+
     void manifest_data()
     {
         QTest::addColumn<QByteArray>("xml");

@@ -2189,17 +2189,35 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                         local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
                     }
                 } else if (localValue.isArray()) {
-                    QJsonArray array = localValue.toArray();
-                    for (qsizetype i = 0; i < array.size(); ++i) {
-                        const FixToken localToken = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
-                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
-                            array[i] = localToken.key + QStringLiteral("|4");
-                            array.append(cloudItem);
-                        } else if (localToken.key == cloudToken.key
-                                   && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)) {
-                            replacing.insert(localToken.key, cloudItem);
+                    // Each file name stands once. The files the cloud listed before, and no
+                    // longer does, are marked as gone and the cloud's file is added once for
+                    // all of them, and not at all when the index lists it already: one entry
+                    // per file it replaced grew the index, and an entry "listed in the cloud"
+                    // beside the downloaded one fetched that file again. A name the index holds
+                    // twice (written so before) keeps its first entry.
+                    const QJsonArray stored = localValue.toArray();
+                    QJsonArray array;
+                    QSet<QString> names;
+                    bool superseded = false;
+                    for (const QJsonValue &element : stored) {
+                        const FixToken localToken = TfFilehandler::mappingTokenFromEntry(element.toString());
+                        if (names.contains(localToken.key)) {
+                            LOG_WARN("Mapping file listed twice in the index, kept once:", CloudText::escaped(localToken.key));
+                            continue;
                         }
+                        names.insert(localToken.key);
+                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
+                            array.append(localToken.key + QStringLiteral("|4"));
+                            superseded = true;
+                            continue;
+                        }
+                        if (localToken.key == cloudToken.key
+                            && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE))
+                            replacing.insert(localToken.key, cloudItem);
+                        array.append(element);
                     }
+                    if (superseded && !names.contains(cloudToken.key))
+                        array.append(cloudItem);
                     local.insert(MappingKey, array);
                 }
             }
