@@ -681,36 +681,49 @@ private slots:
     }
 
     // The cloud's mapping file merged into an index that lists several: each file name
-    // is written once, however many files the cloud listed before it, and one already
-    // downloaded is not fetched again. Merged again, the index stays as it is.
+    // is written once, however many files the cloud listed before it, one already
+    // downloaded is not fetched again, and a new one is fetched whatever the index holds.
+    // Merged again, the index stays as it is.
     void mappingMergeWritesEachFileOnce_data()
     {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("merged");
         QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QString>("cloud"); // the cloud's mapping member; empty: null
         QTest::newRow("one listed file before it") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
-                                                   << QStringList{"C.xml"};
+                                                   << QStringList{"C.xml"} << "C.xml|1";
         QTest::newRow("two listed files before it") << QStringList{"A.xml|1", "B.xml|1"}
-                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"};
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
         QTest::newRow("downloaded already") << QStringList{"A.xml|1", "C.xml|2"} << QStringList{"A.xml|4", "C.xml|2"}
-                                            << QStringList();
+                                            << QStringList() << "C.xml|1";
         // The user's own copy stays until the cloud's is in.
         QTest::newRow("the user's own copy") << QStringList{"A.xml|1", "C.xml|0"} << QStringList{"A.xml|4", "C.xml|0"}
-                                             << QStringList{"C.xml"};
+                                             << QStringList{"C.xml"} << "C.xml|1";
         // As the merge wrote it before: the first entry of a name stands.
         QTest::newRow("listed twice") << QStringList{"A.xml|4", "C.xml|2", "C.xml|1"} << QStringList{"A.xml|4", "C.xml|2"}
-                                      << QStringList();
+                                      << QStringList() << "C.xml|1";
+        // Files downloaded or kept here, none only listed: the cloud's new file still comes.
+        QTest::newRow("over files downloaded here") << QStringList{"A.xml|4", "B.xml|2"}
+                                                    << QStringList{"A.xml|4", "B.xml|2", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
+        QTest::newRow("over the user's own files") << QStringList{"X.xml|0", "Y.xml|0"}
+                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
+        // A cloud that names none: the files it listed are gone, and nothing is added.
+        QTest::newRow("the cloud names none") << QStringList{"A.xml|1", "B.xml|2"} << QStringList{"A.xml|4", "B.xml|2"}
+                                              << QStringList() << "";
     }
     void mappingMergeWritesEachFileOnce()
     {
         QFETCH(QStringList, stored);
         QFETCH(QStringList, merged);
         QFETCH(QStringList, fetched);
+        QFETCH(QString, cloud);
         QTemporaryDir dir;
         const QString cloudPath = dir.filePath("list.tmp");
         const QString localPath = dir.filePath("index.json");
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument("fixturefiles", {}, "C.xml|1")));
+        QVERIFY(FileLoader::writeJsonObject(cloudPath, QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                   {"parametermappingfile", cloud.isEmpty() ? QJsonValue() : QJsonValue(cloud)},
+                                                                   {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}}));
         QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
                                                                    {"parametermappingfile", QJsonArray::fromStringList(stored)}}));
         for (int run = 0; run < 2; ++run) {

@@ -2190,15 +2190,16 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                     }
                 } else if (localValue.isArray()) {
                     // Each file name stands once. The files the cloud listed before, and no
-                    // longer does, are marked as gone and the cloud's file is added once for
-                    // all of them, and not at all when the index lists it already: one entry
-                    // per file it replaced grew the index, and an entry "listed in the cloud"
-                    // beside the downloaded one fetched that file again. A name the index holds
-                    // twice (written so before) keeps its first entry.
+                    // longer does, are marked as gone; the cloud's file is added once, when
+                    // the index does not name it yet: one entry per file it replaced grew
+                    // the index, and an entry "listed in the cloud" beside the downloaded one
+                    // fetched that file again. Added only in place of a file the cloud had
+                    // listed, a new one the cloud names over files downloaded or kept here
+                    // never came, with the run told as complete. A name the index holds twice
+                    // (written so before) keeps its first entry.
                     const QJsonArray stored = localValue.toArray();
                     QJsonArray array;
                     QSet<QString> names;
-                    bool superseded = false;
                     for (const QJsonValue &element : stored) {
                         const FixToken localToken = TfFilehandler::mappingTokenFromEntry(element.toString());
                         if (names.contains(localToken.key)) {
@@ -2208,7 +2209,6 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                         names.insert(localToken.key);
                         if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
                             array.append(localToken.key + QStringLiteral("|4"));
-                            superseded = true;
                             continue;
                         }
                         if (localToken.key == cloudToken.key
@@ -2216,7 +2216,9 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                             replacing.insert(localToken.key, cloudItem);
                         array.append(element);
                     }
-                    if (superseded && !names.contains(cloudToken.key))
+                    // A cloud that names no mapping file (its member null or an array)
+                    // adds none.
+                    if (!cloudToken.key.isEmpty() && !names.contains(cloudToken.key))
                         array.append(cloudItem);
                     local.insert(MappingKey, array);
                 }
