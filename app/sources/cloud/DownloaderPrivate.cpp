@@ -139,8 +139,8 @@ const QString BeyondReachText = QStringLiteral(" (not readable with the sync's a
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
-// anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
-// the cloud); an answer that names no blob; the service declining this one blob with
+// access (a wrong signature or key), or an access it takes as good not reaching the
+// blob (below); an answer that names no blob; the service declining this one blob with
 // its own error code (one moved to the archive tier answers 409 "BlobArchived", a
 // name it will not take 400); the service failing or shedding load (asked again
 // first, see BlobRetry); or something between the program and the storage answering
