@@ -690,26 +690,34 @@ private slots:
         QTest::addColumn<QStringList>("merged");
         QTest::addColumn<QStringList>("fetched");
         QTest::addColumn<QString>("cloud"); // the cloud's mapping member; empty: null
+        QTest::addColumn<QStringList>("removed"); // files the run removes as gone from the cloud
+        QTest::addColumn<bool>("asText"); // the index holds its one mapping file as a plain text
         QTest::newRow("one listed file before it") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
-                                                   << QStringList{"C.xml"} << "C.xml|1";
+                                                   << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
         QTest::newRow("two listed files before it") << QStringList{"A.xml|1", "B.xml|1"}
-                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml", "B.xml"} << false;
         QTest::newRow("downloaded already") << QStringList{"A.xml|1", "C.xml|2"} << QStringList{"A.xml|4", "C.xml|2"}
-                                            << QStringList() << "C.xml|1";
+                                            << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
         // The user's own copy stays until the cloud's is in.
         QTest::newRow("the user's own copy") << QStringList{"A.xml|1", "C.xml|0"} << QStringList{"A.xml|4", "C.xml|0"}
-                                             << QStringList{"C.xml"} << "C.xml|1";
+                                             << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
         // As the merge wrote it before: the first entry of a name stands.
         QTest::newRow("listed twice") << QStringList{"A.xml|4", "C.xml|2", "C.xml|1"} << QStringList{"A.xml|4", "C.xml|2"}
-                                      << QStringList() << "C.xml|1";
+                                      << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
         // Files downloaded or kept here, none only listed: the cloud's new file still comes.
         QTest::newRow("over files downloaded here") << QStringList{"A.xml|4", "B.xml|2"}
-                                                    << QStringList{"A.xml|4", "B.xml|2", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
+                                                    << QStringList{"A.xml|4", "B.xml|2", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
         QTest::newRow("over the user's own files") << QStringList{"X.xml|0", "Y.xml|0"}
-                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1";
+                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList() << false;
         // A cloud that names none: the files it listed are gone, and nothing is added.
         QTest::newRow("the cloud names none") << QStringList{"A.xml|1", "B.xml|2"} << QStringList{"A.xml|4", "B.xml|2"}
-                                              << QStringList() << "";
+                                              << QStringList() << "" << QStringList() << false;
+        // One mapping file held as a plain text, as the index holds a single one: the
+        // user's own stays theirs, one the cloud had listed is gone with the cloud's.
+        QTest::newRow("one text, the user's own") << QStringList{"X.xml|0"} << QStringList{"X.xml|0", "C.xml|1"}
+                                                  << QStringList{"C.xml"} << "C.xml|1" << QStringList() << true;
+        QTest::newRow("one text, listed before") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
+                                                 << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << true;
     }
     void mappingMergeWritesEachFileOnce()
     {
@@ -717,6 +725,8 @@ private slots:
         QFETCH(QStringList, merged);
         QFETCH(QStringList, fetched);
         QFETCH(QString, cloud);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, asText);
         QTemporaryDir dir;
         const QString cloudPath = dir.filePath("list.tmp");
         const QString localPath = dir.filePath("index.json");
@@ -725,7 +735,8 @@ private slots:
                                                                    {"parametermappingfile", cloud.isEmpty() ? QJsonValue() : QJsonValue(cloud)},
                                                                    {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}}));
         QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
-                                                                   {"parametermappingfile", QJsonArray::fromStringList(stored)}}));
+                                                                   {"parametermappingfile", asText ? QJsonValue(stored.first())
+                                                                                                   : QJsonValue(QJsonArray::fromStringList(stored))}}));
         for (int run = 0; run < 2; ++run) {
             QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "fixturefiles"));
             QJsonObject index;
@@ -733,6 +744,7 @@ private slots:
             QCOMPARE(index.value("parametermappingfile").toArray(), QJsonArray::fromStringList(merged));
             QVERIFY(worker.compareMap(cloudPath, localPath, "fixturefiles", false));
             QCOMPARE(worker.toDownload(DownloaderPrivate::Fixture).keys(), fetched);
+            QCOMPARE(worker.toRemove(DownloaderPrivate::Fixture).keys(), removed);
         }
     }
 

@@ -2186,7 +2186,13 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                         if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)
                             replacing.insert(localToken.key, cloudItem);
                     } else {
-                        local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
+                        // A file made or imported here is the user's: marked as gone from
+                        // the cloud it would be removed with its file, as the cloud never
+                        // listed it. Only what came from the cloud can leave with it.
+                        const QString kept = localToken.fileSource == Enums::LOCAL
+                            ? localValue.toString()
+                            : localToken.key + QStringLiteral("|4");
+                        local.insert(MappingKey, QJsonArray{kept, cloudItem});
                     }
                 } else if (localValue.isArray()) {
                     // Each file name stands once. The files the cloud listed before, and no
