@@ -91,6 +91,8 @@ const QString FixtureIn = QStringLiteral("FIXTURE: 2/2 brought in");
 const QString GdtfIn = QStringLiteral("GDTF: 1/1 brought in");
 const QString PartsFinderIn = QStringLiteral("PARTSFINDER: 1/1 brought in");
 const QStringList NotReached{"FIXTURE: not reached", "GDTF: not reached", "PARTSFINDER: not reached"};
+// A list or package the sync's access does not reach (%1), with the service's code (%2).
+const QString Refused = QStringLiteral("Cloud access refused: %1 (not readable with the sync's access: %2)");
 // The size of the large package of the tests that need one.
 constexpr qint64 LargeBytes = 200 * 1024;
 // The folders a free-space query was asked about, from the worker's thread.
@@ -231,6 +233,7 @@ public:
                                               "Package damaged in the cloud: ", "Cloud service busy: ",
                                               "Package refused by the cloud: ", "Cloud list missing: ",
                                               "Cloud list refused by the cloud: ", "Cloud manifest malformed: ", "Cloud list access expired: ",
+                                              "Cloud access refused: ",
                                               "GDTF file kept as imported", "Package transfer cut short: ",
                                               "Cloud list transfer cut short: ",
                                               "Package transfer not confirmed whole, no length or checksum stated: ",
@@ -1727,9 +1730,10 @@ private slots:
         QTest::newRow("manifest without lists") << "manifest without lists" << "Cloud manifest malformed";
         QTest::newRow("manifest missing") << "manifest missing" << "Cloud manifest missing";
         QTest::newRow("list missing") << "list missing" << "Cloud list missing: FIRMWARE";
-        // What the emulator itself answers an anonymous read there.
-        QTest::newRow("list in a private container") << "private list" << "Cloud access refused";
-        QTest::newRow("list in a missing container") << "list container missing" << "Cloud access refused";
+        // What the emulator itself answers an anonymous read there: that list's failure.
+        QTest::newRow("list in a private container") << "private list" << Refused.arg("FIRMWARE list", "AuthorizationFailure");
+        QTest::newRow("list in a missing container") << "list container missing"
+                                                     << Refused.arg("FIRMWARE list", "AuthorizationFailure");
         // A web filter or proxy on the way refusing in the service's place (its own page,
         // nothing of the service's): the network is at fault, not the access.
         const QString onTheWay = "Cloud access blocked on the way: a web filter or proxy answered in place of the "
@@ -1822,6 +1826,56 @@ private slots:
             QVERIFY(!webProxy.requests().isEmpty());
     }
 
+    // A list the manifest places where the sync's access does not reach, as the emulator
+    // itself answers it: in a container not open to anonymous reading, or under an
+    // access token that lists but does not read, grants containers but no blobs, or
+    // another service. That library's failure, named with why; the libraries after it
+    // are synced, the run ends as not complete, and the next run with the list back in
+    // reach completes.
+    void listBeyondTheSyncsReach_data()
+    {
+        QTest::addColumn<QString>("token"); // empty: none; else permissions, resource types, services
+        QTest::addColumn<QString>("code");
+        QTest::newRow("a container not open to reading") << "" << "AuthorizationFailure";
+        QTest::newRow("a token to list, not to read") << "l sco b" << "AuthorizationPermissionMismatch";
+        QTest::newRow("a token for containers only") << "rl c b" << "AuthorizationResourceTypeMismatch";
+        QTest::newRow("a token for another service") << "rl sco q" << "AuthorizationServiceMismatch";
+    }
+    void listBeyondTheSyncsReach()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, code);
+        QVERIFY(m_emulator.createContainer("closed"));
+        QVERIFY(m_emulator.putBlob("closed", "lists/FixtureEntries.json",
+                                   listDocument("fixturefiles", {{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}}, "Map.xml|1")));
+        const QString container = m_emulator.endpoint().containerUrl().toString();
+        QString list = m_emulator.serviceUrl().toString() + "/closed/lists/FixtureEntries.json";
+        if (!token.isEmpty()) {
+            const QStringList grants = token.split(' ');
+            list += "?" + m_emulator.accountSignature(grants.at(0), grants.at(1), grants.at(2));
+        }
+        QString xml = manifestXml(container);
+        xml.replace(QRegularExpression("FixtureEntriesUrl=\"[^\"]*\""), "FixtureEntriesUrl=\"" + list.toHtmlEscaped() + "\"");
+        QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
+        auto worker = makeWorker(m_emulator.endpoint());
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        const QString refused = Refused.arg("FIXTURE list", code);
+        QCOMPARE(recorder.errors, (QStringList{refused, Incomplete + refused
+                                                           + outcomeLines({FirmwareIn, "FIXTURE: list not taken in, nothing fetched",
+                                                                           GdtfIn, PartsFinderIn})}));
+        QVERIFY(!recorder.complete());
+        QVERIFY(!worker->isSyncInProgress());
+        QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_PartsFinders/R/P/C/R_P_C.TovrekPartsFinder")), QByteArray("pf"));
+        QVERIFY(m_gdtf->calls().contains("unzip:M@F@V1.2.gdtf"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("<absent>"));
+        // The list back where the sync reaches it: the next run takes it in.
+        putManifest(container);
+        nextRunCompletes(recorder, worker.get());
+    }
+
     // A cloud address the worker was given that is not a usable one (not a URL, not
     // https off this machine, carrying a login, a query or a fragment, no container):
     // nothing is asked of any server, the run ends at once as not complete with a text
@@ -1889,18 +1943,41 @@ private slots:
                                                  << QStringList{"No answer from the library server within 5 s: library manifest"};
         QTest::newRow("stopped while the manifest is held") << "stop" << QByteArray("Quarvo.xml") << 0
                                                             << QStringList{"CANCELLED"};
-        QTest::newRow("fixture list 403") << "" << QByteArray("lists/FixtureEntries.json") << 403
-                                          << QStringList{"Cloud access refused" + outcomeLines(QStringList{fwIn} + NotReached)};
+        // A refusal of the access itself (a wrong signature, no good credentials) ends the
+        // run; the service's code for an access that is good but does not reach the
+        // list (a container the anonymous read does not reach, an access token without
+        // the read permission) makes it that list's failure, and the lists after it run.
+        QTest::newRow("fixture list 403 AuthenticationFailed")
+            << "code AuthenticationFailed" << QByteArray("lists/FixtureEntries.json") << 403
+            << QStringList{"Cloud access refused" + outcomeLines(QStringList{fwIn} + NotReached)};
+        QTest::newRow("fixture list 401 InvalidAuthenticationInfo")
+            << "code InvalidAuthenticationInfo" << QByteArray("lists/FixtureEntries.json") << 401
+            << QStringList{"Cloud access refused" + outcomeLines(QStringList{fwIn} + NotReached)};
+        const QString listNotTaken = "FIXTURE: list not taken in, nothing fetched";
+        for (const char *code : {"AuthorizationFailure", "AuthorizationPermissionMismatch", "AuthorizationResourceTypeMismatch",
+                                 "AuthorizationSourceIPMismatch", "AuthorizationProtocolMismatch",
+                                 "AuthorizationServiceMismatch", "ResourceNotFound"}) {
+            const int status = QByteArray(code) == "ResourceNotFound" ? 404 : 403;
+            const QString refused = Refused.arg("FIXTURE list", code);
+            QTest::addRow("fixture list %d %s", status, code)
+                << QStringLiteral("code %1").arg(code) << QByteArray("lists/FixtureEntries.json") << status
+                << QStringList{refused, Incomplete + refused + outcomeLines({fwIn, listNotTaken, GdtfIn, PartsFinderIn})};
+        }
         QTest::newRow("fixture list 500") << "" << QByteArray("lists/FixtureEntries.json") << 500
                                           << QStringList{"Cloud service busy" + outcomeLines(QStringList{fwIn} + NotReached)};
         QTest::newRow("stopped while a list is held") << "stop" << QByteArray("lists/FixtureEntries.json") << 0
                                                       << QStringList{"CANCELLED" + outcomeLines(QStringList{fwIn} + NotReached)};
         const QString cutAtG = outcomeLines(QStringList{"FIRMWARE: 1/2 brought in; failed: " + gAt} + NotReached);
-        QTest::newRow("package 403") << "" << QByteArray(gAt.toUtf8()) << 403
-                                     << QStringList{"Cloud access refused: " + gAt + cutAtG};
+        QTest::newRow("package 403 AuthenticationFailed") << "code AuthenticationFailed" << QByteArray(gAt.toUtf8()) << 403
+                                                          << QStringList{"Cloud access refused: " + gAt + cutAtG};
         QTest::newRow("stopped while a package is held")
             << "stop" << QByteArray(gAt.toUtf8()) << 0 << QStringList{"CANCELLED" + cutAtG};
         const QString skipped = outcomeLines(QStringList{"FIRMWARE: 1/2 brought in; failed: " + gAt, FixtureIn, GdtfIn, PartsFinderIn});
+        for (const char *code : {"AuthorizationPermissionMismatch", "AuthorizationFailure"}) {
+            const QString refused = Refused.arg(gAt, code);
+            QTest::addRow("package 403 %s", code) << QStringLiteral("code %1").arg(code) << QByteArray(gAt.toUtf8()) << 403
+                                                  << QStringList{refused, Incomplete + refused + skipped};
+        }
         QTest::newRow("package 404") << "" << QByteArray(gAt.toUtf8()) << 404
                                      << QStringList{"Package missing in the cloud: " + gAt,
                                                     Incomplete + "Package missing in the cloud: " + gAt + skipped};
@@ -1941,6 +2018,12 @@ private slots:
             << QStringList{expired, Incomplete + expired
                                         + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
                                                         PartsFinderIn})};
+        // The emulator's answer to a token that has run out.
+        QTest::newRow("fixture list token expired, AuthorizationFailure")
+            << "token AuthorizationFailure" << QByteArray("2020-01-01T00:00:00Z") << 0
+            << QStringList{expired, Incomplete + expired
+                                        + outcomeLines({fwIn, "FIXTURE: list not taken in, nothing fetched", GdtfIn,
+                                                        PartsFinderIn})};
         QTest::newRow("fixture list token refused") << "token" << QByteArray("2999-01-01T00:00:00Z") << 0
                                                     << QStringList{"Cloud access refused"
                                                                    + outcomeLines(QStringList{fwIn} + NotReached)};
@@ -1966,14 +2049,15 @@ private slots:
             endpoint = CloudEndpoint::injected(endpoint.serviceUrl(), QStringLiteral("nowhere"));
         } else if (cause == "stall" || cause == "stop") {
             proxy.addRule({"GET", target, 1, BlobFaultProxy::Fault::Hold});
-        } else if (cause == "token") {
+        } else if (cause.startsWith("token")) {
             QString xml = manifestXml(endpoint.containerUrl().toString());
             const QString address = endpoint.containerUrl().toString() + "/lists/FixtureEntries.json?sv=2021-12-02&se="
                 + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(target))) + "&sr=b&sp=r&sig=" + TokenSignature;
             xml.replace(QRegularExpression("FixtureEntriesUrl=\"[^\"]*\""), "FixtureEntriesUrl=\"" + address.toHtmlEscaped() + "\"");
             QVERIFY(m_emulator.putBlob(Container, "Quarvo.xml", xml.toUtf8()));
             // What the service answers a read whose token has run out, or is not good.
-            proxy.addRule({"GET", "FixtureEntries.json", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"});
+            const QByteArray code = cause == "token" ? QByteArray("AuthenticationFailed") : cause.mid(6).toLatin1();
+            proxy.addRule({"GET", "FixtureEntries.json", 0, BlobFaultProxy::Fault::Answer, 403, code});
         } else if (cause == "gdtf list address") {
             QString xml = manifestXml(endpoint.containerUrl().toString());
             xml.replace(QRegularExpression("GDTFEntriesUrl=\"[^\"]*\""), "GDTFEntriesUrl=\"" + QString::fromUtf8(target) + "\"");
@@ -1982,8 +2066,9 @@ private slots:
         // What the service answers with each status.
         const QHash<int, QByteArray> codes{{400, "InvalidUri"}, {403, "AuthorizationFailure"}, {404, "BlobNotFound"},
                                            {409, "BlobArchived"}, {410, "ResourceGone"}};
+        const QByteArray code = cause.startsWith("code ") ? cause.mid(5).toLatin1() : codes.value(status, "InternalError");
         if (status != 0)
-            proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status, codes.value(status, "InternalError")});
+            proxy.addRule({"GET", target, 0, BlobFaultProxy::Fault::Answer, status, code});
         TestLog::start();
         const qint64 mark = TestLog::mark();
         auto worker = makeWorker(endpoint);
@@ -2000,7 +2085,7 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
         proxy.release();
-        if (cause == "token") {
+        if (cause.startsWith("token")) {
             QVERIFY(recorder.requests.contains("/" + m_emulator.accountName() + "/orbanis/lists/FixtureEntries.json"));
             const QByteArray log = TestLog::since(mark);
             QVERIFY(log.contains("FixtureEntries.json"));

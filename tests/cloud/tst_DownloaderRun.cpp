@@ -680,6 +680,74 @@ private slots:
         QVERIFY(merged.value("Last-Modified").isNull());
     }
 
+    // The cloud's mapping file merged into an index that lists several: each file name
+    // is written once, however many files the cloud listed before it, one already
+    // downloaded is not fetched again, and a new one is fetched whatever the index holds.
+    // Merged again, the index stays as it is.
+    void mappingMergeWritesEachFileOnce_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("merged");
+        QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QString>("cloud"); // the cloud's mapping member; empty: null
+        QTest::addColumn<QStringList>("removed"); // files the run removes as gone from the cloud
+        QTest::addColumn<bool>("asText"); // the index holds its one mapping file as a plain text
+        QTest::newRow("one listed file before it") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
+                                                   << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+        QTest::newRow("two listed files before it") << QStringList{"A.xml|1", "B.xml|1"}
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml", "B.xml"} << false;
+        QTest::newRow("downloaded already") << QStringList{"A.xml|1", "C.xml|2"} << QStringList{"A.xml|4", "C.xml|2"}
+                                            << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
+        // The user's own copy stays until the cloud's is in.
+        QTest::newRow("the user's own copy") << QStringList{"A.xml|1", "C.xml|0"} << QStringList{"A.xml|4", "C.xml|0"}
+                                             << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+        // As the merge wrote it before: the first entry of a name stands.
+        QTest::newRow("listed twice") << QStringList{"A.xml|4", "C.xml|2", "C.xml|1"} << QStringList{"A.xml|4", "C.xml|2"}
+                                      << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
+        // Files downloaded or kept here, none only listed: the cloud's new file still comes.
+        QTest::newRow("over files downloaded here") << QStringList{"A.xml|4", "B.xml|2"}
+                                                    << QStringList{"A.xml|4", "B.xml|2", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+        QTest::newRow("over the user's own files") << QStringList{"X.xml|0", "Y.xml|0"}
+                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList() << false;
+        // A cloud that names none: the files it listed are gone, and nothing is added.
+        QTest::newRow("the cloud names none") << QStringList{"A.xml|1", "B.xml|2"} << QStringList{"A.xml|4", "B.xml|2"}
+                                              << QStringList() << "" << QStringList() << false;
+        // One mapping file held as a plain text, as the index holds a single one: the
+        // user's own stays theirs, one the cloud had listed is gone with the cloud's.
+        QTest::newRow("one text, the user's own") << QStringList{"X.xml|0"} << QStringList{"X.xml|0", "C.xml|1"}
+                                                  << QStringList{"C.xml"} << "C.xml|1" << QStringList() << true;
+        QTest::newRow("one text, listed before") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
+                                                 << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << true;
+    }
+    void mappingMergeWritesEachFileOnce()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, merged);
+        QFETCH(QStringList, fetched);
+        QFETCH(QString, cloud);
+        QFETCH(QStringList, removed);
+        QFETCH(bool, asText);
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        const QString localPath = dir.filePath("index.json");
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(FileLoader::writeJsonObject(cloudPath, QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                   {"parametermappingfile", cloud.isEmpty() ? QJsonValue() : QJsonValue(cloud)},
+                                                                   {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}}));
+        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                   {"parametermappingfile", asText ? QJsonValue(stored.first())
+                                                                                                   : QJsonValue(QJsonArray::fromStringList(stored))}}));
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "fixturefiles"));
+            QJsonObject index;
+            QVERIFY(FileLoader::loadJsonObject(localPath, index));
+            QCOMPARE(index.value("parametermappingfile").toArray(), QJsonArray::fromStringList(merged));
+            QVERIFY(worker.compareMap(cloudPath, localPath, "fixturefiles", false));
+            QCOMPARE(worker.toDownload(DownloaderPrivate::Fixture).keys(), fetched);
+            QCOMPARE(worker.toRemove(DownloaderPrivate::Fixture).keys(), removed);
+        }
+    }
+
     void manifest_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -1412,7 +1480,8 @@ private slots:
         if (end == "stall")
             proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Stall});
         else if (end == "refused")
-            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 403, "AuthorizationFailure"});
+            // The access itself refused (a wrong signature), not one blob beyond its reach.
+            proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 0, BlobFaultProxy::Fault::Answer, 403, "AuthenticationFailed"});
         else
             proxy.addRule({"GET", "S_G_2.0.TovrekFirmware", 1, BlobFaultProxy::Fault::Hold});
         setModes("Auto-Download All", "Auto-Download All");

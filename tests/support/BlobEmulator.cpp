@@ -271,22 +271,27 @@ QString BlobEmulator::connectionStringWithWrongKey() const
 
 QString BlobEmulator::connectionStringWithSignature(bool valid) const
 {
+    return QStringLiteral("BlobEndpoint=%1/;SharedAccessSignature=%2")
+        .arg(serviceUrl().toString(), accountSignature(QStringLiteral("rwdlac"), QStringLiteral("sco"), QStringLiteral("b"), valid));
+}
+
+QString BlobEmulator::accountSignature(const QString &permissions, const QString &resourceTypes, const QString &services,
+                                       bool valid) const
+{
     // An account signature as the service checks it from version 2020-12-06 on: the
     // fields below, each closed by a line feed (the last one, the encryption scope, empty).
     const QString version = QString::fromLatin1(BlobRestClient::ServiceVersion);
-    const QString permissions = QStringLiteral("rwdlac");
     const QString expiry = QStringLiteral("2099-01-01T00:00:00Z");
     const QString protocols = QStringLiteral("https,http");
-    const QStringList fields{m_account, permissions, QStringLiteral("b"), QStringLiteral("sco"), QString(), expiry,
+    const QStringList fields{m_account, permissions, services, resourceTypes, QString(), expiry,
                              QString(), protocols, version, QString()};
     const QByteArray key = valid ? QByteArray::fromBase64(m_keyBase64) : QByteArray(64, 'w');
     const QByteArray signature = QMessageAuthenticationCode::hash((fields.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
                                                                   key, QCryptographicHash::Sha256)
                                      .toBase64();
-    const QString query = QStringLiteral("sv=%1&ss=b&srt=sco&sp=%2&se=%3&spr=%4&sig=%5")
-                              .arg(version, permissions, expiry, protocols,
-                                   QString::fromLatin1(signature.toPercentEncoding()));
-    return QStringLiteral("BlobEndpoint=%1/;SharedAccessSignature=%2").arg(serviceUrl().toString(), query);
+    return QStringLiteral("sv=%1&ss=%2&srt=%3&sp=%4&se=%5&spr=%6&sig=%7")
+        .arg(version, services, resourceTypes, permissions, expiry, protocols,
+             QString::fromLatin1(signature.toPercentEncoding()));
 }
 
 void BlobEmulator::storeConnectionString(const QString &text)

@@ -57,6 +57,11 @@ public:
     // key. Read, write, delete, list, add and create on blobs and containers, valid
     // for years; signed with another key when valid is false.
     QString connectionStringWithSignature(bool valid) const;
+    // The query of an account access signature (no "?"): the permissions ("rwdlac"),
+    // resource types ("sco") and services ("b") it grants, valid for years; signed with
+    // another key when valid is false.
+    QString accountSignature(const QString &permissions, const QString &resourceTypes, const QString &services,
+                             bool valid = true) const;
     // Writes text as the stored connection string the blob transfer worker reads.
     static void storeConnectionString(const QString &text);
 

@@ -133,23 +133,42 @@ constexpr int UnservedInRow = 3;
 const QString PackageDeclinedText = QStringLiteral("Package refused by the cloud: ");
 const QString ListDeclinedText = QStringLiteral("Cloud list refused by the cloud: ");
 const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
+// A list or package the service keeps from the sync while it serves the manifest and
+// the other lists: "Cloud access refused" with what it refused and the service's code.
+const QString BeyondReachText = QStringLiteral(" (not readable with the sync's access: %1)");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
-// anonymous read (a private container answers 403 here, 404 "ResourceNotFound" in
-// the cloud); an answer that names no blob; the service declining this one blob with
+// access (a wrong signature or key), or an access it takes as good not reaching the
+// blob (below); an answer that names no blob; the service declining this one blob with
 // its own error code (one moved to the archive tier answers 409 "BlobArchived", a
 // name it will not take 400); the service failing or shedding load (asked again
 // first, see BlobRetry); or something between the program and the storage answering
 // in its place: a redirect, or a whole success without the blob type every blob read
 // carries (a proxy's or portal's page). A refusal (401, 403) that states nothing of
 // the service's own is a web filter's or proxy's on the way, not the storage's.
-enum class AnswerFault { Connection, Refused, RefusedOnTheWay, Missing, Declined, Busy, Foreign };
+//
+// A refusal the service names as one of authorisation (403 "Authorization..."), not of
+// authentication ("AuthenticationFailed", a wrong signature or key), says the access the
+// request was made with is good but does not reach that blob: an access signature
+// without the read permission, for other resource types, services, addresses or
+// protocols, or a container the anonymous read does not reach (the emulator answers that
+// with "AuthorizationFailure", the cloud with 404 "ResourceNotFound"). It is beyond reach.
+enum class AnswerFault { Connection, Refused, RefusedOnTheWay, BeyondReach, Missing, Declined, Busy, Foreign };
+bool beyondReachCode(const QByteArray &storageCode)
+{
+    static const QByteArrayList codes{"AuthorizationFailure",          "AuthorizationPermissionMismatch",
+                                      "AuthorizationResourceTypeMismatch", "AuthorizationSourceIPMismatch",
+                                      "AuthorizationProtocolMismatch",  "AuthorizationServiceMismatch"};
+    return codes.contains(storageCode);
+}
 AnswerFault answerFault(int status, const QByteArray &storageCode, bool wholeAnswer, bool serviceAnswered)
 {
     if ((status == 401 || status == 403) && !serviceAnswered)
         return AnswerFault::RefusedOnTheWay;
-    if (status == 401 || status == 403 || (status == 404 && storageCode == "ResourceNotFound"))
+    if ((status == 403 && beyondReachCode(storageCode)) || (status == 404 && storageCode == "ResourceNotFound"))
+        return AnswerFault::BeyondReach;
+    if (status == 401 || status == 403)
         return AnswerFault::Refused;
     if (status == 404)
         return AnswerFault::Missing;
@@ -1395,7 +1414,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             skipPackage(library, key, prefix + key);
             return;
         }
-        if (phase == Phase::List && fault == AnswerFault::Refused) {
+        if (phase == Phase::List && (fault == AnswerFault::Refused || fault == AnswerFault::BeyondReach)) {
             // A list address whose access token has run out: the manifest's address for
             // that one list is stale, not the user's access to the cloud; the libraries
             // after it are still reached.
@@ -1407,6 +1426,24 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
                                                    .arg(expiry.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
                 return;
             }
+        }
+        if ((phase == Phase::List || phase == Phase::Package) && fault == AnswerFault::BeyondReach) {
+            // The service served the manifest and took this request's access as good; it
+            // does not reach this one list or package (the manifest places it in a
+            // container, or gives it an access token, not open to the sync's read). That
+            // item's failure: ending the run here would keep every library and package
+            // after it from being reached, at every run. A refusal of the access itself
+            // (a wrong signature or key) still ends the run.
+            LOG_CRITICAL("The cloud refused the sync's access to:", AccessToken::hidden(m_requestUrl),
+                         CloudText::escaped(QString::fromLatin1(storageCode)));
+            releaseReply();
+            const QString why = BeyondReachText.arg(QString::fromLatin1(storageCode));
+            if (phase == Phase::List)
+                listUnavailable(library, AccessRefusedText + QStringLiteral(": ") + QLatin1String(Facts[library].status)
+                                             + QStringLiteral(" list") + why);
+            else
+                skipPackage(library, key, AccessRefusedText + QStringLiteral(": ") + key + why);
+            return;
         }
         if (phase == Phase::List && (fault == AnswerFault::Missing || fault == AnswerFault::Declined)) {
             // The same for one library's list: the libraries after it are still reached.
@@ -1424,7 +1461,7 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             && (code == QNetworkReply::RemoteHostClosedError || (status == 200 && fromBlobService(reply)));
         if (code == QNetworkReply::OperationCanceledError)
             text = QStringLiteral("CANCELLED");
-        else if (fault == AnswerFault::Refused || fault == AnswerFault::Declined)
+        else if (fault == AnswerFault::Refused || fault == AnswerFault::BeyondReach || fault == AnswerFault::Declined)
             text = AccessRefusedText;
         else if (fault == AnswerFault::RefusedOnTheWay)
             text = BlobAnswer::refusedOnTheWayText();
@@ -2149,20 +2186,46 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                         if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)
                             replacing.insert(localToken.key, cloudItem);
                     } else {
-                        local.insert(MappingKey, QJsonArray{localToken.key + QStringLiteral("|4"), cloudItem});
+                        // A file made or imported here is the user's: marked as gone from
+                        // the cloud it would be removed with its file, as the cloud never
+                        // listed it. Only what came from the cloud can leave with it.
+                        const QString kept = localToken.fileSource == Enums::LOCAL
+                            ? localValue.toString()
+                            : localToken.key + QStringLiteral("|4");
+                        local.insert(MappingKey, QJsonArray{kept, cloudItem});
                     }
                 } else if (localValue.isArray()) {
-                    QJsonArray array = localValue.toArray();
-                    for (qsizetype i = 0; i < array.size(); ++i) {
-                        const FixToken localToken = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
-                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
-                            array[i] = localToken.key + QStringLiteral("|4");
-                            array.append(cloudItem);
-                        } else if (localToken.key == cloudToken.key
-                                   && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)) {
-                            replacing.insert(localToken.key, cloudItem);
+                    // Each file name stands once. The files the cloud listed before, and no
+                    // longer does, are marked as gone; the cloud's file is added once, when
+                    // the index does not name it yet: one entry per file it replaced grew
+                    // the index, and an entry "listed in the cloud" beside the downloaded one
+                    // fetched that file again. Added only in place of a file the cloud had
+                    // listed, a new one the cloud names over files downloaded or kept here
+                    // never came, with the run told as complete. A name the index holds twice
+                    // (written so before) keeps its first entry.
+                    const QJsonArray stored = localValue.toArray();
+                    QJsonArray array;
+                    QSet<QString> names;
+                    for (const QJsonValue &element : stored) {
+                        const FixToken localToken = TfFilehandler::mappingTokenFromEntry(element.toString());
+                        if (names.contains(localToken.key)) {
+                            LOG_WARN("Mapping file listed twice in the index, kept once:", CloudText::escaped(localToken.key));
+                            continue;
                         }
+                        names.insert(localToken.key);
+                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
+                            array.append(localToken.key + QStringLiteral("|4"));
+                            continue;
+                        }
+                        if (localToken.key == cloudToken.key
+                            && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE))
+                            replacing.insert(localToken.key, cloudItem);
+                        array.append(element);
                     }
+                    // A cloud that names no mapping file (its member null or an array)
+                    // adds none.
+                    if (!cloudToken.key.isEmpty() && !names.contains(cloudToken.key))
+                        array.append(cloudItem);
                     local.insert(MappingKey, array);
                 }
             }
