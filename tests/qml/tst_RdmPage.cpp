@@ -760,24 +760,7 @@ private slots:
         auto *popup = m_page->property("statusTable").value<QObject *>();
         QVERIFY(popup);
         auto opened = [&] { return popup->property("opened").toBool(); };
-        // the rows as drawn: type and message text of each
-        auto shownRows = [&] {
-            auto *content = popup->property("contentItem").value<QQuickItem *>();
-            QStringList rows;
-            for (int i = 0;; ++i) {
-                const auto named = [&](const QString &name) {
-                    return itemsWhere(content, [&](QQuickItem *item) { return item->objectName() == name; }).value(0);
-                };
-                QQuickItem *type = named(QStringLiteral("rdmStatusType%1").arg(i));
-                QQuickItem *message = named(QStringLiteral("rdmStatusMessage%1").arg(i));
-                if (!type || !message)
-                    return rows;
-                if (type->property("textFormat").toInt() != Qt::PlainText
-                    || message->property("textFormat").toInt() != Qt::PlainText)
-                    rows << QStringLiteral("(rich text)");
-                rows << type->property("text").toString() + QLatin1Char('|') + message->property("text").toString();
-            }
-        };
+        auto shownRows = [&] { return QmlPageHost::statusTableRows(popup); };
         const QStringList noisyRows{"WARNING|STS_OVERTEMP", "ERROR|STS_CAL_FAIL", "ADVISORY|STS_READY (sub-device 2)"};
         QQuickWindow *window = m_page->window();
         auto centreOf = [](QQuickItem *c) { return c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint(); };

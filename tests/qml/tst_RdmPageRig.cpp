@@ -235,20 +235,7 @@ private slots:
 
         auto *popup = m_page->property("statusTable").value<QObject *>();
         QVERIFY(popup);
-        auto shownRows = [&] {
-            auto *content = popup->property("contentItem").value<QQuickItem *>();
-            QStringList rows;
-            for (int i = 0;; ++i) {
-                const auto named = [&](const QString &name) {
-                    return itemsWhere(content, [&](QQuickItem *item) { return item->objectName() == name; }).value(0);
-                };
-                QQuickItem *type = named(QStringLiteral("rdmStatusType%1").arg(i));
-                QQuickItem *message = named(QStringLiteral("rdmStatusMessage%1").arg(i));
-                if (!type || !message)
-                    return rows;
-                rows << type->property("text").toString() + QLatin1Char('|') + message->property("text").toString();
-            }
-        };
+        auto shownRows = [&] { return QmlPageHost::statusTableRows(popup); };
         auto *window = qobject_cast<QQuickWindow *>(m_host.get());
         auto centreOf = [](QQuickItem *c) { return c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint(); };
         // (the view may lay the cells out again while the page settles: the pointer is
