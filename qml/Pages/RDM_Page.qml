@@ -134,7 +134,7 @@ Rectangle {
         editRowIndex = row
         editColumnIndex = column
     }
-    function sourceRowsMoved() { ++proxyRevision }
+    Timer { id: sourceRowsTimer; interval: 0; onTriggered: ++page.proxyRevision }
     onProxyRevisionChanged: {
         followEditedCell()
         followStatusCell()
@@ -160,7 +160,7 @@ Rectangle {
         // A row that goes while the filter hides it moves the source rows after it with
         // no word from the proxy: the cells map to their source rows again all the same,
         // once the proxy has taken the removal in (after this signal).
-        function onRowsRemoved() { Qt.callLater(page.sourceRowsMoved) }
+        function onRowsRemoved() { sourceRowsTimer.restart() }
         function onDataChanged(topLeft, bottomRight) {
             if (page.statusSourceRow >= topLeft.row && page.statusSourceRow <= bottomRight.row
                     && page.statusColumn >= topLeft.column && page.statusColumn <= bottomRight.column)
@@ -278,15 +278,14 @@ Rectangle {
             }
             // a list longer than half the window scrolls
             Flickable {
-                width: statusGrid.width
-                height: Math.min(statusGrid.height, page.height / 2)
-                contentWidth: statusGrid.width
-                contentHeight: statusGrid.height
+                width: contentWidth
+                height: Math.min(contentHeight, page.height / 2)
+                contentWidth: contentItem.childrenRect.width
+                contentHeight: contentItem.childrenRect.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: TovrekScrollbar {}
                 Grid {
-                    id: statusGrid
                     columns: 2
                     columnSpacing: 12
                     rowSpacing: 2

@@ -789,6 +789,17 @@ private slots:
                                  [](QQuickItem *i) { return i->objectName() == "rdmStatusTitle"; }).value(0);
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Status Messages"));
+        // every text drawn whole inside the table, and the table inside the window
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        const QRectF box = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        QVERIFY(QRectF(0, 0, window->width(), window->height()).contains(box));
+        const auto texts = itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); });
+        QCOMPARE(texts.size(), 1 + 2 * noisyRows.size());
+        for (QQuickItem *text : texts) {
+            const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            QVERIFY2(text->width() >= text->property("contentWidth").toReal() && box.contains(drawn),
+                     qPrintable(text->objectName()));
+        }
         QTest::mouseMove(window, centreOf(statusCell(quiet)));
         QTRY_VERIFY(!opened());
         // a fixture without messages: nothing on hover or on a click
