@@ -596,6 +596,8 @@ var const_RDM_NO_MATCH = qsTr("No fixtures matching current fixture filter")
 var const_RDM_TABS = ["Patch", "UCM", "Light & Color", "Control", "Display", "Power", "Outdoor",
                       "Pan/Tilt Limits", "Details", "Service"]
 var const_RDM_OK = qsTr("OK")
+// the messages behind a fixture's Status cell, shown on the cell
+var const_RDM_STATUS_TITLE = qsTr("Status Messages")
 var const_RDM_DMX_WAIT = "\n          Please wait ......"
 var const_RDM_DMX_END = "**End**"
 var const_RDM_CSV_FILTER = "CSV files (*.csv)"

@@ -7,6 +7,7 @@ import Quarvo.theme 1.0
 import "../Components"
 import "../Views/RDM"
 import "../../other/QuarvoConst.js" as PR
+import "../Views/RDM/RdmEditors.js" as Editors
 
 // The RDM page: every fixture and sub-device found by RDM in the tabbed parameter
 // table, with the fixture filter, the sensor readout and the fixture actions on the
@@ -47,6 +48,7 @@ Rectangle {
     readonly property alias exportStatusDialog: csvStatusDialog
     readonly property alias dmxTimer: dmxInfoTimer
     readonly property var table: tableLoader.item
+    readonly property alias statusTable: statusPopup
 
     signal tabNameModified(string name)
     signal setTableFocus()
@@ -132,12 +134,17 @@ Rectangle {
         editRowIndex = row
         editColumnIndex = column
     }
-    onProxyRevisionChanged: followEditedCell()
+    Timer { id: sourceRowsTimer; interval: 0; onTriggered: ++page.proxyRevision }
+    onProxyRevisionChanged: {
+        followEditedCell()
+        followStatusCell()
+    }
     // Source rows move up when a row before them goes; the edited fixture's own row going
     // (or a reset of the table) ends the edit.
     Connections {
         target: page.tableModel
         function onRowsAboutToBeRemoved(parent, first, last) {
+            page.statusRowsGoing(first, last)
             if (page.editSourceRow < 0)
                 return
             if (page.editSourceRow > last)
@@ -146,8 +153,159 @@ Rectangle {
                 page.closeCellEditor()
         }
         function onModelAboutToBeReset() {
+            page.closeStatusTable()
             if (page.editSourceRow >= 0)
                 page.closeCellEditor()
+        }
+        // A row that goes while the filter hides it moves the source rows after it with
+        // no word from the proxy: the cells map to their source rows again all the same,
+        // once the proxy has taken the removal in (after this signal).
+        function onRowsRemoved() { sourceRowsTimer.restart() }
+        function onDataChanged(topLeft, bottomRight) {
+            if (page.statusSourceRow >= topLeft.row && page.statusSourceRow <= bottomRight.row
+                    && page.statusColumn >= topLeft.column && page.statusColumn <= bottomRight.column)
+                page.refreshStatusTable()
+        }
+    }
+
+    // ------------------------------------------------------------ status messages
+    // The status table: the status messages of one fixture, beside its Status cell, while
+    // the pointer is on the cell or, after a click on it (touch and keyboard users), until
+    // a press elsewhere. It is the table of the fixture's source row: it follows that row
+    // when rows before it go, is filled again when the row's status changes, and closes
+    // when the row goes, when the list becomes empty, or when the cell it is shown beside
+    // maps to another fixture (a sort, a filter, the view reusing the cell).
+    readonly property int statusColumn: Editors.STATUS_ID
+    property var statusCell: null
+    property int statusSourceRow: -1
+    property bool statusPinned: false
+    function showStatusTable(cell, pinned) {
+        if (!tableModel || !cell)
+            return
+        // one opened by a click stays while the pointer passes other cells
+        if (!pinned && statusPinned && statusPopup.opened)
+            return
+        var row = cell.sourceRow
+        tableModel.prepareAndDisplayStatusTable(row)
+        if (tableModel.statusMsgList.length === 0) {
+            closeStatusTable()
+            return
+        }
+        statusCell = cell
+        statusSourceRow = row
+        statusPinned = pinned
+        statusPopup.parent = cell
+        statusPopup.open()
+        placeStatusTable()
+    }
+    function closeStatusTable() {
+        statusCell = null
+        statusSourceRow = -1
+        statusPinned = false
+        statusPopup.close()
+    }
+    function statusPointerLeft(cell) {
+        if (statusCell === cell && !statusPinned)
+            closeStatusTable()
+    }
+    function statusCellLeft(cell) {
+        if (statusCell === cell)
+            closeStatusTable()
+    }
+    function statusCellMoved(cell) {
+        if (statusCell === cell && (cell.sourceRow !== statusSourceRow || !cell.isStatusCell))
+            closeStatusTable()
+    }
+    function followStatusCell() {
+        if (statusCell && proxy && proxy.getSourceModelRow(statusCell.row) !== statusSourceRow)
+            closeStatusTable()
+    }
+    function statusRowsGoing(first, last) {
+        if (statusSourceRow < 0)
+            return
+        if (statusSourceRow > last)
+            statusSourceRow -= last - first + 1
+        else if (statusSourceRow >= first)
+            closeStatusTable()
+    }
+    function refreshStatusTable() {
+        if (statusSourceRow < 0 || !tableModel)
+            return
+        tableModel.prepareAndDisplayStatusTable(statusSourceRow)
+        if (tableModel.statusMsgList.length === 0)
+            closeStatusTable()
+        else
+            placeStatusTable()
+    }
+    // Below the cell, or above it where the window has no room below: over the cell it
+    // would take the pointer from it.
+    function placeStatusTable() {
+        var cell = statusCell
+        if (!cell || !cell.Window.window)
+            return
+        var below = cell.mapToItem(null, 0, cell.height).y
+        var above = below - cell.height
+        var height = statusPopup.implicitHeight
+        statusPopup.y = below + height <= cell.Window.height || above < height ? cell.height : -height
+    }
+    Popup {
+        id: statusPopup
+        objectName: "rdmStatusTable"
+        x: 0
+        // kept inside the window
+        margins: 0
+        padding: 6
+        closePolicy: page.statusPinned ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+        // a press elsewhere closed it
+        onClosed: if (!visible && page.statusCell !== null) page.closeStatusTable()
+        readonly property var types: page.tableModel ? page.tableModel.statusMsgTypes : []
+        readonly property var messages: page.tableModel ? page.tableModel.statusMsgList : []
+        onMessagesChanged: if (opened) page.placeStatusTable()
+        background: Rectangle {
+            color: ThemeHandler.popupPallet_color
+            border.width: 1
+            border.color: ThemeHandler.popupPalletBorder_color
+        }
+        contentItem: Column {
+            spacing: 4
+            Text {
+                objectName: "rdmStatusTitle"
+                text: PR.const_RDM_STATUS_TITLE
+                color: ThemeHandler.popupText_color
+                font.family: PR.const_FONT_FAMILY
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            // a list longer than half the window scrolls
+            Flickable {
+                width: contentWidth
+                height: Math.min(contentHeight, page.height / 2)
+                contentWidth: contentItem.childrenRect.width
+                contentHeight: contentItem.childrenRect.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: TovrekScrollbar {}
+                Grid {
+                    columns: 2
+                    columnSpacing: 12
+                    rowSpacing: 2
+                    Repeater {
+                        model: statusPopup.messages.length * 2
+                        // the type text, then the message text; both as the fixture gave
+                        // them, plain
+                        Text {
+                            required property int index
+                            readonly property int message: Math.floor(index / 2)
+                            objectName: (index % 2 === 0 ? "rdmStatusType" : "rdmStatusMessage") + message
+                            text: String((index % 2 === 0 ? statusPopup.types : statusPopup.messages)[message] || "")
+                            textFormat: Text.PlainText
+                            color: ThemeHandler.popupText_color
+                            font.family: PR.const_FONT_FAMILY
+                            font.pixelSize: 11
+                        }
+                    }
+                }
+            }
         }
     }
 

@@ -11,7 +11,8 @@
 // connection settings, inside a private network namespace, so no other program's nodes
 // or polls reach them. The walk begins once the RDM page lists all six, and besides
 // every page, menu entry and popup it selects a fixture's row, switches its sensors on
-// (their panel fills with values), opens its DMX information, turns the highlights on
+// (their panel fills with values), opens its DMX information, shows a fixture's status
+// messages (each rig fixture reports one) in its status table, turns the highlights on
 // and off, shows every parameter tab with the fixtures in it, ticks a fixture on the
 // fixture configuration page and opens the template window and the auto increment for
 // it. A third node holds stand-alone fixtures of the maker: on each visit of the
@@ -108,7 +109,8 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("SMOKE OK rig: %1 fixtures found").arg(Fixtures + StandAloneFixtures)),
                  qPrintable(shown));
         for (const char *step : {"rdm rig: a fixture's row selected", "rdm rig: sensors switched on",
-                                 "rdm rig: DMX information of the selected fixture", "rdm rig: highlight all",
+                                 "rdm rig: DMX information of the selected fixture",
+                                 "rdm rig: status messages of a fixture", "rdm rig: highlight all",
                                  "rdm rig: tab Service with fixtures", "fixture configuration rig: a fixture ticked",
                                  "fixture configuration rig: template window for the ticked fixture",
                                  "fixture configuration rig: auto increment"})

@@ -716,6 +716,145 @@ private slots:
         vm()->parametersTableSelectionModel()->clearSelection();
     }
 
+    // The Status cell of a fixture that reports status messages ("NOK") shows them in the
+    // status table, one row per message with its type and its text: while the pointer is
+    // on the cell, and after a click until a press elsewhere. A fixture without messages
+    // shows none. The table stays with its fixture: a sort that draws another fixture
+    // in the cell closes it, a row going before it leaves it on its fixture (also one the
+    // filter hides), and its own row going closes it.
+    void statusTableShowsTheFixtureMessages()
+    {
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        const qint64 noisy = 0x3000;
+        const qint64 quiet = 0x3001;
+        const qint64 hidden = 0x1007;  // "Spot 7", read before both
+        QTRY_COMPARE(table()->rowCount(), kRecords);
+        auto add = [&](qint64 uid, const QString &label, quint8 hasMessages, const QList<StatusEntry> &messages) {
+            RdmRecordBuilder b(uid);
+            b.connection("Orbanis Cable", USB_CABLE).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label)
+                .modes(1, {"Basic"}, {16}).universe(1).address(100).status(hasMessages, messages);
+            vm()->onNewFixtureParametersReceived(b.build());
+        };
+        add(noisy, QStringLiteral("Status noisy"), 1,
+            {StatusEntry{3, 0x0021, 0}, StatusEntry{4, 0x0001, 0}, StatusEntry{2, 0x0050, 2}});
+        add(quiet, QStringLiteral("Status quiet"), 0, {});
+        QTRY_COMPARE(table()->rowCount(), kRecords + 2);
+        auto rowOf = [&](qint64 uid) { return table()->getRowValueFromList(uid); };
+        call("filterValueClicked", {3, QStringLiteral("Status noisy"), true});
+        call("filterValueClicked", {3, QStringLiteral("Status quiet"), true});
+        QTRY_COMPARE(proxy->rowCount(), 2);
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        child("rdmTabBar")->setProperty("currentIndex", 9);
+        QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Service"));
+
+        auto statusCell = [&](qint64 uid) -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
+                if (c->property("sourceRow").toInt() == rowOf(uid))
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY(statusCell(noisy) && statusCell(quiet));
+        QTRY_COMPARE(statusCell(noisy)->property("shownText").toString(), QStringLiteral("NOK"));
+        QCOMPARE(statusCell(quiet)->property("shownText").toString(), QStringLiteral("OK"));
+
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        QVERIFY(popup);
+        auto opened = [&] { return popup->property("opened").toBool(); };
+        auto shownRows = [&] { return QmlPageHost::statusTableRows(popup); };
+        const QStringList noisyRows{"WARNING|STS_OVERTEMP", "ERROR|STS_CAL_FAIL", "ADVISORY|STS_READY (sub-device 2)"};
+        QQuickWindow *window = m_page->window();
+        auto centreOf = [](QQuickItem *c) { return c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint(); };
+        const QPoint away = child("rdmFilterHeader")->mapToScene(QPointF(10, 10)).toPoint();
+        // A change of the rows, drawn: when rows move twice before a frame, the view lays
+        // every cell out anew at its next one (and a cell it takes back closes the table
+        // shown beside it).
+        auto drawnAfter = [&](const std::function<void()> &change) {
+            QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+            change();
+            QTRY_VERIFY(frames.size() > 0);
+        };
+
+        // on hover, while the pointer is on the cell (the view may lay its cells out again
+        // while the new tab settles: the pointer comes onto the cell again until it shows)
+        QTRY_VERIFY(([&] {
+            if (opened())
+                return true;
+            QTest::mouseMove(window, away);
+            if (QQuickItem *c = statusCell(noisy))
+                QTest::mouseMove(window, centreOf(c));
+            return false;
+        }()));
+        QCOMPARE(shownRows(), noisyRows);
+        auto *title = itemsWhere(popup->property("contentItem").value<QQuickItem *>(),
+                                 [](QQuickItem *i) { return i->objectName() == "rdmStatusTitle"; }).value(0);
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Status Messages"));
+        // every text drawn whole inside the table, and the table inside the window
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        const QRectF box = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        QVERIFY(QRectF(0, 0, window->width(), window->height()).contains(box));
+        const auto texts = itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); });
+        QCOMPARE(texts.size(), 1 + 2 * noisyRows.size());
+        for (QQuickItem *text : texts) {
+            const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            QVERIFY2(text->width() >= text->property("contentWidth").toReal() && box.contains(drawn),
+                     qPrintable(text->objectName()));
+        }
+        QTest::mouseMove(window, centreOf(statusCell(quiet)));
+        QTRY_VERIFY(!opened());
+        // a fixture without messages: nothing on hover or on a click
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(quiet)));
+        QCoreApplication::processEvents();
+        QVERIFY(!opened());
+
+        // after a click, until a press elsewhere (the pointer moving on keeps it)
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
+        QTest::mouseMove(window, centreOf(statusCell(quiet)) + QPoint(0, 40));
+        QCoreApplication::processEvents();
+        QVERIFY(opened());
+        QCOMPARE(shownRows(), noisyRows);
+        QTest::mouseClick(window, Qt::LeftButton, {}, away);
+        QTRY_VERIFY(!opened());
+
+        // the other fixture sorted into the cell: closed
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
+        drawnAfter([&] { proxy->sort(A::LABEL_ID, Qt::DescendingOrder); });
+        QTRY_VERIFY(!opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), -1);
+        drawnAfter([&] { proxy->sort(A::LABEL_ID, Qt::AscendingOrder); });
+
+        // a row before it goes, one the filter hides: the table and the cell stay with
+        // the fixture, and the cell opens its table again
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
+        QQuickItem *cell = statusCell(noisy);
+        QVERIFY(rowOf(hidden) < rowOf(noisy));
+        vm()->onExistingFixtureRemoved(hidden);
+        QTRY_COMPARE(table()->rowCount(), kRecords + 1);
+        QTRY_COMPARE(cell->property("sourceRow").toInt(), rowOf(noisy));
+        QVERIFY(opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), rowOf(noisy));
+        QCOMPARE(shownRows(), noisyRows);
+        QTest::mouseClick(window, Qt::LeftButton, {}, away);
+        QTRY_VERIFY(!opened());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
+        QCOMPARE(shownRows(), noisyRows);
+
+        // its own row goes: closed
+        vm()->onExistingFixtureRemoved(noisy);
+        QTRY_VERIFY(!opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), -1);
+
+        QTest::mouseMove(window, away);
+        QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+        QTRY_COMPARE(proxy->rowCount(), kRecords);
+        child("rdmTabBar")->setProperty("currentIndex", 0);
+        QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
+    }
+
     // The export dialog starts in the documents folder (a proper file URL); a name
     // without suffix gets ".csv".
     void exportWritesTheCsv()

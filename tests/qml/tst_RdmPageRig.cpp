@@ -1,7 +1,8 @@
 // The real RDM page over the real configuration hub, its workers reading simulated
 // fixtures behind a simulated Art-Net node whose name carries markup: the fixtures
-// fill the drawn table, the node name shows as plain text, and a Mode cell edited
-// with the mouse changes the fixture through exactly one parameter change. Run
+// fill the drawn table, the node name shows as plain text, a Mode cell edited with the
+// mouse changes the fixture through exactly one parameter change, and the status
+// messages a fixture reports show in its status table. Run
 // offscreen and, under a virtual X server, drawn through xcb.
 #include <QtTest>
 
@@ -22,6 +23,7 @@
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "library/FwFilehandler.h"
 #include "utility/WindowsLogger.h"
@@ -69,8 +71,11 @@ private slots:
         QmlPageHost::startRecording();
         m_rig = std::make_unique<SimLinkRig>(SimLinkRig::Link::ArtNet);
         m_rig->node->longName = kMarkupName;
-        m_rig->makeNodeFixture(m_rig->addFullFixture(kFirst, 0, 1));
-        m_rig->addFullFixture(kSecond, 0, 2);
+        SimRdmResponder &first = m_rig->addFullFixture(kFirst, 0, 1);
+        m_rig->makeNodeFixture(first);
+        // the first fixture reports a warning and an error, the second nothing
+        SimFixtureModels::setStatusMessages(first, 0, {{0, 0x03, 0x0021, 72, 65}, {0, 0x04, 0x0001, 0, 0}});
+        SimFixtureModels::setStatusMessages(m_rig->addFullFixture(kSecond, 0, 2), 0, {});
         QVERIFY(m_rig->start());
         RDM_ConfigurationTimings quiet;
         quiet.reader.retryIntervalMs = 50;
@@ -205,6 +210,57 @@ private slots:
         QCOMPARE(modeChanges, 1);
         std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
         QCOMPARE(int(m_rig->find(uid)->device(0).personality), wanted + 1);
+    }
+
+    // The Service tab: the fixture that reports status messages reads "NOK", and the
+    // pointer on its Status cell shows them in the status table, in the fixture's order;
+    // the one that reports none reads "OK" and shows no table.
+    void statusMessagesOfTheFixtureAreShown()
+    {
+        QQuickItem *tabs = itemsWhere(m_page, [](QQuickItem *i) { return i->objectName() == "rdmTabBar"; }).value(0);
+        QVERIFY(tabs);
+        tabs->setProperty("currentIndex", 9);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("tabName").toString(), QStringLiteral("Service"), kWait);
+        auto statusCell = [&](qint64 uid) -> QQuickItem * {
+            const int row = table()->getRowValueFromList(uid);
+            for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
+                if (c->property("sourceRow").toInt() == row)
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(statusCell(kFirst) && statusCell(kFirst)->property("shownText").toString() == "NOK",
+                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(statusCell(kSecond) && statusCell(kSecond)->property("shownText").toString() == "OK",
+                                 kWait);
+
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        QVERIFY(popup);
+        auto shownRows = [&] { return QmlPageHost::statusTableRows(popup); };
+        auto *window = qobject_cast<QQuickWindow *>(m_host.get());
+        auto centreOf = [](QQuickItem *c) { return c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint(); };
+        // (the view may lay the cells out again while the page settles: the pointer is
+        // moved onto the cell again until the table shows)
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     if (popup->property("opened").toBool())
+                                         return true;
+                                     QQuickItem *other = statusCell(kSecond);
+                                     QQuickItem *reporting = statusCell(kFirst);
+                                     if (other && reporting) {
+                                         QTest::mouseMove(window, centreOf(other));
+                                         QTest::mouseMove(window, centreOf(reporting));
+                                     }
+                                     return false;
+                                 }()),
+                                 kWait);
+        QCOMPARE(shownRows(), (QStringList{"WARNING|STS_OVERTEMP", "ERROR|STS_CAL_FAIL"}));
+
+        QTest::mouseMove(window, centreOf(statusCell(kSecond)));
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->property("opened").toBool(), kWait);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(kSecond)));
+        QCoreApplication::processEvents();
+        QVERIFY(!popup->property("opened").toBool());
+        QCOMPARE(table()->statusMsgList(), QStringList());
+        tabs->setProperty("currentIndex", 0);
     }
 };
 

@@ -86,6 +86,26 @@ inline QString listPanelSays(QObject *panel)
     return text && text->property("visible").toBool() ? text->property("text").toString() : QString();
 }
 
+// The RDM page's status table as drawn: "type|message" for each row, with
+// "(rich text)" before a row whose texts would not show as plain text.
+inline QStringList statusTableRows(QObject *statusTable)
+{
+    QStringList rows;
+    auto *content = statusTable ? statusTable->property("contentItem").value<QQuickItem *>() : nullptr;
+    const auto named = [content](const QString &name) {
+        return itemsWhere(content, [&name](QQuickItem *item) { return item->objectName() == name; }).value(0);
+    };
+    for (int i = 0;; ++i) {
+        QQuickItem *type = named(QStringLiteral("rdmStatusType%1").arg(i));
+        QQuickItem *message = named(QStringLiteral("rdmStatusMessage%1").arg(i));
+        if (!type || !message)
+            return rows;
+        if (type->property("textFormat").toInt() != Qt::PlainText || message->property("textFormat").toInt() != Qt::PlainText)
+            rows << QStringLiteral("(rich text)");
+        rows << type->property("text").toString() + QLatin1Char('|') + message->property("text").toString();
+    }
+}
+
 // Stand-alone views
 // The same window with one view of the program ("view"), given the configuration as
 // its page gives it; `viewFile` is relative to the program's QML folder.

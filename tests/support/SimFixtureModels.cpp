@@ -426,13 +426,11 @@ void SimFixtureModels::fullFeatured(SimRdmResponder &r, int subDevices, int seri
             r.device(uint16_t(sub)).values.insert(s.pid, initialValue(s.pid, s.layout, sub, serial));
     }
     r.addStoredPid(RDM_Pid::PRESET_PLAYBACK, SimRdm::be16(0) + QByteArray(1, char(0xFF)));
-    // Status messages: one advisory message per device (sub-device, type, message ID, two data words).
+    // Status messages: one advisory message per device.
     r.addStoredPid(RDM_Pid::STATUS_MESSAGES, QByteArray(), false);
     for (int sub = 0; sub <= subDevices; ++sub) {
+        setStatusMessages(r, uint16_t(sub), {StatusMessage{uint16_t(sub), 0x02, 0x0030, 40, 80}});
         SimSubDevice &d = r.device(uint16_t(sub));
-        d.values.insert(RDM_Pid::STATUS_MESSAGES,
-                        SimRdm::be16(uint16_t(sub)) + bytes({0x02}) + SimRdm::be16(0x0030) + SimRdm::be16(40)
-                            + SimRdm::be16(80));
         d.values.insert(RDM_Pid::DC_OUTPUT, bytes({1, 0, 1, 1}));
         d.values.insert(RDM_Pid::CURVE, bytes({2, 4}));
         d.values.insert(RDM_Pid::FACTORY_DEFAULTS, bytes({0}));
@@ -447,6 +445,15 @@ void SimFixtureModels::fullFeatured(SimRdmResponder &r, int subDevices, int seri
     r.setSupportedParameters(rootPids());
     // Template runs: out-of-range SETs
     installRangeChecks(r);
+}
+
+void SimFixtureModels::setStatusMessages(SimRdmResponder &r, uint16_t subDevice, const QList<StatusMessage> &messages)
+{
+    QByteArray data;
+    for (const StatusMessage &m : messages)
+        data += SimRdm::be16(m.subDevice) + QByteArray(1, char(m.type)) + SimRdm::be16(m.messageId)
+                + SimRdm::be16(uint16_t(m.data1)) + SimRdm::be16(uint16_t(m.data2));
+    r.device(subDevice).values.insert(RDM_Pid::STATUS_MESSAGES, data);
 }
 
 void SimFixtureModels::setMac(SimRdmResponder &r, qint64 mac)

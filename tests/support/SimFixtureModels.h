@@ -60,6 +60,20 @@ public:
     // reports the new value. False when the fixture refused the value.
     static bool changeOnFixture(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &data);
 
+    // The status messages the device answers STATUS_MESSAGES with (E1.20: the device the
+    // message is about, its status type, its message ID and two data values); an empty
+    // list answers that none are queued. The full model starts each device with one
+    // advisory message about itself.
+    struct StatusMessage
+    {
+        uint16_t subDevice = 0;
+        uint8_t type = 0;
+        uint16_t messageId = 0;
+        int16_t data1 = 0;
+        int16_t data2 = 0;
+    };
+    static void setStatusMessages(SimRdmResponder &r, uint16_t subDevice, const QList<StatusMessage> &messages);
+
     // The PDL bytes of the fixture's GET answer for `pid` (empty when it refuses).
     static QByteArray getData(SimRdmResponder &r, uint16_t subDevice, uint16_t pid, const QByteArray &request = {});
 

@@ -24,6 +24,7 @@ var DMX_UCM_SHOW_ID_ID = 17
 var DISPLAY_CONTRAST_ID = 54
 var ENABLE_PAN_TILT_LIMITS_ID = 72
 var LATEST_FIRMWARE_ID = 86
+var STATUS_ID = 89
 
 function runs(pairs) {
     var out = []

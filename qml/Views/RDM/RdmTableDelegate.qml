@@ -7,7 +7,8 @@ import "RdmEditors.js" as Editors
 // One cell of the RDM table: the value as plain text (fixture-supplied texts never
 // render as rich text), selection and pending-change colours, a mark with the reason
 // when the fixture did not take the cell's last change, and on a double
-// click the column's editor from the editors table. An accepted edit goes to the
+// click the column's editor from the editors table; the Status cell leads to the
+// fixture's status messages. An accepted edit goes to the
 // table model as (source row, source column, value). The shared constants come
 // through the editors' library script: a plain script import would be evaluated
 // again for every cell the table creates.
@@ -39,7 +40,11 @@ Rectangle {
     // cell may hold the place of the cell the user opens. It must not edit: its editor
     // would take the keyboard from the drawn cell's and so close the edit.
     property bool drawn: true
-    TableView.onPooled: drawn = false
+    TableView.onPooled: {
+        drawn = false
+        if (rdmPage)
+            rdmPage.statusCellLeft(cell)
+    }
     TableView.onReused: drawn = true
     readonly property bool editing: drawn && rdmPage !== null && rdmPage.editRowIndex === row && rdmPage.editColumnIndex === column
     readonly property string shownText: (parameterValue === undefined || parameterValue === null) ? "" : String(parameterValue)
@@ -67,6 +72,25 @@ Rectangle {
         target: cell.modeCell ? cell.tableModel : null
         function onModeListAvailabilityChanged() { ++cell.availabilityRevision }
     }
+    // The Status cell shows the fixture's status messages (the page's status table) while
+    // the pointer is on it, and after a click until a press elsewhere. The table belongs
+    // to the fixture: it closes when this cell maps to another row.
+    readonly property bool isStatusCell: sourceColumn === Editors.STATUS_ID && shownValid
+    function statusHovered(on) {
+        if (!rdmPage || !isStatusCell)
+            return
+        if (on)
+            rdmPage.showStatusTable(cell, false)
+        else
+            rdmPage.statusPointerLeft(cell)
+    }
+    function statusClicked() {
+        if (rdmPage && isStatusCell)
+            rdmPage.showStatusTable(cell, true)
+    }
+    onIsStatusCellChanged: if (rdmPage) rdmPage.statusCellMoved(cell)
+    Component.onDestruction: if (rdmPage) rdmPage.statusCellLeft(cell)
+
     function infoClicked() {
         if (!rdmPage)
             return
@@ -162,7 +186,11 @@ Rectangle {
     }
     onShownTextChanged: handOverShownText()
     onSourceColumnChanged: handOverShownText()
-    onSourceRowChanged: handOverShownText()
+    onSourceRowChanged: {
+        handOverShownText()
+        if (rdmPage)
+            rdmPage.statusCellMoved(cell)
+    }
 
     Text {
         objectName: "rdmCellText"
@@ -197,17 +225,19 @@ Rectangle {
         id: cellMouse
         anchors.fill: parent
         enabled: !cell.editing
-        hoverEnabled: refusalMark.visible
+        hoverEnabled: refusalMark.visible || cell.isStatusCell
         ToolTip.visible: refusalMark.visible && containsMouse
         ToolTip.text: refusalMark.text
         ToolTip.delay: 300
+        onContainsMouseChanged: cell.statusHovered(containsMouse)
         onClicked: function(mouse) {
-            if (!cell.selectionModel || !cell.proxy)
-                return
-            var index = cell.proxy.index(cell.row, cell.column)
-            var flags = (mouse.modifiers & Qt.ControlModifier) ? ItemSelectionModel.Toggle
-                                                               : ItemSelectionModel.ClearAndSelect
-            cell.selectionModel.setCurrentIndex(index, flags)
+            if (cell.selectionModel && cell.proxy) {
+                var index = cell.proxy.index(cell.row, cell.column)
+                var flags = (mouse.modifiers & Qt.ControlModifier) ? ItemSelectionModel.Toggle
+                                                                   : ItemSelectionModel.ClearAndSelect
+                cell.selectionModel.setCurrentIndex(index, flags)
+            }
+            cell.statusClicked()
         }
         onDoubleClicked: cell.openEditor()
     }

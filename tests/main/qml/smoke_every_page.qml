@@ -237,6 +237,27 @@ Item {
           run: function() { find("rdmPage").showDmxInfo(0, 0) },
           done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_DMX_INFO) },
           after: closeOpened, settled: nothingOpen },
+        // the Service tab: a click on the Status cell of a fixture that reports messages
+        // (each of the rig's does) shows them in the status table
+        { name: "rdm rig: status messages of a fixture", page: 2, minTicks: 10,
+          run: function() { find("rdmTabBar").currentIndex = PR.const_RDM_TAB_SERVICE },
+          done: function() {
+              var p = find("rdmPage")
+              if (p.statusTable.opened)
+                  return p.tableModel.statusMsgList.length > 0
+              if (p.tabName !== PR.const_RDM_TABS[PR.const_RDM_TAB_SERVICE])
+                  return false
+              var cells = findAll(window.contentItem, function(o) {
+                  return o.isStatusCell === true && o.shownText === "NOK" && o.visible && shownOnScreen(o)
+              })
+              if (cells.length > 0)
+                  cells[0].statusClicked()
+              return false
+          },
+          after: function() {
+              find("rdmPage").closeStatusTable()
+              find("rdmTabBar").currentIndex = 0
+          } },
         { name: "rdm rig: highlight", page: 2, minTicks: 5,
           run: function() { find("rdmHighlight").clicked() },
           done: function() { return cfg.isHighlight },

@@ -20,6 +20,15 @@ ListModel {
     signal actionRefusalsChanged()
     signal exportStatus(string sts)
     property int selfTestActions: 0
+    // the status table of the row asked last: its type texts and message texts
+    property var statusMsgTypes: []
+    property var statusMsgList: []
+    function prepareAndDisplayStatusTable(row) {
+        StandInLog.record("ParameterTable.prepareAndDisplayStatusTable", row)
+        var shown = StandInLog.answer("ParameterTable.status" + row, [[], []])
+        statusMsgTypes = shown[0]
+        statusMsgList = shown[1]
+    }
     function valueChanged(row, column, variantData) {
         StandInLog.record("ParameterTable.valueChanged", [row, column, variantData])
     }
