@@ -260,7 +260,8 @@ Rectangle {
         onClosed: if (!visible && page.statusCell !== null) page.closeStatusTable()
         readonly property var types: page.tableModel ? page.tableModel.statusMsgTypes : []
         readonly property var messages: page.tableModel ? page.tableModel.statusMsgList : []
-        onMessagesChanged: if (opened) page.placeStatusTable()
+        // its height is known only once its rows are laid out, after it opened
+        onImplicitHeightChanged: if (opened) page.placeStatusTable()
         background: Rectangle {
             color: ThemeHandler.popupPallet_color
             border.width: 1

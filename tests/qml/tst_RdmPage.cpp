@@ -789,17 +789,24 @@ private slots:
                                  [](QQuickItem *i) { return i->objectName() == "rdmStatusTitle"; }).value(0);
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Status Messages"));
-        // every text drawn whole inside the table, and the table inside the window
+        // once laid out (the table opens before its rows are placed): every text drawn whole
+        // inside the table, the table inside the window and beside the cell, not over it
         auto *content = popup->property("contentItem").value<QQuickItem *>();
-        const QRectF box = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
-        QVERIFY(QRectF(0, 0, window->width(), window->height()).contains(box));
         const auto texts = itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); });
         QCOMPARE(texts.size(), 1 + 2 * noisyRows.size());
-        for (QQuickItem *text : texts) {
-            const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-            QVERIFY2(text->width() >= text->property("contentWidth").toReal() && box.contains(drawn),
-                     qPrintable(text->objectName()));
-        }
+        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        auto misplaced = [&]() -> QString {
+            const QRectF box = sceneRect(content);
+            if (!QRectF(0, 0, window->width(), window->height()).contains(box))
+                return QStringLiteral("table outside the window");
+            if (box.intersects(sceneRect(statusCell(noisy))))
+                return QStringLiteral("table over its cell");
+            for (QQuickItem *text : texts)
+                if (text->width() < text->property("contentWidth").toReal() || !box.contains(sceneRect(text)))
+                    return text->objectName() + QStringLiteral(" not drawn whole in the table");
+            return {};
+        };
+        QTRY_COMPARE(misplaced(), QString());
         QTest::mouseMove(window, centreOf(statusCell(quiet)));
         QTRY_VERIFY(!opened());
         // a fixture without messages: nothing on hover or on a click
