@@ -20,6 +20,7 @@
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
+#include "TestEnvironment.h"
 
 // One namespace per test file: the area's test files are compiled together.
 namespace tst_RDM_ParameterTableModel {
@@ -887,12 +888,21 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("earlier");
         }
-        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (::access(qPrintable(locked), W_OK) == 0)
-            QSKIP("running with rights that ignore folder permissions");
-        QCOMPARE(exportTo(model, earlier), Model::ExportFailed);
+        // Rights do not stop root; the immutable mark on the folder does.
+        const bool root = ::geteuid() == 0;
+        if (root && !TestEnvironment::setImmutable(locked, true))
+            QSKIP("the immutable mark is not available on this file system");
+        if (!root)
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString status = exportTo(model, earlier);
+        if (root)
+            QVERIFY(TestEnvironment::setImmutable(locked, false));
+        else
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(status, Model::ExportFailed);
         QCOMPARE(readAll(earlier), QByteArray("earlier"));
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"x.csv"});
     }
 
     // A write that fails half-way (the file-size limit of a child process) is reported

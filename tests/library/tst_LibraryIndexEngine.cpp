@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "TestEnvironment.h"
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
@@ -38,6 +39,16 @@ int add(Handler &handler, const QString &key, const QString &entry, Enums::FileS
         return handler.addOrUpdateToEntries(key, token, QString());
     else
         return handler.addToEntry(key, token);
+}
+
+template <typename Handler>
+int removeOne(Handler &handler, const QString &key, const QString &entry)
+{
+    const auto token = Handler::tokenFromEntry(key, entry);
+    if constexpr (std::is_same_v<Handler, PfFileHandler>)
+        return handler.removeFromEntries(key, token, QString());
+    else
+        return handler.removeFromEntry(key, token);
 }
 
 template <typename Handler>
@@ -161,6 +172,39 @@ void downloadedKeptAgainstLocal(const Sample &s)
              qint64(Enums::CLOUD));
 }
 
+// A removal whose index cannot be written is no deletion, and the log never says it
+// was: the success line comes only once the index is written. The index folder is
+// marked immutable, which stops the write even for root.
+template <typename Handler>
+void unwrittenRemovalNotLoggedAsDone(const Sample &s)
+{
+    writeIndex(s, {{s.key, s.entry}, {s.otherKey, s.otherEntry}});
+    const QString folder = LibraryPaths::indexFolder();
+    const QString index = LibraryPaths::indexFile(s.library);
+    QFile file(index);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Handler handler;
+    if (!TestEnvironment::setImmutable(folder, true))
+        QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+    auto restore = qScopeGuard([&] { TestEnvironment::setImmutable(folder, false); });
+    const qint64 mark = TestLog::mark();
+    QCOMPARE(removeOne(handler, s.key, s.entry), 0);
+    const QString log = QString::fromUtf8(TestLog::since(mark));
+    QVERIFY2(!log.contains("Entry deleted successfully"), qPrintable(log));
+    QVERIFY2(log.contains("Entry not deleted, the library index could not be read or written:"), qPrintable(log));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    restore.dismiss();
+    QVERIFY(TestEnvironment::setImmutable(folder, false));
+    // Written, the same removal says so.
+    const qint64 written = TestLog::mark();
+    QCOMPARE(removeOne(handler, s.key, s.entry), 3);
+    QVERIFY(QString::fromUtf8(TestLog::since(written)).contains("Entry deleted successfully"));
+}
+
 // Keys and entry paths an index file or a caller brings that hold a line break, an
 // escape or a direction override: the library's log lines quote them escaped, each on
 // its one line, so none can fake a line of its own in the log.
@@ -225,6 +269,7 @@ struct Road
     Check firstChange;
     Check keptDownload;
     Check craftedNames;
+    Check unwrittenRemoval;
 };
 
 template <typename Handler>
@@ -232,7 +277,7 @@ Road road(const char *name, const Sample &sample)
 {
     return {name, sample, &removalBeforeTheTreeIsLoaded<Handler>, &additionToAVanishedIndex<Handler>,
             &firstChangeAnnouncesTheRereadTree<Handler>, &downloadedKeptAgainstLocal<Handler>,
-            &craftedNamesLoggedOnOneLine<Handler>};
+            &craftedNamesLoggedOnOneLine<Handler>, &unwrittenRemovalNotLoggedAsDone<Handler>};
 }
 
 const QList<Road> &roads()
@@ -290,6 +335,9 @@ private slots:
 
     void craftedNamesLoggedOnOneLine_data() { rows(); }
     void craftedNamesLoggedOnOneLine() { run(&Road::craftedNames); }
+
+    void unwrittenRemovalNotLoggedAsDone_data() { rows(); }
+    void unwrittenRemovalNotLoggedAsDone() { run(&Road::unwrittenRemoval); }
 
     // The two libraries whose tree is in name order at every level.
     void scatteredEntriesReadAsAdded()

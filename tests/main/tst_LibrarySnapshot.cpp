@@ -9,6 +9,7 @@
 
 #include "FakeStorageVolumes.h"
 #include "HeldExportCopy.h"
+#include "TestEnvironment.h"
 #include "TestLog.h"
 #include "cloud/Downloader.h"
 #include "library/FwFilehandler.h"
@@ -846,17 +847,24 @@ private slots:
         QVERIFY(!exportSnapshot(target).isEmpty());
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(uncompressLeftovers().isEmpty());
-        // An earlier snapshot of that name stays whole when a pack fails.
+        // An earlier snapshot of that name stays whole when a pack fails. Rights do not
+        // stop root; the immutable mark on the folder does.
         const QString earlier = out.filePath("earlier.TovrekCloudSnapshot");
         write(earlier, "earlier snapshot");
-        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner);
-        const bool canStillWrite = QFileInfo(out.path()).isWritable() && ::geteuid() == 0;
+        const bool root = ::geteuid() == 0;
+        if (root && !TestEnvironment::setImmutable(out.path(), true))
+            QSKIP("the immutable mark is not available on this file system");
+        if (!root)
+            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
         const QString message = exportSnapshot(earlier);
-        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (canStillWrite)
-            QSKIP("running as root: a read-only folder does not stop the write");
+        if (root)
+            QVERIFY(TestEnvironment::setImmutable(out.path(), false));
+        else
+            QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!message.isEmpty());
         QCOMPARE(read(earlier), QByteArray("earlier snapshot"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"earlier.TovrekCloudSnapshot"});
     }
 
     void gdtfExportReportsPercentsThenEnd()

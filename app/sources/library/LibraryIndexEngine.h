@@ -224,7 +224,8 @@ public:
     // its package in the folder of the token's source.
     int remove(const QString &key, const Token &token, const std::optional<QString> &time)
     {
-        return edit(false, time, QString(), [&](QJsonObject &index) {
+        bool marked = false;
+        const int result = edit(false, time, QString(), [&](QJsonObject &index) {
             Change change;
             QJsonObject list;
             if (!removalList(index, list, change))
@@ -245,9 +246,15 @@ public:
                 change.removed.append(stored);
             }
             index.insert(facts().listKey, list);
-            LOG_INFO("Entry deleted successfully ", !change.marked);
+            marked = change.marked.has_value();
             return change;
         });
+        // Said once the index is written: the edit only prepares the change.
+        if (result == Written)
+            LOG_INFO("Entry deleted successfully ", !marked);
+        else if (result == Failed)
+            LOG_WARN("Entry not deleted, the library index could not be read or written:", LineText::escaped(key));
+        return result;
     }
 
     // Removes every listed key of tokens, each package from the folder of its token's
