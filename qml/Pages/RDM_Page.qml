@@ -196,22 +196,47 @@ Rectangle {
         statusPinned = pinned
         statusPopup.parent = cell
         statusPopup.open()
+        // Escape closes one opened by a click: the keys go to the focused item
+        if (pinned)
+            statusPopup.forceActiveFocus()
         placeStatusTable()
     }
     function closeStatusTable() {
         statusCell = null
         statusSourceRow = -1
         statusPinned = false
+        statusRedrawTimer.stop()
         statusPopup.close()
     }
     function statusPointerLeft(cell) {
         if (statusCell === cell && !statusPinned)
             closeStatusTable()
     }
+    // The view takes a cell back when it stops drawing it, and takes every cell back to
+    // lay them out anew when the rows change twice before a frame (new fixtures arriving).
+    // The table waits for that layout: it stays beside the cell then drawn in the same
+    // place if that cell still shows its fixture, and closes otherwise.
+    property point statusPlace: Qt.point(-1, -1)
     function statusCellLeft(cell) {
-        if (statusCell === cell)
-            closeStatusTable()
+        if (statusCell !== cell)
+            return
+        statusPlace = Qt.point(cell.column, cell.row)
+        statusCell = null
+        statusRedrawTimer.restart()
     }
+    function statusCellRedrawn() {
+        if (statusSourceRow < 0 || statusCell !== null)
+            return
+        var cell = table && statusPopup.opened ? table.tableView.itemAtCell(statusPlace) : null
+        if (!cell || !cell.drawn || !cell.isStatusCell || cell.sourceRow !== statusSourceRow) {
+            closeStatusTable()
+            return
+        }
+        statusCell = cell
+        statusPopup.parent = cell
+        placeStatusTable()
+    }
+    Timer { id: statusRedrawTimer; interval: 0; onTriggered: page.statusCellRedrawn() }
     function statusCellMoved(cell) {
         if (statusCell === cell && (cell.sourceRow !== statusSourceRow || !cell.isStatusCell))
             closeStatusTable()
@@ -257,7 +282,7 @@ Rectangle {
         padding: 6
         closePolicy: page.statusPinned ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
         // a press elsewhere closed it
-        onClosed: if (!visible && page.statusCell !== null) page.closeStatusTable()
+        onClosed: if (!visible && page.statusSourceRow >= 0) page.closeStatusTable()
         readonly property var types: page.tableModel ? page.tableModel.statusMsgTypes : []
         readonly property var messages: page.tableModel ? page.tableModel.statusMsgList : []
         // its height is known only once its rows are laid out, after it opened

@@ -287,6 +287,20 @@ AppAreaCase {
         compare(StandInLog.count("TovrekLogger.exportLogFailed"), 1)
     }
 
+    // ---------------------------------------------------------------- log level
+    // The list starts at the logger's level; OK hands the chosen entry to the logger.
+    function test_log_level_chosen() {
+        setUpFrame()
+        area.openPopup(PR.const_POPUP_LOGGING, { folderDialogFunction: area.showFolderDialog })
+        tryVerify(function() { return area.popupLoaderItem.status === Loader.Ready }, 60000)
+        var box = findChild(area.popupLoaderItem.item, "logLevelBox")
+        verify(box !== null)
+        compare(box.currentIndex, fx.logger.currentIndex)
+        box.currentIndex = 2
+        area.popupLoaderItem.item.applyLevel()
+        compare(fx.logger.currentIndex, 2)
+    }
+
     // ---------------------------------------------------------------- log export
     // A failed export says why under the failure text; a cancelled folder choice
     // has no reason to name.

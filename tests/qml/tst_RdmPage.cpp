@@ -792,8 +792,9 @@ private slots:
         // once laid out (the table opens before its rows are placed): every text drawn whole
         // inside the table, the table inside the window and beside the cell, not over it
         auto *content = popup->property("contentItem").value<QQuickItem *>();
-        const auto texts = itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); });
-        QCOMPARE(texts.size(), 1 + 2 * noisyRows.size());
+        // read anew each time: the table makes its rows again when it is filled again
+        auto texts = [&] { return itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); }); };
+        QCOMPARE(texts().size(), 1 + 2 * noisyRows.size());
         auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
         auto misplaced = [&]() -> QString {
             const QRectF box = sceneRect(content);
@@ -801,7 +802,7 @@ private slots:
                 return QStringLiteral("table outside the window");
             if (box.intersects(sceneRect(statusCell(noisy))))
                 return QStringLiteral("table over its cell");
-            for (QQuickItem *text : texts)
+            for (QQuickItem *text : texts())
                 if (text->width() < text->property("contentWidth").toReal() || !box.contains(sceneRect(text)))
                     return text->objectName() + QStringLiteral(" not drawn whole in the table");
             return {};
@@ -849,6 +850,40 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
         QTRY_VERIFY(opened());
         QCOMPARE(shownRows(), noisyRows);
+
+        // Escape closes one opened by a click
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), -1);
+
+        // new fixtures arriving, sorted after the fixture (their label passes the filter,
+        // equal labels keep the order they came in): the view lays every cell out anew,
+        // and the table stays beside the cell that still shows its fixture
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
+        const QPoint place(statusCell(noisy)->property("column").toInt(), statusCell(noisy)->property("row").toInt());
+        const qint64 later[] = {0x3002, 0x3003};
+        drawnAfter([&] {
+            for (qint64 uid : later)
+                add(uid, QStringLiteral("Status noisy"), 0, {});
+        });
+        QTRY_COMPARE(proxy->rowCount(), 4);
+        drawnAfter([] {});
+        QTRY_VERIFY(statusCell(noisy));
+        QCOMPARE(QPoint(statusCell(noisy)->property("column").toInt(), statusCell(noisy)->property("row").toInt()), place);
+        QVERIFY(opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), rowOf(noisy));
+        QCOMPARE(popup->property("parent").value<QQuickItem *>(), statusCell(noisy));
+        QCOMPARE(shownRows(), noisyRows);
+        QTRY_COMPARE(misplaced(), QString());
+        // and Escape still closes it
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!opened());
+        for (qint64 uid : later)
+            vm()->onExistingFixtureRemoved(uid);
+        QTRY_COMPARE(proxy->rowCount(), 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QTRY_VERIFY(opened());
 
         // its own row goes: closed
         vm()->onExistingFixtureRemoved(noisy);

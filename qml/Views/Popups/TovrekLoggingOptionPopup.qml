@@ -18,7 +18,7 @@ Item {
     signal closePage()
 
     function applyLevel() {
-        if (logger && logger.logLevelsList && levelBox.currentIndex >= 0)
+        if (logger && levelBox.currentIndex >= 0)
             logger.setLoggerLevel(logger.logLevelsList[levelBox.currentIndex])
         closePage()
     }
@@ -60,6 +60,7 @@ Item {
             TovrekTitleLabel { lbl_text: PR.const_LOG_LEVEL_LABEL }
             ComboBox {
                 id: levelBox
+                objectName: "logLevelBox"
                 width: parent.width
                 model: popup.logger ? popup.logger.logLevelsList : []
                 currentIndex: popup.logger ? popup.logger.currentIndex : 0
