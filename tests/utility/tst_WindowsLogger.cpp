@@ -327,15 +327,8 @@ private slots:
         // The archiver is looked up beside the program first, then on the PATH.
         ApplicationFolder::setOverride(tools.path());
         const QByteArray path = qgetenv("PATH");
-        if (!archiver.isEmpty()) {
-            const QString program = tools.filePath("7z/7za");
-            QDir().mkpath(tools.filePath("7z"));
-            QFile script(program);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\n" + archiver);
-            script.close();
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        if (!archiver.isEmpty())
+            writeArchiver(tools, archiver);
         if (noArchiver)
             qputenv("PATH", tools.path().toLocal8Bit());
         FolderCompressorTimings timings;
