@@ -5,7 +5,9 @@
 #include <QSettings>
 
 #include "logger.h"
+#include "main/ProgramClose.h"
 #include "platform/ApplicationFolder.h"
+#include "utility/FolderCompressor.h"
 #include "utility/WindowsLogger.h"
 #include "IsolatedRun.h"
 
@@ -38,6 +40,12 @@ static int runChild(int argc, char *argv[])
         QObject::connect(logger.get(), &WindowsLogger::exportLogFailed,
                          [&reason, &logger] { reason = logger->exportFailureReason(); });
         logger->exportLogs(qEnvironmentVariable(kExportVariable));
+        if (logger->exportRunning()) {
+            QEventLoop outcome;
+            QObject::connect(logger.get(), &WindowsLogger::exportLogSuccess, &outcome, &QEventLoop::quit);
+            QObject::connect(logger.get(), &WindowsLogger::exportLogFailed, &outcome, &QEventLoop::quit);
+            outcome.exec();
+        }
         out << "export=" << (ok ? "ok" : "failed") << "\n"
             << "reason=" << reason << "\n"
             << "reasonAfter=" << logger->exportFailureReason() << "\n";
@@ -77,6 +85,23 @@ const QRegularExpression &archiveName()
 {
     static const QRegularExpression re(R"(^TovrekLogs__\d\d_\d\d_\d{4}__\d\d_\d\d_\d\d\.zip$)");
     return re;
+}
+
+// A stand-in archiver in tools/7z/7za (looked up beside the program first) made of
+// the given shell lines.
+void writeArchiver(const QTemporaryDir &tools, const QByteArray &lines)
+{
+    QDir().mkpath(tools.filePath("7z"));
+    QFile script(tools.filePath("7z/7za"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + lines);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 } // namespace
 
@@ -261,8 +286,10 @@ private slots:
         QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
         QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
         logger->exportLogs(target.path());
+        QTRY_COMPARE_WITH_TIMEOUT(success.count() + failed.count(), 1, 120000);
         QCOMPARE(success.count(), 1);
         QCOMPARE(failed.count(), 0);
+        QVERIFY(!logger->exportRunning());
         const QStringList entries = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(entries.size(), 1);
         QVERIFY2(archiveName().match(entries[0]).hasMatch(), qPrintable(entries[0]));
@@ -300,15 +327,8 @@ private slots:
         // The archiver is looked up beside the program first, then on the PATH.
         ApplicationFolder::setOverride(tools.path());
         const QByteArray path = qgetenv("PATH");
-        if (!archiver.isEmpty()) {
-            const QString program = tools.filePath("7z/7za");
-            QDir().mkpath(tools.filePath("7z"));
-            QFile script(program);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\n" + archiver);
-            script.close();
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        if (!archiver.isEmpty())
+            writeArchiver(tools, archiver);
         if (noArchiver)
             qputenv("PATH", tools.path().toLocal8Bit());
         FolderCompressorTimings timings;
@@ -327,6 +347,8 @@ private slots:
         connect(logger.get(), &WindowsLogger::exportLogFailed, this,
                 [&named, &logger] { named = logger->exportFailureReason(); }, Qt::SingleShotConnection);
         logger->exportLogs(chosen);
+        // The archiver is looked up and run on the export's worker.
+        QTRY_COMPARE_WITH_TIMEOUT(success.count() + failed.count(), 1, 120000);
         qputenv("PATH", path);
         ApplicationFolder::setOverride(QString());
         logger->setTimings(FolderCompressorTimings());
@@ -339,6 +361,87 @@ private slots:
         // No copy folder left behind.
         const QStringList left = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         QCOMPARE(left, intoFile ? QStringList({"chosen"}) : QStringList());
+    }
+
+    // The archiver packing the logs onto a slow stick takes its time: the window is not
+    // held meanwhile. The export runs on its own worker, a second one asked for
+    // meanwhile is refused with its reason, and the first one's outcome comes when its
+    // archiver ends.
+    void exportLeavesTheWindowLive()
+    {
+        QTemporaryDir target;
+        QTemporaryDir tools;
+        const QString go = tools.filePath("go");
+        // Packs only once the test says so (and gives up after a minute, failing).
+        writeArchiver(tools, "i=0\nwhile [ ! -e '" + go.toLocal8Bit() + "' ]; do\n"
+                             "  i=$((i+1)); [ $i -gt 1200 ] && exit 3\n  sleep 0.05\ndone\n"
+                             "printf 'PK\\005\\006' > \"$3\"\nexit 0\n");
+        ApplicationFolder::setOverride(tools.path());
+        const auto restore = qScopeGuard([] { ApplicationFolder::setOverride(QString()); });
+        auto logger = WindowsLogger::instance();
+        QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
+        QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        logger->exportLogs(target.path());
+        // Back at once, with nothing told yet.
+        QCOMPARE(success.count() + failed.count(), 0);
+        QVERIFY(logger->exportRunning());
+        QString named;
+        connect(logger.get(), &WindowsLogger::exportLogFailed, this,
+                [&named, &logger] { named = logger->exportFailureReason(); }, Qt::SingleShotConnection);
+        QTemporaryDir other;
+        logger->exportLogs(other.path());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(named.startsWith("The log files are still being exported"), qPrintable(named));
+        QCOMPARE(entriesOf(other.path()), QStringList());
+        QFile flag(go);
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        QTRY_COMPARE_WITH_TIMEOUT(success.count(), 1, 120000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!logger->exportRunning());
+        const QStringList entries = entriesOf(target.path());
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(archiveName().match(entries[0]).hasMatch(), qPrintable(entries[0]));
+    }
+
+    // Closing the program while the archiver packing the logs hangs: the close waits
+    // its bound, stops the archiver, and nothing of the export is left in the folder the
+    // user chose; the export is told as failed.
+    void closeEndsAHangingExport()
+    {
+        QTemporaryDir target;
+        QTemporaryDir tools;
+        writeArchiver(tools, "exec sleep 120\n");
+        ApplicationFolder::setOverride(tools.path());
+        auto logger = WindowsLogger::instance();
+        FolderCompressorTimings timings;
+        timings.waitSliceMs = 600000; // the close, not the archiver's own wait, ends it
+        logger->setTimings(timings);
+        const auto restore = qScopeGuard([&logger] {
+            ApplicationFolder::setOverride(QString());
+            logger->setTimings(FolderCompressorTimings());
+            FolderCompressor::resumeArchivers();
+        });
+        QSignalSpy success(logger.get(), &WindowsLogger::exportLogSuccess);
+        QSignalSpy failed(logger.get(), &WindowsLogger::exportLogFailed);
+        QString named;
+        connect(logger.get(), &WindowsLogger::exportLogFailed, this,
+                [&named, &logger] { named = logger->exportFailureReason(); }, Qt::SingleShotConnection);
+        logger->setLoggerLevel("Debug");
+        newLines();
+        logger->exportLogs(target.path());
+        QTRY_COMPARE_WITH_TIMEOUT(FolderCompressor::archiverRunsInProgress(), 1, 60000);
+        ProgramClose(nullptr, nullptr, 100).finish();
+        // The close's own grace lets the stopped export take its copy back out.
+        QTRY_VERIFY_WITH_TIMEOUT(!logger->exportRunning(), 60000);
+        const QStringList lines = newLines();
+        logger->setLoggerLevel("Critical");
+        QCOMPARE(success.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(named.startsWith("The archive could not be written: "), qPrintable(named));
+        QCOMPARE(entriesOf(target.path()), QStringList());
+        QVERIFY2(lines.join('\n').contains("Closing: the export of the log files did not end in time"),
+                 qPrintable(lines.join('\n')));
     }
 
     // Only a folder named by its absolute path is written into: an empty or relative

@@ -1,6 +1,7 @@
 #include "communication/NetworkConfigManager.h"
 
 #include "LogMacros.h"
+#include "communication/DhcpFlagReader.h"
 #include "platform/AdminRights.h"
 #include "platform/NetworkAdapters.h"
 #include "platform/ProcessRun.h"
@@ -113,7 +114,7 @@ bool NetworkConfigManager::adminFlag()
 
 bool NetworkConfigManager::isDhcpEnabled(const QString &adapterFriendlyName)
 {
-    return NetworkTool::current().dhcpEnabled(adapterFriendlyName);
+    return DhcpFlagReader::platform().isDhcpEnabled(adapterFriendlyName);
 }
 
 void NetworkConfigManager::fail(const QString &message, QString *error)

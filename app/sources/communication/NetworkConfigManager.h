@@ -48,6 +48,7 @@ public:
     // True while a run of this manager is in progress.
     bool isBusy() const { return m_process != nullptr; }
 
+    // Answers at once, without waiting for NetworkManager (see DhcpFlagReader).
     static bool isDhcpEnabled(const QString &adapterFriendlyName);
     // Checks anew and stores the answer in the process-wide administrator flag.
     static bool isRunningAsAdmin();

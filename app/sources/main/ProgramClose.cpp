@@ -15,6 +15,7 @@
 #include "main/Controller.h"
 #include "library/PartsFinderController.h"
 #include "utility/FolderCompressor.h"
+#include "utility/WindowsLogger.h"
 
 ProgramClose::ProgramClose(Controller *controller, RDM_Configuration *hub, int waitMs,
                            PartsFinderController *partsFinder, Downloader *cloud, DfuModel *cable,
@@ -50,7 +51,22 @@ void ProgramClose::finish()
         waitForGdtfLibrary();
     if (m_cable)
         waitForCableFirmwareUpdate();
+    waitForLogExport();
     endArchiverRuns();
+}
+
+void ProgramClose::waitForLogExport()
+{
+    // The export copies the log folder into the folder the user chose and packs it
+    // there: cut off with the process, that copy would be left in the user's folder. It
+    // is let finish; an archiver still packing when the wait is over is stopped below,
+    // and the export then takes its copy back out.
+    const WindowsLogger *logger = WindowsLogger::instance().get();
+    if (!logger->exportRunning())
+        return;
+    LOG_WARN("Closing: the export of the log files is let finish");
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [logger] { return !logger->exportRunning(); }))
+        LOG_WARN("Closing: the export of the log files did not end in time; it is stopped as failed");
 }
 
 void ProgramClose::waitForGdtfLibrary()
@@ -80,13 +96,15 @@ void ProgramClose::endArchiverRuns()
     // its task (ended with the process) would never remove. Whatever still runs once
     // the wait is over is killed; its task then fails, removes its work folder and
     // leaves the export folder as it was. That takes a moment more than the wait.
-    if (FolderCompressor::archiverRunsInProgress() == 0)
+    // A log export still copying is stopped at its archiver too, which it has yet to start.
+    const WindowsLogger *logger = WindowsLogger::instance().get();
+    if (FolderCompressor::archiverRunsInProgress() == 0 && !logger->exportRunning())
         return;
     LOG_WARN("Closing: the archiver still running is stopped; its export fails and leaves its folder as it was");
     FolderCompressor::stopArchivers();
     const QDeadlineTimer grace(kArchiverStopMs);
-    const auto ended = [this] {
-        return FolderCompressor::archiverRunsInProgress() == 0
+    const auto ended = [this, logger] {
+        return FolderCompressor::archiverRunsInProgress() == 0 && !logger->exportRunning()
             && (!m_controller || (m_controller->waitForExportTasks(0) && m_controller->waitForPackageReads(0)));
     };
     if (!RDM_Configuration::waitHandlingEvents(grace, ended))

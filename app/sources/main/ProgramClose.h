@@ -16,8 +16,8 @@ class RDM_Configuration;
 // (over the cable or over RDM), a settings template run and a cloud sync run. Copies
 // the firmware page is writing, the export of all GDTF files, the packages the firmware
 // page and the parts finder are unpacking, package imports and the cloud uploads and
-// deletes of the administration pages and the GDTF library's file work are let
-// finish, and so is an update of the cable's own firmware (cut off, it would leave the
+// deletes of the administration pages, the GDTF library's file work and the export of
+// the log files are let finish, and so is an update of the cable's own firmware (cut off, it would leave the
 // cable erased). An export into the user's folder (a firmware file, the GDTF files, a
 // library snapshot) still writing when the wait is over is stopped as failed, and
 // nothing of it is left in that folder. Every wait is bounded: a fixture, a socket or a task that does not
@@ -62,6 +62,7 @@ private:
     void waitForPartsFinderNotes();
     void waitForCableFirmwareUpdate();
     void waitForGdtfLibrary();
+    void waitForLogExport();
     void endArchiverRuns();
 
     Controller *m_controller;

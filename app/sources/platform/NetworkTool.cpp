@@ -182,12 +182,24 @@ NetworkTool::Command NetworkTool::dhcpQuery(const QString &ifname) const
 
 bool NetworkTool::dhcpEnabled(const QString &ifname, int timeoutMs) const
 {
-    if (m_kind == Kind::NetworkManager) {
-        const Command q = dhcpQuery(ifname);
-        const auto r = ProcessRun::run(q.program, q.arguments, timeoutMs);
-        if (r.ok())
-            return !r.output.trimmed().isEmpty();
-    }
+    if (const std::optional<bool> managed = managerDhcpState(ifname, timeoutMs))
+        return *managed;
+    return holdsLease(ifname);
+}
+
+std::optional<bool> NetworkTool::managerDhcpState(const QString &ifname, int timeoutMs) const
+{
+    if (m_kind != Kind::NetworkManager)
+        return std::nullopt;
+    const Command q = dhcpQuery(ifname);
+    const auto r = ProcessRun::run(q.program, q.arguments, timeoutMs);
+    if (!r.ok())
+        return std::nullopt;
+    return !r.output.trimmed().isEmpty();
+}
+
+bool NetworkTool::holdsLease(const QString &ifname)
+{
     NetworkAdapterInfo info;
     if (!NetworkAdapters::findByName(ifname, &info))
         return false;

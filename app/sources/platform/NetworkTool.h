@@ -53,6 +53,12 @@ public:
     // Whether the adapter has DHCP enabled: NetworkManager's DHCP state, else an
     // IPv4 address with a finite lifetime (a lease).
     bool dhcpEnabled(const QString &ifname, int timeoutMs = 2000) const;
+    // NetworkManager's DHCP state alone; none with iproute2, or when nmcli gave no
+    // answer within timeoutMs.
+    std::optional<bool> managerDhcpState(const QString &ifname, int timeoutMs = 2000) const;
+    // Whether the adapter holds an IPv4 address with a finite lifetime (a lease), as
+    // the system's address list tells (no outside program).
+    static bool holdsLease(const QString &ifname);
 
     // The file in which the DHCP client started for ifname records its process id.
     QString dhcpPidFile(const QString &ifname) const;

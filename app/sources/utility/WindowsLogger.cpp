@@ -31,6 +31,12 @@ std::shared_ptr<WindowsLogger> WindowsLogger::instance()
 WindowsLogger::WindowsLogger()
     : m_logLevelsList({QStringLiteral("Debug"), QStringLiteral("Critical"), QStringLiteral("Off")})
 {
+    m_exportPool.setMaxThreadCount(1);
+}
+
+WindowsLogger::~WindowsLogger()
+{
+    m_exportPool.waitForDone();
 }
 
 QString WindowsLogger::logRoot()
@@ -116,35 +122,57 @@ void WindowsLogger::exportLogs(const QString &path)
         exportFailed(QStringLiteral("No folder named by its whole path was chosen: \"%1\"").arg(path));
         return;
     }
+    // One at a time: the window stays live while an export runs, and a second one
+    // started in the same second would take the first one's names.
+    if (m_exporting) {
+        LOG_WARN("Log export refused, another one is still running:", path);
+        exportFailed(QStringLiteral("The log files are still being exported; export them again once that has ended"));
+        return;
+    }
+    m_exporting = true;
+    const QString logFolder = activeLogFolder();
+    const FolderCompressorTimings timings = m_timings;
+    m_exportPool.start([this, path, logFolder, timings] {
+        const QString failure = writeExport(path, logFolder, timings);
+        QMetaObject::invokeMethod(this, [this, failure] { exportEnded(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void WindowsLogger::exportEnded(const QString &failure)
+{
+    // Free before the outcome is told: a page may start the next export on that news.
+    m_exporting = false;
+    if (failure.isEmpty())
+        emit exportLogSuccess();
+    else
+        exportFailed(failure);
+}
+
+QString WindowsLogger::writeExport(const QString &path, const QString &logFolder,
+                                   const FolderCompressorTimings &timings)
+{
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd_MM_yyyy__HH_mm_ss"));
     const QString copyFolder = path + QStringLiteral("/TovrekLogs__") + stamp;
     const QString archive = copyFolder + QStringLiteral(".zip");
 
     // An existing folder or archive of that name is not ours to fill or replace.
     for (const QString &taken : {copyFolder, archive}) {
-        if (QFileInfo::exists(taken)) {
-            exportFailed(QStringLiteral("%1 is there already").arg(QDir::toNativeSeparators(taken)));
-            return;
-        }
+        if (QFileInfo::exists(taken))
+            return QStringLiteral("%1 is there already").arg(QDir::toNativeSeparators(taken));
     }
-    const QString logFolder = activeLogFolder();
-    FolderCompressor compressor(m_timings);
+    FolderCompressor compressor(timings);
     if (!compressor.copyFolder(logFolder, copyFolder)) {
         QDir(copyFolder).removeRecursively();
         if (!QFileInfo(logFolder).isDir())
-            exportFailed(QStringLiteral("The log folder is missing: %1").arg(QDir::toNativeSeparators(logFolder)));
-        else if (!QFileInfo(path).isDir())
-            exportFailed(QStringLiteral("The chosen folder is missing or is not a folder: %1")
-                             .arg(QDir::toNativeSeparators(path)));
-        else
-            exportFailed(QStringLiteral("The log files could not be copied into %1")
-                             .arg(QDir::toNativeSeparators(copyFolder)));
-        return;
+            return QStringLiteral("The log folder is missing: %1").arg(QDir::toNativeSeparators(logFolder));
+        if (!QFileInfo(path).isDir())
+            return QStringLiteral("The chosen folder is missing or is not a folder: %1")
+                .arg(QDir::toNativeSeparators(path));
+        return QStringLiteral("The log files could not be copied into %1").arg(QDir::toNativeSeparators(copyFolder));
     }
     const bool compressed = compressor.compressFolder(copyFolder, archive, QStringLiteral(".zip"));
     QDir(copyFolder).removeRecursively();
     if (compressed)
-        emit exportLogSuccess();
-    else
-        exportFailed(QStringLiteral("The archive could not be written: %1").arg(QDir::toNativeSeparators(archive)));
+        return QString();
+    return QStringLiteral("The archive could not be written: %1").arg(QDir::toNativeSeparators(archive));
 }
