@@ -888,17 +888,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("earlier");
         }
-        // Rights do not stop root; the immutable mark on the folder does.
-        const bool root = ::geteuid() == 0;
-        if (root && !TestEnvironment::setImmutable(locked, true))
-            QSKIP("the immutable mark is not available on this file system");
-        if (!root)
-            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (!TestEnvironment::setFolderWritable(locked, false))
+            QSKIP("writes into the folder cannot be stopped here");
         const QString status = exportTo(model, earlier);
-        if (root)
-            QVERIFY(TestEnvironment::setImmutable(locked, false));
-        else
-            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(TestEnvironment::setFolderWritable(locked, true));
         QCOMPARE(status, Model::ExportFailed);
         QCOMPARE(readAll(earlier), QByteArray("earlier"));
         QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include <unistd.h>
 #include <QSettings>
 
 #include "FakeStorageVolumes.h"
@@ -847,20 +846,13 @@ private slots:
         QVERIFY(!exportSnapshot(target).isEmpty());
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(uncompressLeftovers().isEmpty());
-        // An earlier snapshot of that name stays whole when a pack fails. Rights do not
-        // stop root; the immutable mark on the folder does.
+        // An earlier snapshot of that name stays whole when a pack fails.
         const QString earlier = out.filePath("earlier.TovrekCloudSnapshot");
         write(earlier, "earlier snapshot");
-        const bool root = ::geteuid() == 0;
-        if (root && !TestEnvironment::setImmutable(out.path(), true))
-            QSKIP("the immutable mark is not available on this file system");
-        if (!root)
-            QVERIFY(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (!TestEnvironment::setFolderWritable(out.path(), false))
+            QSKIP("writes into the folder cannot be stopped here");
         const QString message = exportSnapshot(earlier);
-        if (root)
-            QVERIFY(TestEnvironment::setImmutable(out.path(), false));
-        else
-            QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(TestEnvironment::setFolderWritable(out.path(), true));
         QVERIFY(!message.isEmpty());
         QCOMPARE(read(earlier), QByteArray("earlier snapshot"));
         QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -13,4 +13,8 @@ QString writeFile(const QString &path, const QByteArray &bytes);
 // how a test makes a delete fail. False where the mark is unavailable (not root, or a
 // file system without it); the caller skips then.
 bool setImmutable(const QString &path, bool immutable);
+// Stops writes into a folder, or lets them again: by its rights for a user, by the
+// immutable mark for root, whom rights do not stop. Stopping gives false where writes
+// still get in (rights ignored, a file system without the mark); the caller skips then.
+bool setFolderWritable(const QString &path, bool writable);
 }
