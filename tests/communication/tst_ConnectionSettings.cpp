@@ -60,6 +60,24 @@ class TestConnectionSettings : public QObject
         QSettings s("pellam", "orbanis");
         s.setValue("connection/interface_key", key);
     }
+    // A change as the page asks for it: an assignment, or (request -1) SAVE with the
+    // typed address and the mask 255.0.0.0.
+    static void ask(ConnectionSettings &s, int request, const QString &typedIP = QStringLiteral("10.0.0.9"))
+    {
+        if (request >= 0) {
+            s.handleIpAssignmentChange(request);
+        } else {
+            s.setUserUpdatedIP(typedIP);
+            s.setUserUpdatedSub(QStringLiteral("255.0.0.0"));
+            s.updateIpAndSubnet();
+        }
+    }
+    // The loopback adapter listed with a second address: its entries are named by
+    // address, and a change of the one chosen replaces that address in place.
+    static NetworkAdapterInfo twoAddresses()
+    {
+        return adapter("eth0", {{"127.0.0.1", "255.0.0.0"}, {"192.168.1.7", "255.255.255.0"}});
+    }
     static QStringList lo(const QStringList &calls)
     {
         QStringList out;
@@ -453,28 +471,39 @@ private slots:
         QTest::addColumn<bool>("admin");
         QTest::addColumn<int>("toolExit");
         QTest::addColumn<int>("adapterIndex"); // -1: the loopback adapter
+        QTest::addColumn<bool>("inPlace");     // the adapter holds two addresses: one is replaced
         QTest::addColumn<int>("request");      // an assignment, or -1 for SAVE with typed values
         QTest::addColumn<QString>("typedIP");
         QTest::addColumn<QString>("failure"); // start of the told failure; empty: applied
-        QTest::newRow("art-net default applied") << true << 0 << -1 << 2 << "" << "";
-        QTest::newRow("art-net default, tool refuses") << true << 2 << -1 << 2 << ""
+        QTest::newRow("art-net default applied") << true << 0 << -1 << false << 2 << "" << "";
+        QTest::newRow("art-net default, tool refuses") << true << 2 << -1 << false << 2 << ""
                                                        << "ip command failed. Exit code: 2";
-        QTest::newRow("dhcp, tool refuses") << true << 2 << -1 << 0 << "" << "ip command failed. Exit code: 2";
-        QTest::newRow("no rights") << false << 0 << -1 << 2 << ""
+        QTest::newRow("dhcp, tool refuses") << true << 2 << -1 << false << 0 << "" << "ip command failed. Exit code: 2";
+        QTest::newRow("no rights") << false << 0 << -1 << false << 2 << ""
                                    << "Administrator privileges required to change network configuration";
-        QTest::newRow("adapter gone") << true << 0 << 999999 << 0 << ""
+        QTest::newRow("adapter gone") << true << 0 << 999999 << false << 0 << ""
                                       << "Adapter with interface index 999999 not found";
-        QTest::newRow("save applied") << true << 0 << -1 << -1 << "10.0.0.9" << "";
-        QTest::newRow("save, typed address invalid") << true << 0 << -1 << -1 << "10..0.9"
+        QTest::newRow("save applied") << true << 0 << -1 << false << -1 << "10.0.0.9" << "";
+        QTest::newRow("save, typed address invalid") << true << 0 << -1 << false << -1 << "10..0.9"
                                                      << "Invalid IP address: 10..0.9";
-        QTest::newRow("save, tool refuses") << true << 2 << -1 << -1 << "10.0.0.9"
+        QTest::newRow("save, tool refuses") << true << 2 << -1 << false << -1 << "10.0.0.9"
                                             << "ip command failed. Exit code: 2";
+        QTest::newRow("in place: art-net default applied") << true << 0 << -1 << true << 2 << "" << "";
+        QTest::newRow("in place: art-net default, tool refuses")
+            << true << 2 << -1 << true << 2 << "" << "Failed to delete old IP address 127.0.0.1. Error: exit code 2";
+        QTest::newRow("in place: save applied") << true << 0 << -1 << true << -1 << "10.0.0.9" << "";
+        QTest::newRow("in place: save, tool refuses")
+            << true << 2 << -1 << true << -1 << "10.0.0.9"
+            << "Failed to delete old IP address 127.0.0.1. Error: exit code 2";
+        QTest::newRow("in place: save, typed address invalid") << true << 0 << -1 << true << -1 << "10..0.9"
+                                                               << "Invalid IP address: 10..0.9";
     }
     void changeOutcomeIsTold()
     {
         QFETCH(bool, admin);
         QFETCH(int, toolExit);
         QFETCH(int, adapterIndex);
+        QFETCH(bool, inPlace);
         QFETCH(int, request);
         QFETCH(QString, typedIP);
         QFETCH(QString, failure);
@@ -482,21 +511,20 @@ private slots:
         Logger::instance()->setLevel(LoggerLevel::Info);
         AdminRights::setProvider([admin] { return admin; });
         m_tool->setExitCode(toolExit);
-        m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}}, true, "00:1A:2B:3C:4D:5E", adapterIndex)};
-        store("eth0");
+        if (inPlace) {
+            m_adapters = {twoAddresses()};
+            store("eth0 (127.0.0.1)");
+        } else {
+            m_adapters = {adapter("eth0", {{"10.0.0.5", "255.0.0.0"}}, true, "00:1A:2B:3C:4D:5E", adapterIndex)};
+            store("eth0");
+        }
         auto s = make();
         QSignalSpy failed(s.get(), &ConnectionSettings::configurationFailed);
         const qint64 mark = TestLog::mark();
         if (!admin)
             QTest::ignoreMessage(QtWarningMsg, "Administrator privileges required to change network configuration");
-        if (request >= 0) {
-            s->handleIpAssignmentChange(request);
-        } else {
-            s->setUserUpdatedIP(typedIP);
-            s->setUserUpdatedSub("255.0.0.0");
-            s->updateIpAndSubnet();
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 10000);
+        ask(*s, request, typedIP);
+        QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 60000);
         const QByteArray log = TestLog::since(mark);
         const QByteArray applied = request >= 0 ? "Successfully applied IP assignment change" : "] success ";
         if (failure.isEmpty()) {
@@ -507,7 +535,12 @@ private slots:
             const QString told = failed.first().first().toString();
             QVERIFY2(told.startsWith(failure), qPrintable(told));
             QVERIFY2(!log.contains(applied), log.constData());
+            // The log says why as well (its first line: the tool's output may span more).
+            QVERIFY2(log.contains(told.section(QLatin1Char('\n'), 0, 0).toUtf8()), log.constData());
         }
+        if (inPlace)
+            QCOMPARE(m_tool->calls().value(0),
+                     failure.startsWith("Invalid") ? QString() : lo({"[-4][address][del][127.0.0.1/8][dev][lo]"}).first());
     }
 
     // A change asked for while the one before still runs is refused and the page told
@@ -537,19 +570,10 @@ private slots:
         env.makeManager = [timings](QObject *parent) { return new NetworkConfigManager(parent, timings); };
         ConnectionSettings s(env);
         QSignalSpy failed(&s, &ConnectionSettings::configurationFailed);
-        const auto ask = [&s](int request) {
-            if (request >= 0) {
-                s.handleIpAssignmentChange(request);
-            } else {
-                s.setUserUpdatedIP(QStringLiteral("10.0.0.9"));
-                s.setUserUpdatedSub(QStringLiteral("255.0.0.0"));
-                s.updateIpAndSubnet();
-            }
-        };
         m_tool->setSleepSeconds(600); // the first run's command never ends by itself
-        ask(first);
+        ask(s, first);
         QTRY_COMPARE_WITH_TIMEOUT(m_tool->calls().size(), 1, 30000);
-        ask(second);
+        ask(s, second);
         QCOMPARE(failed.count(), 1);
         const QString told = failed.first().first().toString();
         QVERIFY2(told.startsWith(QStringLiteral("Another network change is still being made")), qPrintable(told));
@@ -558,10 +582,46 @@ private slots:
                  qPrintable(failed.last().first().toString()));
         QCOMPARE(m_tool->calls().size(), 1);
         m_tool->setSleepSeconds(0);
-        ask(second);
+        ask(s, second);
         QTRY_VERIFY_WITH_TIMEOUT(s.findChildren<NetworkConfigManager *>().isEmpty(), 30000);
         QCOMPARE(failed.count(), 2);
         QVERIFY(m_tool->calls().size() > 1);
+    }
+
+    // The same while one of the adapter's addresses is being replaced, its first step
+    // held by the tool: the replacement ends as it would have, and nothing of the
+    // refused change has run meanwhile.
+    void secondChangeWhileAReplacementRuns_data()
+    {
+        QTest::addColumn<int>("first"); // an assignment, or -1 for SAVE
+        QTest::addColumn<int>("second");
+        QTest::newRow("art-net default, save") << int(InterfacesTypes::ART_NET_DEFAULT) << -1;
+        QTest::newRow("save, dhcp") << -1 << int(InterfacesTypes::DHCP);
+        QTest::newRow("save, art-net default") << -1 << int(InterfacesTypes::ART_NET_DEFAULT);
+    }
+    void secondChangeWhileAReplacementRuns()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        m_adapters = {twoAddresses()};
+        store("eth0 (127.0.0.1)");
+        auto s = make();
+        QSignalSpy failed(s.get(), &ConnectionSettings::configurationFailed);
+        m_tool->hold();
+        ask(*s, first);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tool->calls().size(), 1, 60000);
+        ask(*s, second);
+        QCOMPARE(failed.count(), 1);
+        const QString told = failed.first().first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Another network change is still being made")), qPrintable(told));
+        m_tool->release();
+        QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 60000);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(m_tool->calls().size(), 2); // the delete and the add of the replacement
+        ask(*s, second);
+        QTRY_VERIFY_WITH_TIMEOUT(s->findChildren<NetworkConfigManager *>().isEmpty(), 60000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(m_tool->calls().size() > 2);
     }
 
     void changesRefusedWithoutAdmin()

@@ -1,9 +1,12 @@
 #include <QtTest>
 
 #include "StandInTool.h"
+#include "TestLog.h"
+#include "main/ProgramClose.h"
 #include "platform/AdminRights.h"
 #include "platform/NetworkTool.h"
 #include "communication/NetworkConfigManager.h"
+#include "logger.h"
 
 #include <QNetworkInterface>
 
@@ -281,23 +284,35 @@ private slots:
         QVERIFY(!m.isBusy());
     }
 
+    // The replacement of one of an adapter's addresses runs on a thread of its own: a
+    // request that passes the checks is taken at once, and its outcome (with the texts
+    // the user is told) comes afterwards through the signals. One that fails the
+    // checks runs nothing and is answered at once.
     void inPlaceReplacement_data()
     {
         QTest::addColumn<QString>("failPattern");
         QTest::addColumn<QString>("oldIp");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("error"); // empty: replaced
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("replaced") << "" << "127.0.0.1" << true << ""
                                   << QStringList{"[-4][address][del][127.0.0.1/8][dev][%1]",
                                                  "[-4][address][add][10.1.1.1/8][dev][%1]"};
-        QTest::newRow("add fails, old restored") << "*add 10.1.1.1/8*" << "127.0.0.1" << false
+        QTest::newRow("add fails, old restored") << "*add 10.1.1.1/8*" << "127.0.0.1" << true
                                   << "Failed to add new IP address 10.1.1.1. Error: exit code 2, output: refused: "
                                      "-4 address add 10.1.1.1/8 dev %1\nstand-in error. The old address 127.0.0.1 was restored."
                                   << QStringList{"[-4][address][del][127.0.0.1/8][dev][%1]",
                                                  "[-4][address][add][10.1.1.1/8][dev][%1]",
                                                  "[-4][address][add][127.0.0.1/8][dev][%1]"};
-        QTest::newRow("delete fails, nothing added") << "*del*" << "127.0.0.1" << false
+        QTest::newRow("add fails, old not restored") << "*address add*" << "127.0.0.1" << true
+                                  << "Failed to add new IP address 10.1.1.1. Error: exit code 2, output: refused: "
+                                     "-4 address add 10.1.1.1/8 dev %1\nstand-in error. The old address 127.0.0.1 could "
+                                     "not be restored: 127.0.0.1/8 (exit code 2, output: refused: -4 address add "
+                                     "127.0.0.1/8 dev %1\nstand-in error)"
+                                  << QStringList{"[-4][address][del][127.0.0.1/8][dev][%1]",
+                                                 "[-4][address][add][10.1.1.1/8][dev][%1]",
+                                                 "[-4][address][add][127.0.0.1/8][dev][%1]"};
+        QTest::newRow("delete fails, nothing added") << "*del*" << "127.0.0.1" << true
                                   << "Failed to delete old IP address 127.0.0.1. Error: exit code 2, output: refused: "
                                      "-4 address del 127.0.0.1/8 dev %1\nstand-in error"
                                   << QStringList{"[-4][address][del][127.0.0.1/8][dev][%1]"};
@@ -310,9 +325,10 @@ private slots:
     {
         QFETCH(QString, failPattern);
         QFETCH(QString, oldIp);
-        QFETCH(bool, ok);
+        QFETCH(bool, taken);
         QFETCH(QString, error);
         QFETCH(QStringList, calls);
+        error.replace("%1", loName()).replace("%2", QString::number(loIndex()));
         StandInTool tool;
         tool.setFailPattern(failPattern);
         NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, tool.program()));
@@ -320,14 +336,120 @@ private slots:
         QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
         QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
         QString err;
-        QCOMPARE(m.updateIPAddress(loIndex(), oldIp, "10.1.1.1", "255.0.0.0", &err), ok);
-        QCOMPARE(changed.count(), ok ? 1 : 0);
-        QCOMPARE(failed.count(), ok ? 0 : 1);
-        if (!ok)
-            QCOMPARE(err, error.replace("%1", loName()).replace("%2", QString::number(loIndex())));
+        QCOMPARE(m.updateIPAddress(loIndex(), oldIp, "10.1.1.1", "255.0.0.0", &err), taken);
+        if (taken) {
+            QVERIFY(m.isBusy());
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QCOMPARE(changed.count() + failed.count(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(changed.count() + failed.count(), 1, 60000);
+        } else {
+            QCOMPARE(err, error);
+        }
+        QVERIFY(!m.isBusy());
+        QCOMPARE(NetworkConfigManager::replacementsRunning(), 0);
+        QCOMPARE(changed.count(), error.isEmpty() ? 1 : 0);
+        QCOMPARE(failed.count(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty())
+            QCOMPARE(failed.first().first().toString(), error);
         for (QString &c : calls)
             c = c.arg(loName());
         QCOMPARE(tool.calls(), calls);
+    }
+
+    // A tool that does not answer holds only the replacement's own thread: the window's
+    // thread goes on handling events while a step is held, and the outcome arrives once
+    // the step has ended.
+    void heldStepLeavesTheEventLoopRunning()
+    {
+        StandInTool tool;
+        tool.hold();
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, tool.program()));
+        NetworkConfigTimings t = shortTimings();
+        t.syncStepMs = 120000; // the held step is never cut short here
+        NetworkConfigManager m(nullptr, t);
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QVERIFY(m.updateIPAddress(loIndex(), "127.0.0.1", "10.1.1.1", "255.0.0.0"));
+        QVERIFY(m.isBusy());
+        QCOMPARE(NetworkConfigManager::replacementsRunning(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 60000); // the delete is held
+        bool ticked = false;
+        QTimer::singleShot(0, &m, [&ticked] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 60000);
+        QVERIFY(m.isBusy());
+        QCOMPARE(changed.count() + failed.count(), 0);
+        tool.release();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 60000);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!m.isBusy());
+        QCOMPARE(NetworkConfigManager::replacementsRunning(), 0);
+        QCOMPARE(tool.calls(), (QStringList{QStringLiteral("[-4][address][del][127.0.0.1/8][dev][%1]").arg(loName()),
+                                            QStringLiteral("[-4][address][add][10.1.1.1/8][dev][%1]").arg(loName())}));
+    }
+
+    // A manager that goes while its replacement runs does not cut it off between its
+    // steps (that would leave the adapter without its old address): the replacement
+    // ends on its own thread, and nothing of it reaches the manager that is gone.
+    void managerGoneWhileReplacing()
+    {
+        StandInTool tool;
+        tool.hold();
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, tool.program()));
+        NetworkConfigTimings t = shortTimings();
+        t.syncStepMs = 120000;
+        auto m = std::make_unique<NetworkConfigManager>(nullptr, t);
+        QVERIFY(m->updateIPAddress(loIndex(), "127.0.0.1", "10.1.1.1", "255.0.0.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 60000);
+        m.reset();
+        QCOMPARE(NetworkConfigManager::replacementsRunning(), 1);
+        tool.release();
+        QTRY_COMPARE_WITH_TIMEOUT(NetworkConfigManager::replacementsRunning(), 0, 60000);
+        QCOMPARE(tool.calls(), (QStringList{QStringLiteral("[-4][address][del][127.0.0.1/8][dev][%1]").arg(loName()),
+                                            QStringLiteral("[-4][address][add][10.1.1.1/8][dev][%1]").arg(loName())}));
+    }
+
+    // A confirmed close lets a running replacement finish within its one wait, so
+    // that its outcome is the real one; a replacement still running when the wait is
+    // over is logged as such.
+    void closeWaitsForTheReplacement_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("ends within the wait") << true << "Closing: the replacement of an adapter's address is let finish";
+        QTest::newRow("wait over first")
+            << false << "Closing: the replacement of an adapter's address was still running when the wait ended";
+    }
+    void closeWaitsForTheReplacement()
+    {
+        QFETCH(bool, room);
+        QFETCH(QString, logged);
+        StandInTool tool;
+        tool.hold();
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, tool.program()));
+        NetworkConfigTimings t = shortTimings();
+        t.syncStepMs = 120000;
+        NetworkConfigManager m(nullptr, t);
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QVERIFY(!TestLog::start().isEmpty());
+        Logger::instance()->setLevel(LoggerLevel::Info);
+        const qint64 mark = TestLog::mark();
+        QVERIFY(m.updateIPAddress(loIndex(), "127.0.0.1", "10.1.1.1", "255.0.0.0"));
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 60000);
+        // With room, the tool answers once the close has begun waiting.
+        if (room)
+            QTimer::singleShot(0, &m, [&tool] { tool.release(); });
+        ProgramClose(nullptr, nullptr, room ? 120000 : 100).finish();
+        const QByteArray log = TestLog::since(mark);
+        QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+        QCOMPARE(changed.count(), room ? 1 : 0);
+        QCOMPARE(m.isBusy(), !room);
+        if (room) {
+            QVERIFY2(log.contains("Successfully updated IP address from 127.0.0.1 to 10.1.1.1"), log.constData());
+            QVERIFY2(!log.contains("still running"), log.constData());
+        }
+        tool.release();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 60000);
+        QCOMPARE(NetworkConfigManager::replacementsRunning(), 0);
     }
 
     void nmcliDhcpTest()

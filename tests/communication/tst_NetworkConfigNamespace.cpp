@@ -118,8 +118,11 @@ private slots:
         resetVa({"10.1.1.5/24", "10.1.1.7/24", "192.168.7.1/24"});
         NetworkConfigManager m;
         QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
         QString err;
         QVERIFY2(m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.6", "255.255.255.0", &err), qPrintable(err));
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count() + failed.count(), 1, 60000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         QCOMPARE(changed.count(), 1);
         // The sibling in the same subnet survives the removal of the primary address.
         QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.6/24", "10.1.1.7/24", "192.168.7.1/24"}));
@@ -133,12 +136,42 @@ private slots:
         NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, failingIp.program()));
         NetworkConfigManager m;
         QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
-        QString err;
-        QVERIFY(!m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.9", "255.255.255.0", &err));
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QVERIFY(m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.9", "255.255.255.0"));
+        // The replacement runs with the tool it was given.
         NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram()));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+        const QString err = failed.first().first().toString();
         QVERIFY2(err.endsWith("The old address 10.1.1.5 was restored."), qPrintable(err));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.5/24", "10.1.1.7/24"}));
+    }
+
+    // Removing a subnet's primary address takes its secondary addresses with it (the
+    // system's default): they are put back once the new address is in place, and one
+    // that cannot be is named in the failure, the new address staying.
+    void putBackOfADroppedAddressFails()
+    {
+        QFile promote(QStringLiteral("/proc/sys/net/ipv4/conf/va/promote_secondaries"));
+        if (!promote.open(QIODevice::WriteOnly) || promote.write("0\n") != 2 || !promote.flush())
+            QSKIP("Skipped: the namespace's promote_secondaries cannot be set here.");
+        promote.close();
+        resetVa({"10.1.1.5/24", "10.1.1.7/24", "192.168.7.1/24"});
+        StandInTool failingIp(QStringLiteral("ip"), NetNamespace::ipProgram());
+        failingIp.setFailPattern("*add 10.1.1.7/24*");
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, failingIp.program()));
+        NetworkConfigManager m;
+        QSignalSpy changed(&m, &NetworkConfigManager::configurationChanged);
+        QSignalSpy failed(&m, &NetworkConfigManager::operationFailed);
+        QVERIFY(m.updateIPAddress(quint32(m_va), "10.1.1.5", "10.1.1.6", "255.255.255.0"));
+        NetworkTool::setOverride(NetworkTool(NetworkTool::Kind::Iproute2, NetNamespace::ipProgram()));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("IP address 10.1.1.5 replaced by 10.1.1.6, but other addresses could not be restored: "
+                                "10.1.1.7/24 (exit code 2, output: refused: -4 address add 10.1.1.7/24 dev va\n"
+                                "stand-in error)"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(ipv4Of("va"), (QStringList{"10.1.1.6/24", "192.168.7.1/24"}));
     }
 
     // A DHCP client left running renews its lease over a static address. The one this

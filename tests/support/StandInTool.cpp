@@ -1,5 +1,6 @@
 #include "StandInTool.h"
 
+#include <QDebug>
 #include <QFile>
 
 StandInTool::StandInTool(const QString &name, const QString &delegate) : m_name(name)
@@ -17,6 +18,7 @@ StandInTool::StandInTool(const QString &name, const QString &delegate) : m_name(
                      "line=''\n"
                      "for a in \"$@\"; do line=\"$line[$a]\"; done\n"
                      "printf '%s\\n' \"$line\" >> \"$d/calls\"\n"
+                     "while [ -e \"$d/held\" ]; do sleep 0.05; done\n"
                      "case \"$*\" in $FAIL) echo \"refused: $*\"; echo 'stand-in error' >&2; exit 2;; esac\n"
                      "[ \"$SLEEP\" != 0 ] && exec sleep \"$SLEEP\"\n"
                      "[ -n '%2' ] && exec '%2' \"$@\"\n"
@@ -58,6 +60,18 @@ void StandInTool::setOutput(const QString &text)
 {
     m_output = text;
     writeConfig();
+}
+
+void StandInTool::hold()
+{
+    QFile held(m_dir.filePath(QStringLiteral("held")));
+    if (!held.open(QIODevice::WriteOnly))
+        qWarning("The stand-in tool could not be held: %s", qPrintable(held.errorString()));
+}
+
+void StandInTool::release()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("held")));
 }
 
 void StandInTool::writeConfig()

@@ -21,6 +21,10 @@ public:
     void setFailPattern(const QString &glob);
     // The text printed on standard output by a call that is not handed on.
     void setOutput(const QString &text);
+    // While held, every call waits, once recorded, until release() (or until the
+    // stand-in is gone); then it goes on as told.
+    void hold();
+    void release();
     QStringList calls() const;
     void clearCalls();
 

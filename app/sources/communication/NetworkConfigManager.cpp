@@ -1,18 +1,21 @@
 #include "communication/NetworkConfigManager.h"
 
 #include "LogMacros.h"
+#include "communication/AddressReplacement.h"
 #include "communication/DhcpFlagReader.h"
 #include "platform/AdminRights.h"
 #include "platform/NetworkAdapters.h"
-#include "platform/ProcessRun.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QPointer>
 #include <QProcess>
+#include <QThread>
 
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace NetworkConfigManagerDetail {
@@ -51,20 +54,9 @@ QString toText(quint32 v)
     return QHostAddress(v).toString();
 }
 
-// The adapter's IPv4 addresses as "a.b.c.d/n".
-QStringList ipv4WithPrefix(int index)
-{
-    QStringList out;
-    NetworkAdapterInfo info;
-    if (!NetworkAdapters::find(index, &info))
-        return out;
-    for (const auto &a : std::as_const(info.addresses)) {
-        const QHostAddress h(a.ip);
-        if (h.protocol() == QAbstractSocket::IPv4Protocol)
-            out.append(QStringLiteral("%1/%2").arg(h.toString()).arg(a.prefixLength));
-    }
-    return out;
-}
+// In-place replacements whose outcome has not yet been sent; changed on the
+// managers' thread only.
+std::atomic<int> replacementsRunning{0};
 
 int prefixOf(quint32 mask)
 {
@@ -84,6 +76,10 @@ NetworkConfigManager::NetworkConfigManager(QObject *parent, NetworkConfigTimings
 
 NetworkConfigManager::~NetworkConfigManager()
 {
+    // A replacement still running is let end on its own thread: cut off between its
+    // steps, it would leave the adapter without its old address or without the ones
+    // put back. It holds copies of all it uses and reports only to a manager still
+    // there (see startReplacement).
     if (m_process) {
         m_process->disconnect(this);
         m_process->kill();
@@ -98,6 +94,11 @@ QString NetworkConfigManager::canonicalIPv4(const QString &text)
     if (parts.size() != 4 || !NetworkConfigManagerDetail::parse(parts, &v))
         return {};
     return NetworkConfigManagerDetail::toText(v);
+}
+
+int NetworkConfigManager::replacementsRunning()
+{
+    return NetworkConfigManagerDetail::replacementsRunning;
 }
 
 bool NetworkConfigManager::isRunningAsAdmin()
@@ -336,58 +337,45 @@ bool NetworkConfigManager::updateIPAddressLinux(quint32 interfaceIndex, const QS
         return false;
     }
     m_tool = NetworkTool::current();
-    const QString oldWithPrefix = QStringLiteral("%1/%2").arg(oldCanon).arg(oldPrefix);
-    const QString newWithPrefix = QStringLiteral("%1/%2").arg(next.ip).arg(next.prefixLength);
-
-    const QStringList before = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
-
-    const auto del = m_tool.deleteAddress(name, oldWithPrefix);
-    const auto delRun = ProcessRun::run(del.program, del.arguments, m_timings.syncStepMs);
-    if (!delRun.ok()) {
-        fail(QStringLiteral("Failed to delete old IP address %1. Error: %2").arg(oldCanon, delRun.describe()), error);
-        return false;
-    }
-    // Linux drops the secondary addresses of a subnet together with its primary one
-    // (unless promote_secondaries is set): those are put back below.
-    const QStringList after = NetworkConfigManagerDetail::ipv4WithPrefix(int(interfaceIndex));
-    QStringList lost;
-    for (const QString &a : before) {
-        if (a != oldWithPrefix && a != newWithPrefix && !after.contains(a))
-            lost.append(a);
-    }
-    const auto readd = [&](const QStringList &addresses, QStringList *failures) {
-        for (const QString &a : addresses) {
-            const auto c = m_tool.addAddress(name, a);
-            const auto r = ProcessRun::run(c.program, c.arguments, m_timings.syncStepMs);
-            if (!r.ok())
-                failures->append(QStringLiteral("%1 (%2)").arg(a, r.describe()));
-        }
-    };
-    const auto add = m_tool.addAddress(name, newWithPrefix);
-    const auto addRun = ProcessRun::run(add.program, add.arguments, m_timings.syncStepMs);
-    if (!addRun.ok()) {
-        // Never leave the adapter without an address: put the old one back.
-        QStringList failures;
-        readd(QStringList{oldWithPrefix} + lost, &failures);
-        QString msg = QStringLiteral("Failed to add new IP address %1. Error: %2").arg(next.ip, addRun.describe());
-        if (failures.isEmpty())
-            msg += QStringLiteral(". The old address %1 was restored.").arg(oldCanon);
-        else
-            msg += QStringLiteral(". The old address %1 could not be restored: %2").arg(oldCanon, failures.join(QStringLiteral("; ")));
-        fail(msg, error);
-        return false;
-    }
-    QStringList failures;
-    readd(lost, &failures);
-    if (!failures.isEmpty()) {
-        fail(QStringLiteral("IP address %1 replaced by %2, but other addresses could not be restored: %3")
-                 .arg(oldCanon, next.ip, failures.join(QStringLiteral("; "))),
-             error);
-        return false;
-    }
-    LOG_INFO("Successfully updated IP address from", oldCanon, "to", next.ip);
-    emit configurationChanged();
+    startReplacement(AddressReplacement(m_tool, int(interfaceIndex), name, oldCanon,
+                                        QStringLiteral("%1/%2").arg(oldCanon).arg(oldPrefix), next.ip,
+                                        QStringLiteral("%1/%2").arg(next.ip).arg(next.prefixLength),
+                                        m_timings.syncStepMs));
     return true;
+}
+
+void NetworkConfigManager::startReplacement(AddressReplacement replacement)
+{
+    // Each step waits for the tool (NetworkManager may not answer for the whole of its
+    // time limit): never on this thread, which runs the window.
+    const QString oldIp = replacement.oldIp();
+    const QString newIp = replacement.newIp();
+    const auto failure = std::make_shared<QString>();
+    QThread *worker = QThread::create([replacement = std::move(replacement), failure] { *failure = replacement.run(); });
+    worker->setObjectName(QStringLiteral("Address replacement"));
+    // Queued to this thread (the worker object lives here) once the run has ended; the
+    // manager may be gone by then.
+    const QPointer<NetworkConfigManager> manager(this);
+    connect(worker, &QThread::finished, worker, [worker, manager, oldIp, newIp, failure] {
+        if (manager)
+            manager->endReplacement(oldIp, newIp, *failure);
+        --NetworkConfigManagerDetail::replacementsRunning;
+        worker->deleteLater();
+    });
+    m_replacing = true;
+    ++NetworkConfigManagerDetail::replacementsRunning;
+    worker->start();
+}
+
+void NetworkConfigManager::endReplacement(const QString &oldIp, const QString &newIp, const QString &failure)
+{
+    m_replacing = false;
+    if (!failure.isEmpty()) {
+        emit operationFailed(failure);
+        return;
+    }
+    LOG_INFO("Successfully updated IP address from", oldIp, "to", newIp);
+    emit configurationChanged();
 }
 
 bool NetworkConfigManager::executeNetshAsync(const QList<NetworkTool::Command> &commands, QString *error,

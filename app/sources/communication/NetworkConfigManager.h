@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+class AddressReplacement;
 class QProcess;
 
 // Waits of a configuration run. Tests pass shorter ones.
@@ -19,8 +20,10 @@ struct NetworkConfigTimings
 
 // Changes the IPv4 configuration of one adapter, named by its interface index:
 // DHCP or one static address through an outside tool run asynchronously, or the
-// in-place replacement of one address. Refuses every change without administrator
-// rights and validates every address before it reaches a command line.
+// in-place replacement of one address on a thread of its own. Refuses every change
+// without administrator rights and validates every address before it reaches a
+// command line; a refusal is answered at once, the outcome of a change that went
+// ahead later, on this object's thread, through its signals.
 class NetworkConfigManager : public QObject
 {
     Q_OBJECT
@@ -45,8 +48,12 @@ public:
     bool validateIPConfiguration(const QString &ip, const QString &subnetMask, const QString &gateway,
                                  QString *error = nullptr, CanonicalConfig *canonical = nullptr);
 
-    // True while a run of this manager is in progress.
-    bool isBusy() const { return m_process != nullptr; }
+    // True while a run of this manager is in progress, until its outcome has been sent.
+    bool isBusy() const { return m_process != nullptr || m_replacing; }
+    // In-place replacements of this process, of any manager, whose outcome has not yet
+    // been sent (one whose manager is gone counts until its thread has ended). Asked on
+    // the thread the managers live on.
+    static int replacementsRunning();
 
     // Answers at once, without waiting for NetworkManager (see DhcpFlagReader).
     static bool isDhcpEnabled(const QString &adapterFriendlyName);
@@ -86,6 +93,11 @@ private:
     QString adapterFriendlyName(quint32 interfaceIndex, QString *error);
     bool updateIPAddressLinux(quint32 interfaceIndex, const QString &oldIp, const CanonicalConfig &next,
                               QString *error);
+    // Runs the replacement on a thread of its own; its outcome comes back through
+    // endReplacement on this object's thread.
+    void startReplacement(AddressReplacement replacement);
+    // failure: empty when the replacement was made.
+    void endReplacement(const QString &oldIp, const QString &newIp, const QString &failure);
     bool refuseWithoutAdmin(QString *error);
     // A dotted quad into value; fails with "formatError: text" when it has not four
     // parts and "valueError: text" when a part is not a number from 0 to 255.
@@ -104,4 +116,5 @@ private:
     QList<NetworkTool::Command> m_pending;
     AfterRun m_afterRun;
     QTimer m_runTimer;
+    bool m_replacing = false;
 };

@@ -9,6 +9,7 @@
 #include "cloud/Downloader.h"
 #include "cloud/DownloaderPrivate.h"
 #include "communication/DfuModel.h"
+#include "communication/NetworkConfigManager.h"
 #include "firmware/device/BaseDevice.h"
 #include "gdtf/GdtfLibrary.h"
 #include "hub/RDM_Configuration.h"
@@ -51,6 +52,7 @@ void ProgramClose::finish()
         waitForGdtfLibrary();
     if (m_cable)
         waitForCableFirmwareUpdate();
+    waitForAddressReplacements();
     waitForLogExport();
     endArchiverRuns();
 }
@@ -67,6 +69,20 @@ void ProgramClose::waitForLogExport()
     LOG_WARN("Closing: the export of the log files is let finish");
     if (!RDM_Configuration::waitHandlingEvents(m_deadline, [logger] { return !logger->exportRunning(); }))
         LOG_WARN("Closing: the export of the log files did not end in time; it is stopped as failed");
+}
+
+void ProgramClose::waitForAddressReplacements()
+{
+    // A replacement of one of an adapter's addresses deletes the old address before it
+    // adds the new one and puts back the addresses the system dropped with it: cut off
+    // between its steps, it would leave the adapter without its old address or without
+    // those. It is let finish; its outcome reaches the log before the wait ends.
+    if (NetworkConfigManager::replacementsRunning() == 0)
+        return;
+    LOG_WARN("Closing: the replacement of an adapter's address is let finish");
+    if (!RDM_Configuration::waitHandlingEvents(m_deadline, [] { return NetworkConfigManager::replacementsRunning() == 0; }))
+        LOG_WARN("Closing: the replacement of an adapter's address was still running when the wait ended; the "
+                 "adapter may be left without its old address or without other addresses it held");
 }
 
 void ProgramClose::waitForGdtfLibrary()

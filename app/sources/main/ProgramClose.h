@@ -18,7 +18,8 @@ class RDM_Configuration;
 // page and the parts finder are unpacking, package imports and the cloud uploads and
 // deletes of the administration pages, the GDTF library's file work and the export of
 // the log files are let finish, and so is an update of the cable's own firmware (cut off, it would leave the
-// cable erased). An export into the user's folder (a firmware file, the GDTF files, a
+// cable erased) and the replacement of one of an adapter's addresses (cut off, it would leave the adapter
+// without its old address). An export into the user's folder (a firmware file, the GDTF files, a
 // library snapshot) still writing when the wait is over is stopped as failed, and
 // nothing of it is left in that folder. Every wait is bounded: a fixture, a socket or a task that does not
 // answer never holds the process, and the log says what was left unknown. An archiver
@@ -62,6 +63,7 @@ private:
     void waitForPartsFinderNotes();
     void waitForCableFirmwareUpdate();
     void waitForGdtfLibrary();
+    void waitForAddressReplacements();
     void waitForLogExport();
     void endArchiverRuns();
 
