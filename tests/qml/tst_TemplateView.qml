@@ -461,6 +461,81 @@ TestCase {
         compare(stored("Fixture ID", "Value"), "43")
     }
 
+    // A value the fixture never reported (the table gives "N/A") shows "N/A", as on
+    // the RDM table, never the 0 or "Off" of the template; a tick takes no value into
+    // the template and APPLY sends nothing while a ticked row has none. The value the
+    // fixture reports later is shown and is the row's.
+    function test_values_never_read_data() {
+        return [
+            { tag: "list", key: "Pan Invert", control: "tplList_Pan Invert", shows: "displayText",
+              report: "On", visible: "displayText", after: "On", stored: "1" },
+            { tag: "spin box", key: "Fixture ID", control: "tplSpin_Fixture ID_field", shows: "placeholderText",
+              report: 43, visible: "text", after: "43", stored: "43" },
+            { tag: "label", key: "Fixture Label", control: "tplText_Fixture Label", shows: "placeholderText",
+              report: "Wings", visible: "text", after: "Wings", stored: "Wings" },
+            { tag: "address", key: "IP Address", control: "tplOctet_0", shows: "placeholderText",
+              report: "2.1.0.5.255.0.0.0", visible: "text", after: "2", stored: "2.1.0.5.8" }
+        ]
+    }
+    function test_values_never_read(data) {
+        var values = fixtureValues("Stage Left")
+        values[data.key] = PR.const_RDM_NOT_AVAILABLE
+        StandInLog.setAnswer("templateTable.values", values)
+        // the address rows take values while the address mode is "Sequential"
+        StandInLog.setAnswer("RDM_TemplateCreateEdit.values", { "IP Address Mode": "2" })
+        open(Rows.KIND_CONFIGURE, true)
+        var shown = control(data.control)
+        compare(shown[data.shows], "N/A")
+        if (data.shows === "placeholderText")
+            compare(shown.text, "")
+        var before = stored(data.key, "Value")
+        tick(data.key)
+        compare(stored(data.key, "Apply"), true)
+        compare(stored(data.key, "Value"), before)
+        compare(shown[data.shows], "N/A")
+        mouseClick(control("tplMainButton"))
+        compare(StandInLog.count("RDM_ConfigureObj.applySettingsTemplate"), 0)
+        compare(control("tplStatusText").text, PR.const_TPL_VALUES_NOT_READ + data.key)
+        mouseClick(control("tplMainButton"))
+        compare(control("tplMainButton").lbl_text, "APPLY")
+
+        values[data.key] = data.report
+        StandInLog.setAnswer("templateTable.values", values)
+        table.valueModified(data.key)
+        compare(shown[data.visible], data.after)
+        compare(stored(data.key, "Value"), data.stored)
+        mouseClick(control("tplMainButton"))
+        compare(StandInLog.of("RDM_ConfigureObj.applySettingsTemplate"), [["Model A", "TempFile.json"]])
+    }
+
+    // A row that shows "N/A" takes the value the user gives it, and that one is applied.
+    function test_a_value_never_read_takes_the_users_choice() {
+        var values = fixtureValues("Stage Left")
+        values["Pan Invert"] = PR.const_RDM_NOT_AVAILABLE
+        values["Fixture ID"] = PR.const_RDM_NOT_AVAILABLE
+        StandInLog.setAnswer("templateTable.values", values)
+        open(Rows.KIND_CONFIGURE, true)
+        tick("Pan Invert")
+        choose("Pan Invert", 0)
+        compare(control("tplList_Pan Invert").displayText, "Off")
+        compare(stored("Pan Invert", "Value"), "0")
+        // a field only passed through is given nothing
+        tick("Fixture ID")
+        var field = control("tplSpin_Fixture ID_field")
+        field.forceActiveFocus()
+        verify(field.activeFocus)
+        field.focus = false
+        verify(!field.activeFocus)
+        compare(field.placeholderText, "N/A")
+        compare(StandInLog.of("RDM_TemplateCreateEdit.update").filter(function (u) {
+            return u[1] === "Fixture ID" && u[2] === "Value" }), [])
+        typeInto(field, "7")
+        keyClick(Qt.Key_Return)
+        compare(stored("Fixture ID", "Value"), "7")
+        mouseClick(control("tplMainButton"))
+        compare(StandInLog.count("RDM_ConfigureObj.applySettingsTemplate"), 1)
+    }
+
     // The table's rows move under a window that reads from its fixture: the window
     // goes on reading that fixture's row, and once the row is gone it takes no other
     // fixture's values into the template.

@@ -100,6 +100,8 @@ private slots:
     {
         RDM_MetaTypes::registerAll();
         m_rig.addFullFixture(kTplViewLiveUid, 0, 1);
+        // its pan invert is never read: the fixture refuses it
+        m_rig.find(kTplViewLiveUid)->addFault(SimFault{SimFault::Nack, RDM_Pid::PAN_INVERT, 0x0006, 0});
         QVERIFY(m_rig.start());
         QmlPageHost::startRecording();
         m_engine = new QQmlApplicationEngine(this);
@@ -166,6 +168,39 @@ private slots:
         QCOMPARE(closed[0][0].toInt(), 0);
         QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
         QVERIFY(table()->getSelectedFixtures(QString()).isEmpty());
+        table()->valueChanged(0, 0, false);
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // A value the fixture refused to report: the window shows "N/A" as the RDM table
+    // does, and a tick on it applies nothing to the fixture; the window says why.
+    void neverReadValueIsNotApplied()
+    {
+        table()->valueChanged(0, 0, true);
+        table()->storeFixtureUID();
+        open(QStringLiteral("configure"), true);
+        QQuickItem *panInvert = item(QStringLiteral("tplList_Pan Invert"));
+        QVERIFY(panInvert);
+        QCOMPARE(panInvert->property("displayText").toString(), QStringLiteral("N/A"));
+        QVERIFY(click(QStringLiteral("tplApply_Pan Invert")));
+        QTRY_VERIFY(panInvert->isEnabled());
+        QCOMPARE(panInvert->property("displayText").toString(), QStringLiteral("N/A"));
+        QSignalSpy done(m_hub.get(), &RDM_Configuration::settingTemplateDone);
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(text(QStringLiteral("tplStatusText")),
+                     QStringLiteral("Nothing was applied. The fixture never reported these values, so they have none "
+                                    "to apply; choose a value or untick them: Pan Invert"));
+        QCOMPARE(done.size(), 0);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            QCOMPARE(m_rig.find(kTplViewLiveUid)->requestCount(RDM_Pid::PAN_INVERT, SimRdm::SET_COMMAND), 0);
+        }
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(item(QStringLiteral("tplMainButton"))->property("lbl_text").toString(), QStringLiteral("APPLY"));
+        QSignalSpy closed(view(), SIGNAL(navigateFcSubPage(QVariant)));
+        QVERIFY(click(QStringLiteral("tplCancelButton")));
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
         table()->valueChanged(0, 0, false);
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }

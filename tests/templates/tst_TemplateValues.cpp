@@ -6,6 +6,7 @@
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/SettingsTemplateFile.h"
 #include "templates/TemplateParameterEncoding.h"
+#include "templates/TemplateParameterTable.h"
 #include "templates/TemplateValueTable.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
@@ -30,13 +31,20 @@ quint16 h(quint16 wire)
     return RDM_Pid::held(wire);
 }
 
-// A one-fixture row of `uid` (or several fixtures) built on a full record.
-DetectedFixturesData tplValRow(qint64 uid, int fixtures = 1, const QString &label = QStringLiteral("Front"))
+// A full record of `uid`, every value read.
+RDM_ConfigParameters tplValRecordOf(qint64 uid, const QString &label = QStringLiteral("Front"))
 {
     RDM_ConfigParameters record = RdmRecordBuilder::fullRecord(3);
     record.devUID.value = uid;
     record.label.setRead(label);
     record.personality.value.descriptions = {QStringLiteral("Basic"), QStringLiteral("Extended")};
+    return record;
+}
+
+// A row of `fixtures` fixtures from `uid` on, the first one's record `record`.
+DetectedFixturesData tplValRowOf(const RDM_ConfigParameters &record, int fixtures = 1)
+{
+    const qint64 uid = record.devUID.value;
     DetectedFixturesData row = DetectedFixturesData::fromFirstFixture(record);
     for (int i = 0; i < fixtures; ++i) {
         row.subDeviceMap[uid + i].append(0);
@@ -44,6 +52,29 @@ DetectedFixturesData tplValRow(qint64 uid, int fixtures = 1, const QString &labe
     }
     row.quantity.value = fixtures;
     return row;
+}
+
+// A one-fixture row of `uid` (or several fixtures) built on a full record.
+DetectedFixturesData tplValRow(qint64 uid, int fixtures = 1, const QString &label = QStringLiteral("Front"))
+{
+    return tplValRowOf(tplValRecordOf(uid, label), fixtures);
+}
+
+// The record as a read leaves it when the fixture gave no usable answer for the
+// window's value `name` (no answer, a refusal): the cell keeps what it held, unmarked.
+// The address row's value is read here, its mask not.
+void tplValLeaveOut(RDM_ConfigParameters &record, const QString &name)
+{
+    if (name == "Fixture Label")
+        record.label = {};
+    else if (name == "DMX Mode")
+        record.personality.flags.setValid(false);
+    else if (name == "DMX Universe")
+        record.universeFlags.setValid(false);
+    else if (name == "IP Address")
+        record.subnetMask.flags.setValid(false);
+    else
+        TemplateParameterTable::row(name)->cell.flagsIn(record)->setValid(false);
 }
 
 ModifiedFixture tplValRecord(qint64 uid, const QList<SetRDMParameter> &changes, int subDevice = 0)
@@ -307,9 +338,19 @@ private slots:
         other.numbers = {1, 2, 5};
         row.selfTestMap[77][0] = tests;
         row.selfTestMap[78][0] = other;
+
+        // The read takes the tests, not the one running: that the fixture tells when it
+        // acknowledges one.
+        RDM_FixtureTemplateModel single(nullptr);
+        RDM_ConfigParameters one = row.parameters;
+        one.selfTest.value.state = 0;
+        single.onNewFixtureParametersReceived(tplValRowOf(one));
+        QCOMPARE(single.getCurrentValue(0, "Self Test"), QVariant("N/A"));
+        single.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x1020), QByteArray(1, char(state)))}));
+        QCOMPARE(single.getCurrentValue(0, "Self Test"), expected);
+
         RDM_FixtureTemplateModel table(nullptr);
         table.onNewFixtureParametersReceived(row);
-        QCOMPARE(table.getCurrentValue(0, "Self Test"), expected);
 
         table.valueChanged(0, 0, true);
         table.storeFixtureUID();
@@ -317,6 +358,122 @@ private slots:
         QCOMPARE(fixtures.size(), 2);
         QCOMPARE(fixtures[0].selfTests, std::optional<SelfTestInfo>(tests));
         QCOMPARE(fixtures[1].selfTests, std::optional<SelfTestInfo>(other));
+    }
+
+    // A value the fixture never reported reads "N/A", as on the RDM table, never the 0
+    // or "Off" its cell holds; it is the fixture's once its read brought it or a later
+    // change record wrote it. Flags of the record that say something else (the curve
+    // list asked for, the self tests described) make no value read.
+    //   read: "whole", "without" (the read left `name` out), "curve list asked"
+    //   (the standard curve parameters listed, CURVE never answered), "curve list
+    //   answered", "self tests described"
+    //   pid, data, nack: a later change record of the fixture (pid 0: none)
+    void valuesNotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<quint16>("pid");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("nack");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant na = QStringLiteral("N/A");
+        const QByteArray none;
+        auto row = [](const char *tag, const char *name, const char *read, quint16 pid, const QByteArray &data,
+                      int nack, const QVariant &expected) {
+            QTest::newRow(tag) << QString(name) << QString(read) << pid << data << nack << expected;
+        };
+        // never read
+        row("on/off never read", "Pan Invert", "without", 0, none, 0, na);
+        row("number never read", "Fixture ID", "without", 0, none, 0, na);
+        row("address never read (cell at 1)", "DMX Start Address", "without", 0, none, 0, na);
+        row("label never read", "Fixture Label", "without", 0, none, 0, na);
+        row("mode never read", "DMX Mode", "without", 0, none, 0, na);
+        row("universe never read", "DMX Universe", "without", 0, none, 0, na);
+        row("list position never read", "Lamp State", "without", 0, none, 0, na);
+        row("DC output never read", "DC Output-2", "without", 0, none, 0, na);
+        row("mask never read", "IP Address", "without", 0, none, 0, na);
+        // read as the window opens
+        row("on/off read", "Pan Invert", "whole", 0, none, 0, QVariant("On"));
+        row("number read", "Fixture ID", "whole", 0, none, 0, QVariant(300));
+        row("label read", "Fixture Label", "whole", 0, none, 0, QVariant("Front"));
+        row("address and mask read", "IP Address", "whole", 0, none, 0, QVariant("10.0.0.3.255.0.0.0"));
+        row("curve list answered", "Dimmer Curve", "curve list answered", 0, none, 0, QVariant(3));
+        // flags that do not say a value was read
+        row("curve list asked, never answered", "Dimmer Curve", "curve list asked", 0, none, 0, na);
+        row("self tests described", "Self Test", "self tests described", 0, none, 0, na);
+        // reported later
+        row("on/off reported later", "Pan Invert", "without", h(0x0600), QByteArray::fromHex("01"), 0, QVariant("On"));
+        row("number reported later", "Fixture ID", "without", h(0x8003), QByteArray::fromHex("0102"), 0, QVariant(258));
+        row("mode reported later", "DMX Mode", "without", h(0x00E0), QByteArray::fromHex("020018"), 0,
+            QVariant("2: Extended 24ch"));
+        row("curve reported later", "Dimmer Curve", "curve list asked", h(0x0343), QByteArray::fromHex("04"), 0,
+            QVariant(4));
+        row("mask reported later", "IP Address", "without", 3, QByteArray::fromHex("ff000000"), 0,
+            QVariant("10.0.0.3.255.0.0.0"));
+        // reports that leave the value unread
+        row("refused report", "Pan Invert", "without", h(0x0600), QByteArray::fromHex("01"), 1, na);
+        row("address reported, mask still never read", "IP Address", "without", 2, QByteArray::fromHex("02010005"), 0, na);
+        row("another DC output reported", "DC Output-2", "without", h(0x8338), QByteArray::fromHex("0301"), 0, na);
+        row("mode alone without a footprint", "DMX Mode", "without", h(0x00E0), QByteArray::fromHex("07"), 0, na);
+    }
+    void valuesNotRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, read);
+        QFETCH(quint16, pid);
+        QFETCH(QByteArray, data);
+        QFETCH(int, nack);
+        QFETCH(QVariant, expected);
+        RDM_ConfigParameters record = tplValRecordOf(77);
+        record.panInvert.setRead(1);
+        record.fixtureId.setRead(300);
+        if (read == "without") {
+            tplValLeaveOut(record, name);
+        } else if (read == "curve list asked") {
+            record.dimmerCurve = {};
+            record.dimmerCurve.value.hasCurveList = 1;
+        } else if (read == "curve list answered") {
+            record.dimmerCurve = {};
+            record.dimmerCurve.value = DimmerCurveInfo{1, 3, 2, {QStringLiteral("Linear"), QStringLiteral("Square")}};
+        } else if (read == "self tests described") {
+            record.selfTest.setRead(SelfTestInfo{0, {QStringLiteral("Lamp"), QStringLiteral("Pan motor")}, {1, 2}, false});
+        }
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRowOf(record));
+        if (pid != 0)
+            table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, data, nack)}));
+        QCOMPARE(table.getCurrentValue(0, name), expected);
+        // Neither the window's choices nor an unknown name read as a value not read.
+        QVERIFY(!table.getCurrentValue(0, "IP Address Mode").isValid());
+        QVERIFY(!table.getCurrentValue(0, "pan invert").isValid());
+    }
+
+    // What the fixture reported stays with its row as rows come, go and are replaced:
+    // a replaced row's values are its new record's, and so is what of them was read.
+    void readValuesFollowTheirRow()
+    {
+        RDM_ConfigParameters without = tplValRecordOf(10, "A");
+        tplValLeaveOut(without, "Pan Invert");
+        RDM_ConfigParameters with = tplValRecordOf(20, "B");
+        with.panInvert.setRead(1);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRowOf(without));
+        table.onNewFixtureParametersReceived(tplValRowOf(with));
+        QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("N/A"));
+        QCOMPARE(table.getCurrentValue(1, "Pan Invert"), QVariant("On"));
+
+        table.onModifiedParametersReceived(tplValRecord(10, {tplValChange(h(0x0600), QByteArray::fromHex("00"))}));
+        QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("Off"));
+        // The view model's record of the row, read again without it.
+        table.onModifyParametersReceived(0, tplValRowOf(without), false);
+        QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("N/A"));
+
+        table.onExistingFixtureDisconnected(0, tplValRowOf(without), false);
+        QCOMPARE(table.rowCount(), 1);
+        QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("On"));
+        table.onRemoveAllFixture();
+        table.onNewFixtureParametersReceived(tplValRowOf(without));
+        QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("N/A"));
     }
 
     void currentValueRefusals()

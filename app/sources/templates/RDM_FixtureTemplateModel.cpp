@@ -15,6 +15,8 @@
 #include "rdm/records/RDM_Pid.h"
 #include "templates/RDM_TemplateCreateEdit.h"
 #include "templates/SettingsTemplateFile.h"
+#include "templates/TemplateParameterTable.h"
+#include "templates/TemplateReadState.h"
 #include "templates/TemplateValueTable.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "utility/DocumentsFolder.h"
@@ -23,6 +25,8 @@
 namespace RDM_FixtureTemplateModelDetail {
 const QList<int> kDefaultWidths = {80, 157, 220, 164, 100, 220};
 const QString kFactoryDefault = QStringLiteral("Factory Default");
+// A value the fixture never reported, as the RDM table shows it.
+const QString kNotRead = QStringLiteral("N/A");
 } // namespace RDM_FixtureTemplateModelDetail
 
 
@@ -169,6 +173,7 @@ void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesDa
     // The row is announced whole before the check rules change cells of it.
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(rdmParaObj);
+    m_readStates.append(TemplateReadState::ofRecord(rdmParaObj.parameters));
     endInsertRows();
     refreshActiveSelection();
     bool stored = false;
@@ -204,6 +209,8 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
             selectedCells.append(c);
     const DetectedFixturesData before = r;
     r = rdmParaObj;
+    // The values are the new record's: so is what of them the fixture reported.
+    m_readStates[row] = TemplateReadState::ofRecord(r.parameters);
     r.selectValue = tick;
     r.enableButton = enable;
     for (int c = 0; c < kColumnCount; ++c)
@@ -266,6 +273,7 @@ void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFi
     valueChanged(row, 0, false);
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
+    m_readStates.removeAt(row);
     endRemoveRows();
     refreshActiveSelection();
 }
@@ -283,6 +291,7 @@ void RDM_FixtureTemplateModel::onRemoveAllFixture()
     }
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
     m_rows.clear();
+    m_readStates.clear();
     m_selectedColumnRowsPair.clear();
     endRemoveRows();
 }
@@ -322,6 +331,8 @@ void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modi
                 continue;
             for (const SetRDMParameter &change : key.value()) {
                 const QString name = TemplateValueTable::apply(r.parameters, change);
+                // The value is the fixture's now, also where its read brought none.
+                m_readStates[row].take(change, name);
                 if (!name.isEmpty())
                     emit valueModified(name);
             }
@@ -729,6 +740,9 @@ QVariant RDM_FixtureTemplateModel::getCurrentValue(int index, const QString &par
         LOG_INFO(" index not in range ", m_rows.size(), index);
         return {};
     }
+    const TemplateParameterTable::Row *row = TemplateParameterTable::row(parameterName);
+    if (row && row->shown != TemplateParameterTable::Value::None && !m_readStates[index].isRead(parameterName))
+        return RDM_FixtureTemplateModelDetail::kNotRead;
     return TemplateValueTable::currentValue(m_rows[index].parameters, m_rows[index].label.value, parameterName);
 }
 

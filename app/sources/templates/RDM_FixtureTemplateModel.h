@@ -11,6 +11,7 @@
 #include "templates/ApplyFixture.h"
 #include "templates/TemplateFileList.h"
 #include "templates/TemplateListTimings.h"
+#include "templates/TemplateReadState.h"
 #include "rdm/table/DetectedFixturesData.h"
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/SetRDMParameter.h"
@@ -91,7 +92,8 @@ public:
     Q_INVOKABLE QStringList getAvailableTemplatesNameListOfFixtureModel(const QString &modelName, bool isEditMode,
                                                                         int row) const;
     // Template values: one parameter of row `index` by its template name (invalid for
-    // an unknown name or row).
+    // an unknown name or row); "N/A", as the RDM table shows it, for a value the
+    // fixture has not reported, neither in its read nor by a change record since.
     Q_INVOKABLE QVariant getCurrentValue(int index, const QString &parameterName) const;
     const TemplateFileList &templateList() const { return m_templateList; }
     void setTemplateListTimings(const TemplateListTimings &timings) { m_templateTimings = timings; }
@@ -183,4 +185,6 @@ private:
     QTimer *m_templateTimer = nullptr;
     QMap<qint64, QList<int>> m_storedFixtures;
     QList<DetectedFixturesData> m_rows;
+    // Per row: which template values its fixture has reported (kept beside m_rows).
+    QList<TemplateReadState> m_readStates;
 };

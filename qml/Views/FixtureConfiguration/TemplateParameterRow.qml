@@ -29,6 +29,11 @@ Column {
     // the row's flags ("Apply", "Support", the auto-increment ones) the template holds as
     // another type than true or false: shown off, kept as stored until the user ticks
     property var unreadableFlags: []
+    // the window reads from the fixture and the fixture never reported this value: the
+    // control shows "N/A" as the RDM table does, and the row has no value to apply until
+    // the fixture reports one or the user gives it one
+    property bool notRead: false
+    readonly property bool showsNotRead: notRead && shown === null
 
     readonly property bool readFromFixture: view !== null && view.preadFromFixture
     readonly property bool ipRows: param.kind === "ip"
@@ -96,6 +101,7 @@ Column {
             addressBox = Rows.addressBoxOf(read("Auto Increment Enable"), read("OverFlow Enable"))
         var text = read("Value")
         unreadable = text === undefined || text === null
+        notRead = false
         if (param.kind !== "check") {
             shown = unreadable ? null : Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
             if (readFromFixture)
@@ -107,13 +113,26 @@ Column {
     function readFixture(store) {
         if (!view || !view.templateTable || param.kind === "check" || view.ptableRow < 0)
             return
-        var s = Rows.shownFromFixture(param, view.templateTable.getCurrentValue(view.ptableRow, param.key),
-                                      view.fixtureContext())
+        var value = view.templateTable.getCurrentValue(view.ptableRow, param.key)
+        notRead = value === PR.const_RDM_NOT_AVAILABLE
+        if (notRead) {
+            // nothing of the template's own is shown as if the fixture held it
+            shown = null
+            return
+        }
+        var s = Rows.shownFromFixture(param, value, view.fixtureContext())
         if (s === null)
             return
         shown = s
         if (store && applied)
             writeValue()
+    }
+
+    // What a control shows in place of a value it does not have: "N/A" for one the
+    // fixture never reported, the words for a template value that cannot be read, else
+    // `otherwise`.
+    function placeholder(otherwise) {
+        return showsNotRead ? PR.const_RDM_NOT_AVAILABLE : showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : otherwise
     }
 
     // The address and mask shown; none shown (an address that cannot be read) counts as
@@ -239,7 +258,7 @@ Column {
                 readOnly: true
                 enabled: tplRow.valueEnabled
                 text: tplRow.shown ? tplRow.shown.mask : ""
-                placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
+                placeholderText: tplRow.placeholder("")
                 upEnabled: Steps.maskUpEnabled(text)
                 downEnabled: Steps.maskDownEnabled(text)
                 onStepUp: tplRow.choose({ octets: tplRow.addressShown().octets, mask: Steps.maskUp(tplRow.addressShown().mask) })
@@ -253,7 +272,7 @@ Column {
             objectName: "tplText_" + tplRow.param.key
             width: 260
             maximumLength: tplRow.param.max
-            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : PR.const_TPL_LABEL_PLACEHOLDER
+            placeholderText: tplRow.placeholder(PR.const_TPL_LABEL_PLACEHOLDER)
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
             onTextEdited: tplRow.choose(text)
@@ -267,7 +286,7 @@ Column {
             model: tplRow.entries
             enabled: tplRow.valueEnabled
             currentIndex: typeof tplRow.shown === "number" ? tplRow.shown : -1
-            displayText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : currentText
+            displayText: tplRow.placeholder(currentText)
             onActivated: function (index) { tplRow.choose(index) }
         }
     }
@@ -278,12 +297,16 @@ Column {
             fieldWidth: 232
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
-            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
+            placeholderText: tplRow.placeholder("")
             upEnabled: Number(text) < tplRow.param.max
             downEnabled: Number(text) > tplRow.param.min
             onStepUp: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) + 1))
             onStepDown: tplRow.choose(Rows.clampSpin(tplRow.param, Number(tplRow.shown) - 1))
             onTyped: function (typedText) {
+                // a field showing no value ("N/A") that the user only passed through
+                // (focus in and out) is given nothing
+                if (tplRow.showsNotRead && typedText === "")
+                    return
                 var n = parseInt(typedText, 10)
                 // a value above the maximum (or below the minimum) becomes that end; the
                 // field shows it again even when the value itself did not change
@@ -300,7 +323,7 @@ Column {
             readOnly: true
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
-            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
+            placeholderText: tplRow.placeholder("")
             onStepUp: tplRow.choose(Steps.showIdUp(Number(tplRow.shown)))
             onStepDown: tplRow.choose(Steps.showIdDown(Number(tplRow.shown)))
         }
@@ -313,7 +336,7 @@ Column {
             readOnly: true
             enabled: tplRow.valueEnabled
             text: tplRow.shown === null ? "" : String(tplRow.shown)
-            placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
+            placeholderText: tplRow.placeholder("")
             onStepUp: tplRow.choose(Steps.contrastUp(Number(tplRow.shown)))
             onStepDown: tplRow.choose(Steps.contrastDown(Number(tplRow.shown)))
         }
@@ -323,11 +346,15 @@ Column {
         Row {
             id: octets
             spacing: 4
+            // the fields show the address shown, and nothing (their placeholders) when
+            // none is
             function fill() {
                 for (var i = 0; i < 4; ++i) {
                     var field = octetRepeater.itemAt(i) as TovrekTextField
                     if (field && tplRow.shown && tplRow.shown.octets)
                         field.text = tplRow.shown.octets[i]
+                    else if (field && tplRow.shown === null)
+                        field.text = ""
                 }
             }
             function edited(i, text) {
@@ -352,13 +379,13 @@ Column {
                     width: 56
                     enabled: tplRow.valueEnabled
                     validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}/ }
-                    placeholderText: tplRow.showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : ""
+                    placeholderText: tplRow.placeholder("")
                     onTextEdited: octets.edited(index, text)
                 }
             }
             Connections {
                 target: tplRow
-                function onShownChanged() { if (tplRow.shown !== null) octets.fill() }
+                function onShownChanged() { octets.fill() }
             }
             Component.onCompleted: fill()
         }

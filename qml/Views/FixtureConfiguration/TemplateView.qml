@@ -252,9 +252,24 @@ Item {
             showResult(false, pisCreateWindow ? PR.const_TPL_CREATE_FAILED : PR.const_TPL_UPDATE_FAILED)
         }
     }
+    // The ticked rows that show "N/A": the fixture never reported their value and the
+    // user gave them none, in the window's order.
+    function notReadRows() {
+        return Rows.rows.filter(function (row) {
+            var item = rowItems[row.key]
+            return item !== undefined && item.supported && item.applied && item.showsNotRead
+        }).map(function (row) { return row.key })
+    }
     function startApply() {
         if (!hub)
             return
+        // A value the fixture never reported is not sent in its place (the template's
+        // own value would go out as if the user had seen and chosen it).
+        var notRead = notReadRows()
+        if (notRead.length > 0) {
+            showResult(false, PR.const_TPL_VALUES_NOT_READ + notRead.join(", "))
+            return
+        }
         statusText = ""
         status = TemplateView.Status.Applying
         if (!hub.applySettingsTemplate(modelName, PR.const_TPL_WORKING_NAME))
