@@ -9,13 +9,15 @@
 #include "platform/ReachabilitySource.h"
 #include "cloud/CloudCredential.h"
 
-// Answers every GET on loopback with one fixed HTTP response.
+// Answers every GET on loopback with one fixed HTTP response. With heldBack, the
+// body's last bytes are never sent (its length still counts them): the reply stays
+// unfinished, as a large body still arriving over a real network.
 class FixedHttpServer : public QObject
 {
     Q_OBJECT
 public:
-    FixedHttpServer(int status, QByteArray body)
-        : m_status(status), m_body(std::move(body))
+    FixedHttpServer(int status, QByteArray body, int heldBack = 0)
+        : m_status(status), m_body(std::move(body)), m_heldBack(heldBack)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -27,8 +29,10 @@ public:
                     const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
                     socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason + "\r\n"
                                   "Content-Type: application/json\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
-                    socket->disconnectFromHost();
+                                  "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n"
+                                  + m_body.first(m_body.size() - m_heldBack));
+                    if (m_heldBack == 0)
+                        socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -45,6 +49,7 @@ private:
     QTcpServer m_server;
     int m_status;
     QByteArray m_body;
+    int m_heldBack;
     QByteArray m_request;
 };
 
@@ -116,18 +121,23 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("heldBack");
         const QByteArray good = QByteArray("AccountName=a;AccountKey=aGVsbG8=").toBase64();
-        QTest::newRow("no key member") << 200 << QByteArray("{\"Other\":\"x\"}");
-        QTest::newRow("not json") << 200 << QByteArray("<html/>");
-        QTest::newRow("no connection string") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("abc").toBase64() + "\"}");
-        QTest::newRow("key not base64") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("AccountName=a;AccountKey=k==").toBase64() + "\"}");
-        QTest::newRow("over 64 KiB") << 200 << QByteArray("{\"Account_key\":\"" + good + "\",\"Pad\":\"" + QByteArray(70 * 1024, 'p') + "\"}");
+        const QByteArray large = "{\"Account_key\":\"" + good + "\",\"Pad\":\"" + QByteArray(70 * 1024, 'p') + "\"}";
+        QTest::newRow("no key member") << 200 << QByteArray("{\"Other\":\"x\"}") << 0;
+        QTest::newRow("not json") << 200 << QByteArray("<html/>") << 0;
+        QTest::newRow("no connection string") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("abc").toBase64() + "\"}") << 0;
+        QTest::newRow("key not base64") << 200 << QByteArray("{\"Account_key\":\"" + QByteArray("AccountName=a;AccountKey=k==").toBase64() + "\"}") << 0;
+        QTest::newRow("over 64 KiB") << 200 << large << 0;
+        // Given up while still arriving: the cancel is the program's own, not the user's.
+        QTest::newRow("over 64 KiB, still arriving") << 200 << large << 1024;
     }
     void unusableDocumentKeepsTheStoredValue()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        FixedHttpServer server(status, body);
+        QFETCH(int, heldBack);
+        FixedHttpServer server(status, body, heldBack);
         QVERIFY(server.listen());
         storeKey(QStringLiteral("from an earlier run"));
         CloudCredential credential(server.endpoint(), CloudCredential::Timings{});

@@ -85,11 +85,18 @@ void CloudCredential::checkCredential(QString url)
     m_timer.start(m_timings.networkWatchdogMs);
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_documentTooLarge = false;
     m_reply = m_manager->get(request);
-    // A document beyond the bound is not read on.
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > MaxDocumentBytes && m_reply)
+    // A document beyond the bound is not read on: the network holds no more than one
+    // byte past it for us, and the request is given up once that byte is in. A body
+    // that arrives whole at once may end before that; either way it is told as a
+    // document not used, never as a cancel nobody asked for.
+    m_reply->setReadBufferSize(MaxDocumentBytes + 1);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        if (m_reply && !m_reply->isFinished() && m_reply->bytesAvailable() > MaxDocumentBytes) {
+            m_documentTooLarge = true;
             m_reply->abort();
+        }
     });
     connect(m_reply, &QNetworkReply::finished, this, &CloudCredential::onFinished, Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &CloudCredential::onError, Qt::QueuedConnection);
@@ -123,15 +130,22 @@ void CloudCredential::onFinished()
     const QByteArray body = m_reply->bytesAvailable() <= MaxDocumentBytes ? m_reply->read(MaxDocumentBytes + 1) : QByteArray();
     const QString connectionString = status == 200 && body.size() <= MaxDocumentBytes ? decodeAccountKey(body) : QString();
     // An empty or unusable result never replaces the value of an earlier run.
-    if (isUsableConnectionString(connectionString)) {
-        storeConnectionString(connectionString);
-        noteOutcome(QString());
-    } else {
-        const QString text = QString::fromLatin1(CloudCredentialDetail::NoUsableKey);
-        LOG_WARN("Cloud account document not used:", status, text);
-        noteOutcome(text);
-        emit error(text);
+    if (!isUsableConnectionString(connectionString)) {
+        rejectDocument(status, body.size() > MaxDocumentBytes ? "larger than the bound" : "no usable key");
+        return;
     }
+    storeConnectionString(connectionString);
+    noteOutcome(QString());
+    disconnectSignals();
+    emit reparse();
+}
+
+void CloudCredential::rejectDocument(int status, const char *why)
+{
+    const QString text = QString::fromLatin1(CloudCredentialDetail::NoUsableKey);
+    LOG_WARN("Cloud account document not used:", status, why, text);
+    noteOutcome(text);
+    emit error(text);
     disconnectSignals();
     emit reparse();
 }
@@ -189,6 +203,11 @@ QString CloudCredential::errorText(QNetworkReply::NetworkError code)
 void CloudCredential::onError(QNetworkReply::NetworkError errorCode)
 {
     m_timer.stop();
+    if (m_documentTooLarge && errorCode == QNetworkReply::OperationCanceledError) {
+        const int status = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        rejectDocument(status, "larger than the bound");
+        return;
+    }
     const QString text = errorText(errorCode);
     LOG_WARN("Cloud account document not fetched:", int(errorCode), text);
     noteOutcome(text);

@@ -74,6 +74,9 @@ private:
     static void noteOutcome(const QString &failure);
     // The document did not come within the wait: the request is given up and reported.
     void onWaitOver();
+    // The document was read (or given up for its size) but yields no usable string:
+    // reported, and the stored value of an earlier run is parsed again.
+    void rejectDocument(int status, const char *why);
 
     CloudEndpoint m_endpoint;
     QUrl m_documentUrl;
@@ -81,4 +84,6 @@ private:
     QTimer m_timer;
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
+    // Set when the download is given up for its size: the cancel that follows is ours.
+    bool m_documentTooLarge = false;
 };
