@@ -635,11 +635,13 @@ Rectangle {
         clip: true
         contentHeight: form.height
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: TovrekScrollbar {}
+        ScrollBar.vertical: TovrekScrollbar { id: formBar; objectName: "fwaFormBar" }
 
         Column {
             id: form
-            width: formArea.width
+            // beside the scroll bar when the form is taller than its area: the bar would
+            // cover the browse buttons and the choice boxes' arrows at the right
+            width: formArea.width - (formBar.size < 1.0 ? formBar.width : 0)
             spacing: page.dpY(4)
 
             AdminFormRow {
@@ -660,24 +662,25 @@ Rectangle {
                 browseEnabled: page.protocol !== PR.const_FWA_PROTOCOL_FILE_ONLY
                 onBrowseClicked: page.firmwareFileDialog.open()
             }
+            // one box a row: side by side they run past a narrow form column
             AdminFormRow {
                 label: ""
-                Row {
-                    spacing: page.dpX(12)
-                    TovrekCheckBox {
-                        objectName: "fwaViaDmx"
-                        text: PR.const_FWA_VIA_DMX
-                        enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM
-                        checked: page.viaDmx
-                        onToggled: page.viaDmx = checked
-                    }
-                    TovrekCheckBox {
-                        objectName: "fwaViaNetwork"
-                        text: PR.const_FWA_VIA_NETWORK
-                        enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM
-                        checked: page.viaNetwork
-                        onToggled: page.viaNetwork = checked
-                    }
+                TovrekCheckBox {
+                    objectName: "fwaViaDmx"
+                    text: PR.const_FWA_VIA_DMX
+                    enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM
+                    checked: page.viaDmx
+                    onToggled: page.viaDmx = checked
+                }
+            }
+            AdminFormRow {
+                label: ""
+                TovrekCheckBox {
+                    objectName: "fwaViaNetwork"
+                    text: PR.const_FWA_VIA_NETWORK
+                    enabled: page.protocol === PR.const_FWA_PROTOCOL_RDM
+                    checked: page.viaNetwork
+                    onToggled: page.viaNetwork = checked
                 }
             }
             AdminFileRow {

@@ -1095,7 +1095,12 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 width: parent.width / 2
-                height: parent.height / 2
+                // half the area, or what the buttons, the boot-mode switch and the
+                // selected firmware's line need where the page is short (a small screen):
+                // none of them is drawn over another or past the box
+                height: Math.max(parent.height / 2,
+                                 actionsColumn.y + actionsColumn.height + page.dpY(6)
+                                 + (selectedText.visible ? selectedText.height + page.dpY(4) : 0))
                 color: ThemeHandler.pallete_color
                 border.width: 1
                 border.color: ThemeHandler.palleteBorder_color
@@ -1107,6 +1112,7 @@ Rectangle {
                     lbl_text: PR.const_FW_ACTIONS
                 }
                 Column {
+                    id: actionsColumn
                     anchors.top: actionsTitle.bottom
                     anchors.topMargin: page.dpY(6)
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -1172,6 +1178,7 @@ Rectangle {
                     }
                 }
                 TovrekTitleLabel {
+                    id: selectedText
                     objectName: "fwSelectedText"
                     anchors.left: parent.left
                     anchors.leftMargin: page.dpX(10)

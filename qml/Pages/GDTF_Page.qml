@@ -417,8 +417,12 @@ Rectangle {
 
             Rectangle {
                 id: actionsBox
+                objectName: "gdtfActions"
                 width: parent.width
-                height: (parent.height - parent.spacing) / 2
+                // half the column, or what the details and the export button need where
+                // the page is short (a small screen): the button is never cut off
+                height: Math.max((parent.height - parent.spacing) / 2,
+                                 actionsContent.y + actionsContent.height + page.dpY(8))
                 color: ThemeHandler.pallete_color
                 border.width: 1
                 border.color: ThemeHandler.palleteBorder_color
@@ -430,6 +434,7 @@ Rectangle {
                     lbl_text: PR.const_GDTF_ACTIONS
                 }
                 Column {
+                    id: actionsContent
                     anchors.top: actionsTitle.bottom
                     anchors.topMargin: page.dpY(6)
                     anchors.left: parent.left
@@ -479,7 +484,7 @@ Rectangle {
                 id: statusBox
                 objectName: "gdtfStatusBox"
                 width: parent.width
-                height: (parent.height - parent.spacing) / 2
+                height: parent.height - parent.spacing - actionsBox.height
                 color: ThemeHandler.pallete_color
                 border.width: 1
                 border.color: ThemeHandler.palleteBorder_color

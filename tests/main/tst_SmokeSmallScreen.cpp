@@ -57,12 +57,14 @@ private slots:
     }
 
     // What a technician comes to a page for reads whole on the small screen: the firmware
-    // page's actions and the RDM page's tab titles, which name their columns.
+    // page's actions, the RDM page's tab titles, which name their columns, and the GDTF
+    // page's export button.
     void wholeTexts_data()
     {
         QTest::addColumn<QString>("box");
         QTest::newRow("firmware actions") << QStringLiteral("fwActions");
         QTest::newRow("RDM tab titles") << QStringLiteral("rdmTabBar");
+        QTest::newRow("GDTF actions") << QStringLiteral("gdtfActions");
     }
 
     void wholeTexts()

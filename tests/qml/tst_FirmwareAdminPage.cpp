@@ -4,6 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <memory>
 
@@ -134,6 +135,40 @@ private slots:
         QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages matching the search"));
         QVERIFY(field->setProperty("text", QString()));
         QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages in the library yet"));
+    }
+
+    // Every control of the form stands whole inside the form's column, left of its scroll
+    // bar when the form is taller than its area (a laptop's or a netbook's page): the
+    // bar covered the browse buttons and the choice boxes' arrows, and the two update
+    // boxes side by side ran past the column.
+    void formControlsBesideTheScrollBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("full HD") << QSize(1920, 1010) << false;
+        QTest::newRow("laptop") << QSize(1366, 690) << true;
+        QTest::newRow("netbook") << QSize(1024, 530) << true;
+    }
+
+    void formControlsBesideTheScrollBar()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        auto *window = qobject_cast<QQuickWindow *>(m_host.get());
+        const auto restore = QmlPageHost::resizedWhileInScope(window, size);
+        auto *form = qobject_cast<QQuickItem *>(child("fwaForm"));
+        auto *bar = qobject_cast<QQuickItem *>(child("fwaFormBar"));
+        QVERIFY(form && bar);
+        QTRY_COMPARE(window->contentItem()->height(), qreal(size.height()));
+        QCOMPARE(bar->property("size").toReal() < 1.0, scrolls);
+        QList<QQuickItem *> controls;
+        for (const char *name : {"fwaProtocol", "fwaFirmwareRowBrowse", "fwaViaDmx", "fwaViaNetwork", "fwaReadmeRowBrowse",
+                                 "fwaUsbRowBrowse", "fwaK7RowBrowse", "fwaRange"}) {
+            controls << qobject_cast<QQuickItem *>(child(name));
+            QVERIFY2(controls.last(), name);
+        }
+        const QStringList past = QmlPageHost::controlsPastTheFormColumn(form, bar, controls);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join('\n')));
     }
 
     // Chosen files become local paths: the root kept, escapes decoded; a name with ","

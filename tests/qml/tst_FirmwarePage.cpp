@@ -1699,6 +1699,51 @@ private slots:
         QCOMPARE(series->rowCount(), seriesBefore);
         controller()->clearLastImportFilePath();
     }
+
+    // A package with a boot mode selected: the boot-mode switch and the "Selected
+    // firmware" line stand whole inside the ACTIONS box, one above the other, on a large
+    // screen and on the short page of a laptop or a netbook (the box of half the area
+    // drew the line over the switch and let the switch run into the STATUS box).
+    void actionsBoxHoldsTheBootSwitch_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full HD") << QSize(1920, 1010);
+        QTest::newRow("laptop") << QSize(1366, 690);
+        QTest::newRow("netbook") << QSize(1024, 530);
+    }
+    void actionsBoxHoldsTheBootSwitch()
+    {
+        QFETCH(QSize, size);
+        FirmwarePageDriver::Package p;
+        p.series = QStringLiteral("Zeta");
+        p.fixture = QStringLiteral("Boot");
+        p.version = QStringLiteral("1.0");
+        p.type = QStringLiteral("Tovrek");
+        p.bootMode = QStringLiteral("1");
+        if (!controller()->getFwListMap().contains(p.key()))
+            importPackage(p);
+        QTRY_VERIFY(selectSettled("Zeta", "Boot", "1.0"));
+        auto *window = qobject_cast<QQuickWindow *>(m_host.get());
+        const auto restore = QmlPageHost::resizedWhileInScope(window, size);
+        QTRY_COMPARE(window->contentItem()->height(), qreal(size.height()));
+        auto *box = qobject_cast<QQuickItem *>(child("fwActions"));
+        auto *status = qobject_cast<QQuickItem *>(child("fwStatusBox"));
+        QVERIFY(box && status);
+        const auto inBox = [box](const char *name) {
+            auto *item = box->findChild<QQuickItem *>(QLatin1String(name));
+            return item && item->isVisible() ? item->mapRectToItem(box, QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QRectF boot = inBox("fwBootSwitch");
+        const QRectF selected = inBox("fwSelectedText");
+        const QRectF lastButton = inBox("fwExportUsbButton");
+        const QString where = QStringLiteral("box 0..%1, last button %2..%3, switch %4..%5, line %6..%7")
+                                  .arg(box->height()).arg(lastButton.top()).arg(lastButton.bottom()).arg(boot.top())
+                                  .arg(boot.bottom()).arg(selected.top()).arg(selected.bottom());
+        QVERIFY2(!boot.isEmpty() && !selected.isEmpty(), qPrintable(where));
+        QVERIFY2(boot.top() >= lastButton.bottom() && selected.top() >= boot.bottom()
+                     && selected.bottom() <= box->height(), qPrintable(where));
+        QVERIFY2(status->y() >= box->y() + box->height() && status->height() > 0, qPrintable(where));
+    }
 };
 
 QTEST_MAIN(TestFirmwarePage)

@@ -213,6 +213,35 @@ private slots:
                  QString("Choose a GDTF file in the library, then one of its DMX modes: the mode's channels appear here"));
     }
 
+    // The export button stands whole inside the ACTIONS box, above the STATUS box, on a
+    // large screen and on the short page area of a laptop or a netbook.
+    void exportButtonShownOnEveryScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full HD") << QSize(1920, 1010);
+        QTest::newRow("laptop") << QSize(1366, 690);
+        QTest::newRow("netbook") << QSize(1024, 530);
+    }
+
+    void exportButtonShownOnEveryScreen()
+    {
+        QFETCH(QSize, size);
+        auto *window = qobject_cast<QQuickWindow *>(m_host.get());
+        const auto restore = QmlPageHost::resizedWhileInScope(window, size);
+        auto *box = qobject_cast<QQuickItem *>(child("gdtfActions"));
+        auto *button = qobject_cast<QQuickItem *>(child("gdtfExportButton"));
+        auto *status = qobject_cast<QQuickItem *>(child("gdtfStatusBox"));
+        QTRY_COMPARE(rootItem()->height(), qreal(size.height()));
+        QVERIFY(button->isVisible());
+        const QRectF inBox = button->mapRectToItem(box, QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(inBox.top() >= 0 && inBox.bottom() <= box->height() && inBox.height() > 10,
+                 qPrintable(QStringLiteral("button at %1..%2 in a box of height %3")
+                                .arg(inBox.top()).arg(inBox.bottom()).arg(box->height())));
+        const QRectF statusInBox = status->mapRectToItem(box, QRectF(0, 0, status->width(), status->height()));
+        QVERIFY2(statusInBox.top() >= box->height() && status->height() > 0,
+                 qPrintable(QStringLiteral("status at %1, height %2").arg(statusInBox.top()).arg(status->height())));
+    }
+
     void libraryShownAndChosen()
     {
         writeArchive("Maker@Beam_Spot@1.2.gdtf", gdtfDescription("Spot", "0xA3", true), true);

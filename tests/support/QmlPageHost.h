@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -76,6 +78,28 @@ inline QList<QQuickItem *> itemsWhere(QQuickItem *root, const std::function<bool
     for (QQuickItem *child : root->childItems())
         found << itemsWhere(child, test);
     return found;
+}
+
+// The window at another size (a smaller screen) until the returned guard ends.
+inline auto resizedWhileInScope(QQuickWindow *window, const QSize &size)
+{
+    const QSize before = window->size();
+    window->resize(size);
+    return qScopeGuard([window, before] { window->resize(before); });
+}
+
+// The controls of a scrolled form that do not stand whole inside its column, left of
+// its vertical scroll bar while the bar shows ("name at left..right, room up to x").
+inline QStringList controlsPastTheFormColumn(QQuickItem *form, QQuickItem *bar, const QList<QQuickItem *> &controls)
+{
+    QStringList past;
+    const qreal room = bar && bar->property("size").toReal() < 1.0 ? bar->x() : form->width();
+    for (QQuickItem *control : controls) {
+        const QRectF at = control->mapRectToItem(form, QRectF(0, 0, control->width(), control->height()));
+        if (at.left() < 0 || at.right() > room + 0.5 || at.width() <= 0)
+            past << QStringLiteral("%1 at %2..%3, room up to %4").arg(control->objectName()).arg(at.left()).arg(at.right()).arg(room);
+    }
+    return past;
 }
 
 // What a list panel shows in place of its list: the text drawn while the list is

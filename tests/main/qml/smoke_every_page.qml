@@ -406,6 +406,38 @@ Item {
         return p.x < window.width && p.y < window.height && p.x + item.width > 0 && p.y + item.height > 0
     }
     readonly property var strayText: /\bundefined\b|\bNaN\b|\[object \w+\]|^\s*null\s*$|\bTODO\b|\bLorem\b/
+    // A button of the program's own or of the controls (push button, check box, switch,
+    // a combo box's face): `instanceof` does not know the controls' abstract base
+    function isButton(item) {
+        return (item.lbl_text !== undefined && item.clickedList !== undefined)
+               || (item.checkable !== undefined && item.autoExclusive !== undefined)
+               || (item.currentIndex !== undefined && item.displayText !== undefined && item.popup !== undefined)
+    }
+    function describeButton(item) {
+        var label = item.lbl_text !== undefined ? item.lbl_text : item.text
+        return describe({ text: label, objectName: item.objectName, parent: item.parent })
+    }
+    // A button that lies partly outside the box that clips it (a box of fixed height on a
+    // short page, a form wider than its column) cannot be read or clicked. Inside a list
+    // or other scrolled view the user scrolls to it along the way the view scrolls: that
+    // is no cut.
+    function cutByItsBox(item) {
+        for (var p = item.parent; p; p = p.parent) {
+            if (!p.clip)
+                continue
+            var r = item.mapToItem(p, 0, 0)
+            var scrolls = p instanceof Flickable
+            var acrossCut = (r.x < -1 || r.x + item.width > p.width + 1)
+                            && !(scrolls && p.flickableDirection !== Flickable.VerticalFlick && p.contentWidth > p.width)
+            var downCut = (r.y < -1 || r.y + item.height > p.height + 1)
+                          && !(scrolls && p.flickableDirection !== Flickable.HorizontalFlick && p.contentHeight > p.height)
+            if (acrossCut || downCut)
+                return Math.round(item.width) + "x" + Math.round(item.height) + " at " + Math.round(r.x) + ","
+                       + Math.round(r.y) + " in a box of " + Math.round(p.width) + "x" + Math.round(p.height)
+            return ""
+        }
+        return ""
+    }
     function checkItem(item, found) {
         if (!item || !shownOnScreen(item))
             return
@@ -423,6 +455,11 @@ Item {
             var ratio = contrast(item.color, backgroundOf(item))
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
+        }
+        if (isButton(item)) {
+            var cut = cutByItsBox(item)
+            if (cut)
+                found.push("button cut off by its box " + describeButton(item) + ": " + cut)
         }
         var lists = [item.children]
         if (item.contentItem && item.contentItem.parent !== item && item.contentItem !== item)
