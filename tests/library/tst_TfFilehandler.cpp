@@ -181,6 +181,45 @@ private slots:
         QCOMPARE(names(h.seriesList()), added);
     }
 
+    // A reload builds the tree in bulk, in the tree's own order: it gives the tree that
+    // adding the same entries one by one, in the order a reload reads them (by key),
+    // gives, "SYSTEM" included wherever its first entry puts it.
+    void reloadBuildsTheTreeAddingGives_data()
+    {
+        QTest::addColumn<QStringList>("fixtures");  // "fixture name/version"
+        QTest::addColumn<bool>("mappingMember");    // the index has no mapping entry
+        QStringList versions;
+        for (int v = 1; v <= 24; ++v)
+            versions << QStringLiteral("Spot/%1").arg(v % 2 ? v : 30 - v);
+        QTest::newRow("versions of one fixture, scattered") << versions << false;
+        QTest::newRow("series around SYSTEM, no mapping entry")
+            << QStringList{"T/1", "SYSTEM x/1", "R/2", "S! y/1", "S!/1", "U/1", "SYSTEM/1", "A/1", "R/1"} << true;
+        QTest::newRow("SYSTEM after every series") << QStringList{"SYSTEM/1", "B/1", "A/1", "C/2", "C/1"} << true;
+        QTest::newRow("with the mapping entry") << QStringList{"T/1", "SYSTEM x/1", "R/1", "R/3", "R/2"} << false;
+    }
+
+    void reloadBuildsTheTreeAddingGives()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(bool, mappingMember);
+        QJsonObject root{{"fixturefiles", QJsonObject()}};
+        if (mappingMember)
+            root.insert("parametermappingfile", QJsonArray());
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), root));
+        QMap<QString, FixToken> byKey;
+        for (const QString &f : std::as_const(fixtures)) {
+            const FixToken t = fixture(f.section('/', 0, 0), f.section('/', 1), Enums::LOCAL);
+            byKey.insert(t.key, t);
+        }
+        TfFilehandler added;
+        for (const FixToken &t : std::as_const(byKey))
+            QCOMPARE(added.addToEntry(t.key, t), 3);
+        TfFilehandler reloaded;
+        reloaded.updateCloudModel();
+        QCOMPARE(names(reloaded.seriesList()), names(added.seriesList()));
+        QCOMPARE(reloaded.seriesList(), added.seriesList());
+    }
+
     // "parametermappingfile": absent, null, text, two, text, absent.
     void mappingMemberTransitions()
     {

@@ -52,7 +52,10 @@
 // optionally settleMiddle(m) (a middle level's values set again from its leaves once
 // one of them went),
 // and optionally acceptable(key, token) (another rule for entries), findTop/insertTopAt
-// (another top-level order), prelude(index) (entries appended before the listed ones)
+// (another top-level order) with topsInOrder(names) (the tops in the order appending
+// entries one by one gives them, from their names in the order they first appear, so
+// that a reload builds the tree in bulk), prelude(index) (entries appended before the
+// listed ones)
 // and deletePackages(tokens, index) (another removal of package files: all of one
 // change at once, so that what it looks up in the index is looked up once). A Kind
 // needs only what its handler's calls use.
@@ -890,15 +893,18 @@ private:
     }
 
     // Fills the empty tree with entries as appending them one by one in their order
-    // would. Where the tops are kept in name order, the entries are taken in the tree's
-    // own order instead, so that every top, middle and leaf lands at the end of its list:
-    // in the index's order an entry may land in the middle of a list of a hundred
-    // thousand, and the moves of an index of such entries would take minutes. The
-    // entries of one middle keep their order among themselves, so the middle's values
-    // and a leaf named twice come out as they would.
+    // would. The entries are taken in the tree's own order instead (the tops in name
+    // order, or as the Kind's topsInOrder gives them), so that every top, middle and leaf
+    // lands at the end of its list: in the index's order an entry may land in the middle
+    // of a list of a hundred thousand, and the moves of an index of such entries (the
+    // versions of one fixture, listed oldest first) would take minutes. The entries of
+    // one middle keep their order among themselves, so the middle's values and a leaf
+    // named twice come out as they would.
     void buildLocked(const QList<std::pair<QString, Token>> &entries)
     {
-        if constexpr (requires(const Tree &tree, const QString &name) { Kind::findTop(tree, name); }) {
+        constexpr bool ownTopOrder = requires(const Tree &tree, const QString &name) { Kind::findTop(tree, name); };
+        constexpr bool topsInOrder = requires(const QStringList &firstSeen) { Kind::topsInOrder(firstSeen); };
+        if constexpr (ownTopOrder && !topsInOrder) {
             for (const auto &[key, token] : entries)
                 appendLocked(key, token);
         } else {
@@ -906,15 +912,35 @@ private:
             entryNames.reserve(entries.size());
             for (const auto &entry : entries)
                 entryNames.append(names(entry.second));
+            // A top's place in the Kind's own order, by its name.
+            QHash<QString, qsizetype> topRank;
+            if constexpr (ownTopOrder) {
+                QStringList firstSeen;
+                for (const Names &n : std::as_const(entryNames)) {
+                    if (!topRank.contains(n[0])) {
+                        topRank.insert(n[0], 0);
+                        firstSeen.append(n[0]);
+                    }
+                }
+                const QStringList ordered = Kind::topsInOrder(firstSeen);
+                for (qsizetype i = 0; i < ordered.size(); ++i)
+                    topRank.insert(ordered.at(i), i);
+            }
+            const auto topBefore = [&topRank](const QString &a, const QString &b) {
+                if constexpr (ownTopOrder)
+                    return topRank.value(a) < topRank.value(b);
+                else
+                    return a < b;
+            };
             QList<qsizetype> order(entries.size());
             std::iota(order.begin(), order.end(), qsizetype(0));
             const auto sameMiddle = [&entryNames](qsizetype a, qsizetype b) {
                 return entryNames.at(a)[0] == entryNames.at(b)[0] && entryNames.at(a)[1] == entryNames.at(b)[1];
             };
-            std::stable_sort(order.begin(), order.end(), [&entryNames](qsizetype a, qsizetype b) {
+            std::stable_sort(order.begin(), order.end(), [&entryNames, &topBefore](qsizetype a, qsizetype b) {
                 const Names &x = entryNames.at(a);
                 const Names &y = entryNames.at(b);
-                return x[0] != y[0] ? x[0] < y[0] : x[1] < y[1];
+                return x[0] != y[0] ? topBefore(x[0], y[0]) : x[1] < y[1];
             });
             for (auto run = order.cbegin(); run != order.cend();) {
                 const Names &n = entryNames.at(*run);

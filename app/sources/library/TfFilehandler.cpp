@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+
 #include "utility/FileLoader.h"
 #include "utility/GuiThread.h"
 #include "library/FixtureBasePath.h"
@@ -113,6 +116,33 @@ struct TfFilehandler::Kind : SeriesTreeLevels
         if (name == TfFilehandlerDetail::SystemSeries)
             return int(tree.size());
         return int(firstAfter(tree, [&name](const QString &n) { return n > name; }));
+    }
+
+    // The series as appending entries one by one leaves them, from their names in the
+    // order they first appear: ascending, and "SYSTEM" right behind the greatest series
+    // that appeared before it (first when none did), where insertTopAt put it and
+    // firstAfter keeps it.
+    static QStringList topsInOrder(const QStringList &firstSeen)
+    {
+        QStringList series;
+        series.reserve(firstSeen.size());
+        bool system = false;
+        std::optional<QString> before;  // the greatest series that appeared before "SYSTEM"
+        for (const QString &name : firstSeen) {
+            if (name == TfFilehandlerDetail::SystemSeries) {
+                system = true;
+                continue;
+            }
+            series.append(name);
+            if (!system && (!before || name > *before))
+                before = name;
+        }
+        std::sort(series.begin(), series.end());
+        if (system) {
+            const auto at = before ? std::upper_bound(series.cbegin(), series.cend(), *before) : series.cbegin();
+            series.insert(at - series.cbegin(), TfFilehandlerDetail::SystemSeries);
+        }
+        return series;
     }
 
     // A fixture file or a mapping file (named by its key alone).
