@@ -7,6 +7,7 @@
 #include <atomic>
 #include <clocale>
 
+#include "LibraryBatchAddition.h"
 #include "utility/FileLoader.h"
 #include "library/FwFilehandler.h"
 #include "utility/LibraryPaths.h"
@@ -633,6 +634,68 @@ private slots:
         writeIndex({{QStringLiteral("plain"), QStringLiteral("/A/B/C|x")}});
         FwFilehandler h;
         QCOMPARE(h.getFwToken(QStringLiteral("plain")), FwToken());
+    }
+
+    // Registering many packages at once leaves the tree, the latest-version map and the
+    // index file that adding them one by one (in key order) leaves: into a loaded tree,
+    // over entries listed, local or marked DELETED, each fixture's values from its last
+    // entry. An entry is "series/fixture/version", with "/L" for a local one (else
+    // downloaded) or, beforehand, "/X" for one then marked DELETED. (An entry listed
+    // with the same source is left alone by a single addition but written again by one
+    // of many, so no batch here holds one.)
+    void addingABatchGivesWhatAddingOneByOneGives_data()
+    {
+        QTest::addColumn<QStringList>("listed");  // added one by one beforehand
+        QTest::addColumn<QStringList>("batch");
+        QStringList versions;
+        for (int v = 1; v <= 24; ++v)
+            versions << QStringLiteral("S/Spot/1.%1").arg(v % 2 ? v : 30 - v);
+        QTest::newRow("versions of one fixture, scattered") << QStringList{"S/Spot/1.5", "S/Wash/2.0"} << versions;
+        QTest::newRow("series and fixtures between the listed ones")
+            << QStringList{"B/Spot/1.0", "D/Wash/1.0", "D/Spot/2.0"}
+            << QStringList{"A/Spot/1.0", "C/Spot/1.0", "D/Beam/1.0", "D/Spot/1.0", "D/Wash/3.0", "E/Wash/1.0"};
+        QTest::newRow("entries listed, local or DELETED")
+            << QStringList{"S/Spot/1.0/X", "S/Spot/2.0/L", "S/Spot/3.0", "S/Wash/1.0/X", "T/Wash/1.0/L"}
+            << QStringList{"S/Spot/1.0", "S/Spot/2.0", "S/Wash/1.0/L", "S/Wash/2.0", "T/Wash/1.0"};
+    }
+
+    void addingABatchGivesWhatAddingOneByOneGives()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, batch);
+        const auto tokens = [](const QStringList &entries) {
+            QMap<QString, FwToken> byKey;
+            for (const QString &e : entries) {
+                const QStringList p = e.split('/');
+                FwToken t = token(p.at(0), p.at(1), p.at(2), p.value(3) == "L" ? Enums::LOCAL : Enums::DOWNLOADED,
+                                  p.at(1) == "Wash" ? QStringLiteral("0x0002") : QStringLiteral("0x0001,0x0003"));
+                t.manufacturer = "Maker " + t.version;
+                if (p.value(3) == "X")
+                    t.comment = QStringLiteral("deleted");
+                byKey.insert(t.key, t);
+            }
+            return byKey;
+        };
+        const auto addOne = [](FwFilehandler &h, const QString &key, const FwToken &t) { return h.addToEntry(key, t); };
+        const auto treeOf = [](const FwFilehandler &h) { return h.seriesList(); };
+        QList<LibraryBatchAddition::Left<QList<Series>>> left;
+        QList<QList<LatestVersion>> latest;
+        for (const bool atOnce : {false, true}) {
+            init();
+            FwFilehandler h;
+            for (const FwToken &t : tokens(listed)) {
+                QCOMPARE(h.addToEntry(t.key, t), 3);
+                if (t.comment == "deleted")
+                    QCOMPARE(h.removeFromEntry(t.key, t), 3);
+            }
+            left.append(LibraryBatchAddition::add(atOnce, Library::Firmware, h, tokens(batch), addOne, treeOf));
+            QVERIFY(left.constLast().allAdded);
+            latest.append({h.getLatestVersion(1), h.getLatestVersion(2), h.getLatestVersion(3)});
+        }
+        QCOMPARE(names(left.at(1).tree), names(left.at(0).tree));
+        QCOMPARE(left.at(1).tree, left.at(0).tree);
+        QCOMPARE(left.at(1).index, left.at(0).index);
+        QCOMPARE(latest.at(1), latest.at(0));
     }
 
     // Random adds, marks, removals and bulk removals: tree and map always equal a reload.

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QtConcurrent>
 
+#include "LibraryBatchAddition.h"
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
@@ -196,6 +197,66 @@ private slots:
         PfFileHandler fresh;
         fresh.updateCloudModel();
         QCOMPARE(fresh.ranges(), h.ranges());
+    }
+
+    // Registering many packages at once leaves the tree and the index file that adding
+    // them one by one (in key order) leaves: into a loaded tree, over entries listed,
+    // local or marked DELETED, each product's model ids from its first component. An
+    // entry is "range/product/component", with "/L" for a local one (else downloaded)
+    // or, beforehand, "/X" for one then marked DELETED.
+    void addingABatchGivesWhatAddingOneByOneGives_data()
+    {
+        QTest::addColumn<QStringList>("listed");  // added one by one beforehand
+        QTest::addColumn<QStringList>("batch");
+        QStringList components;
+        for (int c = 1; c <= 24; ++c)
+            components << QStringLiteral("A/P/x%1").arg(c % 2 ? c : 30 - c);
+        QTest::newRow("components of one product, scattered") << QStringList{"A/P/x5", "A/Q/x1"} << components;
+        QTest::newRow("ranges and products between the listed ones")
+            << QStringList{"B/P/x1", "D/Q/x1", "D/P/x2"}
+            << QStringList{"A/P/x1", "C/P/x1", "D/O/x1", "D/P/x1", "D/Q/x3", "E/Q/x1", "a/P/x1"};
+        QTest::newRow("later components of a listed product")
+            << QStringList{"A/P/x1"} << QStringList{"A/P/x7", "A/P/x3"};
+        QTest::newRow("entries listed, local or DELETED")
+            << QStringList{"A/P/x1/X", "A/P/x2/L", "A/P/x3", "A/Q/x1/X", "B/Q/x1/L"}
+            << QStringList{"A/P/x1", "A/P/x0", "A/P/x2", "A/P/x3", "A/Q/x1/L", "A/Q/x2", "B/Q/x1"};
+    }
+
+    void addingABatchGivesWhatAddingOneByOneGives()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, batch);
+        const auto tokens = [](const QStringList &entries) {
+            QMap<QString, PfToken> byKey;
+            for (const QString &e : entries) {
+                const QStringList p = e.split('/');
+                PfToken t = token(p.at(0), p.at(1), p.at(2), p.value(3) == "L" ? Enums::LOCAL : Enums::DOWNLOADED);
+                t.deviceModelIDs = "0x01" + p.at(2).mid(1).rightJustified(2, '0');
+                if (p.value(3) == "X")
+                    t.authorAndComment = QStringLiteral("Ann : deleted");
+                byKey.insert(t.key, t);
+            }
+            return byKey;
+        };
+        const auto addOne = [](PfFileHandler &h, const QString &key, const PfToken &t) {
+            return h.addOrUpdateToEntries(key, t, QString());
+        };
+        const auto treeOf = [](const PfFileHandler &h) { return h.ranges(); };
+        QList<LibraryBatchAddition::Left<QList<Range>>> left;
+        for (const bool atOnce : {false, true}) {
+            init();
+            PfFileHandler h;
+            for (const PfToken &t : tokens(listed)) {
+                QCOMPARE(h.addOrUpdateToEntries(t.key, t, QString()), 3);
+                if (t.authorAndComment.endsWith("deleted"))
+                    QCOMPARE(h.removeFromEntries(t.key, t, QString()), 3);
+            }
+            left.append(LibraryBatchAddition::add(atOnce, Library, h, tokens(batch), addOne, treeOf));
+            QVERIFY(left.constLast().allAdded);
+        }
+        QCOMPARE(names(left.at(1).tree), names(left.at(0).tree));
+        QCOMPARE(left.at(1).tree, left.at(0).tree);
+        QCOMPARE(left.at(1).index, left.at(0).index);
     }
 
     void removals()

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "LibraryBatchAddition.h"
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
@@ -218,6 +219,78 @@ private slots:
         reloaded.updateCloudModel();
         QCOMPARE(names(reloaded.seriesList()), names(added.seriesList()));
         QCOMPARE(reloaded.seriesList(), added.seriesList());
+    }
+
+    // Registering many packages at once merges them into the tree and the index in one
+    // pass each: it leaves the tree and the index file that adding the same entries one
+    // by one (in key order) leaves, in a loaded tree, entries already listed, a local
+    // entry meeting a downloaded one, mapping files and "SYSTEM" included. An entry is
+    // "fixture name/version", with "/L" for a local one (else downloaded), or
+    // "map:name" for a mapping file.
+    void addingABatchGivesWhatAddingOneByOneGives_data()
+    {
+        QTest::addColumn<QStringList>("listed");  // added one by one beforehand
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<bool>("mappingMember");  // the index has an empty mapping list
+        QStringList versions;
+        for (int v = 1; v <= 24; ++v)
+            versions << QStringLiteral("Spot/%1").arg(v % 2 ? v : 30 - v);
+        QTest::newRow("versions of one fixture, scattered")
+            << QStringList{"Spot/5", "Spot/13", "Wash/1"} << versions << false;
+        QTest::newRow("new series around SYSTEM")
+            << QStringList{"T/1", "SYSTEM x/1", "R/2"} << QStringList{"S! y/1", "A/1", "U/1", "SYSTEM/1", "R/1", "Z/1"}
+            << false;
+        QTest::newRow("SYSTEM first comes in the batch")
+            << QStringList{"B/1", "D/1"} << QStringList{"A/1", "C/1", "SYSTEM y/2", "SYSTEM/1", "E/1", "Z/1"} << false;
+        QTest::newRow("SYSTEM first in the tree")
+            << QStringList{"SYSTEM/1", "M/1"} << QStringList{"A/1", "SYSTEM/2", "N/1", "M/2"} << false;
+        QTest::newRow("entries already listed")
+            << QStringList{"Spot/1/L", "Spot/2", "Wash/1", "Wash/2/L"}
+            << QStringList{"Spot/1", "Spot/2", "Wash/1/L", "Wash/2/L", "Spot/3", "Wash/0"} << false;
+        QTest::newRow("mapping files") << QStringList{"Spot/1", "map:Map A"}
+                                       << QStringList{"map:Map B", "map:Map A/L", "Spot/2", "SYSTEM/1"} << false;
+        QTest::newRow("beside the stand-in mapping entry of an index without one")
+            << QStringList{} << QStringList{"B/1", "A/2", "A/1"} << false;
+        QTest::newRow("into an empty tree") << QStringList{} << QStringList{"B/1", "A/2", "A/1"} << true;
+    }
+
+    void addingABatchGivesWhatAddingOneByOneGives()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, batch);
+        QFETCH(bool, mappingMember);
+        const auto tokens = [](const QStringList &entries) {
+            QMap<QString, FixToken> byKey;
+            for (const QString &e : entries) {
+                const QString mark = e.startsWith("map:") ? e.section('/', 1, 1) : e.section('/', 2, 2);
+                const Enums::FileSource source = mark == "L" ? Enums::LOCAL : Enums::DOWNLOADED;
+                const FixToken t = e.startsWith("map:") ? mapping(e.mid(4).section('/', 0, 0), source)
+                                                        : fixture(e.section('/', 0, 0), e.section('/', 1, 1), source);
+                byKey.insert(t.key, t);
+            }
+            return byKey;
+        };
+        const auto addOne = [](TfFilehandler &h, const QString &key, const FixToken &t) {
+            return h.addToEntry(key, t);
+        };
+        const auto treeOf = [](const TfFilehandler &h) { return h.seriesList(); };
+        QList<LibraryBatchAddition::Left<QList<Series>>> left;
+        for (const bool atOnce : {false, true}) {
+            init();
+            QJsonObject root{{"fixturefiles", QJsonObject()}};
+            if (mappingMember)
+                root.insert("parametermappingfile", QJsonArray());
+            QVERIFY(FileLoader::writeJsonObject(indexPath(), root));
+            TfFilehandler h;
+            h.updateCloudModel();
+            for (const FixToken &t : tokens(listed))
+                QCOMPARE(h.addToEntry(t.key, t), 3);
+            left.append(LibraryBatchAddition::add(atOnce, Library, h, tokens(batch), addOne, treeOf));
+            QVERIFY(left.constLast().allAdded);
+        }
+        QCOMPARE(names(left.at(1).tree), names(left.at(0).tree));
+        QCOMPARE(left.at(1).tree, left.at(0).tree);
+        QCOMPARE(left.at(1).index, left.at(0).index);
     }
 
     // "parametermappingfile": absent, null, text, two, text, absent.

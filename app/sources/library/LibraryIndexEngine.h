@@ -120,6 +120,29 @@ public:
         return Token::fromEntry(key, list.value(key).toString());
     }
 
+    // The object with members set (added, or replaced where it has them), built in one
+    // merged pass: a JSON object keeps its members in one sorted array, and inserting
+    // thousands one by one moved the members after each of them every time.
+    static QJsonObject withMembers(const QJsonObject &object, const QMap<QString, QJsonValue> &members)
+    {
+        if (members.isEmpty())
+            return object;
+        QJsonObject merged;
+        auto it = object.constBegin();
+        const auto keep = [&](const QString &key) {
+            if (!members.contains(key))
+                merged.insert(key, it.value());
+        };
+        for (auto member = members.cbegin(); member != members.cend(); ++member) {
+            for (; it != object.constEnd() && it.key() < member.key(); ++it)
+                keep(it.key());
+            merged.insert(member.key(), member.value());
+        }
+        for (; it != object.constEnd(); ++it)
+            keep(it.key());
+        return merged;
+    }
+
     // Whether the index can hold the entry: a plain key, an entry path of the
     // library's form, no field holding "|" or a line break (or the Kind's own rule).
     static bool acceptable(const QString &key, const Token &token)
@@ -198,25 +221,27 @@ public:
             return Written;
         return edit(true, QString(), QString(), [&](QJsonObject &index) {
             Change change;
-            QJsonObject list = index.value(facts().listKey).toObject();
+            const QJsonObject list = index.value(facts().listKey).toObject();
+            QMap<QString, QJsonValue> written;
             for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
                 const QString entry = it.value().toEntry();
-                const Token written = Token::fromEntry(it.key(), entry);
-                if (list.contains(it.key())) {
-                    const Token stored = Token::fromEntry(it.key(), list.value(it.key()).toString());
-                    if (keepsDownloaded(stored, it.value()))
+                const Token token = Token::fromEntry(it.key(), entry);
+                const auto stored = list.constFind(it.key());
+                if (stored != list.constEnd()) {
+                    const Token was = Token::fromEntry(it.key(), stored.value().toString());
+                    if (keepsDownloaded(was, it.value()))
                         continue;
-                    if (stored.path != written.path)
-                        change.displaced.append(stored);
+                    if (was.path != token.path)
+                        change.displaced.append(was);
                 }
-                list.insert(it.key(), entry);
-                change.added.append({it.key(), written});
+                written.insert(it.key(), entry);
+                change.added.append({it.key(), token});
             }
             if (change.added.isEmpty()) {
                 change.result = Unchanged;
                 return change;
             }
-            index.insert(facts().listKey, list);
+            index.insert(facts().listKey, withMembers(list, written));
             return change;
         });
     }
@@ -777,6 +802,122 @@ private:
             leaves.insert(l, leaf);
     }
 
+    // Appends entries to the tree as appending them one by one in their order would,
+    // with every level merged once: one by one, each entry of a batch of thousands
+    // landing inside a long list moved the rest of that list. The tops take the order
+    // the Kind gives them (see topsInOrder) from the tree's tops followed by the new
+    // ones as they first appear; middles and leaves are merged into their sorted lists,
+    // and a middle's values are set from its entries in their order.
+    void appendAllLocked(const QList<std::pair<QString, Token>> &entries)
+    {
+        constexpr bool ownTopOrder = requires(const Tree &tree, const QString &name) { Kind::findTop(tree, name); };
+        constexpr bool topsInOrder = requires(const QStringList &firstSeen) { Kind::topsInOrder(firstSeen); };
+        if (entries.size() < 2 || (ownTopOrder && !topsInOrder)) {
+            for (const auto &[key, token] : entries)
+                appendLocked(key, token);
+            return;
+        }
+        QList<Names> entryNames;
+        entryNames.reserve(entries.size());
+        // top -> middle -> the entries of that middle, in their order
+        QHash<QString, QMap<QString, QList<qsizetype>>> byTop;
+        QHash<QString, qsizetype> treeTops;
+        QStringList firstSeen;
+        firstSeen.reserve(m_tree.size());
+        for (qsizetype t = 0; t < m_tree.size(); ++t) {
+            treeTops.insert(m_tree.at(t).*Kind::topName, t);
+            firstSeen.append(m_tree.at(t).*Kind::topName);
+        }
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            entryNames.append(names(entries.at(i).second));
+            const Names &n = entryNames.constLast();
+            if (!treeTops.contains(n[0]) && !byTop.contains(n[0]))
+                firstSeen.append(n[0]);
+            byTop[n[0]][n[1]].append(i);
+        }
+        QStringList ordered;
+        if constexpr (topsInOrder) {
+            ordered = Kind::topsInOrder(firstSeen);
+        } else {
+            ordered = std::move(firstSeen);
+            std::sort(ordered.begin(), ordered.end());
+        }
+        Tree tree;
+        tree.reserve(ordered.size());
+        for (const QString &name : std::as_const(ordered)) {
+            const auto old = treeTops.constFind(name);
+            Top top;
+            if (old != treeTops.constEnd())
+                top = std::move(m_tree[old.value()]);
+            else
+                top.*Kind::topName = name;
+            const auto added = byTop.constFind(name);
+            if (added != byTop.constEnd())
+                mergeMiddles(top.*Kind::middles, added.value(), entries, entryNames);
+            tree.append(std::move(top));
+        }
+        m_tree = std::move(tree);
+    }
+
+    // Merges the entries of each named middle into middles (ascending by name).
+    static void mergeMiddles(QList<Middle> &middles, const QMap<QString, QList<qsizetype>> &added,
+                             const QList<std::pair<QString, Token>> &entries, const QList<Names> &entryNames)
+    {
+        QList<Middle> merged;
+        merged.reserve(middles.size() + added.size());
+        qsizetype m = 0;
+        for (auto it = added.cbegin(); it != added.cend(); ++it) {
+            for (; m < middles.size() && middles.at(m).*Kind::middleName < it.key(); ++m)
+                merged.append(std::move(middles[m]));
+            const bool created = !(m < middles.size() && middles.at(m).*Kind::middleName == it.key());
+            Middle middle;
+            if (created)
+                middle.*Kind::middleName = it.key();
+            else
+                middle = std::move(middles[m++]);
+            const QList<qsizetype> &indices = it.value();
+            for (qsizetype j = 0; j < indices.size(); ++j)
+                Kind::updateMiddle(middle, entries.at(indices.at(j)).second, created && j == 0);
+            mergeLeaves(middle.*Kind::leaves, indices, entries, entryNames);
+            merged.append(std::move(middle));
+        }
+        for (; m < middles.size(); ++m)
+            merged.append(std::move(middles[m]));
+        middles = std::move(merged);
+    }
+
+    // Merges the leaves of the entries at indices into leaves (kept in their listed
+    // order); a leaf of the same name and key is replaced where it stands.
+    static void mergeLeaves(QList<Leaf> &leaves, const QList<qsizetype> &indices,
+                            const QList<std::pair<QString, Token>> &entries, const QList<Names> &entryNames)
+    {
+        QList<std::pair<qsizetype, Leaf>> added;
+        added.reserve(indices.size());
+        for (qsizetype i : indices)
+            added.append({i, Kind::makeLeaf(entries.at(i).first, entries.at(i).second)});
+        std::stable_sort(added.begin(), added.end(), [&](const auto &a, const auto &b) {
+            return Kind::listedBefore(entryNames.at(a.first)[2], a.second.*Kind::leafKey, entryNames.at(b.first)[2],
+                                      b.second.*Kind::leafKey);
+        });
+        QList<Leaf> merged;
+        merged.reserve(leaves.size() + added.size());
+        qsizetype l = 0;
+        for (auto &[i, leaf] : added) {
+            const QString &name = entryNames.at(i)[2];
+            const QString &key = leaf.*Kind::leafKey;
+            for (; l < leaves.size()
+                   && Kind::listedBefore(leaves.at(l).*Kind::leafName, leaves.at(l).*Kind::leafKey, name, key);
+                 ++l)
+                merged.append(std::move(leaves[l]));
+            if (l < leaves.size() && leaves.at(l).*Kind::leafName == name && leaves.at(l).*Kind::leafKey == key)
+                ++l;
+            merged.append(std::move(leaf));
+        }
+        for (; l < leaves.size(); ++l)
+            merged.append(std::move(leaves[l]));
+        leaves = std::move(merged);
+    }
+
     // Takes the leaf out, then each level it leaves empty.
     bool removeLocked(const Token &token)
     {
@@ -988,8 +1129,7 @@ private:
             structureChanged = true;
         } else {
             removeAllLocked(change.displaced);
-            for (const auto &[key, token] : change.added)
-                appendLocked(key, token);
+            appendAllLocked(change.added);
         }
         removeAllLocked(change.removed);
         deletePackages(change.removed, index);

@@ -262,70 +262,77 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
 }
 
 namespace TfFilehandlerDetail {
-// Puts one entry into the index document; false when a stored DOWNLOADED entry is
-// kept against a LOCAL one (nothing changed). written is the token as stored.
-bool applyEntry(QJsonObject &root, const QString &fname, const FixToken &value, FixToken &written)
+// Puts one mapping entry into the index document; false when a stored DOWNLOADED entry
+// is kept against a LOCAL one (nothing changed). written is the token as stored.
+bool applyMappingEntry(QJsonObject &root, const FixToken &value, FixToken &written)
 {
-    if (FixToken::kindOf(fname) == FixToken::Kind::MappingFile) {
-        const QString entry = value.toMappingEntry();
-        written = TfFilehandler::mappingTokenFromEntry(entry);
-        const QJsonValue member = root.value(MappingKey);
-        if (member.isArray()) {
-            QJsonArray array = member.toArray();
-            bool replaced = false;
-            for (qsizetype i = 0; i < array.size(); ++i) {
-                const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
-                if (stored.key != value.key)
-                    continue;
-                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                    return false;
-                array.replace(i, entry);
-                replaced = true;
-            }
-            if (!replaced)
-                array.append(entry);
-            root.insert(MappingKey, array);
-        } else if (member.isString()) {
-            const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
-            if (stored.key == value.key) {
-                if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                    return false;
-                root.insert(MappingKey, entry);
-            } else {
-                root.insert(MappingKey, QJsonArray{member.toString(), entry});
-            }
-        } else {
-            root.insert(MappingKey, entry);
+    const QString entry = value.toMappingEntry();
+    written = TfFilehandler::mappingTokenFromEntry(entry);
+    const QJsonValue member = root.value(MappingKey);
+    if (member.isArray()) {
+        QJsonArray array = member.toArray();
+        bool replaced = false;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
+            if (stored.key != value.key)
+                continue;
+            if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                return false;
+            array.replace(i, entry);
+            replaced = true;
         }
-        return true;
+        if (!replaced)
+            array.append(entry);
+        root.insert(MappingKey, array);
+    } else if (member.isString()) {
+        const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
+        if (stored.key == value.key) {
+            if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
+                return false;
+            root.insert(MappingKey, entry);
+        } else {
+            root.insert(MappingKey, QJsonArray{member.toString(), entry});
+        }
+    } else {
+        root.insert(MappingKey, entry);
     }
-    const QString entry = value.toEntry();
-    written = TfFilehandler::tokenFromEntry(fname, entry);
-    QJsonObject list = root.value(facts().listKey).toObject();
-    if (list.contains(fname)) {
-        const FixToken stored = TfFilehandler::tokenFromEntry(fname, list.value(fname).toString());
-        if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-            return false;
-    }
-    list.insert(fname, entry);
-    root.insert(facts().listKey, list);
     return true;
 }
 
 } // namespace TfFilehandlerDetail
 
+// The fixture-file entries are checked against the list as it was read and written
+// into it at once (see Engine::withMembers): the keys of one call are distinct.
 int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
 {
     return m_engine->edit(true, QString(), QString(), [&](QJsonObject &root) {
         Engine::Change change;
+        const QString &listKey = TfFilehandlerDetail::facts().listKey;
+        const QJsonObject list = root.value(listKey).toObject();
+        QMap<QString, QJsonValue> written;
         for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
             FixToken token;
-            if (TfFilehandlerDetail::applyEntry(root, it.key(), it.value(), token))
-                change.added.append({token.key, token});
+            if (FixToken::kindOf(it.key()) == FixToken::Kind::MappingFile) {
+                if (TfFilehandlerDetail::applyMappingEntry(root, it.value(), token))
+                    change.added.append({token.key, token});
+                continue;
+            }
+            const QString entry = it.value().toEntry();
+            token = tokenFromEntry(it.key(), entry);
+            const auto stored = list.constFind(it.key());
+            if (stored != list.constEnd()) {
+                const FixToken was = tokenFromEntry(it.key(), stored.value().toString());
+                if (was.fileSource == Enums::DOWNLOADED && it.value().fileSource == Enums::LOCAL)
+                    continue;
+            }
+            written.insert(it.key(), entry);
+            change.added.append({token.key, token});
         }
+        if (!written.isEmpty())
+            root.insert(listKey, Engine::withMembers(list, written));
         if (change.added.isEmpty())
             change.result = Unchanged;
-        for (const QString &member : {TfFilehandlerDetail::MappingKey, TfFilehandlerDetail::facts().listKey}) {
+        for (const QString &member : {TfFilehandlerDetail::MappingKey, listKey}) {
             if (!root.contains(member))
                 root.insert(member, QJsonValue::Null);
         }
