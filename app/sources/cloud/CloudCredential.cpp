@@ -127,11 +127,12 @@ void CloudCredential::onFinished()
         return;
 
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = m_reply->bytesAvailable() <= MaxDocumentBytes ? m_reply->read(MaxDocumentBytes + 1) : QByteArray();
+    const bool tooLarge = m_reply->bytesAvailable() > MaxDocumentBytes;
+    const QByteArray body = tooLarge ? QByteArray() : m_reply->read(MaxDocumentBytes + 1);
     const QString connectionString = status == 200 && body.size() <= MaxDocumentBytes ? decodeAccountKey(body) : QString();
     // An empty or unusable result never replaces the value of an earlier run.
     if (!isUsableConnectionString(connectionString)) {
-        rejectDocument(status, body.size() > MaxDocumentBytes ? "larger than the bound" : "no usable key");
+        rejectDocument(status, tooLarge ? "larger than the bound" : "no usable key");
         return;
     }
     storeConnectionString(connectionString);
