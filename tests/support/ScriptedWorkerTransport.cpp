@@ -256,9 +256,12 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
             --m_waiting;
         }
         const quint16 wirePid = RDM_Packet::swapPid(request.heldPid());
-        responder = m_responders.value(qMakePair(request.destination(), wirePid));
+        if (!m_stopped.load())
+            responder = m_responders.value(qMakePair(request.destination(), wirePid));
         const std::tuple<qint64, int, quint16> held{request.destination(), request.subDevice(), wirePid};
-        if (!responder && m_keepSetValues && request.commandClass() == RDM_Packet::GET_COMMAND
+        if (m_stopped.load())
+            reply = notSent();
+        else if (!responder && m_keepSetValues && request.commandClass() == RDM_Packet::GET_COMMAND
             && !isScripted(request.destination(), wirePid, request.commandClass()) && m_setValues.contains(held))
             reply = ack(m_setValues.value(held));
         else if (!responder)
@@ -281,6 +284,13 @@ int ScriptedWorkerTransport::send_And_Receive_RDM_Message(RDM_Packet &packet)
     }
     store(packet, reply, request);
     return RDM_Packet::ResultSuccess;
+}
+
+void ScriptedWorkerTransport::stop(bool byFailedWrite)
+{
+    if (byFailedWrite)
+        m_sendFailed.store(true);
+    m_stopped.store(true);
 }
 
 int ScriptedWorkerTransport::sendArtAddress(qint64 uid, quint16 universe)

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -102,6 +103,16 @@ public:
     // Waits until at least `count` exchanges are waiting in hold.
     bool waitUntilHeld(int count, int timeoutMs = 5000);
 
+    // From now on the link is stopped, as the Art-Net link is by abortOperations (the
+    // user's stop, the hub's close) or, with `byFailedWrite`, by a write of its own that
+    // failed for good: it writes nothing, so every later exchange ends at once with -1,
+    // told as not sent, whatever is scripted; isAborted() and sendFailed() say so. An
+    // exchange whose responder stops the link still gets the responder's reply (it left
+    // before the stop). Any thread.
+    void stop(bool byFailedWrite = false);
+    bool isAborted() const override { return m_stopped.load(); }
+    bool sendFailed() const override { return m_sendFailed.load(); }
+
     int init_Device() override { return 1; }
     void deinit_Device() override {}
     bool send_Start_DMX_Message() override { return true; }
@@ -146,6 +157,8 @@ private:
     QList<QPair<qint64, quint16>> m_artAddresses;
     bool m_held = false;
     int m_waiting = 0;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_sendFailed{false};
 };
 
 // Scripted replies as a column of a test's data table.

@@ -11,6 +11,7 @@
 #include "FakeRdmFixture.h"
 #include "ScriptedRdmTransport.h"
 #include "ScriptedWorkerTransport.h"
+#include "SimArtNetLoopSocket.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "rdm/transport/RDM_ARTNET_Communication.h"
@@ -1082,6 +1083,122 @@ private slots:
                  QStringLiteral("Not confirmed: the fixture's link failed to send"));
     }
 
+    // The fixture's link is stopped (RDM stopped, the hub closing) before the setter hears
+    // of the stop: what the link is handed after it never leaves. The change is told as
+    // one the stop ended (nack 2), as when the setter knew of the stop, never as one the
+    // network refused, whether the stop came before the change, after a step the fixture
+    // took, or after an ACK_TIMER while its queued answer is asked for. A link that
+    // stopped itself because a write failed for good is the network's refusal, and is
+    // still told so.
+    void aChangeTheLinkStopEndsIsToldUnanswered_data()
+    {
+        QTest::addColumn<quint16>("wirePid");       // 0: the address edit
+        QTest::addColumn<quint16>("stoppedAfter");  // the SET answered just before the stop; 0: none
+        QTest::addColumn<bool>("ackTimer");         // that answer is ACK_TIMER (else ACK)
+        QTest::addColumn<bool>("byFailedWrite");    // the link stopped itself
+        QTest::addColumn<int>("nack");
+        const int ended = 2;
+        QTest::newRow("label edit, stopped before it") << kDeviceLabel << quint16(0) << false << false << ended;
+        QTest::newRow("label edit, stopped after its ACK_TIMER")
+            << kDeviceLabel << kDeviceLabel << true << false << ended;
+        QTest::newRow("address edit, stopped before it") << quint16(0) << quint16(0) << false << false << ended;
+        QTest::newRow("address edit, stopped after its address")
+            << quint16(0) << kStaticAddress << false << false << ended;
+        QTest::newRow("address edit, stopped after its address's ACK_TIMER")
+            << quint16(0) << kStaticAddress << true << false << ended;
+        QTest::newRow("address edit, stopped after its apply's ACK_TIMER")
+            << quint16(0) << kApply << true << false << ended;
+        QTest::newRow("label edit, failed for good before it")
+            << kDeviceLabel << quint16(0) << false << true << int(RDM_ChangeConversion::kSendRefused);
+        QTest::newRow("label edit, failed for good after its ACK_TIMER")
+            << kDeviceLabel << kDeviceLabel << true << true << int(RDM_ChangeConversion::kFollowUpNotSent);
+        QTest::newRow("address edit, failed for good after its address")
+            << quint16(0) << kStaticAddress << false << true << int(RDM_ChangeConversion::kSendRefused);
+    }
+    void aChangeTheLinkStopEndsIsToldUnanswered()
+    {
+        QFETCH(quint16, wirePid);
+        QFETCH(quint16, stoppedAfter);
+        QFETCH(bool, ackTimer);
+        QFETCH(bool, byFailedWrite);
+        QFETCH(int, nack);
+        Transport *link = m_artnet.get();
+        if (stoppedAfter == kApply)
+            m_artnet->script(kUidA, kStaticAddress, {Transport::ack()}, RDM_Packet::SET_COMMAND);
+        if (stoppedAfter == 0) {
+            link->stop(byFailedWrite);
+        } else {
+            link->respond(kUidA, stoppedAfter, [link, ackTimer, byFailedWrite](const RDM_Packet &request) {
+                if (request.commandClass() != RDM_Packet::SET_COMMAND)
+                    return Transport::failure(RDM_Packet::ResultTimeout);
+                link->stop(byFailedWrite);
+                return ackTimer ? Transport::ackTimer() : Transport::ack();
+            });
+        }
+        SetRDMParameter request = labelRequest("Spot");
+        if (wirePid == 0) {
+            const QByteArray ipv4("\x0a\x00\x00\x05\x10", 5);
+            request.pid = SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS;
+            std::copy(ipv4.cbegin(), ipv4.cend(), request.data.begin());
+            request.length = quint8(ipv4.size());
+        }
+        request.addTarget(kUidA, 0, ETHERNET_ARTNET);
+        post(request);
+        settle();
+        QVERIFY(m_recorder->removed.isEmpty());
+        QCOMPARE(m_recorder->records.size(), 1);
+        const QList<SetRDMParameter> cells = m_recorder->records.first().modifiedParameters.value(0);
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells.first().pid, wirePid == 0 ? quint16(SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS)
+                                                 : RDM_Packet::swapPid(kDeviceLabel));
+        QCOMPARE(cells.first().nack, nack);
+        QCOMPARE(cells.first().length, quint8(wirePid == 0 ? 1 : 0));
+    }
+
+    // The same on the Art-Net link itself: stopped (its flag up, the setter not told
+    // yet), it writes none of the change's tries and the change is told as ended by the
+    // stop; a node the network cannot reach while the link works on refuses them, and the
+    // change is told as not sent. Nothing reaches the fixture either way.
+    void aChangeOnAStoppedArtNetLinkIsToldUnanswered_data()
+    {
+        QTest::addColumn<bool>("stopped");  // else: the node cannot be reached
+        QTest::addColumn<int>("nack");
+        QTest::newRow("link stopped") << true << 2;
+        QTest::newRow("node unreachable") << false << int(RDM_ChangeConversion::kSendRefused);
+    }
+    void aChangeOnAStoppedArtNetLinkIsToldUnanswered()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(int, nack);
+        constexpr qint64 kUid = 0x7FF440000043LL;
+        SimLinkRig rig(SimLinkRig::Link::ArtNet, SimRig::fastTimings(), SimArtNetRig::fastTimings(), std::nullopt,
+                       SimArtNetRig::Wire::InProcess);
+        rig.addFullFixture(kUid, 0, 1);
+        QVERIFY(rig.start());
+        SimArtNetLoopSocket *loop = rig.artNetRig->loop;
+        QVERIFY(loop);
+        auto *artNet = dynamic_cast<RDM_ARTNET_Communication *>(rig.artNet());
+        QVERIFY(artNet);
+        if (stopped)
+            artNet->abortOperations();
+        else
+            QMetaObject::invokeMethod(loop, [loop] { loop->unreachable.insert(QStringLiteral("127.0.0.10")); },
+                                      Qt::BlockingQueuedConnection);
+        RDM_ParametersSet setter(rig.usb(), rig.artNet(), nullptr, quickTimings());
+        QList<SetRDMParameter> told;
+        connect(&setter, &RDM_ParametersSet::sendModifiedFixture, this,
+                [&told](const ModifiedFixture &record) { told += record.modifiedParameters.value(0); });
+        SetRDMParameter request = labelRequest("Spot");
+        request.addTarget(kUid, 0, rig.announcedType());
+        QMetaObject::invokeMethod(&setter, [&setter, request] { setter.onSetParameterReceived(request); },
+                                  Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 30000);
+        QCOMPARE(told.first().nack, nack);
+        QCOMPARE(artNet->isAborted(), stopped);
+        std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+        QCOMPARE(rig.find(kUid)->requestCount(kDeviceLabel), 0);
+    }
+
     // A universe edit for a fixture on Art-Net while the Art-Net link is not open is not
     // sent, and the table hears that, not silence.
     void aUniverseEditWithoutTheArtNetLinkIsToldNotSent()
@@ -1297,6 +1414,47 @@ private slots:
         postIdentify(false);
         settle();
         QCOMPARE(switched.size(), 0);
+    }
+
+    // Fixture B's link is stopped (RDM stopped, the hub closing) before the setter hears of
+    // the stop: a switch none of whose tries left is named not confirmed (RDM stopped
+    // before it went out), one whose queued answer could not be asked for any more as
+    // unanswered; neither as refused by the network, which a link that stopped itself
+    // because a write failed for good still names.
+    void identifySwitchTheLinkStopEndsIsNotToldRefused_data()
+    {
+        QTest::addColumn<bool>("afterAckTimer");  // stopped once B answered the switch ACK_TIMER
+        QTest::addColumn<bool>("byFailedWrite");  // the link stopped itself
+        QTest::addColumn<int>("reason");
+        QTest::newRow("stopped before it") << false << false << int(IdentifyMiss::NotConfirmed);
+        QTest::newRow("stopped after its ACK_TIMER") << true << false << int(IdentifyMiss::NoAnswer);
+        QTest::newRow("failed for good before it") << false << true << int(IdentifyMiss::NotSent);
+        QTest::newRow("failed for good after its ACK_TIMER") << true << true << int(IdentifyMiss::FollowUpNotSent);
+    }
+    void identifySwitchTheLinkStopEndsIsNotToldRefused()
+    {
+        QFETCH(bool, afterAckTimer);
+        QFETCH(bool, byFailedWrite);
+        QFETCH(int, reason);
+        post(identifyAAndB());
+        settle();
+        Transport *link = m_artnet.get();
+        if (afterAckTimer) {
+            link->respond(kUidB, kIdentify, [link, byFailedWrite](const RDM_Packet &request) {
+                if (request.commandClass() != RDM_Packet::SET_COMMAND)
+                    return Transport::failure(RDM_Packet::ResultTimeout);
+                link->stop(byFailedWrite);
+                return Transport::ackTimer();
+            });
+        } else {
+            link->stop(byFailedWrite);
+        }
+        QSignalSpy switched(m_setter.get(), &RDM_ParametersSet::identifySwitched);
+        postIdentify(true);
+        settle();
+        QCOMPARE(switched.size(), 1);
+        const QString b = QString::number(kUidB, 16) + QStringLiteral("/0 reason %1 nack 0");
+        QCOMPARE(describe(switched.first().at(2).value<QList<IdentifyMiss>>()), QStringList{b.arg(reason)});
     }
 
     // A fixture that answers an identify switch with ACK_TIMER switches later and keeps

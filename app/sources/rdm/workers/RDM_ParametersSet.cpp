@@ -55,6 +55,13 @@ bool RDM_ParametersSet::isAborted(Link link) const
     return m_abort[link].raised.load() > m_abort[link].cleared;
 }
 
+bool RDM_ParametersSet::linkStopped(const RDM_Communication &comm, int connectionType) const
+{
+    // The hub's close stops the links before it tells the setter: a request handed to a
+    // stopped link meanwhile is not written, which is the stop's doing, not the network's.
+    return isAborted(linkOf(connectionType)) || (comm.isAborted() && !comm.sendFailed());
+}
+
 void RDM_ParametersSet::onAbortOperation(bool isUSB)
 {
     LOG_INFO(Q_FUNC_INFO, isUSB);
@@ -178,13 +185,14 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
                     emitRefused(uid, subDevice, request.pid, frame);
                     return;
                 case RDM_DeferredSetOutcome::Outcome::NoAnswer: {
-                    const Shown lost = answerMayBeLost && !isAborted(linkOf(connectionType))
+                    const Shown lost = answerMayBeLost && !linkStopped(*comm, connectionType)
                                            ? afterLostAnswer(*comm, uid, subDevice, request, idleBefore)
                                            : Shown::Unanswered;
                     if (lost == Shown::Applied)
                         break;
-                    // The SET left: it is not named not sent, but nothing asked how it ended.
-                    if (followUpNotSent)
+                    // The SET left: it is not named not sent, but nothing asked how it ended
+                    // (unless a stop of the link kept the asks in).
+                    if (followUpNotSent && !linkStopped(*comm, connectionType))
                         emitFollowUpNotSent(uid, subDevice, request.pid);
                     else if (lost == Shown::NotConfirmed)
                         emitNotConfirmed(uid, subDevice, request.pid);
@@ -244,7 +252,8 @@ void RDM_ParametersSet::setOrdinary(qint64 uid, int subDevice, int connectionTyp
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the SET itself was not answered
     }
-    if (anyTryLeft)
+    // No try left because the link was stopped: the stop ended the request.
+    if (anyTryLeft || linkStopped(*comm, connectionType))
         emitUnanswered(uid, subDevice, request.pid);
     else
         emitSendRefused(uid, subDevice, request.pid);
@@ -540,14 +549,16 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
     RDM_Packet frame;
     for (const Stage &next : {Stage{RDM_Pid::IPV4_STATIC_ADDRESS, 9}, Stage{RDM_Pid::INTERFACE_APPLY_CONFIGURATION, 4}}) {
         if (!stage(next.pid, next.length, frame)) {
-            // The stage never left: the fixture goes on with the address it uses.
-            if (!anyTryLeft) {
+            // The stage never left: the fixture goes on with the address it uses. Kept in by
+            // a stop of the link, it is ended by the stop as any other.
+            const bool stopped = linkStopped(*comm, connectionType);
+            if (!anyTryLeft && !stopped) {
                 emitSendRefused(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
                 return;
             }
             // A fixture that is its own node may have taken the address before its answer
             // went out, and answers only there now.
-            if (next.pid == RDM_Pid::INTERFACE_APPLY_CONFIGURATION && !isAborted(linkOf(connectionType))
+            if (next.pid == RDM_Pid::INTERFACE_APPLY_CONFIGURATION && !stopped
                 && appliedWhereItMoved(*comm, uid, subDevice, connectionType,
                                        QByteArray(reinterpret_cast<const char *>(rearranged.data.data()) + 4, 5)))
                 continue;
@@ -564,9 +575,10 @@ void RDM_ParametersSet::setIpv4(qint64 uid, int subDevice, int connectionType, b
                 // whether it took the step, as for the other SETs; nothing read back
                 // leaves it unanswered, or not confirmed when the step left but no ask
                 // for its answer did.
-                const bool mayAsk = answerMayBeLost && !isAborted(linkOf(connectionType));
+                const bool stopped = linkStopped(*comm, connectionType);
+                const bool mayAsk = answerMayBeLost && !stopped;
                 const auto unconfirmed = [&] {
-                    if (followUpNotSent)
+                    if (followUpNotSent && !stopped)
                         emitFollowUpNotSent(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
                     else
                         emitUnanswered(uid, subDevice, SetRDMParameter::PSEUDO_PID_IPV4_ADDRESS);
@@ -806,6 +818,10 @@ std::optional<IdentifyMiss> RDM_ParametersSet::switchIdentifyOf(qint64 uid, int 
         if (result == RDM_Packet::ResultSuccess)
             break; // a reply for another PID: the switch itself was not answered
     }
+    if (!anyTryLeft && linkStopped(*comm, type)) {
+        LOG_INFO("Identify not sent, the fixture's link was stopped ", SetDetail::hex(uid), subDevice);
+        return IdentifyMiss{uid, subDevice, IdentifyMiss::NotConfirmed};
+    }
     if (!anyTryLeft) {
         LOG_INFO("Identify not sent, the network refused the request to the fixture's node ", SetDetail::hex(uid),
                  subDevice);
@@ -836,11 +852,12 @@ std::optional<IdentifyMiss> RDM_ParametersSet::identifyAnsweredLater(RDM_Communi
         break;
     }
     // The queued answer may have been lost: a fixture that holds the asked state took it.
-    if (answerMayBeLost && !isAborted(linkOf(type))
+    const bool stopped = linkStopped(comm, type);
+    if (answerMayBeLost && !stopped
         && RDM_SetReadBack::read(comm, uid, subDevice, heldPid, QByteArray(1, char(asked)), kReadBackTries).kind
                == RDM_SetReadBack::Kind::Same)
         return std::nullopt;
-    if (followUpNotSent) {
+    if (followUpNotSent && !stopped) {
         // The switch left: not unanswered, but nothing could ask how it ended.
         LOG_WARN("Identify not confirmed, the network refused every ask for the queued answer of",
                  SetDetail::hex(uid), subDevice);

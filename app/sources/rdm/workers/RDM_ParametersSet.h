@@ -134,6 +134,11 @@ private:
     static Link linkOf(int connectionType) { return isEthernetConnection(connectionType) ? EthernetLink : CableLink; }
     void clearAbortFlags();
     bool isAborted(Link link) const;
+    // Whether the target's link is stopped (RDM stopped, the hub closing): the setter was
+    // told, or the link's own flag is up and not because a write of its own failed for
+    // good. A request none of whose tries left is then ended by the stop (unanswered),
+    // not refused by the network, and nothing more is asked of the fixture.
+    bool linkStopped(const RDM_Communication &comm, int connectionType) const;
 
     void setOrdinary(qint64 uid, int subDevice, int connectionType, bool aborted, const SetRDMParameter &request);
     void identifyTarget(qint64 uid, int subDevice, Fixture_ConnectionType connectionType, bool aborted,
