@@ -83,6 +83,23 @@ private:
         return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
     }
 
+    // Files asked for together (by change, on together) end as they ended asked for one by
+    // one (on oneByOne, settled after each): the same library, links, names and viewer,
+    // the viewer and the fixture table refreshed once for all of them.
+    template <typename Change>
+    static void refreshedOnceAsOneByOne(GdtfLibrary &together, const GdtfLibrary &oneByOne, Change change)
+    {
+        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
+        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
+        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
+        change();
+        QVERIFY(settled(together));
+        QCOMPARE(relinks.size(), 1);
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(table.size(), 1);
+        sameLibrary(together, oneByOne);
+    }
+
     // Two libraries that took the same files in different ways list, link, name and
     // show the same.
     static void sameLibrary(const GdtfLibrary &together, const GdtfLibrary &oneByOne)
@@ -1157,22 +1174,15 @@ private slots:
             oneByOne.unloadFile(stem);
             QVERIFY(settled(oneByOne));
         }
-        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
-        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
-        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
-        for (const QString &stem : std::as_const(unloaded))
-            together.unloadFile(stem);
-        QVERIFY(settled(together));
-
+        refreshedOnceAsOneByOne(together, oneByOne, [&] {
+            for (const QString &stem : std::as_const(unloaded))
+                together.unloadFile(stem);
+        });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(together.selectedFixture(), fixture);
         QCOMPARE(together.selectedFileVersion(), version);
         QCOMPARE(together.gdtfFilesCount(), count);
-        QCOMPARE(relinks.size(), 1);
-        QCOMPARE(lists.size(), 1);
-        QCOMPARE(table.size(), 1);
-        sameLibrary(together, oneByOne);
-        if (QTest::currentTestFailed())
-            return;
         QCOMPARE(together.dmxTableModel()->rowCount(), version.isEmpty() ? 0 : 1);
         // A fixture of a model whose newest file went is linked to the one left.
         RDM_ConfigParameters record = fixtureOfModel(0xA3);
@@ -1244,21 +1254,14 @@ private slots:
             land(oneByOne, stem);
             QVERIFY(settled(oneByOne));
         }
-        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
-        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
-        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
-        for (const QString &stem : std::as_const(landed))
-            land(together, stem);
-        QVERIFY(settled(together));
-
-        QCOMPARE(together.selectedFixture(), fixture);
-        QCOMPARE(together.selectedFileVersion(), version);
-        QCOMPARE(relinks.size(), 1);
-        QCOMPARE(lists.size(), 1);
-        QCOMPARE(table.size(), 1);
-        sameLibrary(together, oneByOne);
+        refreshedOnceAsOneByOne(together, oneByOne, [&] {
+            for (const QString &stem : std::as_const(landed))
+                land(together, stem);
+        });
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(together.selectedFixture(), fixture);
+        QCOMPARE(together.selectedFileVersion(), version);
         // Every file landed that could be read is listed, and a fixture of its model linked to it.
         for (const QString &stem : std::as_const(landed)) {
             const GdtfLibrary::FolderNames names = GdtfLibrary::namesOf(stem);
