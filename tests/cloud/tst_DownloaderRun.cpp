@@ -972,6 +972,77 @@ private slots:
         QVERIFY(!worker.deleteEntry(dir.filePath("none.json"), "A.gdtf", "gdtffiles"));
     }
 
+    // The files of a run are registered in the GDTF index in one write; it leaves the
+    // index that registering them one by one leaves (but for its time): new keys among
+    // the listed ones, keys listed already (their entry replaced), an index not there yet
+    // or one with other members beside its list. A key is listed beforehand as
+    // "key|path" and registered as "key|path".
+    void gdtfIndexBatchGivesWhatOneByOneGives_data()
+    {
+        QTest::addColumn<QStringList>("listed");  // empty: no index yet
+        QTest::addColumn<QStringList>("landed");
+        QTest::addColumn<bool>("otherMember");
+        QStringList between;
+        for (int i = 1; i <= 24; ++i)
+            between << QStringLiteral("Maker@F%1@1.gdtf|/g").arg(i % 2 ? i : 30 - i);
+        QTest::newRow("new keys among the listed ones")
+            << QStringList{"Maker@F5@1.gdtf|/g", "Maker@F13@1.gdtf|/g", "Z.gdtf|/z"} << between << false;
+        QTest::newRow("keys listed already")
+            << QStringList{"A.gdtf|/old", "B.gdtf|/b", "C.gdtf|/old"} << QStringList{"A.gdtf|/new", "C.gdtf|/old", "D.gdtf|/d"}
+            << true;
+        QTest::newRow("no index yet") << QStringList{} << QStringList{"B.gdtf|/b", "A.gdtf|/a"} << false;
+    }
+
+    void gdtfIndexBatchGivesWhatOneByOneGives()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, landed);
+        QFETCH(bool, otherMember);
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        const auto entries = [](const QStringList &keyed) {
+            QMap<QString, QString> byKey;
+            for (const QString &k : keyed)
+                byKey.insert(k.section('|', 0, 0), k.section('|', 1) + "|2");
+            return byKey;
+        };
+        QList<QJsonObject> left;
+        for (const bool atOnce : {false, true}) {
+            QTemporaryDir dir;
+            const QString index = dir.filePath("cloud/GDTFEntries.json");
+            if (!listed.isEmpty()) {
+                QJsonObject list;
+                const QMap<QString, QString> before = entries(listed);
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    list.insert(it.key(), it.value());
+                QJsonObject root{{"gdtffiles", list}, {"Last-Modified", "Thu Jan 1 00:00:00 2026"}};
+                if (otherMember)
+                    root.insert("kept", QJsonArray{1, 2});
+                QVERIFY(FileLoader::writeBufToFile(index, QJsonDocument(root).toJson()));
+            }
+            const QMap<QString, QString> batch = entries(landed);
+            if (atOnce) {
+                QVERIFY(worker.addEntries(index, batch, "gdtffiles"));
+            } else {
+                for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+                    QVERIFY(worker.addEntry(index, QString(), it.key(), it.value(), "gdtffiles"));
+            }
+            QJsonObject root;
+            QVERIFY(FileLoader::loadJsonObject(index, root));
+            QVERIFY(!root.value("Last-Modified").toString().isEmpty());
+            QCOMPARE(root.value("Last-Modified").toString() == "Thu Jan 1 00:00:00 2026", false);
+            root.remove("Last-Modified");
+            left.append(root);
+        }
+        QCOMPARE(left.at(1), left.at(0));
+        QMap<QString, QString> all = entries(listed);
+        all.insert(entries(landed));
+        QJsonObject expected;
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            expected.insert(it.key(), it.value());
+        QCOMPARE(left.at(1).value("gdtffiles").toObject(), expected);
+        QCOMPARE(left.at(1).contains("kept"), otherMember);
+    }
+
     // Removal of one package on real folders.
     void removal()
     {

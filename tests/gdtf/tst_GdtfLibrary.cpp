@@ -83,6 +83,49 @@ private:
         return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
     }
 
+    // Files asked for together (by change, on together) end as they ended asked for one by
+    // one (on oneByOne, settled after each): the same library, links, names and viewer,
+    // the viewer and the fixture table refreshed once for all of them.
+    template <typename Change>
+    static void refreshedOnceAsOneByOne(GdtfLibrary &together, const GdtfLibrary &oneByOne, Change change)
+    {
+        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
+        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
+        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
+        change();
+        QVERIFY(settled(together));
+        QCOMPARE(relinks.size(), 1);
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(table.size(), 1);
+        sameLibrary(together, oneByOne);
+    }
+
+    // Two libraries that took the same files in different ways list, link, name and
+    // show the same.
+    static void sameLibrary(const GdtfLibrary &together, const GdtfLibrary &oneByOne)
+    {
+        QCOMPARE(together.library().keys(), oneByOne.library().keys());
+        for (auto range = oneByOne.library().cbegin(); range != oneByOne.library().cend(); ++range) {
+            const GdtfLibrary::RangeEntry &entry = together.library().value(range.key());
+            QCOMPARE(entry.fixtureNames, range->fixtureNames);
+            QCOMPARE(entry.versions, range->versions);
+            QCOMPARE(entry.files.keys(), range->files.keys());
+        }
+        QCOMPARE(together.gdtfFilesCount(), oneByOne.gdtfFilesCount());
+        QCOMPARE(together.linkMap(), oneByOne.linkMap());
+        QCOMPARE(together.refusedFiles(), oneByOne.refusedFiles());
+        QCOMPARE(together.imageMap(), oneByOne.imageMap());
+        QCOMPARE(together.modeLabelMap(), oneByOne.modeLabelMap());
+        QCOMPARE(together.fixtureList(), oneByOne.fixtureList());
+        QCOMPARE(together.seriesList(), oneByOne.seriesList());
+        QCOMPARE(together.versionList(), oneByOne.versionList());
+        QCOMPARE(together.selectedRange(), oneByOne.selectedRange());
+        QCOMPARE(together.selectedFixture(), oneByOne.selectedFixture());
+        QCOMPARE(together.selectedFileVersion(), oneByOne.selectedFileVersion());
+        QCOMPARE(together.selectedDevModel(), oneByOne.selectedDevModel());
+        QCOMPARE(together.dmxTableModel()->rowCount(), oneByOne.dmxTableModel()->rowCount());
+    }
+
     // Waits, with a deadline, until every file job asked for has been applied. The
     // calls reach the library queued: the events already posted are delivered first.
     static bool settled(GdtfLibrary &library)
@@ -1131,41 +1174,100 @@ private slots:
             oneByOne.unloadFile(stem);
             QVERIFY(settled(oneByOne));
         }
-        QSignalSpy relinks(&together, &GdtfLibrary::relinkRequested);
-        QSignalSpy lists(&together, &GdtfLibrary::fixtureListChanged);
-        QSignalSpy table(&together, &GdtfLibrary::refreshTable);
-        for (const QString &stem : std::as_const(unloaded))
-            together.unloadFile(stem);
-        QVERIFY(settled(together));
-
+        refreshedOnceAsOneByOne(together, oneByOne, [&] {
+            for (const QString &stem : std::as_const(unloaded))
+                together.unloadFile(stem);
+        });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(together.selectedFixture(), fixture);
         QCOMPARE(together.selectedFileVersion(), version);
         QCOMPARE(together.gdtfFilesCount(), count);
-        QCOMPARE(relinks.size(), 1);
-        QCOMPARE(lists.size(), 1);
-        QCOMPARE(table.size(), 1);
-        QCOMPARE(together.library().keys(), oneByOne.library().keys());
-        for (auto range = oneByOne.library().cbegin(); range != oneByOne.library().cend(); ++range) {
-            const GdtfLibrary::RangeEntry &entry = together.library().value(range.key());
-            QCOMPARE(entry.fixtureNames, range->fixtureNames);
-            QCOMPARE(entry.versions, range->versions);
-            QCOMPARE(entry.files.keys(), range->files.keys());
-        }
-        QCOMPARE(together.gdtfFilesCount(), oneByOne.gdtfFilesCount());
-        QCOMPARE(together.linkMap(), oneByOne.linkMap());
-        QCOMPARE(together.refusedFiles(), oneByOne.refusedFiles());
-        QCOMPARE(together.imageMap(), oneByOne.imageMap());
-        QCOMPARE(together.modeLabelMap(), oneByOne.modeLabelMap());
-        QCOMPARE(together.fixtureList(), oneByOne.fixtureList());
-        QCOMPARE(together.seriesList(), oneByOne.seriesList());
-        QCOMPARE(together.versionList(), oneByOne.versionList());
-        QCOMPARE(together.selectedRange(), oneByOne.selectedRange());
-        QCOMPARE(together.selectedFixture(), oneByOne.selectedFixture());
-        QCOMPARE(together.selectedFileVersion(), oneByOne.selectedFileVersion());
-        QCOMPARE(together.selectedDevModel(), oneByOne.selectedDevModel());
-        QCOMPARE(together.dmxTableModel()->rowCount(), oneByOne.dmxTableModel()->rowCount());
         QCOMPARE(together.dmxTableModel()->rowCount(), version.isEmpty() ? 0 : 1);
         // A fixture of a model whose newest file went is linked to the one left.
+        RDM_ConfigParameters record = fixtureOfModel(0xA3);
+        together.linkRecord(record, true);
+        QCOMPARE(record.gdtfLink.value.gdtfFolder, oneByOne.linkedFolder(0xA3));
+    }
+
+    // A sync lands its files one after another, each unpacked, its links read and its
+    // view handled. Landed together (every file asked for before the library got to
+    // the first), they leave what landing them one by one leaves, the viewer and the
+    // fixture table refreshed once for all of them: each refresh runs the search in
+    // force over the whole library and relinks every fixture row.
+    void landingsTogetherEndAsOneByOne_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("chosen");  // range, fixture, version
+        QTest::addColumn<QStringList>("landed");
+        QTest::addColumn<QString>("fixture");    // chosen afterwards, empty for none
+        QTest::addColumn<QString>("version");
+        QTest::newRow("new ranges, fixtures and versions")
+            << QString() << QList<int>{2, 0, 0}
+            << QStringList{"Maker@Beam_Wash@2", "Maker@Spot@2", "Maker@Zoom@1", "Maker@Beam_Spot@3", "Maker@Alpha@1"}
+            << "Spot" << "1";
+        QTest::newRow("a search in force keeps its choice")
+            << "wash" << QList<int>{1, 0, 0} << QStringList{"Maker@Beam_Wash@2", "Maker@Wash@3", "Maker@Spot@2"}
+            << "Wash" << "1";
+        QTest::newRow("a file that cannot be read among them")
+            << QString() << QList<int>{0, 0, 0} << QStringList{"Maker@Broken@1", "Maker@Spot@2", "Maker@Beam@1"}
+            << "Beam" << "1";
+        QTest::newRow("a file listed already, landed again")
+            << QString() << QList<int>{1, 0, 0} << QStringList{"Maker@Spot@1", "Maker@Spot@3"} << "Spot" << "1";
+    }
+    void landingsTogetherEndAsOneByOne()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<int>, chosen);
+        QFETCH(QStringList, landed);
+        QFETCH(QString, fixture);
+        QFETCH(QString, version);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash@1.gdtf", description("Beam Wash", rdm("0xA3")));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0xC1")));
+        writeArchive(user, "Maker@Wash@1.gdtf", description("Wash", rdm("0xE1")));
+        const QString share = GdtfLibrary::shareFolder();
+        int model = 0xA3;
+        for (const QString &stem : std::as_const(landed)) {
+            QByteArray xml = description(stem.section('@', 1, 1), rdm("0x" + QString::number(model++, 16)));
+            if (stem.contains("Broken"))
+                xml.chop(int(qstrlen("</FixtureType></GDTF>")));
+            writeArchive(share, stem + ".gdtf", xml);
+        }
+        GdtfLibrary oneByOne;
+        GdtfLibrary together;
+        for (GdtfLibrary *library : {&oneByOne, &together}) {
+            library->unzipAndReparseGdtf(user);
+            QVERIFY(settled(*library));
+            if (!search.isEmpty())
+                library->performSearchFilterOperation(search);
+            library->setCurrentIndex(chosen.at(0), chosen.at(1), chosen.at(2));
+        }
+        // As the sync lands a file: unpacked on its thread, then read and shown.
+        const auto land = [&share](GdtfLibrary &library, const QString &stem) {
+            QVERIFY(library.unzipGDTF(stem + ".gdtf", share));
+            library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/" + stem + "/description.xml");
+            library.handleGDTFView(stem);
+        };
+
+        for (const QString &stem : std::as_const(landed)) {
+            land(oneByOne, stem);
+            QVERIFY(settled(oneByOne));
+        }
+        refreshedOnceAsOneByOne(together, oneByOne, [&] {
+            for (const QString &stem : std::as_const(landed))
+                land(together, stem);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(together.selectedFixture(), fixture);
+        QCOMPARE(together.selectedFileVersion(), version);
+        // Every file landed that could be read is listed, and a fixture of its model linked to it.
+        for (const QString &stem : std::as_const(landed)) {
+            const GdtfLibrary::FolderNames names = GdtfLibrary::namesOf(stem);
+            QCOMPARE(together.library().value(names.range).versions.value(names.fixtureName).contains(names.version),
+                     !stem.contains("Broken"));
+        }
         RDM_ConfigParameters record = fixtureOfModel(0xA3);
         together.linkRecord(record, true);
         QCOMPARE(record.gdtfLink.value.gdtfFolder, oneByOne.linkedFolder(0xA3));

@@ -639,10 +639,11 @@ private slots:
     // Registering many packages at once leaves the tree, the latest-version map and the
     // index file that adding them one by one (in key order) leaves: into a loaded tree,
     // over entries listed, local or marked DELETED, each fixture's values from its last
-    // entry. An entry is "series/fixture/version", with "/L" for a local one (else
-    // downloaded) or, beforehand, "/X" for one then marked DELETED. (An entry listed
-    // with the same source is left alone by a single addition but written again by one
-    // of many, so no batch here holds one.)
+    // entry, and over entries listed from the same source, which both ways leave as
+    // they are whatever else a new token says. An entry is "series/fixture/version",
+    // with "/L" for a local one (else downloaded), "/C" or "/LC" for one whose other
+    // fields differ from those of the listed entry, or, beforehand, "/X" for one then
+    // marked DELETED.
     void addingABatchGivesWhatAddingOneByOneGives_data()
     {
         QTest::addColumn<QStringList>("listed");  // added one by one beforehand
@@ -657,6 +658,11 @@ private slots:
         QTest::newRow("entries listed, local or DELETED")
             << QStringList{"S/Spot/1.0/X", "S/Spot/2.0/L", "S/Spot/3.0", "S/Wash/1.0/X", "T/Wash/1.0/L"}
             << QStringList{"S/Spot/1.0", "S/Spot/2.0", "S/Wash/1.0/L", "S/Wash/2.0", "T/Wash/1.0"};
+        QTest::newRow("entries listed from the same source, other fields changed")
+            << QStringList{"S/Spot/1.0", "S/Spot/2.0/L", "S/Wash/1.0", "T/Wash/1.0/X"}
+            << QStringList{"S/Spot/1.0/C", "S/Spot/2.0/LC", "S/Spot/3.0/C", "S/Wash/1.0/C", "T/Wash/1.0/C"};
+        QTest::newRow("only entries listed from the same source")
+            << QStringList{"S/Spot/1.0", "T/Wash/1.0/L"} << QStringList{"S/Spot/1.0/C", "T/Wash/1.0/LC"};
     }
 
     void addingABatchGivesWhatAddingOneByOneGives()
@@ -667,11 +673,19 @@ private slots:
             QMap<QString, FwToken> byKey;
             for (const QString &e : entries) {
                 const QStringList p = e.split('/');
-                FwToken t = token(p.at(0), p.at(1), p.at(2), p.value(3) == "L" ? Enums::LOCAL : Enums::DOWNLOADED,
+                const QString mark = p.value(3);
+                FwToken t = token(p.at(0), p.at(1), p.at(2), mark.contains('L') ? Enums::LOCAL : Enums::DOWNLOADED,
                                   p.at(1) == "Wash" ? QStringLiteral("0x0002") : QStringLiteral("0x0001,0x0003"));
                 t.manufacturer = "Maker " + t.version;
-                if (p.value(3) == "X")
+                if (mark == "X")
                     t.comment = QStringLiteral("deleted");
+                if (mark.contains('C')) {
+                    t.comment = QStringLiteral("changed");
+                    t.manufacturer = QStringLiteral("Other maker");
+                    t.deviceModelID = QStringLiteral("0x0009");
+                    t.bootMode = 1;
+                    t.viaNetwork = true;
+                }
                 byKey.insert(t.key, t);
             }
             return byKey;
@@ -690,7 +704,7 @@ private slots:
             }
             left.append(LibraryBatchAddition::add(atOnce, Library::Firmware, h, tokens(batch), addOne, treeOf));
             QVERIFY(left.constLast().allAdded);
-            latest.append({h.getLatestVersion(1), h.getLatestVersion(2), h.getLatestVersion(3)});
+            latest.append({h.getLatestVersion(1), h.getLatestVersion(2), h.getLatestVersion(3), h.getLatestVersion(9)});
         }
         QCOMPARE(names(left.at(1).tree), names(left.at(0).tree));
         QCOMPARE(left.at(1).tree, left.at(0).tree);

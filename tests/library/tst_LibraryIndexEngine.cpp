@@ -41,6 +41,16 @@ int add(Handler &handler, const QString &key, const QString &entry, Enums::FileS
         return handler.addToEntry(key, token);
 }
 
+// As a replacing import adds its pick: written over the user's own copy of that name.
+template <typename Handler, typename Token>
+int addReplacing(Handler &handler, const QString &key, const Token &token, QStringList *refused)
+{
+    if constexpr (std::is_same_v<Handler, TfFilehandler>)
+        return handler.addAllToEntries({{key, token}}, refused);
+    else
+        return handler.addAllToEntries({{key, token}}, refused, Handler::Listed::Replaced);
+}
+
 template <typename Handler>
 int removeOne(Handler &handler, const QString &key, const QString &entry)
 {
@@ -159,7 +169,7 @@ void downloadedKeptAgainstLocal(const Sample &s)
     auto local = Handler::tokenFromEntry(s.key, s.entry);
     local.fileSource = Enums::LOCAL;
     QStringList refused;
-    QCOMPARE(handler.addAllToEntries({{s.key, local}}, &refused), 1);
+    QCOMPARE(addReplacing(handler, s.key, local, &refused), 1);
     QCOMPARE(reread(), before);
     file.close();
     QVERIFY(refused.isEmpty());

@@ -201,9 +201,12 @@ private slots:
 
     // Registering many packages at once leaves the tree and the index file that adding
     // them one by one (in key order) leaves: into a loaded tree, over entries listed,
-    // local or marked DELETED, each product's model ids from its first component. An
-    // entry is "range/product/component", with "/L" for a local one (else downloaded)
-    // or, beforehand, "/X" for one then marked DELETED.
+    // local or marked DELETED, each product's model ids from its first component, and
+    // over entries listed from the same source, which both ways leave as they are
+    // whatever else a new token says. An entry is "range/product/component", with "/L"
+    // for a local one (else downloaded), "/C" or "/LC" for one whose other fields
+    // differ from those of the listed entry, or, beforehand, "/X" for one then marked
+    // DELETED.
     void addingABatchGivesWhatAddingOneByOneGives_data()
     {
         QTest::addColumn<QStringList>("listed");  // added one by one beforehand
@@ -220,6 +223,11 @@ private slots:
         QTest::newRow("entries listed, local or DELETED")
             << QStringList{"A/P/x1/X", "A/P/x2/L", "A/P/x3", "A/Q/x1/X", "B/Q/x1/L"}
             << QStringList{"A/P/x1", "A/P/x0", "A/P/x2", "A/P/x3", "A/Q/x1/L", "A/Q/x2", "B/Q/x1"};
+        QTest::newRow("entries listed from the same source, other fields changed")
+            << QStringList{"A/P/x1", "A/P/x2/L", "A/Q/x1", "B/Q/x1/X"}
+            << QStringList{"A/P/x1/C", "A/P/x2/LC", "A/P/x3/C", "A/Q/x1/C", "B/Q/x1/C"};
+        QTest::newRow("only entries listed from the same source")
+            << QStringList{"A/P/x1", "B/Q/x1/L"} << QStringList{"A/P/x1/C", "B/Q/x1/LC"};
     }
 
     void addingABatchGivesWhatAddingOneByOneGives()
@@ -230,10 +238,16 @@ private slots:
             QMap<QString, PfToken> byKey;
             for (const QString &e : entries) {
                 const QStringList p = e.split('/');
-                PfToken t = token(p.at(0), p.at(1), p.at(2), p.value(3) == "L" ? Enums::LOCAL : Enums::DOWNLOADED);
+                const QString mark = p.value(3);
+                PfToken t = token(p.at(0), p.at(1), p.at(2), mark.contains('L') ? Enums::LOCAL : Enums::DOWNLOADED);
                 t.deviceModelIDs = "0x01" + p.at(2).mid(1).rightJustified(2, '0');
-                if (p.value(3) == "X")
+                if (mark == "X")
                     t.authorAndComment = QStringLiteral("Ann : deleted");
+                if (mark.contains('C')) {
+                    t.authorAndComment = QStringLiteral("Bob : changed");
+                    t.deviceModelIDs = QStringLiteral("0x0999");
+                    t.payloadType = QStringLiteral("TXT");
+                }
                 byKey.insert(t.key, t);
             }
             return byKey;

@@ -224,8 +224,10 @@ private slots:
     // Registering many packages at once merges them into the tree and the index in one
     // pass each: it leaves the tree and the index file that adding the same entries one
     // by one (in key order) leaves, in a loaded tree, entries already listed, a local
-    // entry meeting a downloaded one, mapping files and "SYSTEM" included. An entry is
-    // "fixture name/version", with "/L" for a local one (else downloaded), or
+    // entry meeting a downloaded one, mapping files and "SYSTEM" included; an entry
+    // listed from the same source is written again whichever way it comes. An entry is
+    // "fixture name/version", with "/L" for a local one (else downloaded), "/C" or
+    // "/LC" for one whose other fields differ from those of the listed entry, or
     // "map:name" for a mapping file.
     void addingABatchGivesWhatAddingOneByOneGives_data()
     {
@@ -247,6 +249,9 @@ private slots:
         QTest::newRow("entries already listed")
             << QStringList{"Spot/1/L", "Spot/2", "Wash/1", "Wash/2/L"}
             << QStringList{"Spot/1", "Spot/2", "Wash/1/L", "Wash/2/L", "Spot/3", "Wash/0"} << false;
+        QTest::newRow("entries listed from the same source, other fields changed")
+            << QStringList{"Spot/1", "Spot/2/L", "Wash/1", "map:Map A"}
+            << QStringList{"Spot/1/C", "Spot/2/LC", "Spot/3/C", "Wash/1/C", "map:Map A"} << false;
         QTest::newRow("mapping files") << QStringList{"Spot/1", "map:Map A"}
                                        << QStringList{"map:Map B", "map:Map A/L", "Spot/2", "SYSTEM/1"} << false;
         QTest::newRow("beside the stand-in mapping entry of an index without one")
@@ -263,9 +268,13 @@ private slots:
             QMap<QString, FixToken> byKey;
             for (const QString &e : entries) {
                 const QString mark = e.startsWith("map:") ? e.section('/', 1, 1) : e.section('/', 2, 2);
-                const Enums::FileSource source = mark == "L" ? Enums::LOCAL : Enums::DOWNLOADED;
-                const FixToken t = e.startsWith("map:") ? mapping(e.mid(4).section('/', 0, 0), source)
-                                                        : fixture(e.section('/', 0, 0), e.section('/', 1, 1), source);
+                const Enums::FileSource source = mark.contains('L') ? Enums::LOCAL : Enums::DOWNLOADED;
+                FixToken t = e.startsWith("map:") ? mapping(e.mid(4).section('/', 0, 0), source)
+                                                  : fixture(e.section('/', 0, 0), e.section('/', 1, 1), source);
+                if (mark.contains('C')) {
+                    t.deviceModelID = QStringLiteral("0x0B01");
+                    t.hasRdmPid = 0;
+                }
                 byKey.insert(t.key, t);
             }
             return byKey;

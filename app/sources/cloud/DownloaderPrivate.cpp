@@ -41,6 +41,7 @@
 #include "library/FolderReads.h"
 #include "library/FwFilehandler.h"
 #include "library/LibraryIndexFile.h"
+#include "library/LibraryIndexEngineBase.h"
 #include "library/LibraryLeftovers.h"
 #include "gdtf/GdtfArchive.h"
 #include "library/GdtfArchiveStamp.h"
@@ -2672,12 +2673,14 @@ bool DownloaderPrivate::addEntries(const QString &indexPath, const QMap<QString,
         LOG_ERROR("Failed to load existing entries file");
         return false;
     }
-    QJsonObject list = root.value(fileType).toObject();
-    for (auto it = entries.begin(); it != entries.end(); ++it)
+    // Merged into the list in one pass (as the other libraries' batches are): inserting
+    // the thousands of files of a run one by one moved the list's members after each.
+    QMap<QString, QJsonValue> members;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         if (!it.key().isEmpty())
-            list.insert(it.key(), it.value());
+            members.insert(it.key(), it.value());
     root.insert(QStringLiteral("Last-Modified"), QDateTime::currentDateTimeUtc().toString());
-    root.insert(fileType, list);
+    root.insert(fileType, LibraryIndexEngineBase::withMembers(root.value(fileType).toObject(), members));
     if (!FileLoader::writeJsonObject(indexPath, root)) {
         LOG_ERROR("Failed to write entries file");
         return false;

@@ -506,15 +506,16 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
         LOG_INFO("GDTF view refused, not a plain folder name: ", LineText::escaped(stem));
         return;
     }
+    ++m_viewsAsked;
     runInOrder(
         [stem, limits] {
             return FolderReading{stem, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + stem,
                                                                        stem, limits)};
         },
         [this](const FolderReading &reading) {
+            --m_viewsAsked;
             applyReading(reading, false);
-            keepSelection();
-            emit relinkRequested();
+            refreshLater(true, true);
         });
 }
 
@@ -540,7 +541,7 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
         dropFile(m_filtered, names);
     if (listed)
         setGdtfFilesCount(int(m_library.size()));
-    refreshAfterUnload(listed, unlinked);
+    refreshLater(listed, unlinked);
 }
 
 bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
@@ -566,23 +567,29 @@ bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
     return true;
 }
 
-void GdtfLibrary::refreshAfterUnload(bool view, bool relink)
+void GdtfLibrary::refreshLater(bool view, bool relink)
 {
-    m_unloadView = m_unloadView || view;
-    m_unloadRelink = m_unloadRelink || relink;
-    if (m_unloadRefreshQueued || (!m_unloadView && !m_unloadRelink))
+    m_refreshView = m_refreshView || view;
+    m_refreshRelink = m_refreshRelink || relink;
+    if (m_refreshQueued || (!m_refreshView && !m_refreshRelink))
         return;
-    // A sync that drops thousands of files queues an unload for each: rebuilding the
-    // viewer's lists, its mode table and every fixture row's link after each one would
-    // hold the window for as long as the library's size times their number.
-    m_unloadRefreshQueued = true;
+    // A sync that brings or drops thousands of files asks for a view or an unload of
+    // each: rebuilding the viewer's lists (the search run again over the library), its
+    // mode table and every fixture row's link after each one would hold the window for
+    // as long as the library's size times their number.
+    m_refreshQueued = true;
     m_pending.ref();
     QMetaObject::invokeMethod(
         this,
         [this] {
-            const bool view = std::exchange(m_unloadView, false);
-            const bool relink = std::exchange(m_unloadRelink, false);
-            m_unloadRefreshQueued = false;
+            m_refreshQueued = false;
+            // The last view still to come refreshes for this one too.
+            if (m_viewsAsked > 0) {
+                m_pending.deref();
+                return;
+            }
+            const bool view = std::exchange(m_refreshView, false);
+            const bool relink = std::exchange(m_refreshRelink, false);
             if (view)
                 keepSelection();
             if (relink)

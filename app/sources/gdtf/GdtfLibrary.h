@@ -254,10 +254,12 @@ private:
     // Takes one file out of a library by range, fixture and version; false when its
     // range is not there.
     static bool dropFile(Library &library, const FolderNames &names);
-    // After an unload: the viewer's lists and selection (view) and the fixture table's
-    // links (relink) are refreshed once, on the next turn of the event loop, for all the
-    // files a sync takes away in one go, not once per file.
-    void refreshAfterUnload(bool view, bool relink);
+    // After a file came (a view handled) or went (an unload): the viewer's lists and
+    // selection (view) and the fixture table's links (relink) are refreshed once, on the
+    // next turn of the event loop, for all the files a sync brings or takes away in one
+    // go, not once per file: each refresh costs the library's size (the search in force
+    // is run again over all of it), so one per file cost the square of their number.
+    void refreshLater(bool view, bool relink);
     void applyReading(const FolderReading &reading, bool isSelected);
     // Files what the description of the converted folder name gave the view maps, in
     // place of what it gave before.
@@ -332,10 +334,12 @@ private:
     QString m_selectedBotImage;
     QStringList m_fwTopImage;
     int m_filesCount = 0;
-    // The refresh after unloads, queued and not yet run.
-    bool m_unloadRefreshQueued = false;
-    bool m_unloadView = false;
-    bool m_unloadRelink = false;
+    // The refresh after views and unloads, queued and not yet run; it waits for the
+    // views asked for and not yet applied, the last of which refreshes for them all.
+    bool m_refreshQueued = false;
+    int m_viewsAsked = 0;
+    bool m_refreshView = false;
+    bool m_refreshRelink = false;
     // refusedFilesChanged, partlyReadFilesChanged queued and not yet emitted.
     bool m_refusedAnnounceQueued = false;
     bool m_partlyReadAnnounceQueued = false;

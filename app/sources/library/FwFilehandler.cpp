@@ -163,10 +163,10 @@ QString FwFilehandler::parseEntryManufacturer(const QString &key) const
     return parts.size() > 3 ? parts.at(3) : QString();
 }
 
-int FwFilehandler::addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused)
+int FwFilehandler::addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused, Listed listed)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->addAll(tokens, refused);
+    return m_engine->addAll(tokens, refused, listed);
 }
 
 int FwFilehandler::addToEntry(const QString &key, const FwToken &token)

@@ -64,8 +64,10 @@ public:
     // Adds or updates every token in one write of the index (the cloud sync's
     // registration of a run's packages). Tokens the index cannot hold are left out and
     // their keys appended to refused; a LOCAL token leaves a stored DOWNLOADED entry
-    // as it is. 0 failed (nothing written), 1 nothing to write, 3 written.
-    int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused);
+    // as it is, and an entry listed with its token's file source stays as it is, as a
+    // single addition leaves it, unless listed is Replaced. 0 failed (nothing
+    // written), 1 nothing to write, 3 written.
+    int addAllToEntries(const QMap<QString, FwToken> &tokens, QStringList *refused, Listed listed = Listed::Kept);
     // Removes every listed key the index holds (the cloud sync's vanished entries).
     // With staysOnDisk, an entry whose package it finds still there after the deletion
     // stays listed as it was and its key goes to kept, as does a package being

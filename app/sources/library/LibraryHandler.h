@@ -19,6 +19,7 @@ public:
     // Index operation results: Failed, Unchanged, NothingToRemove, Written.
     using Result = LibraryIndexEngineBase::Result;
     using enum LibraryIndexEngineBase::Result;
+    using Listed = LibraryIndexEngineBase::Listed;
 
     ~LibraryHandler() override;
 

@@ -120,29 +120,6 @@ public:
         return Token::fromEntry(key, list.value(key).toString());
     }
 
-    // The object with members set (added, or replaced where it has them), built in one
-    // merged pass: a JSON object keeps its members in one sorted array, and inserting
-    // thousands one by one moved the members after each of them every time.
-    static QJsonObject withMembers(const QJsonObject &object, const QMap<QString, QJsonValue> &members)
-    {
-        if (members.isEmpty())
-            return object;
-        QJsonObject merged;
-        auto it = object.constBegin();
-        const auto keep = [&](const QString &key) {
-            if (!members.contains(key))
-                merged.insert(key, it.value());
-        };
-        for (auto member = members.cbegin(); member != members.cend(); ++member) {
-            for (; it != object.constEnd() && it.key() < member.key(); ++it)
-                keep(it.key());
-            merged.insert(member.key(), member.value());
-        }
-        for (; it != object.constEnd(); ++it)
-            keep(it.key());
-        return merged;
-    }
-
     // Whether the index can hold the entry: a plain key, an entry path of the
     // library's form, no field holding "|" or a line break (or the Kind's own rule).
     static bool acceptable(const QString &key, const Token &token)
@@ -193,8 +170,7 @@ public:
             QJsonObject list = index.value(facts().listKey).toObject();
             const bool existed = list.contains(key);
             const Token stored = Token::fromEntry(key, list.value(key).toString());
-            if (existed && (keepsDownloaded(stored, token)
-                            || (!stored.key.isEmpty() && token.fileSource == stored.fileSource))) {
+            if (existed && keepsStored(stored, token)) {
                 change.result = Unchanged;
                 return change;
             }
@@ -211,10 +187,11 @@ public:
         });
     }
 
-    // Every acceptable token in one write; the others' keys go to refused. A LOCAL
-    // token leaves a stored DOWNLOADED entry as it is; when that leaves nothing to
-    // write, 1 (unchanged).
-    int addAll(const QMap<QString, Token> &tokens, QStringList *refused)
+    // Every acceptable token in one write; the others' keys go to refused. A stored
+    // entry stays as it is where a single add leaves it (see keepsStored), except that
+    // with Listed::Replaced one of the token's own source is written over; when that
+    // leaves nothing to write, 1 (unchanged).
+    int addAll(const QMap<QString, Token> &tokens, QStringList *refused, Listed listed = Listed::Kept)
     {
         const QMap<QString, Token> entries = accepted(tokens, refused);
         if (entries.isEmpty())
@@ -229,7 +206,7 @@ public:
                 const auto stored = list.constFind(it.key());
                 if (stored != list.constEnd()) {
                     const Token was = Token::fromEntry(it.key(), stored.value().toString());
-                    if (keepsDownloaded(was, it.value()))
+                    if (listed == Listed::Kept ? keepsStored(was, it.value()) : keepsDownloaded(was, it.value()))
                         continue;
                     if (was.path != token.path)
                         change.displaced.append(was);
@@ -660,6 +637,15 @@ private:
             return false;
         LOG_WARN("Local entry refused, the package of that name has been downloaded:", LineText::escaped(stored.key));
         return true;
+    }
+
+    // Whether a listed entry stays as stored against token: a downloaded package met by
+    // a local one (keepsDownloaded), or an entry already listed with the token's file
+    // source, whatever its other fields: an addition changes an entry only when its
+    // source changes, whether it comes alone or with many others.
+    static bool keepsStored(const Token &stored, const Token &token)
+    {
+        return keepsDownloaded(stored, token) || (!stored.key.isEmpty() && token.fileSource == stored.fileSource);
     }
 
     // The entry list of an index for a removal; without one there is nothing to remove.

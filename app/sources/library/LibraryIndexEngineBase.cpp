@@ -7,6 +7,26 @@ LibraryIndexEngineBase::LibraryIndexEngineBase(LibraryPaths::Library library)
 
 LibraryIndexEngineBase::~LibraryIndexEngineBase() = default;
 
+QJsonObject LibraryIndexEngineBase::withMembers(const QJsonObject &object, const QMap<QString, QJsonValue> &members)
+{
+    if (members.isEmpty())
+        return object;
+    QJsonObject merged;
+    auto it = object.constBegin();
+    const auto keep = [&](const QString &key) {
+        if (!members.contains(key))
+            merged.insert(key, it.value());
+    };
+    for (auto member = members.cbegin(); member != members.cend(); ++member) {
+        for (; it != object.constEnd() && it.key() < member.key(); ++it)
+            keep(it.key());
+        merged.insert(member.key(), member.value());
+    }
+    for (; it != object.constEnd(); ++it)
+        keep(it.key());
+    return merged;
+}
+
 void LibraryIndexEngineBase::setNewPackageNames(const QString &top, const QString &middle, const QString &leaf)
 {
     QMutexLocker locker(&m_mutex);

@@ -3,6 +3,8 @@
 #include <array>
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 
@@ -23,10 +25,21 @@ class LibraryIndexEngineBase
 public:
     // Index operation results.
     enum Result { Failed = 0, Unchanged = 1, NothingToRemove = 2, Written = 3 };
+    // What an addition of many entries does with an entry listed already with its
+    // token's file source: Kept as it is, as adding that entry alone keeps it (a sync
+    // registering what it downloaded), or Replaced (an import the user chose to put
+    // in place of the package of that name, which stays listed until then).
+    enum class Listed { Kept, Replaced };
 
     using Position = TreePosition;
 
     virtual ~LibraryIndexEngineBase();
+
+    // The object with members set (added, or replaced where it has them), built in one
+    // merged pass: a JSON object keeps its members in one sorted array, and inserting
+    // thousands one by one moved the members after each of them every time. Also the
+    // cloud sync's, for the GDTF index it keeps itself.
+    static QJsonObject withMembers(const QJsonObject &object, const QMap<QString, QJsonValue> &members);
 
     QString indexPath() const { return m_file.path(); }
     QJsonObject readIndex() const { return m_file.read(); }

@@ -285,7 +285,9 @@ bool PartsFinderController::settleImport(ImportFileFromLocal::Placement &placeme
             == PfFileHandler::Written;
     } else if (placement.placed) {
         QStringList refused;
-        written = m_handler->addAllToEntries({{placement.key, placement.partsFinder}}, &refused)
+        // The copy it replaces stays listed until the pick is in place: written over.
+        written = m_handler->addAllToEntries({{placement.key, placement.partsFinder}}, &refused,
+                                             PfFileHandler::Listed::Replaced)
                 == PfFileHandler::Written
             && refused.isEmpty();
     }

@@ -87,10 +87,10 @@ PfToken PfFileHandler::getPfToken(const QString &key) const
     return m_engine->storedToken(key);
 }
 
-int PfFileHandler::addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused)
+int PfFileHandler::addAllToEntries(const QMap<QString, PfToken> &tokens, QStringList *refused, Listed listed)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->addAll(tokens, refused);
+    return m_engine->addAll(tokens, refused, listed);
 }
 
 int PfFileHandler::addOrUpdateToEntries(const QString &key, const PfToken &token, const QString &lastModified)

@@ -692,8 +692,11 @@ void Controller::addToLocal(QString key, FwToken value)
         m_importEntryWritten = handler->addToEntry(key, value) == FwFilehandler::Written;
         return;
     }
+    // The user's own copy of that name stays listed until the pick is in place: the pick
+    // is written over it.
     QStringList refused;
-    m_importEntryWritten = handler->addAllToEntries({{key, value}}, &refused) == FwFilehandler::Written
+    m_importEntryWritten =
+        handler->addAllToEntries({{key, value}}, &refused, FwFilehandler::Listed::Replaced) == FwFilehandler::Written
         && refused.isEmpty();
 }
 

@@ -6,6 +6,14 @@
 #include "firmware/filehandler/BaseFileHandler.h"
 #include "firmware/filehandler/FileHandlerFactory.h"
 
+namespace {
+// The shared read of a whole firmware file, as every family reaches it.
+struct WholeFileReader : BaseFileHandler
+{
+    using BaseFileHandler::readFirmwareFile;
+};
+} // namespace
+
 // The shared base of the firmware file handlers and the factory that makes them.
 class TestFileHandlerFramework : public QObject
 {
@@ -149,6 +157,57 @@ private slots:
         QVERIFY(!h.parseFirmwareFile(dir.path())); // a folder
         QVERIFY(h.parseFirmwareFile(good));
         QCOMPARE(h.getBlockCount(), 3);
+    }
+
+    // A file is read whole in the memory it needs, however large the family's cap: a
+    // small file never takes the cap. A file over the cap is refused as it always was,
+    // before anything is read.
+    void readsTakeWhatTheFileHolds_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("cap");
+        constexpr qint64 large = qint64(64) << 20;
+        QTest::newRow("1 KiB under a 64 MiB cap") << qint64(1024) << large;
+        QTest::newRow("empty") << qint64(0) << large;
+        QTest::newRow("at the cap") << qint64(4096) << qint64(4096);
+        QTest::newRow("one byte over the cap") << qint64(4097) << qint64(4096);
+        QTest::newRow("64 MiB over a 4 KiB cap") << large << qint64(4096);
+    }
+    void readsTakeWhatTheFileHolds()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, cap);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.bin"));
+        QByteArray content;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (size <= cap) {
+                content = QByteArray(qsizetype(size), Qt::Uninitialized);
+                for (qsizetype i = 0; i < content.size(); ++i)
+                    content[i] = char(i * 7);
+                QCOMPARE(file.write(content), size);
+            } else {
+                QVERIFY(file.resize(size));  // sparse: nothing is written
+            }
+        }
+        QByteArray bytes("left over");
+        QString error;
+        const bool read = WholeFileReader::readFirmwareFile(path, cap, bytes, &error);
+        if (size > cap) {
+            QVERIFY(!read);
+            QCOMPARE(error, QStringLiteral("too large: %1 bytes, more than the %2 a firmware file may have")
+                                .arg(size)
+                                .arg(cap));
+            QVERIFY(bytes.isEmpty());
+            return;
+        }
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(bytes, content);
+        // (Allocation may round up; never to the cap.)
+        QVERIFY2(bytes.capacity() <= 2 * size + 64,
+                 qPrintable(QStringLiteral("%1 bytes held for a file of %2").arg(bytes.capacity()).arg(size)));
     }
 
     // Copies never pass the block, the request or the room the caller gave.

@@ -73,7 +73,9 @@ bool BaseFileHandler::readFirmwareFile(const QString &path, qint64 maxBytes, QBy
     const qint64 size = file.size();
     if (size > maxBytes)
         return refuse(QStringLiteral("too large: %1 bytes, more than the %2 a firmware file may have").arg(size).arg(maxBytes));
-    bytes = file.read(maxBytes + 1);
+    // What the file holds, and one byte more to see that it holds no more than it
+    // said: reading up to the cap would take the whole cap for every small file.
+    bytes = file.read(std::max<qint64>(size, 0) + 1);
     if (file.error() != QFileDevice::NoError)
         return refuse(QStringLiteral("cannot be read: ") + file.errorString());
     if (bytes.size() != size)

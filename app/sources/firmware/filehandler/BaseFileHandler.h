@@ -123,7 +123,8 @@ protected:
     bool countUnits(const QStringList &files, const std::function<bool(const QString &, qint64 &)> &unitsOf,
                     const QString &overflowError = QString());
 
-    // Reads the whole file, refusing one larger than maxBytes. On failure logs
+    // Reads the whole file, refusing one larger than maxBytes (taking the memory the
+    // file holds, not maxBytes). On failure logs
     // "File error" with the path and the reason, puts the reason the user is shown
     // ("too large ...", "cannot be opened ...", "truncated ...") into *error and
     // returns false.
