@@ -462,9 +462,13 @@ TestCase {
     }
 
     // A value the fixture never reported (the table gives "N/A") shows "N/A", as on
-    // the RDM table, never the 0 or "Off" of the template; a tick takes no value into
-    // the template and APPLY sends nothing while a ticked row has none. The value the
-    // fixture reports later is shown and is the row's.
+    // the RDM table, never the 0 or "Off" of the template; so does a value the
+    // control's list has no entry for show as the RDM table shows it (a lamp state code
+    // without an entry, a mode or a colour temperature the lists lack). A tick takes no
+    // value into the template and APPLY sends nothing while a ticked row has none. The
+    // value the fixture reports later is shown and is the row's.
+    //   read: what the table gives at first ("N/A" when not given), text: what the
+    //   control shows for it, refused: the start of what APPLY says
     function test_values_never_read_data() {
         return [
             { tag: "list", key: "Pan Invert", control: "tplList_Pan Invert", shows: "displayText",
@@ -474,28 +478,39 @@ TestCase {
             { tag: "label", key: "Fixture Label", control: "tplText_Fixture Label", shows: "placeholderText",
               report: "Wings", visible: "text", after: "Wings", stored: "Wings" },
             { tag: "address", key: "IP Address", control: "tplOctet_0", shows: "placeholderText",
-              report: "2.1.0.5.255.0.0.0", visible: "text", after: "2", stored: "2.1.0.5.8" }
+              report: "2.1.0.5.255.0.0.0", visible: "text", after: "2", stored: "2.1.0.5.8" },
+            { tag: "code without an entry", key: "Lamp State", control: "tplList_Lamp State", shows: "displayText",
+              read: "0x5", text: "0x5", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 3, visible: "displayText", after: "LAMP_STANDBY", stored: "3" },
+            { tag: "mode without an entry", key: "DMX Mode", control: "tplList_DMX Mode", shows: "displayText",
+              read: "3: Wide 40ch", text: "3: Wide 40ch", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: "1: Basic 16ch", visible: "displayText", after: "1: Basic 16ch", stored: "0" },
+            { tag: "colour temperature without an entry", key: "Manual CTC", control: "tplList_Manual CTC",
+              shows: "displayText", read: 3210, text: "3210K", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 3200, visible: "displayText", after: "3200K", stored: "45" }
         ]
     }
     function test_values_never_read(data) {
         var values = fixtureValues("Stage Left")
-        values[data.key] = PR.const_RDM_NOT_AVAILABLE
+        var text = data.text || PR.const_RDM_NOT_AVAILABLE
+        values[data.key] = data.read !== undefined ? data.read : PR.const_RDM_NOT_AVAILABLE
         StandInLog.setAnswer("templateTable.values", values)
         // the address rows take values while the address mode is "Sequential"
         StandInLog.setAnswer("RDM_TemplateCreateEdit.values", { "IP Address Mode": "2" })
         open(Rows.KIND_CONFIGURE, true)
+        openSection(Rows.rowOf(data.key).section)
         var shown = control(data.control)
-        compare(shown[data.shows], "N/A")
+        compare(shown[data.shows], text)
         if (data.shows === "placeholderText")
             compare(shown.text, "")
         var before = stored(data.key, "Value")
         tick(data.key)
         compare(stored(data.key, "Apply"), true)
         compare(stored(data.key, "Value"), before)
-        compare(shown[data.shows], "N/A")
+        compare(shown[data.shows], text)
         mouseClick(control("tplMainButton"))
         compare(StandInLog.count("RDM_ConfigureObj.applySettingsTemplate"), 0)
-        compare(control("tplStatusText").text, PR.const_TPL_VALUES_NOT_READ + data.key)
+        compare(control("tplStatusText").text, (data.refused || PR.const_TPL_VALUES_NOT_READ) + data.key)
         mouseClick(control("tplMainButton"))
         compare(control("tplMainButton").lbl_text, "APPLY")
 
@@ -534,6 +549,33 @@ TestCase {
         compare(stored("Fixture ID", "Value"), "7")
         mouseClick(control("tplMainButton"))
         compare(StandInLog.count("RDM_ConfigureObj.applySettingsTemplate"), 1)
+    }
+
+    // The fixture's values read again (its row sent again, a change record) do not take
+    // the place of a value the user gave a row since the window opened: that one is
+    // what APPLY writes. A row the user left alone follows the fixture.
+    function test_values_read_again_keep_the_users_choice() {
+        StandInLog.setAnswer("templateTable.values", fixtureValues("Stage Left"))
+        open(Rows.KIND_CONFIGURE, true)
+        tick("Fixture ID")
+        typeInto(control("tplSpin_Fixture ID_field"), "7")
+        keyClick(Qt.Key_Return)
+        compare(stored("Fixture ID", "Value"), "7")
+        tick("Pan Invert")
+        compare(stored("Pan Invert", "Value"), "1")
+        var values = fixtureValues("Stage Left")
+        values["Fixture ID"] = 43
+        values["Pan Invert"] = "Off"
+        StandInLog.setAnswer("templateTable.values", values)
+        table.valueModified("Fixture ID")
+        table.valueModified("Pan Invert")
+        compare(control("tplSpin_Fixture ID_field").text, "7")
+        compare(stored("Fixture ID", "Value"), "7")
+        compare(control("tplList_Pan Invert").displayText, "Off")
+        compare(stored("Pan Invert", "Value"), "0")
+        // opened again, the row reads the fixture afresh
+        open(Rows.KIND_CONFIGURE, true)
+        compare(control("tplSpin_Fixture ID_field").text, "43")
     }
 
     // The table's rows move under a window that reads from its fixture: the window

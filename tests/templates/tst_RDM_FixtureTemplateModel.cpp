@@ -17,6 +17,7 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "RdmRecordBuilder.h"
+#include "TemplateTableWiring.h"
 #include "utility/DocumentsFolder.h"
 
 namespace {
@@ -533,15 +534,7 @@ private slots:
         const QList<quint16> footprints = {8, 16, 24};
         RDM_ParametersVM vm;
         RDM_FixtureTemplateModel table(nullptr);
-        // Wired as the hub wires them.
-        connect(&vm, &RDM_ParametersVM::emitNewFixtureTemplateTableParameters, &table,
-                &RDM_FixtureTemplateModel::onNewFixtureParametersReceived);
-        connect(&vm, &RDM_ParametersVM::emitModifyTemplateTableParameters, &table,
-                &RDM_FixtureTemplateModel::onModifyParametersReceived);
-        connect(&vm, &RDM_ParametersVM::modifyConfigParameters, &table,
-                &RDM_FixtureTemplateModel::onModifiedParametersReceived);
-        connect(&vm, &RDM_ParametersVM::emitExistingFixtureTemplateTableRemoved, &table,
-                &RDM_FixtureTemplateModel::onExistingFixtureDisconnected);
+        wireTemplateTable(vm, table);
         for (int i = 0; i < 2; ++i)
             vm.onNewFixtureParametersReceived(
                 RdmRecordBuilder(uids[i])

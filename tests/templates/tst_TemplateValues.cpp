@@ -11,8 +11,11 @@
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
+#include "rdm/table/RDM_ParameterTableModel.h"
+#include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "RdmRecordBuilder.h"
+#include "TemplateTableWiring.h"
 
 namespace {
 SetRDMParameter tplValChange(quint16 heldPid, const QByteArray &data, int nack = 0)
@@ -276,18 +279,23 @@ private slots:
     }
 
     // A position past the list is refused, never sent as a byte; a code the list does
-    // not name has no position, so a template made from that fixture keeps its own value.
+    // not name has no position: the window reads it as the RDM table shows it, a text
+    // the template cannot store as a position.
     void outsideTheLists_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<quint16>("pid");
         QTest::addColumn<QString>("position");
         QTest::addColumn<int>("code");
-        QTest::newRow("lamp 6") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("6") << 0x05;
-        QTest::newRow("lamp 127") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("127") << 0x80;
-        QTest::newRow("lamp -1") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("-1") << 0xFF;
-        QTest::newRow("power 4") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("4") << 0x03;
-        QTest::newRow("power 255") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("255") << 0xFE;
+        QTest::addColumn<int>("column");
+        const int lamp = RDM_Table_Parameters::LAMP_STATE_ID;
+        const int power = RDM_Table_Parameters::POWER_STATE_ID;
+        QTest::newRow("lamp 6") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("6") << 0x05 << lamp;
+        QTest::newRow("lamp 127") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("127") << 0x80 << lamp;
+        QTest::newRow("lamp -1") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("-1") << 0xFF << lamp;
+        QTest::newRow("power 4") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("4") << 0x03 << power;
+        QTest::newRow("power 255") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("255") << 0xFE
+                                   << power;
     }
     void outsideTheLists()
     {
@@ -295,6 +303,7 @@ private slots:
         QFETCH(quint16, pid);
         QFETCH(QString, position);
         QFETCH(int, code);
+        QFETCH(int, column);
         TemplateParameterEncoding::State state;
         const TemplateParameterEncoding::Request sent =
             TemplateParameterEncoding::encode(ApplyParameter{pid, name, position}, state);
@@ -305,7 +314,13 @@ private slots:
         RDM_FixtureTemplateModel table(nullptr);
         table.onNewFixtureParametersReceived(tplValRow(77));
         table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, QByteArray(1, char(code)))}));
-        QVERIFY(!table.getCurrentValue(0, name).isValid());
+        const QVariant value = table.getCurrentValue(0, name);
+        QCOMPARE(value.typeId(), QMetaType::QString);
+        QCOMPARE(value.toString(), QStringLiteral("0x") + QString::number(code, 16));
+        // The RDM table shows the fixture's code so too.
+        RDM_ParameterTableModel rdmTable;
+        rdmTable.onNewFixtureParametersReceived(table.rows().first().parameters);
+        QCOMPARE(rdmTable.data(rdmTable.index(0, column), RDM_ParameterTableModel::ParameterValueRole), value);
     }
 
     // The window lists a fixture's self tests and keeps the place of one; the fixture
@@ -474,6 +489,72 @@ private slots:
         table.onRemoveAllFixture();
         table.onNewFixtureParametersReceived(tplValRowOf(without));
         QCOMPARE(table.getCurrentValue(0, "Pan Invert"), QVariant("N/A"));
+    }
+
+    // The view model sends a row again with the record it listed the row with when a
+    // fixture of the same label joins or leaves it, or when one of several is read
+    // again. The row keeps what its first fixture reported since (the values and that
+    // they were reported, also while it stood for several fixtures), and the window is
+    // told each value that is not what it was; a new read of the fixture alone is taken
+    // as it comes.
+    //   steps, in order: "c" a change record of the first fixture (Fixture ID 258, Pan
+    //   Invert on, which its read did not bring), "+" a second fixture of the label joins,
+    //   "-" it leaves, "r" the first fixture read again (Fixture ID 400, no Pan Invert)
+    //   told: the values the window is told of at the last step
+    void reSentRowKeepsWhatItsFixtureReported_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QVariant>("id");
+        QTest::addColumn<QVariant>("pan");
+        QTest::addColumn<QStringList>("told");
+        const QVariant na = QStringLiteral("N/A");
+        const QStringList both = {QStringLiteral("Fixture ID"), QStringLiteral("Pan Invert")};
+        QTest::newRow("reported, another joins") << "c+" << QVariant(258) << QVariant("On") << QStringList();
+        QTest::newRow("reported, another joins and leaves") << "c+-" << QVariant(258) << QVariant("On") << QStringList();
+        QTest::newRow("reported while two, the other leaves") << "+c-" << QVariant(258) << QVariant("On") << both;
+        QTest::newRow("reported while two, read again") << "+cr" << QVariant(258) << QVariant("On") << both;
+        QTest::newRow("nothing reported, another joins and leaves") << "+-" << QVariant(300) << na << QStringList();
+        QTest::newRow("reported, read again alone") << "cr" << QVariant(400) << na << both;
+    }
+    void reSentRowKeepsWhatItsFixtureReported()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QVariant, id);
+        QFETCH(QVariant, pan);
+        QFETCH(QStringList, told);
+        RDM_ParametersVM vm;
+        RDM_FixtureTemplateModel table(nullptr);
+        wireTemplateTable(vm, table);
+        RDM_ConfigParameters first = tplValRecordOf(77);
+        first.fixtureId.setRead(300);
+        tplValLeaveOut(first, QStringLiteral("Pan Invert"));
+        vm.onNewFixtureParametersReceived(first);
+        QCOMPARE(table.rowCount(), 1);
+        QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
+        for (const QChar step : steps) {
+            modified.clear();
+            if (step == u'c') {
+                vm.onReceivedModifiedParameters(tplValRecord(77, {tplValChange(h(0x8003), QByteArray::fromHex("0102")),
+                                                                  tplValChange(h(0x0600), QByteArray::fromHex("01"))}));
+            } else if (step == u'+') {
+                vm.onNewFixtureParametersReceived(tplValRecordOf(78));
+            } else if (step == u'-') {
+                vm.onExistingFixtureRemoved(qlonglong(78), ushort(0));
+            } else if (step == u'r') {
+                RDM_ConfigParameters again = first;
+                again.fixtureId.setRead(400);
+                vm.onNewFixtureParametersReceived(again);
+            }
+            QCOMPARE(table.rowCount(), 1);
+        }
+        QCOMPARE(table.getCurrentValue(0, QStringLiteral("Fixture ID")), id);
+        QCOMPARE(table.getCurrentValue(0, QStringLiteral("Pan Invert")), pan);
+        QStringList names;
+        for (const QList<QVariant> &args : std::as_const(modified))
+            if (args.first().toString() != QLatin1String("Fixture Label"))
+                names.append(args.first().toString());
+        names.sort();
+        QCOMPARE(names, told);
     }
 
     void currentValueRefusals()

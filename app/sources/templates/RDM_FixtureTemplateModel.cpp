@@ -13,6 +13,7 @@
 #include "LogMacros.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "templates/RDM_TemplateCreateEdit.h"
 #include "templates/SettingsTemplateFile.h"
 #include "templates/TemplateParameterTable.h"
@@ -25,8 +26,6 @@
 namespace RDM_FixtureTemplateModelDetail {
 const QList<int> kDefaultWidths = {80, 157, 220, 164, 100, 220};
 const QString kFactoryDefault = QStringLiteral("Factory Default");
-// A value the fixture never reported, as the RDM table shows it.
-const QString kNotRead = QStringLiteral("N/A");
 } // namespace RDM_FixtureTemplateModelDetail
 
 
@@ -174,6 +173,7 @@ void RDM_FixtureTemplateModel::onNewFixtureParametersReceived(DetectedFixturesDa
     beginInsertRows(QModelIndex(), row, row);
     m_rows.append(rdmParaObj);
     m_readStates.append(TemplateReadState::ofRecord(rdmParaObj.parameters));
+    m_reported.append(Reported::of(rdmParaObj.parameters));
     endInsertRows();
     refreshActiveSelection();
     bool stored = false;
@@ -208,9 +208,23 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
         if (const CellFlags *f = cellFlags(row, c); f && f->selected())
             selectedCells.append(c);
     const DetectedFixturesData before = r;
+    const QVariantList valuesBefore = currentValues(row);
     r = rdmParaObj;
-    // The values are the new record's: so is what of them the fixture reported.
-    m_readStates[row] = TemplateReadState::ofRecord(r.parameters);
+    // The view model sends its own copy of the record again when fixtures join or leave
+    // the row, or when one of several is read again: a copy from when the row was
+    // listed, older than what the fixture reported since. Only a new record of the
+    // fixture (its one-fixture row read again) or of another fixture replaces the row's
+    // values, and what of them the fixture reported.
+    Reported &reported = m_reported[row];
+    const bool sameFixture = reported.record.devUID.value == r.parameters.devUID.value
+                             && reported.record.subDevice == r.parameters.subDevice;
+    const bool readAgain = before.quantity.value == 1 && r.quantity.value == 1
+                           && before.subDeviceMap == r.subDeviceMap;
+    if (sameFixture && !readAgain)
+        r.parameters = reported.record;
+    else
+        reported = Reported::of(r.parameters);
+    m_readStates[row] = reported.read;
     r.selectValue = tick;
     r.enableButton = enable;
     for (int c = 0; c < kColumnCount; ++c)
@@ -221,6 +235,12 @@ void RDM_FixtureTemplateModel::onModifyParametersReceived(int row, DetectedFixtu
     if (!selectedCells.isEmpty())
         followIdentify(row, before);
     emit valueModified(QStringLiteral("Fixture Label"));
+    // The window reads again each value that is not what it was.
+    const QVariantList valuesAfter = currentValues(row);
+    const QStringList names = TemplateValueTable::names();
+    for (int i = 0; i < names.size(); ++i)
+        if (valuesAfter.at(i) != valuesBefore.at(i) && names.at(i) != QLatin1String("Fixture Label"))
+            emit valueModified(names.at(i));
     for (int c = 0; c < kColumnCount; ++c)
         emit dataChanged(index(row, c), index(row, c), {FixtureDataRole, SelectionRole, ModifiedRole});
     // A row that now names another manufacturer or model may no longer match the
@@ -274,6 +294,7 @@ void RDM_FixtureTemplateModel::onExistingFixtureDisconnected(int row, DetectedFi
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     m_readStates.removeAt(row);
+    m_reported.removeAt(row);
     endRemoveRows();
     refreshActiveSelection();
 }
@@ -292,6 +313,7 @@ void RDM_FixtureTemplateModel::onRemoveAllFixture()
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
     m_rows.clear();
     m_readStates.clear();
+    m_reported.clear();
     m_selectedColumnRowsPair.clear();
     endRemoveRows();
 }
@@ -316,8 +338,15 @@ void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modi
                 if (member.personality.value.footprint != before)
                     r.footprintMap[modifiedFixture.devUID][key.key()] = member.personality.value.footprint;
             }
-            if (r.quantity.value != 1)
+            if (r.quantity.value != 1) {
+                // A row of several fixtures shows none of their values; what its first
+                // fixture reports is kept for when the others have left.
+                Reported &first = m_reported[row];
+                if (first.record.devUID.value == modifiedFixture.devUID && first.record.subDevice == key.key())
+                    for (const SetRDMParameter &change : key.value())
+                        first.read.take(change, TemplateValueTable::apply(first.record, change));
                 continue;
+            }
             if (r.subDeviceMap.isEmpty()) {
                 LOG_ERROR("Something went wrong. Fixture not available");
                 continue;
@@ -336,6 +365,7 @@ void RDM_FixtureTemplateModel::onModifiedParametersReceived(ModifiedFixture modi
                 if (!name.isEmpty())
                     emit valueModified(name);
             }
+            m_reported[row] = {r.parameters, m_readStates[row]};
         }
     }
 }
@@ -742,8 +772,16 @@ QVariant RDM_FixtureTemplateModel::getCurrentValue(int index, const QString &par
     }
     const TemplateParameterTable::Row *row = TemplateParameterTable::row(parameterName);
     if (row && row->shown != TemplateParameterTable::Value::None && !m_readStates[index].isRead(parameterName))
-        return RDM_FixtureTemplateModelDetail::kNotRead;
+        return RDM_ShownValue::notRead();
     return TemplateValueTable::currentValue(m_rows[index].parameters, m_rows[index].label.value, parameterName);
+}
+
+QVariantList RDM_FixtureTemplateModel::currentValues(int row) const
+{
+    QVariantList out;
+    for (const QString &name : TemplateValueTable::names())
+        out.append(getCurrentValue(row, name));
+    return out;
 }
 
 void RDM_FixtureTemplateModel::editLabel(const QVariant &value)

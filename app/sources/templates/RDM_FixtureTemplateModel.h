@@ -184,7 +184,23 @@ private:
     TemplateListTimings m_templateTimings;
     QTimer *m_templateTimer = nullptr;
     QMap<qint64, QList<int>> m_storedFixtures;
+    // Template values: what the row's fixture has reported, its record with every change
+    // record of it since, and which of its values those were.
+    struct Reported
+    {
+        RDM_ConfigParameters record;
+        TemplateReadState read;
+        static Reported of(const RDM_ConfigParameters &record) { return {record, TemplateReadState::ofRecord(record)}; }
+    };
+    // The template values of every name, as the window reads them.
+    QVariantList currentValues(int row) const;
+
     QList<DetectedFixturesData> m_rows;
-    // Per row: which template values its fixture has reported (kept beside m_rows).
+    // Per row: which template values of the row's record its fixture has reported (kept
+    // beside m_rows).
     QList<TemplateReadState> m_readStates;
+    // Per row: what the fixture the row shows has reported. A row of one fixture shows
+    // it; a row of several keeps following its first fixture, whose record the view
+    // model sends again unchanged when the others join or leave.
+    QList<Reported> m_reported;
 };

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 
 #include "LogMacros.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "templates/TemplateParameterSource.h"
 #include "templates/SettingsTemplateFile.h"
 #include "utility/DocumentsFolder.h"
@@ -112,7 +113,7 @@ int RDM_TemplateCreateEdit::createSettingsTemplate(bool overwrite)
 QVariant RDM_TemplateCreateEdit::getValueFromTemplateJson(const QString &groupName, const QString &parameterName,
                                                           const QString &attribute) const
 {
-    const QString notAvailable = QStringLiteral("N/A");
+    const QString &notAvailable = RDM_ShownValue::notRead();
     const QString path = workingCopyPath();
     if (path.isEmpty())
         return notAvailable;

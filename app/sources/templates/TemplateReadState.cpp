@@ -1,5 +1,6 @@
 #include "templates/TemplateReadState.h"
 
+#include "rdm/records/RDM_ShownValue.h"
 #include "templates/TemplateParameterTable.h"
 
 namespace TemplateReadStateDetail {
@@ -22,13 +23,7 @@ bool trsReadAtFirst(const Row &row, const RDM_ConfigParameters &record)
     case Value::Personality: return record.personality.valid();
     case Value::Universe: return record.universeFlags.valid();
     case Value::Ipv4: return record.ipAddress.valid();
-    case Value::Curve:
-        // The maker's curve parameter marks the cell when it answers. A device with the
-        // standard curve parameters is marked as naming its curves before it is asked;
-        // its answer states a curve or a count (the RDM table's rule as well).
-        return record.dimmerCurve.valid()
-               || (record.dimmerCurve.value.hasCurveList != 0
-                   && (record.dimmerCurve.value.current != 0 || record.dimmerCurve.value.count != 0));
+    case Value::Curve: return RDM_ShownValue::curveStated(record.dimmerCurve);
     case Value::SelfTest:
         // The read takes the tests' descriptions; which test runs only an acknowledged
         // test tells.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "templates/TemplateParameterTable.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 
 namespace TemplateValueTableDetail {
@@ -58,10 +59,15 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::DcOutput: return tvNumber(record, row.cell);
         case Value::Position: {
             // The cell holds the fixture's code; the template keeps the list position
-            // behind it. A code the list does not name has no position to store.
-            const std::optional<int> position = RDM_ParameterEditRules::keyedPosition(
-                TemplateParameterTable::listColumn(row), row.cell.numberIn(record));
-            return position ? QVariant(*position) : QVariant();
+            // behind it. A code the list does not name has no position to store: it
+            // reads as the RDM table shows it, a text the list has no entry for.
+            const int column = TemplateParameterTable::listColumn(row);
+            const qint64 code = row.cell.numberIn(record);
+            const std::optional<int> position = RDM_ParameterEditRules::keyedPosition(column, code);
+            if (position)
+                return *position;
+            const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::column(column);
+            return entry ? QVariant(RDM_ShownValue::labelled(*entry, code)) : QVariant();
         }
         case Value::OnOff:
             return (record.*row.cell.byte).value != 0 ? QStringLiteral("On") : QStringLiteral("Off");

@@ -14,8 +14,9 @@ class TemplateValueTable
 {
 public:
     // The value of `name` in `record` (the label from `labelText`) as the template
-    // stores it; invalid for an unknown name (compared exactly) and for a code that
-    // has no position in its parameter's list.
+    // stores it; invalid for an unknown name (compared exactly). A code that has no
+    // position in its parameter's list gives the RDM table's text of it (a text, never
+    // a position), which the template cannot store.
     static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
     // Writes one change record into `record`; the name of the parameter changed, or
     // empty when the record was refused, its PID is not in the table or it changed

@@ -34,6 +34,14 @@ Column {
     // the fixture reports one or the user gives it one
     property bool notRead: false
     readonly property bool showsNotRead: notRead && shown === null
+    // the window reads from the fixture and the fixture's value has no entry in the
+    // control's list: the control shows it as the RDM table does (this text), and the
+    // row has no value to apply until the user gives it one
+    property string unlistedText: ""
+    readonly property bool showsUnlisted: unlistedText !== "" && shown === null
+    // the user gave the row a value since the window opened: it stays what the row
+    // applies when the fixture's values are read again
+    property bool userGiven: false
 
     readonly property bool readFromFixture: view !== null && view.preadFromFixture
     readonly property bool ipRows: param.kind === "ip"
@@ -102,6 +110,8 @@ Column {
         var text = read("Value")
         unreadable = text === undefined || text === null
         notRead = false
+        unlistedText = ""
+        userGiven = false
         if (param.kind !== "check") {
             shown = unreadable ? null : Rows.shownFromTemplate(param, text === PR.const_RDM_NOT_AVAILABLE ? "" : text)
             if (readFromFixture)
@@ -115,24 +125,32 @@ Column {
             return
         var value = view.templateTable.getCurrentValue(view.ptableRow, param.key)
         notRead = value === PR.const_RDM_NOT_AVAILABLE
+        unlistedText = ""
         if (notRead) {
             // nothing of the template's own is shown as if the fixture held it
             shown = null
             return
         }
         var s = Rows.shownFromFixture(param, value, view.fixtureContext())
-        if (s === null)
+        if (s === null) {
+            // nor for a value the list has no entry for
+            if (param.kind === "list" && value !== undefined && value !== null) {
+                unlistedText = Rows.fixtureText(param, value)
+                shown = null
+            }
             return
+        }
         shown = s
         if (store && applied)
             writeValue()
     }
 
     // What a control shows in place of a value it does not have: "N/A" for one the
-    // fixture never reported, the words for a template value that cannot be read, else
-    // `otherwise`.
+    // fixture never reported, the fixture's value its list has no entry for, the words
+    // for a template value that cannot be read, else `otherwise`.
     function placeholder(otherwise) {
-        return showsNotRead ? PR.const_RDM_NOT_AVAILABLE : showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : otherwise
+        return showsNotRead ? PR.const_RDM_NOT_AVAILABLE : showsUnlisted ? unlistedText
+             : showsUnreadable ? PR.const_TPL_VALUE_UNREADABLE : otherwise
     }
 
     // The address and mask shown; none shown (an address that cannot be read) counts as
@@ -152,6 +170,7 @@ Column {
     }
     function choose(value) {
         shown = value
+        userGiven = true
         if (writeValue())
             view.rowChangedByUser(param.key)
     }
@@ -184,7 +203,7 @@ Column {
     Connections {
         target: tplRow.readFromFixture && tplRow.view ? tplRow.view.templateTable : null
         function onValueModified(parameter) {
-            if (parameter === tplRow.param.key)
+            if (parameter === tplRow.param.key && !tplRow.userGiven)
                 tplRow.readFixture(true)
         }
     }

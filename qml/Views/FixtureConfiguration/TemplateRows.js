@@ -273,6 +273,9 @@ function shownFromFixture(row, value, ctx) {
     }
     if (row.kind === "text")
         return String(value)
+    // a list's value is a number; a text is one the list has no entry for
+    if (row.kind === "list" && typeof value === "string")
+        return null
     if (row.kind === "ip") {
         var fields = Steps.fromFixtureText(value)
         return fields === null ? null : fields
@@ -281,4 +284,10 @@ function shownFromFixture(row, value, ctx) {
     if (isNaN(n))
         return null
     return row.kind === "spin" ? clampSpin(row, n) : n
+}
+
+// The fixture's value as the RDM table shows it, for a value that does not map onto
+// the row's control.
+function fixtureText(row, value) {
+    return row.fixture === "kelvin" ? String(value) + "K" : String(value)
 }

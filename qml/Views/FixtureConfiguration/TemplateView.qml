@@ -260,14 +260,29 @@ Item {
             return item !== undefined && item.supported && item.applied && item.showsNotRead
         }).map(function (row) { return row.key })
     }
+    // The ticked rows that show a value of the fixture their list has no entry for, in
+    // the window's order.
+    function unlistedRows() {
+        return Rows.rows.filter(function (row) {
+            var item = rowItems[row.key]
+            return item !== undefined && item.supported && item.applied && item.showsUnlisted
+        }).map(function (row) { return row.key })
+    }
     function startApply() {
         if (!hub)
             return
-        // A value the fixture never reported is not sent in its place (the template's
-        // own value would go out as if the user had seen and chosen it).
+        // A value the fixture never reported, or one its list cannot hold, is not sent in
+        // its place (the template's own value would go out as if the user had seen and
+        // chosen it).
         var notRead = notReadRows()
-        if (notRead.length > 0) {
-            showResult(false, PR.const_TPL_VALUES_NOT_READ + notRead.join(", "))
+        var unlisted = unlistedRows()
+        var refused = []
+        if (notRead.length > 0)
+            refused.push(PR.const_TPL_VALUES_NOT_READ + notRead.join(", "))
+        if (unlisted.length > 0)
+            refused.push(PR.const_TPL_VALUES_UNLISTED + unlisted.join(", "))
+        if (refused.length > 0) {
+            showResult(false, refused.join("\n"))
             return
         }
         statusText = ""

@@ -18,6 +18,7 @@
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/transport/RDM_Communication.h"
 #include "rdm/transport/RDM_NackReason.h"
@@ -30,7 +31,6 @@ using Catalog = RDM_ParameterCatalog;
 using Shown = RDM_ParameterCatalog::Shown;
 using ShownType = RDM_ParameterCatalog::ShownType;
 
-const QString kNotAvailable = QStringLiteral("N/A");
 const QString kFirmwareError = QStringLiteral(" Firmware \n Error ");
 constexpr int kAddressesPerUniverse = 512;
 constexpr int kMinStoredWidth = 50;
@@ -251,7 +251,7 @@ QVariant RDM_ParameterTableModel::shownValue(const RDM_ConfigParameters &record,
         return dimmerCurveText(record);
     const CellFlags *flags = entry.flagsIn(record);
     if (!flags || !flags->valid())
-        return kNotAvailable;
+        return RDM_ShownValue::notRead();
     const qint64 number = entry.shown == Shown::SubDeviceCount ? record.subDeviceCount : entry.cell.numberIn(record);
     switch (entry.shownType) {
     case ShownType::Int:
@@ -270,22 +270,16 @@ QString RDM_ParameterTableModel::validText(const RDM_ConfigParameters &record, c
     bool found = false;
     switch (entry.shown) {
     case Shown::None:
-        return kNotAvailable;
+        return RDM_ShownValue::notRead();
     case Shown::Text:
         return (record.*entry.cell.text).value;
     case Shown::Number:
     case Shown::Decimal:
         return QString::number(number);
     case Shown::Labels:
-        return entry.labels.textFor(number);
-    case Shown::LabelsOrLast: {
-        const QString text = entry.labels.textFor(number, &found);
-        return found ? text : QString::fromUtf8(entry.labels.texts.back());
-    }
-    case Shown::LabelsOrHex: {
-        const QString text = entry.labels.textFor(number, &found);
-        return found ? text : QStringLiteral("0x") + QString::number(number, 16);
-    }
+    case Shown::LabelsOrLast:
+    case Shown::LabelsOrHex:
+        return RDM_ShownValue::labelled(entry, number);
     case Shown::ZeroOrOther:
         return QString::fromUtf8(entry.labels.texts[number == 0 ? 0 : 1]);
     case Shown::OffOn:
@@ -363,11 +357,9 @@ QString RDM_ParameterTableModel::dimmerCurveText(const RDM_ConfigParameters &rec
     const DimmerCurveInfo &curve = record.dimmerCurve.value;
     if (record.dimmerCurve.valid())
         return DimmerCurveInfo::builtInCurveNames().value(curve.current);
-    if (curve.hasCurveList == 0)
-        return kNotAvailable;
-    // Nothing stated: the fixture's CURVE was not answered.
-    if (curve.current == 0 && curve.count == 0)
-        return kNotAvailable;
+    // Nothing stated: no curve parameter, or the fixture's CURVE was not answered.
+    if (!RDM_ShownValue::curveStated(record.dimmerCurve))
+        return RDM_ShownValue::notRead();
     if (curve.descriptions.isEmpty())
         return kFirmwareError;
     // A description not read moves the later ones up the list: a position names another

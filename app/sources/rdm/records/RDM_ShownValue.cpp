@@ -1,0 +1,39 @@
+#include "rdm/records/RDM_ShownValue.h"
+
+const QString &RDM_ShownValue::notRead()
+{
+    static const QString text = QStringLiteral("N/A");
+    return text;
+}
+
+bool RDM_ShownValue::curveStated(const RDM_Cell<DimmerCurveInfo> &curve)
+{
+    return curve.valid() || (curve.value.hasCurveList != 0 && (curve.value.current != 0 || curve.value.count != 0));
+}
+
+QString RDM_ShownValue::labelled(const RDM_ParameterCatalog::Entry &entry, qint64 code, bool *listed)
+{
+    using Shown = RDM_ParameterCatalog::Shown;
+    bool found = false;
+    QString text;
+    switch (entry.shown) {
+    case Shown::Labels:
+        text = entry.labels.textFor(code, &found);
+        break;
+    case Shown::LabelsOrLast:
+        text = entry.labels.textFor(code, &found);
+        if (!found)
+            text = QString::fromUtf8(entry.labels.texts.back());
+        break;
+    case Shown::LabelsOrHex:
+        text = entry.labels.textFor(code, &found);
+        if (!found)
+            text = QStringLiteral("0x") + QString::number(code, 16);
+        break;
+    default:
+        break;
+    }
+    if (listed)
+        *listed = found;
+    return text;
+}
