@@ -781,6 +781,58 @@ TestCase {
         compare(StandInLog.of("RDM_ControllerObj.notifyFixtureDiscoveryModeChange").slice(-1)[0], true)
     }
 
+    // ------------------------------------------------------------ short pages
+    // The view's area on a laptop's and a full-HD screen, the main window maximised (the
+    // frame's title and menu bars and the page's title and footer take the rest, as the
+    // program measured them): the
+    // STATUS heading stands whole in the view, below the controls, which scroll where
+    // the area is short, so that the last of them (SAVE SHOW TO DISK) is reached too.
+    readonly property var fontFiles: ["TitilliumWeb-Regular.woff", "TitilliumWeb-SemiBold.woff"]
+    function test_statusHeadingInView_data() {
+        return [
+            { tag: "1280 x 720", width: 1274, height: 572 },
+            { tag: "1366 x 768", width: 1360, height: 620 },
+            { tag: "1920 x 1080", width: 1914, height: 932 }
+        ]
+    }
+    // the program's own font, which sets the height of every text and button
+    Component { id: fontComponent; FontLoader {} }
+    function test_statusHeadingInView(d) {
+        for (var f = 0; f < fontFiles.length; ++f) {
+            var font = createTemporaryObject(fontComponent, testCase, { source: "../../Fonts/Titillium_Web/" + fontFiles[f] })
+            tryCompare(font, "status", FontLoader.Ready)
+        }
+        setUpView()
+        view.width = d.width
+        view.height = d.height
+        var heading = item("statusArea")
+        verify(heading !== null)
+        // where an item stands inside a box: whole, or how it is cut
+        function within(it, box) {
+            var at = it.mapToItem(box, 0, 0)
+            return at.y >= -0.5 && at.y + it.height <= box.height + 0.5 && it.height > 0
+        }
+        function where(it) {
+            var at = it.mapToItem(view, 0, 0)
+            return it.objectName + " at " + Math.round(at.y) + ".." + Math.round(at.y + it.height) + " in a view of " + view.height
+        }
+        tryVerify(function () { return within(heading, view) }, 5000, where(heading))
+        for (var box = heading.parent; box && box !== view; box = box.parent)
+            if (box.clip)
+                verify(within(heading, box), where(heading) + ", cut by its box")
+        var scroll = item("sceneControlsScroll")
+        var save = item("saveShow")
+        verify(scroll !== null && save !== null)
+        // the heading is not drawn over the controls
+        verify(heading.mapToItem(view, 0, 0).y >= scroll.mapToItem(view, 0, 0).y + scroll.height, where(heading))
+        // the last control is in sight, scrolled to where the area is short
+        if (!within(save, scroll)) {
+            verify(scroll.contentHeight > scroll.height, where(save))
+            scroll.contentY = scroll.contentHeight - scroll.height
+        }
+        tryVerify(function () { return within(save, scroll) }, 5000, where(save))
+    }
+
     // ------------------------------------------------------------ ticks
     function test_tickOrder() {
         setUpView()

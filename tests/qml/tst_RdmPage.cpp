@@ -897,6 +897,130 @@ private slots:
         QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
     }
 
+    // A status table opened by a click lies over the cells below its cell. It gives them
+    // back on a press elsewhere, on Escape, on another click on its cell and on a click on
+    // the table itself, on a laptop's screen as on a full-HD one (the page's area with the
+    // main window maximised, as the program measured it): a click on a cell it covered
+    // then selects that cell, and the table stays closed.
+    void clickedStatusTableGivesTheCellsBack_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("way");
+        const std::pair<const char *, QSize> screens[] = {
+            {"1280 x 720", QSize(1274, 640)}, {"1366 x 768", QSize(1360, 688)}, {"1920 x 1080", QSize(1914, 1000)}};
+        for (const auto &[screen, size] : screens)
+            for (const char *way : {"press elsewhere", "Escape", "its cell again", "the table"})
+                QTest::addRow("%s, %s", screen, way) << size << QString::fromLatin1(way);
+    }
+    void clickedStatusTableGivesTheCellsBack()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, way);
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        auto *selection = vm()->parametersTableSelectionModel();
+        QQuickWindow *window = m_page->window();
+        const auto restore = QmlPageHost::resizedWhileInScope(window, size);
+        QTRY_COMPARE(m_page->height(), qreal(size.height()));
+        // one fixture with messages, sorted first, and five without below it
+        const qint64 first = 0x3100;
+        const auto label = [](int i) { return QStringLiteral("Cover %1").arg(i); };
+        if (table()->getRowValueFromList(first) < 0)
+            for (int i = 0; i < 6; ++i) {
+                RdmRecordBuilder b(first + i);
+                b.connection("Orbanis Cable", USB_CABLE).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label(i))
+                    .modes(1, {"Basic"}, {16}).universe(1).address(quint16(200 + i))
+                    .status(i == 0 ? 1 : 0, i == 0 ? QList<StatusEntry>{{3, 0x0021, 0}, {4, 0x0001, 0}, {2, 0x0050, 0}}
+                                                   : QList<StatusEntry>{});
+                vm()->onNewFixtureParametersReceived(b.build());
+            }
+        QTRY_VERIFY(table()->getRowValueFromList(first + 5) >= 0);
+        for (int i = 0; i < 6; ++i)
+            call("filterValueClicked", {3, label(i), true});
+        QTRY_COMPARE(proxy->rowCount(), 6);
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        child("rdmTabBar")->setProperty("currentIndex", 9);
+        QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Service"));
+        auto back = qScopeGuard([&] {
+            QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+            child("rdmTabBar")->setProperty("currentIndex", 0);
+            selection->clear();
+        });
+
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        auto opened = [&] { return popup->property("opened").toBool(); };
+        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        auto centreOf = [&](QQuickItem *i) { return sceneRect(i).center().toPoint(); };
+        // the drawn cells, read anew each time: the view lays them out again as it likes
+        auto drawnAt = [&](int row, int column) -> QQuickItem * {
+            for (QQuickItem *c : cells())
+                if (c->property("row").toInt() == row && c->property("column").toInt() == column)
+                    return c;
+            return nullptr;
+        };
+        auto statusCell = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
+                if (c->property("sourceRow").toInt() == table()->getRowValueFromList(first))
+                    return c;
+            return nullptr;
+        };
+        const QPoint away = child("rdmFilterHeader")->mapToScene(QPointF(10, 10)).toPoint();
+        QTest::mouseMove(window, away);
+        // on a narrow page the user scrolls the table across to the Status column
+        QQuickItem *view = child("rdmTableView")->property("tableView").value<QQuickItem *>();
+        QTRY_VERIFY(([&] {
+            if (statusCell())
+                return true;
+            const qreal end = view->property("contentWidth").toReal() - view->width();
+            view->setProperty("contentX", qMin(end, view->property("contentX").toReal() + 100));
+            return false;
+        }()));
+        QTRY_COMPARE(statusCell()->property("shownText").toString(), QStringLiteral("NOK"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell()));
+        QTRY_VERIFY(opened());
+        // a cell of the rows below whose middle the table covers, once it is laid out
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        int coveredRow = -1;
+        int coveredColumn = -1;
+        QTRY_VERIFY(([&] {
+            const QRectF box = sceneRect(content).adjusted(4, 4, -4, -4);
+            for (QQuickItem *c : cells())
+                if (c->property("row").toInt() > statusCell()->property("row").toInt() && box.contains(sceneRect(c).center())) {
+                    coveredRow = c->property("row").toInt();
+                    coveredColumn = c->property("column").toInt();
+                }
+            return coveredRow >= 0;
+        }()));
+        auto coveredSelected = [&] {
+            const QModelIndex current = selection->currentIndex();
+            return current.row() == coveredRow && current.column() == coveredColumn;
+        };
+        QVERIFY(!coveredSelected());
+        QVERIFY(statusCell() && drawnAt(coveredRow, coveredColumn));
+
+        if (way == QLatin1String("press elsewhere"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, away);
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(window, Qt::Key_Escape);
+        else if (way == QLatin1String("its cell again"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell()));
+        else
+            QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(drawnAt(coveredRow, coveredColumn)));
+        QTRY_VERIFY(!opened());
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), -1);
+        // the click that closed the table went on to the cell beneath
+        if (way == QLatin1String("the table"))
+            QTRY_VERIFY(coveredSelected());
+        QCoreApplication::processEvents();
+        QVERIFY(!opened());
+
+        // the cell it covered takes a click again
+        QTRY_VERIFY(drawnAt(coveredRow, coveredColumn));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(drawnAt(coveredRow, coveredColumn)));
+        QTRY_VERIFY(coveredSelected());
+        QVERIFY(!opened());
+        QTest::mouseMove(window, away);
+    }
+
     // The export dialog starts in the documents folder (a proper file URL); a name
     // without suffix gets ".csv".
     void exportWritesTheCsv()

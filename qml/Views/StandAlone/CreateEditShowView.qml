@@ -529,19 +529,32 @@ Item {
     }
 
     // ------------------------------------------------------------ right column
-    Flickable {
+    // The controls scroll where the page is short (a laptop's screen), with a scroll bar
+    // that says so; the STATUS heading below them stays in view.
+    Item {
         id: rightColumn
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 8
         width: 320 * sceneView.scaleX
+
+    Flickable {
+        id: rightScroll
+        objectName: "sceneControlsScroll"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: Math.min(contentHeight, parent.height - statusArea.height - rightContent.spacing)
         contentHeight: rightContent.height
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: TovrekScrollbar { id: rightBar }
 
     Column {
         id: rightContent
-        width: parent.width
+        // beside the scroll bar while it shows
+        width: rightScroll.width - (rightBar.size < 1.0 ? rightBar.width : 0)
         spacing: 8
 
         Text {
@@ -678,14 +691,18 @@ Item {
             opacity: enabled ? 1.0 : 0.5
             onClickedList: sceneView.saveClicked()
         }
+    }
+    }
         Text {
+            id: statusArea
             objectName: "statusArea"
+            anchors.top: rightScroll.bottom
+            anchors.topMargin: rightContent.spacing
             text: PR.const_SA_STATUS
             color: ThemeHandler.text_color
             font.family: PR.const_FONT_FAMILY
             font.pixelSize: Number(PR.const_FONT_SIZE_12)
         }
-    }
     }
 
     TovrekDialog {
