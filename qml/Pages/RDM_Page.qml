@@ -171,10 +171,7 @@ Rectangle {
     // ------------------------------------------------------------ status messages
     // The status table: the status messages of one fixture, beside its Status cell, while
     // the pointer is on the cell or, after a click on it (touch and keyboard users), until
-    // a press elsewhere, Escape, another click on the cell or a click on the table itself
-    // (it lies over the cells below the cell; a click there closes it and goes on to the
-    // cell beneath). It is the
-    // table of the fixture's source row: it follows that row
+    // a press elsewhere. It is the table of the fixture's source row: it follows that row
     // when rows before it go, is filled again when the row's status changes, and closes
     // when the row goes, when the list becomes empty, or when the cell it is shown beside
     // maps to another fixture (a sort, a filter, the view reusing the cell).
@@ -210,14 +207,6 @@ Rectangle {
         statusPinned = false
         statusRedrawTimer.stop()
         statusPopup.close()
-    }
-    // A click on the Status cell: it keeps the table open (one shown on hover, or none),
-    // or closes the table it opened before.
-    function statusCellClicked(cell) {
-        if (statusPinned && statusCell === cell && statusPopup.opened)
-            closeStatusTable()
-        else
-            showStatusTable(cell, true)
     }
     function statusPointerLeft(cell) {
         if (statusCell === cell && !statusPinned)
@@ -291,9 +280,7 @@ Rectangle {
         // kept inside the window
         margins: 0
         padding: 6
-        // a press on its own cell is left to the cell's click, which closes it
-        closePolicy: page.statusPinned ? Popup.CloseOnEscape | Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
-                                       : Popup.NoAutoClose
+        closePolicy: page.statusPinned ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
         // a press elsewhere closed it
         onClosed: if (!visible && page.statusSourceRow >= 0) page.closeStatusTable()
         readonly property var types: page.tableModel ? page.tableModel.statusMsgTypes : []
@@ -307,8 +294,6 @@ Rectangle {
         }
         contentItem: Column {
             spacing: 4
-            // a click on the table closes it (the click goes on to the cell beneath)
-            TapHandler { onTapped: page.closeStatusTable() }
             Text {
                 objectName: "rdmStatusTitle"
                 text: PR.const_RDM_STATUS_TITLE
@@ -325,13 +310,9 @@ Rectangle {
                 contentHeight: contentItem.childrenRect.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                // a list that fits leaves a click to the table
-                interactive: contentHeight > height
                 ScrollBar.vertical: TovrekScrollbar {}
                 Grid {
                     columns: 2
-                    // a click on a list that scrolls
-                    TapHandler { onTapped: page.closeStatusTable() }
                     columnSpacing: 12
                     rowSpacing: 2
                     Repeater {

@@ -73,8 +73,8 @@ Rectangle {
         function onModeListAvailabilityChanged() { ++cell.availabilityRevision }
     }
     // The Status cell shows the fixture's status messages (the page's status table) while
-    // the pointer is on it, and after a click until a press elsewhere or another click on
-    // it. The table belongs to the fixture: it closes when this cell maps to another row.
+    // the pointer is on it, and after a click until a press elsewhere. The table belongs
+    // to the fixture: it closes when this cell maps to another row.
     readonly property bool isStatusCell: sourceColumn === Editors.STATUS_ID && shownValid
     function statusHovered(on) {
         if (!rdmPage || !isStatusCell)
@@ -86,7 +86,7 @@ Rectangle {
     }
     function statusClicked() {
         if (rdmPage && isStatusCell)
-            rdmPage.statusCellClicked(cell)
+            rdmPage.showStatusTable(cell, true)
     }
     onIsStatusCellChanged: if (rdmPage) rdmPage.statusCellMoved(cell)
     Component.onDestruction: if (rdmPage) rdmPage.statusCellLeft(cell)
