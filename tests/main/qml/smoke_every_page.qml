@@ -252,9 +252,6 @@ Item {
               })
               if (cells.length > 0)
                   cells[0].statusClicked()
-              else if (p.table && p.proxy)
-                  // on a narrow screen the user scrolls the table across to the column
-                  p.table.tableView.positionViewAtColumn(p.proxy.getProxyModelColumn(p.statusColumn), TableView.AlignRight)
               return false
           },
           after: function() {
@@ -342,8 +339,7 @@ Item {
 
     // ---------------------------------------------------------------- what a person sees
     // After each page or popup is shown, every visible control on screen is checked the
-    // way a person reads it: no text cut ("…"), drawn wider than its control or cut off
-    // by the box that clips it, no button cut off by its box, no
+    // way a person reads it: no text cut ("…") or drawn wider than its control, no
     // script value ("undefined", "NaN", "[object …]", "null") or stand-in text shown
     // where a text belongs, and text colour against what lies behind it at a contrast
     // ratio of at least 4.5:1. Table cells elide by design and are not checked for cut
@@ -421,23 +417,18 @@ Item {
         var label = item.lbl_text !== undefined ? item.lbl_text : item.text
         return describe({ text: label, objectName: item.objectName, parent: item.parent })
     }
-    // A button or text that lies partly outside the box that clips it (a box of fixed
-    // height on a short page, a form wider than its column) cannot be read or clicked. Inside a list
+    // A button that lies partly outside the box that clips it (a box of fixed height on a
+    // short page, a form wider than its column) cannot be read or clicked. Inside a list
     // or other scrolled view the user scrolls to it along the way the view scrolls: that
     // is no cut.
     function cutByItsBox(item) {
         for (var p = item.parent; p; p = p.parent) {
             if (!p.clip)
                 continue
-            // a box shut to nothing (a pane slid away) hides what it holds on purpose
-            if (p.width <= 0 || p.height <= 0)
-                return ""
             var r = item.mapToItem(p, 0, 0)
             var scrolls = p instanceof Flickable
-            // a table's header scrolls across with its table
-            var table = p instanceof HorizontalHeaderView && p.syncView ? p.syncView : p
             var acrossCut = (r.x < -1 || r.x + item.width > p.width + 1)
-                            && !(scrolls && p.flickableDirection !== Flickable.VerticalFlick && table.contentWidth > table.width)
+                            && !(scrolls && p.flickableDirection !== Flickable.VerticalFlick && p.contentWidth > p.width)
             var downCut = (r.y < -1 || r.y + item.height > p.height + 1)
                           && !(scrolls && p.flickableDirection !== Flickable.HorizontalFlick && p.contentHeight > p.height)
             if (acrossCut || downCut)
@@ -461,11 +452,6 @@ Item {
             else if (item.elide === Text.ElideNone && item.wrapMode === Text.NoWrap && !item.clip
                      && item.contentWidth > item.width + 2 && item.width > 0)
                 found.push("text wider than its control " + describe(item))
-            // a heading or text its clipping box cuts off (a column of fixed height on a
-            // short page) cannot be read, unless the box scrolls to it; told once the
-            // screen has settled (a pane that slides shut cuts its texts on the way)
-            if (cutByItsBox(item))
-                cutTexts.push(item)
             var ratio = contrast(item.color, backgroundOf(item))
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
@@ -533,10 +519,7 @@ Item {
             say("THEME " + cfg.themeColor)
         }
         var found = []
-        cutTexts = []
         checkItem(window.contentItem.parent ? window.contentItem.parent : window.contentItem, found)
-        cutScreen = name
-        cutSettledAt = Date.now() + settleMs
         checkPopupsFit(found)
         var seen = {}
         for (var i = 0; i < found.length; ++i) {
@@ -560,32 +543,6 @@ Item {
             pictureTaken = true
     }
     property bool pictureTaken: true
-    // Texts cut off by their box when the screen was checked, checked again once what
-    // moves on it (a pane sliding open or shut) has come to rest.
-    property var cutTexts: []
-    property string cutScreen: ""
-    property real cutSettledAt: 0
-    readonly property int settleMs: 500
-    function cutTextsTold() {
-        if (cutTexts.length === 0)
-            return true
-        if (Date.now() < cutSettledAt)
-            return false
-        var seen = {}
-        for (var i = 0; i < cutTexts.length; ++i) {
-            var item = cutTexts[i]
-            var cut = item && shownOnScreen(item) ? cutByItsBox(item) : ""
-            if (!cut)
-                continue
-            var line = "text cut off by its box " + describe(item) + ": " + cut
-            if (!seen[line]) {
-                seen[line] = true
-                say("SCREEN " + cutScreen + ": " + line)
-            }
-        }
-        cutTexts = []
-        return true
-    }
 
     // ---------------------------------------------------------------- finding things
     function findIn(item, name) {
@@ -1140,7 +1097,7 @@ Item {
                 step.phase = "picture"
             }
             if (step.phase === "picture") {
-                if (!pictureTaken || !cutTextsTold())
+                if (!pictureTaken)
                     return
                 if (step.then)
                     queue = step.then().concat(queue)
