@@ -72,7 +72,9 @@ void CableDevice::emitProgress()
 
 void CableDevice::onUpdateTotal(qint32 total, quint64 generation)
 {
-    if (!isLive(generation))
+    // The size is no progress: one that reaches the window after a stop is still taken,
+    // so that an upload the stop let complete can show all of it gone.
+    if (!m_uploadOpen || generation != m_generation)
         return;
     m_total = qMax(0, total);
     m_current = qMin(m_current, m_total);
