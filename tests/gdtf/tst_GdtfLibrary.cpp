@@ -1273,6 +1273,107 @@ private slots:
         QCOMPARE(record.gdtfLink.value.gdtfFolder, oneByOne.linkedFolder(0xA3));
     }
 
+    // The count the pages show (the ranges listed) follows the library however a file
+    // comes or goes, announced only when it changes, and is what reading the folders
+    // afresh counts.
+    void theFilesCountFollowsTheLibrary_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("files");  // stems imported, landed or removed
+        QTest::addColumn<QStringList>("cut");    // of those landed, the ones that cannot be read
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("announced");
+        // Listed before: the ranges Spot and Wash.
+        QTest::newRow("import adds a range") << "import" << QStringList{"Maker@Zoom@1"} << QStringList() << 3 << 1;
+        QTest::newRow("import of a folder whose archive went")
+            << "import without" << QStringList{"Maker@Wash@1"} << QStringList() << 1 << 1;
+        QTest::newRow("landing one file of a new range")
+            << "land" << QStringList{"Maker@Zoom@1"} << QStringList() << 3 << 1;
+        QTest::newRow("landing a version of a listed range")
+            << "land" << QStringList{"Maker@Spot@2"} << QStringList() << 2 << 0;
+        QTest::newRow("a landing burst")
+            << "land" << QStringList{"Maker@Zoom@1", "Maker@Alpha@1", "Maker@Spot@2", "Maker@Zoom@2"} << QStringList()
+            << 4 << 2;
+        QTest::newRow("removal of a range") << "remove" << QStringList{"Maker@Wash@1"} << QStringList() << 1 << 1;
+        QTest::newRow("removal of every range")
+            << "remove" << QStringList{"Maker@Wash@1", "Maker@Spot@1"} << QStringList() << 0 << 2;
+        QTest::newRow("removal of a file never listed")
+            << "remove" << QStringList{"Maker@Gone@1"} << QStringList() << 2 << 0;
+        QTest::newRow("a new file refused")
+            << "land" << QStringList{"Maker@Broken@1"} << QStringList{"Maker@Broken@1"} << 2 << 0;
+        QTest::newRow("a listed file landed again and refused")
+            << "land" << QStringList{"Maker@Wash@1"} << QStringList{"Maker@Wash@1"} << 1 << 1;
+        QTest::newRow("a burst with a refused file")
+            << "land" << QStringList{"Maker@Zoom@1", "Maker@Wash@1", "Maker@Alpha@1"} << QStringList{"Maker@Wash@1"}
+            << 3 << 3;
+        QTest::newRow("the folders read again") << "reread" << QStringList{"Maker@Spot@1"} << QStringList() << 1 << 1;
+    }
+    void theFilesCountFollowsTheLibrary()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, cut);
+        QFETCH(int, count);
+        QFETCH(int, announced);
+        const QString user = GdtfLibrary::userFolder();
+        const QString share = GdtfLibrary::shareFolder();
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot"));
+        writeArchive(user, "Maker@Wash@1.gdtf", description("Wash"));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(library.gdtfFilesCount(), 2);
+
+        QSignalSpy counts(&library, &GdtfLibrary::gdtfFilesCountChanged);
+        if (how.startsWith("import")) {
+            for (const QString &stem : std::as_const(files)) {
+                if (how == "import")
+                    writeArchive(user, stem + ".gdtf", description(stem.section('@', 1, 1)));
+                else
+                    QVERIFY(QFile::remove(user + "/" + stem + ".gdtf"));
+            }
+            library.unzipAndReparseGdtf(user);
+        } else if (how == "land") {
+            // As the sync lands its files: all asked for before the library gets to the first.
+            for (const QString &stem : std::as_const(files)) {
+                QByteArray xml = description(stem.section('@', 1, 1));
+                if (cut.contains(stem))
+                    xml.chop(int(qstrlen("</FixtureType></GDTF>")));
+                writeArchive(share, stem + ".gdtf", xml);
+                QVERIFY(library.unzipGDTF(stem + ".gdtf", share));
+                library.readGDTFLinkBuffer(GdtfLibrary::convertedFolder() + "/" + stem + "/description.xml");
+                library.handleGDTFView(stem);
+            }
+        } else {
+            // As the sync removes files: their folders deleted, then unloaded; or the
+            // whole library read again from what the folders hold.
+            for (const QString &stem : std::as_const(files))
+                QDir(GdtfLibrary::convertedFolder() + "/" + stem).removeRecursively();
+            for (const QString &stem : std::as_const(files)) {
+                if (how == "remove")
+                    library.unloadFile(stem);
+            }
+            if (how == "reread")
+                library.handleGDTFView(QString());
+        }
+        QVERIFY(settled(library));
+        QCOMPARE(library.gdtfFilesCount(), count);
+        QCOMPARE(int(library.library().size()), count);
+        QCOMPARE(int(library.fixtureList().size()), count);
+        QCOMPARE(counts.size(), announced);
+        // A file refused is not listed, even where an earlier reading of its folder was.
+        for (const QString &stem : std::as_const(cut)) {
+            const GdtfLibrary::FolderNames names = GdtfLibrary::namesOf(stem);
+            QVERIFY(!library.library().value(names.range).versions.value(names.fixtureName).contains(names.version));
+        }
+
+        // What the folders hold, read afresh, is what is listed and counted.
+        GdtfLibrary fresh;
+        fresh.loadGDTFView();
+        QCOMPARE(fresh.library().keys(), library.library().keys());
+        QCOMPARE(fresh.gdtfFilesCount(), count);
+    }
+
     // Two descriptions name one device model: the newest is linked; when it is
     // unloaded, the model's fixtures go to the other, which is still there, not to none.
     void anUnloadedDescriptionLeavesItsModelToTheOther()

@@ -724,6 +724,78 @@ private slots:
         QVERIFY(uncompressLeftovers().isEmpty());
     }
 
+    // A swap that fails part-way puts the old parts back. When that fails too (the data
+    // folder stops taking renames in the middle of the swap), the user is told the
+    // library may be incomplete and where the old folders wait; none of them is lost,
+    // and the next start puts them back.
+    void aFailedSwapSaysWhatWasPutBack_data()
+    {
+        QTest::addColumn<QString>("locked");  // below the data folder, empty for the data folder itself
+        QTest::addColumn<int>("after");       // parts swapped in before it is locked
+        QTest::addColumn<int>("keptAside");   // old parts that cannot be put back
+        QTest::newRow("last part refused, the others put back") << "Tovrek_GDTFs" << 4 << 0;
+        QTest::newRow("data folder locked after the first part") << QString() << 1 << 1;
+        QTest::newRow("data folder locked after three parts") << QString() << 3 << 3;
+    }
+    void aFailedSwapSaysWhatWasPutBack()
+    {
+        QFETCH(QString, locked);
+        QFETCH(int, after);
+        QFETCH(int, keptAside);
+        makeLibrary();
+        QTemporaryDir out;
+        const QString target = out.filePath("lib.TovrekCloudSnapshot");
+        QCOMPARE(exportSnapshot(target), QString());
+        // The library changes after the snapshot: the old parts differ from the new ones.
+        write(data() + "/Tovrek_Firmwares/S/F/1.0/S_F_1.0.TovrekFirmware", "changed");
+        write(data() + "/cloud/FixtureEntries.json", R"({"fixturefiles":{},"Last-Modified":"later"})");
+        const QMap<QString, QByteArray> before = libraryState();
+
+        const QString lockedPath = locked.isEmpty() ? data() : data() + "/" + locked;
+        bool lockTaken = false;
+        int swapped = 0;
+        LibrarySnapshot snapshot([](const QString &, int, int) {});
+        snapshot.partSwapped = [&](const QString &) {
+            if (++swapped == after)
+                lockTaken = TestEnvironment::setFolderWritable(lockedPath, false);
+        };
+        const LibrarySnapshot::Outcome outcome = snapshot.importFrom(target);
+        if (lockTaken)
+            QVERIFY(TestEnvironment::setFolderWritable(lockedPath, true));
+        else
+            QSKIP("renames in the folder cannot be stopped here");
+
+        QVERIFY(!outcome.ok);
+        const auto &steps = LibrarySnapshot::steps();
+        if (keptAside == 0) {
+            QCOMPARE(outcome.error,
+                     QStringLiteral("Snapshot import failed: the library could not be replaced; nothing was changed"));
+            QCOMPARE(libraryState(), before);
+        } else {
+            QVERIFY2(outcome.error.contains("the library may be incomplete"), qPrintable(outcome.error));
+            QVERIFY2(!outcome.error.contains("nothing was changed"), qPrintable(outcome.error));
+            for (int i = 0; i < int(steps.size()); ++i) {
+                const QString aside = data() + "/" + QLatin1String(steps[size_t(i)].subTree) + ".snapshot-retired";
+                QCOMPARE(outcome.error.contains(QDir::toNativeSeparators(aside)), i < keptAside);
+            }
+            // Every old file is in its place or in its part's folder kept aside.
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                QString path = data() + "/" + it.key();
+                for (int i = 0; i < keptAside; ++i) {
+                    const QString sub = QLatin1String(steps[size_t(i)].subTree);
+                    if (it.key().startsWith(sub + "/"))
+                        path = data() + "/" + sub + ".snapshot-retired" + it.key().mid(sub.size());
+                }
+                QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+                QCOMPARE(read(path), it.value());
+            }
+        }
+        // The next start makes the library whole: the old one, nothing of the swap left.
+        LibrarySnapshot::settleInterruptedImport();
+        QCOMPARE(libraryState(), before);
+        QCOMPARE(swapLeftovers(), QStringList());
+    }
+
     void oneSnapshotTaskAtATime()
     {
         makeLibrary();

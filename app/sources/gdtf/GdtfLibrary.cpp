@@ -515,6 +515,7 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
         [this](const FolderReading &reading) {
             --m_viewsAsked;
             applyReading(reading, false);
+            countFiles();
             refreshLater(true, true);
         });
 }
@@ -539,8 +540,7 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     // The search's own copy goes along at once: the viewer never shows a file that is gone.
     if (m_filterActive)
         dropFile(m_filtered, names);
-    if (listed)
-        setGdtfFilesCount(int(m_library.size()));
+    countFiles();
     refreshLater(listed, unlinked);
 }
 
@@ -673,6 +673,13 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
         setPartlyRead(reading.name, QString());
         unlinkFolders({convertedFolder() + QLatin1Char('/') + reading.name});
         m_viewMaps.drop(reading.name);
+        // The folder no longer holds what an earlier reading listed (a sync unpacked a
+        // new archive over it): the library stops listing it, as reading all the
+        // folders afresh would.
+        const FolderNames names = namesOf(reading.name);
+        dropFile(m_library, names);
+        if (m_filterActive)
+            dropFile(m_filtered, names);
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
@@ -751,6 +758,7 @@ void GdtfLibrary::loadFile(QString file)
     }
     applyReading({file, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + file, file, m_limits)},
                  true);
+    countFiles();
 }
 
 void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
@@ -773,13 +781,18 @@ void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
         performSearchFilterOperation(m_searchText);
     else
         setCurrentIndex(0, 0, 0);
-    setGdtfFilesCount(int(m_library.size()));
+    countFiles();
     setLoaded(true);
 }
 
 void GdtfLibrary::loadGDTFView()
 {
     applyLibrary(readConverted(m_limits));
+}
+
+void GdtfLibrary::countFiles()
+{
+    setGdtfFilesCount(int(m_library.size()));
 }
 
 void GdtfLibrary::setGdtfFilesCount(int count)

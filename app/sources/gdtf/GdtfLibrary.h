@@ -261,6 +261,9 @@ private:
     // is run again over all of it), so one per file cost the square of their number.
     void refreshLater(bool view, bool relink);
     void applyReading(const FolderReading &reading, bool isSelected);
+    // Sets gdtfFilesCount to what the library lists now (its ranges), announcing a
+    // change; every change of the library's entries ends with it.
+    void countFiles();
     // Files what the description of the converted folder name gave the view maps, in
     // place of what it gave before.
     void fileViewMaps(const QString &name, const GdtfDescriptionReader::ViewReading &view);

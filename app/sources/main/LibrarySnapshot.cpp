@@ -22,6 +22,7 @@
 #include "utility/FileLoader.h"
 #include "utility/FolderCompressor.h"
 #include "utility/LibraryPaths.h"
+#include "utility/LineText.h"
 #include "utility/StoppableFileCopy.h"
 
 namespace LibrarySnapshotDetail {
@@ -424,6 +425,15 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
         };
         QList<Done> done;
         bool failed = false;
+        // The old folders that could not be put back in their places: each waits
+        // beside its place under the retired name.
+        QStringList keptAside;
+        const auto putBack = [&keptAside](const QString &current) {
+            if (QDir().rename(current + retiredSuffix, current))
+                return;
+            LOG_ERROR("Cannot put the previous library part back, it waits beside its place:", current + retiredSuffix);
+            keptAside.prepend(current + retiredSuffix);
+        };
         for (const Step &step : steps()) {
             const QString current = live(step);
             const bool hadOld = QFileInfo(current).isDir();
@@ -433,17 +443,35 @@ LibrarySnapshot::Outcome LibrarySnapshot::importFrom(const QString &snapshotPath
             }
             if (!QDir().rename(current + incomingSuffix, current)) {
                 if (hadOld)
-                    QDir().rename(current + retiredSuffix, current);
+                    putBack(current);
                 failed = true;
                 break;
             }
             done.append({current, hadOld});
+            if (partSwapped)
+                partSwapped(QLatin1String(step.subTree));
         }
         if (failed) {
             for (auto it = done.crbegin(); it != done.crend(); ++it) {
                 QDir().rename(it->live, it->live + incomingSuffix);
                 if (it->hadOld)
-                    QDir().rename(it->live + retiredSuffix, it->live);
+                    putBack(it->live);
+            }
+            if (!keptAside.isEmpty()) {
+                // The new parts stay beside their places too: the next start (or import)
+                // then finds the swap unfinished and puts the old folders back. Dropped
+                // now, it would take the swap as done and remove the old folders.
+                LOG_ERROR("Snapshot sub-trees could not be swapped in, and the previous library could not all be "
+                          "put back");
+                QStringList places;
+                for (const QString &folder : std::as_const(keptAside))
+                    places << LineText::escaped(QDir::toNativeSeparators(folder));
+                return withError<Outcome>(
+                    QStringLiteral("Snapshot import failed: the library could not be replaced, and its previous "
+                                   "folders could not all be put back, so the library may be incomplete. Nothing was "
+                                   "deleted: the previous folders are kept as %1; the program tries again to put "
+                                   "them back when it next starts")
+                        .arg(places.join(QStringLiteral(", "))));
             }
             dropIncoming();
             LOG_ERROR("Snapshot sub-trees could not be swapped in; the library is unchanged");

@@ -95,6 +95,9 @@ public:
 
     // Free bytes on the data folder's filesystem (tests replace it).
     std::function<quint64()> freeBytes;
+    // Called during an import's swap after each sub-tree (as Step::subTree) is swapped in;
+    // empty in the program (tests change the disk there).
+    std::function<void(const QString &subTree)> partSwapped;
 
 private:
     Progress m_progress;
