@@ -459,19 +459,34 @@ private slots:
 
     // The capture of a fixture whose every request the network refused on the spot (no
     // route to its node) names it not sent, in the words the other stand-alone commands
-    // use; one whose requests left and went unanswered is named as ever.
+    // use, and so does one whose link stopped itself after a write failed for good; one
+    // whose link the user stopped as the capture was to go out is named as not sent it
+    // as the link was stopped; one whose requests left and went unanswered is named as
+    // ever.
     void captureNamesAFixtureTheNetworkRefusedNotSent_data()
     {
-        QTest::addColumn<bool>("refusedByTheNetwork"); // else: every request unanswered
-        QTest::newRow("every request refused by the network") << true;
-        QTest::newRow("every request unanswered") << false;
+        QTest::addColumn<int>("link"); // 0 every request unanswered, 1 refused by the network,
+                                       // the link stops at the first request: 2 by the user, 3 failed for good
+        QTest::addColumn<QString>("named"); // what follows the fixture's name
+        const QString failed = QStringLiteral(" (not sent: the fixture's link failed to send)");
+        QTest::newRow("every request refused by the network") << 1 << failed;
+        QTest::newRow("every request unanswered") << 0 << QString();
+        QTest::newRow("link stopped by the user") << 2 << QStringLiteral(" (not sent: the fixture's link was stopped)");
+        QTest::newRow("link failed for good") << 3 << failed;
     }
     void captureNamesAFixtureTheNetworkRefusedNotSent()
     {
-        QFETCH(bool, refusedByTheNetwork);
+        QFETCH(int, link);
+        QFETCH(QString, named);
         ScriptedWorkerTransport cable;
-        cable.setDefaultReply(refusedByTheNetwork ? ScriptedWorkerTransport::notSent()
-                                                  : ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout));
+        cable.setDefaultReply(link == 0 ? ScriptedWorkerTransport::failure(RDM_Packet::ResultTimeout)
+                                        : ScriptedWorkerTransport::notSent());
+        if (link >= 2) {
+            cable.respond(kA, RDM_Pid::CAPTURE_PRESET, [&cable, link](const RDM_Packet &) {
+                cable.stop(link == 3);
+                return ScriptedWorkerTransport::notSent();
+            });
+        }
         Rig rig(&cable);
         rig.table.onNewFixtureParametersReceived(F::fixture(kA));
         rig.load({readyFixture(kA, 0, 2, 5)}, {F::scenes(F::rawChannels({1}), 2)});
@@ -479,9 +494,7 @@ private slots:
         rig.editor.storeCapturePreset();
         QVERIFY(!cable.callsFor(RDM_Pid::CAPTURE_PRESET).isEmpty());
         QCOMPARE(failed.size(), 1);
-        const QString name = StandAlone_Commands::fixtureText(rig.row(0))
-                             + (refusedByTheNetwork ? QStringLiteral(" (not sent: the fixture's link failed to send)")
-                                                    : QString());
+        const QString name = StandAlone_Commands::fixtureText(rig.row(0)) + named;
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("Scene(s) 1, 2 could not be stored in fixture %1. Its scene count could not be set "
                                 "to 0: it plays as many scene(s) as before.")

@@ -119,26 +119,42 @@ private slots:
     // A fixture that refuses the erase keeps its scenes: it stays ticked and is named,
     // while the other ticked fixture is erased and unticked as usual. One whose blank
     // presets the network refused on the spot (no route to its node) is named as not
-    // sent them, not as one that failed.
+    // sent them, not as one that failed; so is one whose link stopped itself after a
+    // write failed for good. One whose link the user stopped as its blank presets were
+    // to go out is named as not sent them as the link was stopped.
     void refusedEraseIsNamed_data()
     {
         QTest::addColumn<quint16>("refusedPid");
         QTest::addColumn<QList<ScriptedWorkerTransport::Reply>>("replies");
-        QTest::addColumn<bool>("notSent");
+        QTest::addColumn<int>("stop"); // 0 none; the link stops at its first request: 1 by the user, 2 failed for good
+        QTest::addColumn<QString>("named"); // what follows the fixture's name
         const auto nack = QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::nack(0x0006)};
-        QTest::newRow("blank preset refused") << kCapturePreset << nack << false;
-        QTest::newRow("limit 0 refused") << kPresetPlaybackLimit << nack << false;
+        const QList<ScriptedWorkerTransport::Reply> refused{ScriptedWorkerTransport::notSent()};
+        const QString failed = QStringLiteral(" (not sent: the fixture's link failed to send)");
+        QTest::newRow("blank preset refused") << kCapturePreset << nack << 0 << QString();
+        QTest::newRow("limit 0 refused") << kPresetPlaybackLimit << nack << 0 << QString();
         QTest::newRow("blank preset unanswered")
-            << kCapturePreset << QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::failure(3)} << false;
-        QTest::newRow("blank preset refused by the network")
-            << kCapturePreset << QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::notSent()} << true;
+            << kCapturePreset << QList<ScriptedWorkerTransport::Reply>{ScriptedWorkerTransport::failure(3)} << 0
+            << QString();
+        QTest::newRow("blank preset refused by the network") << kCapturePreset << refused << 0 << failed;
+        QTest::newRow("link stopped by the user at the blank preset")
+            << kCapturePreset << refused << 1 << QStringLiteral(" (not sent: the fixture's link was stopped)");
+        QTest::newRow("link failed for good at the blank preset") << kCapturePreset << refused << 2 << failed;
     }
     void refusedEraseIsNamed()
     {
         QFETCH(quint16, refusedPid);
         QFETCH(QList<ScriptedWorkerTransport::Reply>, replies);
-        QFETCH(bool, notSent);
+        QFETCH(int, stop);
+        QFETCH(QString, named);
         m_usb->script(kUid + 3, refusedPid, replies);
+        if (stop != 0) {
+            ScriptedWorkerTransport *link = m_usb.get();
+            m_usb->respond(kUid + 3, refusedPid, [link, stop](const RDM_Packet &) {
+                link->stop(stop == 2);
+                return ScriptedWorkerTransport::notSent();
+            });
+        }
         m_table->setData(m_table->index(0, 0), true, RDM_SelectTableModel::ParameterValueRole);
         m_table->setData(m_table->index(2, 0), true, RDM_SelectTableModel::ParameterValueRole);
         QSignalSpy deleted(m_table.get(), &RDM_SelectTableModel::emitSceneDeleted);
@@ -151,8 +167,8 @@ private slots:
         const QString text = failed.first().at(0).toString();
         QVERIFY2(text.contains(QString::number(kUid + 3, 16)), qPrintable(text));
         QVERIFY2(!text.contains(QString::number(kUid + 1, 16)), qPrintable(text));
-        const QString named = QString::number(kUid + 3, 16) + QStringLiteral(") (not sent: the fixture's link failed to send)");
-        QVERIFY2(text.contains(named) == notSent, qPrintable(text));
+        QVERIFY2(text.contains(QString::number(kUid + 3, 16) + QStringLiteral(")") + named), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("(not sent")) == !named.isEmpty(), qPrintable(text));
         QCOMPARE(messages.last().at(0).toString(), QStringLiteral(" Completed "));
     }
 

@@ -874,6 +874,51 @@ private slots:
                  QStringLiteral("The preview could not be stopped in fixture(s) %1.").arg(named));
     }
 
+    // A stepped preview puts every fixture into Sync Client first; one that was sent
+    // none of it is named with why: its link stopped by the user as the request was to
+    // go out, or it failed to send (the link stopped itself after a write failed for
+    // good, or the network cannot reach its node while the link works on).
+    void previewNamesAFixtureNotSentSyncClient_data()
+    {
+        QTest::addColumn<int>("stop"); // the link stops at the request: 0 not (node unreachable), 1 by the user, 2 failed for good
+        QTest::addColumn<QString>("why");
+        const QString failed = QStringLiteral("not sent: the fixture's link failed to send");
+        QTest::newRow("node unreachable") << 0 << failed;
+        QTest::newRow("link stopped by the user") << 1 << QStringLiteral("not sent: the fixture's link was stopped");
+        QTest::newRow("link failed for good") << 2 << failed;
+    }
+    void previewNamesAFixtureNotSentSyncClient()
+    {
+        QFETCH(int, stop);
+        QFETCH(QString, why);
+        RDM_SelectTableModel select(nullptr, nullptr);
+        RDM_CreateTableModel sceneEditor(&select);
+        m_timing->setSceneEditor(&sceneEditor);
+        QSignalSpy told(&sceneEditor, &RDM_CreateTableModel::emitFailedMessage);
+        ScriptedWorkerTransport *link = m_artNetLink.get();
+        if (stop == 0) {
+            link->script(kUidB, RDM_Pid::STAND_ALONE_MODE, {ScriptedWorkerTransport::notSent()});
+        } else {
+            link->respond(kUidB, RDM_Pid::STAND_ALONE_MODE, [link, stop](const RDM_Packet &) {
+                link->stop(stop == 2);
+                return ScriptedWorkerTransport::notSent();
+            });
+        }
+        m_timing->goToNextPreview();
+        const QString expected =
+            QStringLiteral("Sync Client could not be set in fixture(s) L2 (545200000002) sub-device 2 (%1).").arg(why);
+        const auto toldTexts = [&told] {
+            QStringList texts;
+            for (const QList<QVariant> &args : std::as_const(told))
+                texts.append(args.first().toString());
+            return texts;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(toldTexts().contains(expected), qPrintable(toldTexts().join(QStringLiteral(" | "))),
+                                  10000);
+        // The cable's fixture took it and is named nowhere.
+        QVERIFY2(!toldTexts().join(QString()).contains(QStringLiteral("L1 (")), qPrintable(toldTexts().join(" | ")));
+    }
+
     // A fixture the Art-Net list send left out heard nothing: it is named with the
     // reason, never counted as playing, while the fixtures sent to play on.
     void fixtureLeftOutOfAListSendIsNamed_data()

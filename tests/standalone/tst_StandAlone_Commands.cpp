@@ -431,6 +431,83 @@ private slots:
         QCOMPARE(m_commands->failedFixtureText(fixture), plain);
     }
 
+    // A request none of whose tries left is named not sent with why: the link stopped
+    // from outside (the user stopped RDM, the program's close) wrote nothing, and that is
+    // the stop's doing; a link that stopped itself after a write failed for good, or a
+    // node the network cannot reach while the link works on, failed to send it. The
+    // stop comes in the gap between two requests of the command or between two tries
+    // of one (the try before it refused by the network); one that comes while a try is
+    // out leaves the fixture named as ever, as that try left. Every command.
+    void aFixtureOnAStoppedLinkIsNamedWhy_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("named"); // what follows the fixture's name
+        const QString stopped = QStringLiteral(" (not sent: the fixture's link was stopped)");
+        const QString failed = QStringLiteral(" (not sent: the fixture's link failed to send)");
+        const QList<QPair<QString, QString>> links{
+            {QStringLiteral("stopped by the user in the gap"), stopped},
+            {QStringLiteral("refused by the network, then stopped by the user"), stopped},
+            {QStringLiteral("failed for good in the gap"), failed},
+            {QStringLiteral("refused by the network, then failed for good"), failed},
+            {QStringLiteral("node unreachable, the link works on"), failed},
+            {QStringLiteral("stopped by the user while a try was out"), QString()},
+        };
+        const QList<CommandCase> cases = commandCases();
+        for (int i = 0; i < cases.size(); ++i)
+            for (const auto &[link, named] : links)
+                QTest::addRow("%s, %s", qPrintable(cases[i].name), qPrintable(link)) << i << link << named;
+    }
+    void aFixtureOnAStoppedLinkIsNamedWhy()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, link);
+        QFETCH(QString, named);
+        const CommandCase c = commandCases().at(command);
+        makeCommands(ETHERNET_ARTNET);
+        ScriptedWorkerTransport *artNet = m_artNet.get();
+        const bool byFailedWrite = link.contains(QLatin1String("failed for good"));
+        if (link.endsWith(QLatin1String("in the gap"))) {
+            // The request before it in the command is taken; the link stops as its
+            // answer comes back.
+            const quint16 before = c.pid == P::DMX_LOST_MODE ? P::STAND_ALONE_MODE : P::DMX_LOST_MODE;
+            artNet->respond(kUid, before, [artNet, byFailedWrite](const RDM_Packet &) {
+                artNet->stop(byFailedWrite);
+                return ScriptedWorkerTransport::ack();
+            });
+            m_commands->beginCommand();
+            QVERIFY(before == P::DMX_LOST_MODE ? m_commands->setOffline(kUid, 2)
+                                               : m_commands->setSynchronized(kUid, 1));
+        } else if (link.startsWith(QLatin1String("refused by the network"))) {
+            // The first try finds the link working; the second stops it as it is refused.
+            auto tries = std::make_shared<int>(0);
+            artNet->respond(kUid, c.pid, [artNet, byFailedWrite, tries](const RDM_Packet &) {
+                if (++*tries == 2)
+                    artNet->stop(byFailedWrite);
+                return ScriptedWorkerTransport::notSent();
+            });
+            m_commands->beginCommand();
+        } else if (link == QLatin1String("node unreachable, the link works on")) {
+            artNet->script(kUid, c.pid, {ScriptedWorkerTransport::notSent()});
+            m_commands->beginCommand();
+        } else {
+            artNet->respond(kUid, c.pid, [artNet](const RDM_Packet &) {
+                artNet->stop();
+                return ScriptedWorkerTransport::failure(RDM_Packet::ResultFailed);
+            });
+            m_commands->beginCommand();
+        }
+        QByteArray delivered;
+        QVERIFY(!c.call(*m_commands, delivered));
+        // Every try was made: a stopped link answers each at once.
+        QCOMPARE(artNet->callsFor(c.pid).size(), c.tries);
+        RDM_ConfigParameters fixture;
+        fixture.devUID.value = kUid;
+        fixture.label.value = QStringLiteral("Wash 3");
+        QCOMPARE(m_commands->failedFixtureText(fixture), QStringLiteral("Wash 3 (7ff440000001)") + named);
+        QCOMPARE(m_commands->namedNotSent(kUid, 0), !named.isEmpty());
+    }
+
     // Within one command, a fixture that answered none of three requests in a row is
     // given up: its further requests fail at once and send nothing, and a failure text
     // names it with why. Over Art-Net a request that left and got nothing back fails

@@ -137,11 +137,12 @@ void StandAlone_Commands::noteRequestSilence(const FixtureKey &fixture, const Co
         m_silentRequests.erase(it);
 }
 
-void StandAlone_Commands::noteOutcome(const FixtureKey &fixture, bool notSent, bool failedAfterLeaving)
+void StandAlone_Commands::noteOutcome(const FixtureKey &fixture, bool notSent, bool linkStopped,
+                                      bool failedAfterLeaving)
 {
     QMutexLocker lock(&m_lock);
     if (notSent)
-        m_notSent.insert(fixture);
+        m_notSent.insert(fixture, linkStopped);
     else
         m_notSent.remove(fixture);
     if (failedAfterLeaving)
@@ -158,11 +159,16 @@ void StandAlone_Commands::beginCommand()
     forgetIfIdle(it);
 }
 
-bool StandAlone_Commands::namedNotSent(qlonglong devUID, ushort subDev) const
+bool StandAlone_Commands::namedNotSent(qlonglong devUID, ushort subDev, bool *linkStopped) const
 {
     const FixtureKey fixture{devUID, subDev};
     QMutexLocker lock(&m_lock);
-    return m_notSent.contains(fixture) && !m_threads.value(QThread::currentThread()).failedLeft.contains(fixture);
+    const auto it = m_notSent.constFind(fixture);
+    if (it == m_notSent.cend() || m_threads.value(QThread::currentThread()).failedLeft.contains(fixture))
+        return false;
+    if (linkStopped)
+        *linkStopped = it.value();
+    return true;
 }
 
 void StandAlone_Commands::commandStarted()
@@ -226,14 +232,20 @@ QString StandAlone_Commands::sendRefusedText()
     return RDM_NackReason::outcomeReason(RDM_ChangeConversion::kSendRefused, 0);
 }
 
+QString StandAlone_Commands::linkStoppedText()
+{
+    return QStringLiteral("not sent: the fixture's link was stopped");
+}
+
 QString StandAlone_Commands::failedFixtureText(const RDM_ConfigParameters &fixture) const
 {
     const QString text = fixtureText(fixture);
     if (givenUp(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
         return text + QStringLiteral(" (%1)").arg(givenUpText());
-    if (!namedNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice)))
+    bool linkStopped = false;
+    if (!namedNotSent(qlonglong(fixture.devUID.value), ushort(fixture.subDevice), &linkStopped))
         return text;
-    return text + QStringLiteral(" (%1)").arg(sendRefusedText());
+    return text + QStringLiteral(" (%1)").arg(linkStopped ? linkStoppedText() : sendRefusedText());
 }
 
 bool StandAlone_Commands::request(const Command &command, qlonglong devUID, ushort subDev, const QByteArray &data,
@@ -251,6 +263,9 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     // the fixture have had the request. Tries refused are retried as any failure.
     bool anyTryLeft = false;
     bool anyTryRefused = false;
+    // The latest try that did not leave was not written as the link was stopped (the
+    // user stopped RDM, the program's close), not refused by the network.
+    bool linkStopped = false;
     bool accepted = false;
     // Every try so far ran out without a reply; some reply came (also a garbled one);
     // every try that left came back with nothing at all (the command's count).
@@ -259,7 +274,7 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     bool nothingBack = true;
     int tries = 0;
     const auto noted = qScopeGuard([&] {
-        noteOutcome(fixture, anyTryRefused && !anyTryLeft, !accepted && anyTryLeft);
+        noteOutcome(fixture, anyTryRefused && !anyTryLeft, linkStopped, !accepted && anyTryLeft);
         noteInCommand(fixture, answered, anyTryLeft && nothingBack);
     });
     const quint16 heldPid = RDM_Pid::held(command.pid);
@@ -289,8 +304,15 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
         bool noReply = false;
         if (transport->refusedOnTheSpot(result)) {
             anyTryRefused = true;
-            LOG_INFO(command.signature, " not sent, the network refused the request to the fixture's node ",
-                     SAC::hex(devUID), subDev, tries);
+            // A stop of RDM by the user also puts the link's own flags down and closes
+            // it: a link no longer started was stopped too.
+            linkStopped = transport->stoppedFromOutside() || !transport->getDeviceInitStatus();
+            if (linkStopped)
+                LOG_INFO(command.signature, " not sent, the fixture's link was stopped ", SAC::hex(devUID), subDev,
+                         tries);
+            else
+                LOG_INFO(command.signature, " not sent, the network refused the request to the fixture's node ",
+                         SAC::hex(devUID), subDev, tries);
         } else if (result != RDM_Packet::ResultNodeSilent) {
             anyTryLeft = true;
             noReply = result == RDM_Packet::ResultTimeout

@@ -94,17 +94,27 @@ public:
     // Why nothing went to a fixture whose every try the network refused on the spot (no
     // route to its node): the text the RDM page and template runs give such a request.
     static QString sendRefusedText();
+    // Why nothing went to a fixture whose link was stopped (the user stopped RDM, the
+    // program's close) while its request was to go out: the stop's doing, not the
+    // network's; the words a template run gives such a request.
+    static QString linkStoppedText();
     // A command the user asked for (a capture, an erase, a show start: one job) starts
     // on the calling thread: the fixtures' failed requests are judged from here on, over
     // the requests made on this thread.
     void beginCommand();
-    // Whether a failure text names the fixture not sent: the network refused every try
-    // of its latest request on the spot, and no failed request to it in the command
+    // Whether a failure text names the fixture not sent: no try of its latest request
+    // left (the network refused each on the spot, or its link was stopped or no longer
+    // started, and wrote nothing), and no failed request to it in the command
     // under way on this thread left either (what left may have taken effect). Without a
-    // command begun on this thread, every request this thread made counts.
-    bool namedNotSent(qlonglong devUID, ushort subDev) const;
-    // How a fixture is named in a failure text after its requests: fixtureText, followed
-    // by " (not sent: the fixture's link failed to send)" when it is named not sent.
+    // command begun on this thread, every request this thread made counts. linkStopped,
+    // when given and it is named not sent: set when its link was stopped (the user
+    // stopped RDM, the program's close) as that request was to go out.
+    bool namedNotSent(qlonglong devUID, ushort subDev, bool *linkStopped = nullptr) const;
+    // How a fixture is named in a failure text after its requests: fixtureText, followed,
+    // when it is named not sent, by " (not sent: the fixture's link was stopped)" if its
+    // link was stopped as its latest request was to go out, else by " (not sent: the
+    // fixture's link failed to send)" (the network refused it, or the link stopped
+    // itself after a write failed for good).
     QString failedFixtureText(const RDM_ConfigParameters &fixture) const;
 
     // A command on the calling thread: from commandStarted to commandEnded its requests
@@ -207,9 +217,10 @@ private:
     // answered them.
     bool isSilentWith(const FixtureKey &fixture, const Command &command) const;
     void noteRequestSilence(const FixtureKey &fixture, const Command &command, bool silent);
-    // A request to the fixture ended: `notSent` when no try of it left,
-    // `failedAfterLeaving` when it failed although a try left.
-    void noteOutcome(const FixtureKey &fixture, bool notSent, bool failedAfterLeaving);
+    // A request to the fixture ended: `notSent` when no try of it left (`linkStopped`:
+    // the latest as its link was stopped), `failedAfterLeaving` when it failed although
+    // a try left.
+    void noteOutcome(const FixtureKey &fixture, bool notSent, bool linkStopped, bool failedAfterLeaving);
     // A request of the calling thread's command ended: the fixture answered something,
     // or every try that left ran out without a reply (neither: it tells nothing).
     void noteInCommand(const FixtureKey &fixture, bool answered, bool unanswered);
@@ -223,7 +234,8 @@ private:
     QHash<FixtureKey, Busy> m_busy;
     QSet<FixtureKey> m_silent;
     QHash<FixtureKey, QSet<quint32>> m_silentRequests; // requestKey()s
-    QSet<FixtureKey> m_notSent; // their latest request never left (see namedNotSent)
+    // Their latest request never left (see namedNotSent): true when its link was stopped.
+    QHash<FixtureKey, bool> m_notSent;
     // Per thread, its commands' records: the fixtures with a failed request that left
     // since beginCommand, and between commandStarted and commandEnded how deep the
     // commands are nested, the unanswered requests in a row per fixture and the fixtures

@@ -6,6 +6,7 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "LogMacros.h"
@@ -228,6 +229,18 @@ class TestRDM_ARTNET_Communication : public QObject
         SimArtNetNode &node = rig.addNode(address, fixtures);
         installEcho(*node.port(0).bus);
         return rig.start() && rig.discover(fixtures);
+    }
+    // Two nodes of one echo fixture each, found by discovery: 0x545200000001 behind
+    // 127.0.0.42, to which the kernel has no route for the moment, and 0x545200000002
+    // behind 127.0.0.43.
+    static bool startWithAnUnreachableNode(SimArtNetRig &rig)
+    {
+        installEcho(*rig.addNode(42, 1, 0, 0x5452, 1).port(0).bus);
+        installEcho(*rig.addNode(43, 1, 0, 0x5452, 2).port(0).bus);
+        if (!rig.start() || !rig.discover(2) || !rig.loop)
+            return false;
+        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+        return true;
     }
     // One exchange on a worker thread while this thread runs the event loop.
     static int exchange(RDM_ARTNET_Communication &transport, RDM_Packet &packet, qint64 *elapsedMs = nullptr)
@@ -2502,14 +2515,9 @@ private slots:
     void unreachableNodeFailsOnlyItsOwnExchanges()
     {
         SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
-        SimArtNetNode &unreachable = rig.addNode(42, 1, 0, 0x5452, 1);
-        SimArtNetNode &stays = rig.addNode(43, 1, 0, 0x5452, 2);
-        installEcho(*unreachable.port(0).bus);
-        installEcho(*stays.port(0).bus);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(2));
-        QVERIFY(rig.loop);
-        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+        QVERIFY(startWithAnUnreachableNode(rig));
+        SimArtNetNode &unreachable = *rig.nodes.at(0);
+        SimArtNetNode &stays = *rig.nodes.at(1);
 
         // Refused on the spot: the request never left, and the caller is told so.
         const auto exchangeNoting = [&rig](RDM_Packet &packet, bool &notSent) {
@@ -2546,6 +2554,61 @@ private slots:
         QCOMPARE(bytesOf(back), echoFrame(0x545200000001LL, 0, lastNumberTo(unreachable)));
     }
 
+    // A request on a link not started never leaves: it ends at once with -1, and what the
+    // calling thread reads of it is that it was not sent, whatever the request before
+    // it on that thread did (also through a node at a given address).
+    void aRequestOnALinkNotStartedIsToldNotSent_data()
+    {
+        QTest::addColumn<bool>("earlierLeft"); // the thread's request before it was answered, else refused
+        QTest::addColumn<bool>("throughNode");
+        QTest::newRow("after an answered request") << true << false;
+        QTest::newRow("after a refused request") << false << false;
+        QTest::newRow("through a node, after an answered request") << true << true;
+        QTest::newRow("through a node, after a refused request") << false << true;
+    }
+    void aRequestOnALinkNotStartedIsToldNotSent()
+    {
+        QFETCH(bool, earlierLeft);
+        QFETCH(bool, throughNode);
+        SimArtNetRig rig(SimArtNetRig::fastTimings(), 0, SimArtNetRig::Wire::InProcess);
+        QVERIFY(startWithAnUnreachableNode(rig));
+        SimArtNetNode &stays = *rig.nodes.at(1);
+        // Both requests on one thread, the link closed between them.
+        std::atomic<int> step{0};
+        int earlier = 99;
+        bool earlierNotSent = !earlierLeft;
+        int later = 99;
+        bool laterNotSent = false;
+        std::thread worker([&] {
+            RDM_Packet first = echoRequest(earlierLeft ? 0x545200000002LL : 0x545200000001LL);
+            earlier = rig.transport->send_And_Receive_RDM_Message(first);
+            earlierNotSent = rig.transport->lastExchangeNotSent();
+            step = 1;
+            // Bounded: a test that failed before the link was closed still ends.
+            const QDeadlineTimer closed(30000);
+            while (step.load() != 2 && !closed.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            RDM_Packet second = echoRequest(0x545200000002LL);
+            later = throughNode ? rig.transport->exchangeThroughNode(second, stays.address(), 0)
+                                : rig.transport->send_And_Receive_RDM_Message(second);
+            laterNotSent = rig.transport->lastExchangeNotSent();
+            step = 3;
+        });
+        Joiner joiner{{&worker}};
+        QTRY_COMPARE_WITH_TIMEOUT(step.load(), 1, 15000);
+        QCOMPARE(earlier, earlierLeft ? 0 : int(RDM_Packet::ResultFailed));
+        QCOMPARE(earlierNotSent, !earlierLeft);
+        const int rdmBefore = stays.receivedCount(RDM_ARTNET_Communication::kOpRdm);
+        rig.transport->deinit_Device();
+        QCOMPARE(rig.transport->getDeviceInitStatus(), 0);
+        step = 2;
+        QTRY_COMPARE_WITH_TIMEOUT(step.load(), 3, 15000);
+        worker.join();
+        QCOMPARE(later, int(RDM_Packet::ResultFailed));
+        QVERIFY(laterNotSent);
+        QCOMPARE(stays.receivedCount(RDM_ARTNET_Communication::kOpRdm), rdmBefore);
+    }
+
     // A batch's request that the network refuses on the spot is handed over at once as
     // not sent, while the request to the other node is answered: the batch does not wait
     // out its answer wait for it.
@@ -2555,14 +2618,8 @@ private slots:
         timings.firstWaitMs = 60000; // only the refusal can end the wait in this test
         timings.secondWaitMs = 60000;
         SimArtNetRig rig(timings, 0, SimArtNetRig::Wire::InProcess);
-        SimArtNetNode &unreachable = rig.addNode(42, 1, 0, 0x5452, 1);
-        SimArtNetNode &stays = rig.addNode(43, 1, 0, 0x5452, 2);
-        installEcho(*unreachable.port(0).bus);
-        installEcho(*stays.port(0).bus);
-        QVERIFY(rig.start());
-        QVERIFY(rig.discover(2));
-        QVERIFY(rig.loop);
-        rig.loop->unreachable.insert(QStringLiteral("127.0.0.42"));
+        QVERIFY(startWithAnUnreachableNode(rig));
+        SimArtNetNode &unreachable = *rig.nodes.at(0);
         const QList<qint64> order{0x545200000001LL, 0x545200000002LL};
         QList<RDM_Packet> packets;
         for (qint64 uid : order)

@@ -1699,8 +1699,11 @@ bool RDM_ARTNET_Communication::pollReplySince(const QString &ip, qint64 sinceMs)
 int RDM_ARTNET_Communication::exchangeThroughNode(RDM_Packet &packet, const QString &nodeIp, int waitMs)
 {
     LOG_INFO(Q_FUNC_INFO, RDM_ARTNET_CommunicationDetail::hex(packet.destination()), nodeIp, waitMs);
+    // The record is this request's, whichever way it ends: an earlier request's would
+    // answer for it otherwise.
+    t_notSentOn = nullptr;
     if (!m_initStatus.load())
-        return RDM_Packet::ResultFailed;
+        return notStarted(packet);
     bool isV4 = false;
     const quint32 address = QHostAddress(nodeIp).toIPv4Address(&isV4);
     // Only a node of the adapter's own network is heard (and no address that is no node:
@@ -1787,10 +1790,20 @@ int RDM_ARTNET_Communication::send_And_Receive_RDM_Message(RDM_Packet &packet)
 {
     LOG_FUNCTION();
     if (!m_initStatus.load())
-        return RDM_Packet::ResultFailed;
+        return notStarted(packet);
     QMutexLocker request(&s_requestMutex);
 
     return exchange(packet, targetFor(packet.destination()));
+}
+
+int RDM_ARTNET_Communication::notStarted(const RDM_Packet &packet)
+{
+    // A link not started writes nothing: the request never left, and its caller reads
+    // that of this request, not what an earlier one on this thread left behind.
+    LOG_INFO(QStringLiteral("Not sent, the link is not started: "),
+             RDM_ARTNET_CommunicationDetail::hex(packet.destination()));
+    t_notSentOn = this;
+    return RDM_Packet::ResultFailed;
 }
 
 bool RDM_ARTNET_Communication::lastExchangeNotSent() const

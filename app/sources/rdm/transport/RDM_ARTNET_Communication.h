@@ -288,6 +288,8 @@ private:
     Target targetFor(qint64 uid) const;
     // One exchange of `packet` with `target` (send_And_Receive_RDM_Message's body).
     int exchange(RDM_Packet &packet, const Target &target);
+    // The end of an exchange asked of a link not started: -1, told as not sent.
+    int notStarted(const RDM_Packet &packet);
     // Whether a node at `ip` answered a poll after `sinceMs` (m_addressClock), by when
     // its answer arrived. Expects s_waitMutex held.
     bool pollReplySince(const QString &ip, qint64 sinceMs) const;

@@ -184,10 +184,16 @@ public:
     // link was handed since has gone out. Cleared when RDM is started or stopped on it
     // again. A link that never stops itself never did. Any thread.
     virtual bool sendFailed() const { return false; }
+    // Whether this link was stopped from outside (the user stopped RDM, the program's
+    // close): aborted, and not because a write of its own failed for good. A request it
+    // did not send then is the stop's doing, not the network's. Any thread.
+    bool stoppedFromOutside() const { return isAborted() && !sendFailed(); }
     // Whether the latest exchange (send_And_Receive_RDM_Message) the calling thread made on
     // this link never left: the network refused its datagram on the spot (no route to the
-    // fixture's node) and the exchange ended at once with -1. The link works on. A link
-    // that cannot tell never says so.
+    // fixture's node) and the exchange ended at once with -1; the link works on. A link
+    // stopped or not started writes nothing either, and its exchanges end so too
+    // (stoppedFromOutside tells a stop from a write of its own that failed for good). A
+    // link that cannot tell never says so.
     virtual bool lastExchangeNotSent() const { return false; }
     // Whether the latest exchange, which ended with `result`, never left: the network
     // refused it on the spot (see lastExchangeNotSent).

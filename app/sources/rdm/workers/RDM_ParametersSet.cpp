@@ -59,7 +59,7 @@ bool RDM_ParametersSet::linkStopped(const RDM_Communication &comm, int connectio
 {
     // The hub's close stops the links before it tells the setter: a request handed to a
     // stopped link meanwhile is not written, which is the stop's doing, not the network's.
-    return isAborted(linkOf(connectionType)) || (comm.isAborted() && !comm.sendFailed());
+    return isAborted(linkOf(connectionType)) || comm.stoppedFromOutside();
 }
 
 void RDM_ParametersSet::onAbortOperation(bool isUSB)
