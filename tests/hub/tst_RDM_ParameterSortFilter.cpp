@@ -14,6 +14,7 @@
 #include "rdm/table/RDM_Table_Parameters.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "RdmRecordBuilder.h"
 
 // One namespace per test file: the area's test files are compiled together.
@@ -243,6 +244,35 @@ private slots:
         for (int row = 0; row < proxy.rowCount(); ++row)
             got.append(proxy.index(row, shown).data(role).toString());
         QCOMPARE(got, sorted);
+    }
+
+    // A value the fixture never reported, as the RDM table itself shows it, sorts after
+    // every number in both orders: the page knows it by the table's own text.
+    void notReadSortsLast_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("address, ascending") << int(P::ADDRESS_ID) << int(Qt::AscendingOrder) << QList<int>{2, 0, 1};
+        QTest::newRow("address, descending") << int(P::ADDRESS_ID) << int(Qt::DescendingOrder) << QList<int>{0, 2, 1};
+        QTest::newRow("fixture ID, ascending") << int(P::FIXTURE_ID_ID) << int(Qt::AscendingOrder) << QList<int>{2, 0, 1};
+        QTest::newRow("fixture ID, descending") << int(P::FIXTURE_ID_ID) << int(Qt::DescendingOrder)
+                                                << QList<int>{0, 2, 1};
+    }
+    void notReadSortsLast()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QList<int>, rows);
+        Model model;
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid).value(column, 512));
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid + 1));
+        model.onNewFixtureParametersReceived(RdmRecordBuilder(kUid + 2).value(column, 7));
+        QCOMPARE(model.index(1, column).data(Model::ParameterValueRole), QVariant(RDM_ShownValue::notRead()));
+        Proxy proxy(&model, QStringLiteral("RDM_PAGE"));
+        proxy.filterColumn(RDM_ParameterCatalog::tabColumns(RDM_ParameterCatalog::Tab::Patch));
+        proxy.sort(column, Qt::SortOrder(order));
+        QCOMPARE(visibleSourceRows(proxy), rows);
     }
 
     // Last used sorts by universe, then address: "(4) 8" lies past "24" of universe 3.

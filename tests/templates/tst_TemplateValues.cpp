@@ -134,7 +134,7 @@ private slots:
         row("DMX Mode", h(0x00E0), QByteArray::fromHex("020018"), QVariant("2: Extended 24ch"));
         row("DMX Universe", h(0x0903), QByteArray::fromHex("00010203"), QVariant(0x0203));
         row("DMX Start Address", h(0x00F0), QByteArray::fromHex("01ff"), QVariant(511));
-        row("Compact Mode", h(0x8333), QByteArray::fromHex("02"), QVariant(2));
+        row("Compact Mode", h(0x8333), QByteArray::fromHex("01"), QVariant(1));
         row("Pan Invert", h(0x0600), QByteArray::fromHex("01"), QVariant("On"));
         row("Tilt Invert", h(0x0601), QByteArray::fromHex("02"), QVariant("Off"));  // only 1 is on
         row("Pan/Tilt Swap", h(0x0602), QByteArray::fromHex("01"), QVariant("On"));
@@ -148,7 +148,8 @@ private slots:
         row("Display Level", h(0x0501), QByteArray::fromHex("0050"), QVariant(80));
         row("Pan Limit Min", h(0x8403), QByteArray::fromHex("fffffffe"), QVariant(-2));
         row("Lamp Hours", h(0x0401), QByteArray::fromHex("80000001"), QVariant(0x80000001u));
-        row("Self Test", h(0x1020), QByteArray::fromHex("05"), QVariant(5));
+        // the record lists no self test: the number reads as itself, a text
+        row("Self Test", h(0x1020), QByteArray::fromHex("05"), QVariant(QStringLiteral("5")));
         row("Power Cycles", h(0x0405), QByteArray::fromHex("00000010"), QVariant(16u));
     }
 
@@ -279,54 +280,96 @@ private slots:
     }
 
     // A position past the list is refused, never sent as a byte; a code the list does
-    // not name has no position: the window reads it as the RDM table shows it, a text
-    // the template cannot store as a position.
+    // not name has no position. The window reads such a code, as the fixture reported
+    // it, as a text the template cannot store as a list entry: the RDM table's text
+    // where that names the code ("0x" and hex), else the code in decimal, where the
+    // table shows the empty text (a plain list) or a label the code is not (a list
+    // showing its last label, or its second for any non-zero code).
+    //   position: a template position the apply refuses (empty: none checked)
+    //   data: the fixture's change record; shown: what the window reads
+    //   column: the RDM table's column of the cell (-1: none), table: its text there
     void outsideTheLists_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<quint16>("pid");
         QTest::addColumn<QString>("position");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("column");
-        const int lamp = RDM_Table_Parameters::LAMP_STATE_ID;
-        const int power = RDM_Table_Parameters::POWER_STATE_ID;
-        QTest::newRow("lamp 6") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("6") << 0x05 << lamp;
-        QTest::newRow("lamp 127") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("127") << 0x80 << lamp;
-        QTest::newRow("lamp -1") << QStringLiteral("Lamp State") << h(0x0403) << QStringLiteral("-1") << 0xFF << lamp;
-        QTest::newRow("power 4") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("4") << 0x03 << power;
-        QTest::newRow("power 255") << QStringLiteral("Power State") << h(0x1010) << QStringLiteral("255") << 0xFE
-                                   << power;
+        QTest::addColumn<QString>("table");
+        using T = RDM_Table_Parameters;
+        auto coded = [](const char *tag, const char *name, quint16 pid, const char *position, int code, int column) {
+            const QString hex = QStringLiteral("0x") + QString::number(code, 16);
+            QTest::newRow(tag) << QString(name) << pid << QString(position) << QByteArray(1, char(code)) << hex
+                               << column << hex;
+        };
+        coded("lamp 6", "Lamp State", h(0x0403), "6", 0x05, T::LAMP_STATE_ID);
+        coded("lamp 127", "Lamp State", h(0x0403), "127", 0x80, T::LAMP_STATE_ID);
+        coded("lamp -1", "Lamp State", h(0x0403), "-1", 0xFF, T::LAMP_STATE_ID);
+        coded("power 4", "Power State", h(0x1010), "4", 0x03, T::POWER_STATE_ID);
+        coded("power 255", "Power State", h(0x1010), "255", 0xFE, T::POWER_STATE_ID);
+        auto plain = [](const char *tag, const char *name, quint16 pid, const char *data, const char *shown,
+                        int column, const char *table) {
+            QTest::newRow(tag) << QString(name) << pid << QString() << QByteArray::fromHex(data) << QString(shown)
+                               << column << QString(table);
+        };
+        plain("compact mode 2", "Compact Mode", h(0x8333), "02", "2", T::COMPACT_MODE_VOSK_ID, "");
+        plain("colour mode 9", "Color Mode", h(0x8004), "09", "9", T::COLOR_MODE_ID, "");
+        plain("cooling mode 9", "Cooling Mode", h(0x8604), "09", "9", T::COOLING_MODE_ID, "");
+        plain("keylight 7", "Keylight Calibration", h(0x8331), "07", "7", T::KEYLIGHT_CALIBRATION_ID, "Disable");
+        plain("display rotation 5", "Display Rotation", h(0x0500), "05", "5", T::DISPLAY_INVERT_ID, "Rotate 180");
+        plain("tint without a key", "Manual TINT", h(0x833A), "0d", "13", T::MANUAL_TINT_ID, "");
+        plain("antenna type 0", "UCM ANTENNA TYPE", h(0x8014), "00", "255", T::DMX_UCM_ANTENNA_TYPE_ID, "");
+        plain("DC output 2 at 2", "DC Output-2", h(0x8338), "0202", "2", T::DC_OUTPUT_2_ID, "");
+        plain("outdoor action 4", "Outdoor Action", h(0x8337), "04", "4", -1, "");
     }
     void outsideTheLists()
     {
         QFETCH(QString, name);
         QFETCH(quint16, pid);
         QFETCH(QString, position);
-        QFETCH(int, code);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, shown);
         QFETCH(int, column);
-        TemplateParameterEncoding::State state;
-        const TemplateParameterEncoding::Request sent =
-            TemplateParameterEncoding::encode(ApplyParameter{pid, name, position}, state);
-        QCOMPARE(sent.kind, TemplateParameterEncoding::Request::Kind::Refused);
-        QVERIFY2(sent.reason.startsWith(name), qPrintable(sent.reason));
-        QVERIFY(sent.data.isEmpty());
+        QFETCH(QString, table);
+        if (!position.isEmpty()) {
+            TemplateParameterEncoding::State state;
+            const TemplateParameterEncoding::Request sent =
+                TemplateParameterEncoding::encode(ApplyParameter{pid, name, position}, state);
+            QCOMPARE(sent.kind, TemplateParameterEncoding::Request::Kind::Refused);
+            QVERIFY2(sent.reason.startsWith(name), qPrintable(sent.reason));
+            QVERIFY(sent.data.isEmpty());
+        }
 
-        RDM_FixtureTemplateModel table(nullptr);
-        table.onNewFixtureParametersReceived(tplValRow(77));
-        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, QByteArray(1, char(code)))}));
-        const QVariant value = table.getCurrentValue(0, name);
+        // The fixture's read and its change record reach the window as the program
+        // passes them on: through the RDM page's view model.
+        RDM_ParametersVM vm;
+        RDM_FixtureTemplateModel templates(nullptr);
+        wireTemplateTable(vm, templates);
+        vm.onNewFixtureParametersReceived(tplValRecordOf(77));
+        QCOMPARE(templates.rowCount(), 1);
+        QSignalSpy modified(&templates, &RDM_FixtureTemplateModel::valueModified);
+        vm.onReceivedModifiedParameters(tplValRecord(77, {tplValChange(pid, data)}));
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(modified.first().first().toString(), name);
+        const QVariant value = templates.getCurrentValue(0, name);
         QCOMPARE(value.typeId(), QMetaType::QString);
-        QCOMPARE(value.toString(), QStringLiteral("0x") + QString::number(code, 16));
-        // The RDM table shows the fixture's code so too.
+        QCOMPARE(value.toString(), shown);
+        if (column < 0)
+            return;
+        // What the RDM table shows of the same code.
         RDM_ParameterTableModel rdmTable;
-        rdmTable.onNewFixtureParametersReceived(table.rows().first().parameters);
-        QCOMPARE(rdmTable.data(rdmTable.index(0, column), RDM_ParameterTableModel::ParameterValueRole), value);
+        rdmTable.onNewFixtureParametersReceived(templates.rows().first().parameters);
+        QCOMPARE(rdmTable.data(rdmTable.index(0, column), RDM_ParameterTableModel::ParameterValueRole),
+                 QVariant(table));
     }
 
     // The window lists a fixture's self tests and keeps the place of one; the fixture
-    // reports its own number (from 1, gaps allowed). The current value is the place of
-    // that number, none for a number of no listed test; a list read without numbers is
-    // numbered by place. Each fixture a run takes carries its own tests.
+    // reports its own number (from 1, gaps allowed; 0 when none runs). The current
+    // value is the place of that number; a number of no listed test has no place and
+    // reads as the number itself, a text (as a code its list lacks), so the window
+    // never shows the template's own place as the fixture's. A list read without
+    // numbers is numbered by place. Each fixture a run takes carries its own tests.
     void selfTestIsReadAsItsPlace_data()
     {
         QTest::addColumn<QList<int>>("numbers");
@@ -334,9 +377,10 @@ private slots:
         QTest::addColumn<QVariant>("expected");
         QTest::newRow("from 1") << QList<int>{1, 2, 3} << 2 << QVariant(1);
         QTest::newRow("gap") << QList<int>{1, 3, 4} << 4 << QVariant(2);
-        QTest::newRow("unlisted number") << QList<int>{1, 3, 4} << 2 << QVariant();
-        QTest::newRow("off") << QList<int>{1, 2, 3} << 0 << QVariant();
+        QTest::newRow("unlisted number") << QList<int>{1, 3, 4} << 2 << QVariant(QStringLiteral("2"));
+        QTest::newRow("off") << QList<int>{1, 2, 3} << 0 << QVariant(QStringLiteral("0"));
         QTest::newRow("by place") << QList<int>{} << 2 << QVariant(2);
+        QTest::newRow("by place, past the list") << QList<int>{} << 3 << QVariant(QStringLiteral("3"));
     }
     void selfTestIsReadAsItsPlace()
     {
@@ -355,14 +399,22 @@ private slots:
         row.selfTestMap[78][0] = other;
 
         // The read takes the tests, not the one running: that the fixture tells when it
-        // acknowledges one.
+        // acknowledges one. Both reach the window through the RDM page's view model.
+        RDM_ParametersVM vm;
         RDM_FixtureTemplateModel single(nullptr);
+        wireTemplateTable(vm, single);
         RDM_ConfigParameters one = row.parameters;
+        one.selfTest.setRead(tests);
         one.selfTest.value.state = 0;
-        single.onNewFixtureParametersReceived(tplValRowOf(one));
+        vm.onNewFixtureParametersReceived(one);
+        QCOMPARE(single.rowCount(), 1);
+        QCOMPARE(single.getSelfTestList(0), tests.descriptions);
         QCOMPARE(single.getCurrentValue(0, "Self Test"), QVariant("N/A"));
-        single.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x1020), QByteArray(1, char(state)))}));
-        QCOMPARE(single.getCurrentValue(0, "Self Test"), expected);
+        vm.onReceivedModifiedParameters(tplValRecord(77, {tplValChange(h(0x1020), QByteArray(1, char(state)))}));
+        const QVariant value = single.getCurrentValue(0, "Self Test");
+        // a place is a number, a number of no listed test a text: they compare equal
+        QCOMPARE(value.typeId(), expected.typeId());
+        QCOMPARE(value, expected);
 
         RDM_FixtureTemplateModel table(nullptr);
         table.onNewFixtureParametersReceived(row);

@@ -11,13 +11,13 @@
 #include "LogMacros.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/records/RDM_ModeListText.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_Commands.h"
 #include "standalone/StandAlone_ShowFile.h"
 
 namespace RDM_CreateTableModelDetail {
-const QString kCreateNoValue = QStringLiteral("N/A");
 const QString kCreateEmptyInfo = QStringLiteral("\n\n\n Empty \n\n\n");
 const QString kCreateLimitTitle = QStringLiteral("Limit Reached");
 const QString kCreateMaxText = QStringLiteral("You've reached Maximum scene Limit");
@@ -177,11 +177,11 @@ QVariant RDM_CreateTableModel::data(const QModelIndex &index, int role) const
     switch (column) {
     case 0: return ticked(r);
     case 1: return r.connection.value;
-    case 2: return r.manufacturer.valid() ? r.manufacturerText() : kCreateNoValue;
-    case 3: return r.model.valid() ? r.modelText() : kCreateNoValue;
-    case 4: return r.label.valid() ? QVariant(r.label.value) : QVariant(kCreateNoValue);
-    case 5: return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(kCreateNoValue);
-    default: return r.personality.valid() ? r.personality.value.modeText : kCreateNoValue;
+    case 2: return r.manufacturer.valid() ? r.manufacturerText() : RDM_ShownValue::notRead();
+    case 3: return r.model.valid() ? r.modelText() : RDM_ShownValue::notRead();
+    case 4: return r.label.valid() ? QVariant(r.label.value) : QVariant(RDM_ShownValue::notRead());
+    case 5: return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(RDM_ShownValue::notRead());
+    default: return r.personality.valid() ? r.personality.value.modeText : RDM_ShownValue::notRead();
     }
 }
 

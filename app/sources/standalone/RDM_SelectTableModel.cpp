@@ -15,6 +15,7 @@
 #include "LogMacros.h"
 #include "rdm/records/PersonalityModeName.h"
 #include "rdm/records/RDM_ModeListText.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterSortFilter.h"
@@ -45,7 +46,6 @@ namespace RDM_SelectTableModelDetail {
 using SelectColumns = RDM_Table_Parameters;
 const QString kSelectCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
 const QString kSelectEthernetFilterWord = QStringLiteral("Ethernet");
-const QString kSelectNoValue = QStringLiteral("N/A");
 const QString kSelectEndMark = QStringLiteral("**End**");
 const QString kSelectEmptyInfo = QStringLiteral("\n\n\n Empty \n\n\n");
 constexpr quint16 kSelectHeldFixtureId = RDM_Pid::held(RDM_Pid::FIXTURE_ID);
@@ -302,15 +302,15 @@ QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
     case SelectColumns::SELECT_CONNECTION_ID:
         return r.connection.value;
     case SelectColumns::SELECT_MANUFACTURER_ID:
-        return r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue;
+        return r.manufacturer.valid() ? r.manufacturerText() : RDM_ShownValue::notRead();
     case SelectColumns::SELECT_MODEL_ID:
-        return r.model.valid() ? r.modelText() : kSelectNoValue;
+        return r.model.valid() ? r.modelText() : RDM_ShownValue::notRead();
     case SelectColumns::SELECT_LABEL_ID:
-        return r.label.valid() ? QVariant(r.label.value) : QVariant(kSelectNoValue);
+        return r.label.valid() ? QVariant(r.label.value) : QVariant(RDM_ShownValue::notRead());
     case SelectColumns::SELECT_FIXTURE_ID_ID:
-        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(kSelectNoValue);
+        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(RDM_ShownValue::notRead());
     default:
-        return r.personality.valid() ? r.personality.value.modeText : kSelectNoValue;
+        return r.personality.valid() ? r.personality.value.modeText : RDM_ShownValue::notRead();
     }
 }
 
@@ -421,8 +421,9 @@ QStringList RDM_SelectTableModel::filterValues(const RDM_ConfigParameters &r)
     else if (r.connectionType == ETHERNET || r.connectionType == ETHERNET_ARTNET)
         connection = kSelectEthernetFilterWord;
     // The texts the table shows, so that the proxy compares like with like.
-    return {connection, r.manufacturer.valid() ? r.manufacturerText() : kSelectNoValue,
-            r.model.valid() ? r.modelText() : kSelectNoValue, r.label.valid() ? r.label.value : kSelectNoValue};
+    const QString &notRead = RDM_ShownValue::notRead();
+    return {connection, r.manufacturer.valid() ? r.manufacturerText() : notRead,
+            r.model.valid() ? r.modelText() : notRead, r.label.valid() ? r.label.value : notRead};
 }
 
 void RDM_SelectTableModel::appendFilterValues(const RDM_ConfigParameters &record)

@@ -27,6 +27,31 @@ QVariant tvNumber(const RDM_ConfigParameters &record, const RDM_ParameterCatalog
     return cell.dword ? QVariant(uint(value)) : QVariant(int(value));
 }
 
+// A code of the fixture that the window's list for it has no entry for, as the window
+// shows it in place of an entry: the RDM table's text where that names the code ("0x"
+// and hex), else the code in decimal. (The table shows such a code of a plain list as
+// the empty text, or as a label of the list: neither is the fixture's value.) A text,
+// never a position: the template cannot store it.
+QVariant tvUnlisted(const RDM_ParameterCatalog::Entry *entry, qint64 code)
+{
+    if (entry && entry->shown == RDM_ParameterCatalog::Shown::LabelsOrHex)
+        return RDM_ShownValue::labelled(*entry, code);
+    return QString::number(code);
+}
+
+// A cell whose values the window chooses from a list (the labels the RDM table shows
+// them with): the code as the template stores it, or the text of a code the list lacks.
+QVariant tvListed(const RDM_ConfigParameters &record, const Row &row)
+{
+    const qint64 code = row.cell.numberIn(record);
+    const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::forPid(row.wirePid);
+    if (!entry || entry->labels.texts.empty())
+        return tvNumber(record, row.cell);
+    bool listed = false;
+    entry->labels.textFor(code, &listed);
+    return listed ? tvNumber(record, row.cell) : tvUnlisted(entry, code);
+}
+
 bool tvMatches(const Row &row, quint16 heldPid)
 {
     return heldPid == TemplateParameterTable::heldPid(row.wirePid)
@@ -56,18 +81,17 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Label: return labelText;
         case Value::Number:
         case Value::MinusOne:
-        case Value::DcOutput: return tvNumber(record, row.cell);
+        case Value::DcOutput: return tvListed(record, row);
         case Value::Position: {
             // The cell holds the fixture's code; the template keeps the list position
-            // behind it. A code the list does not name has no position to store: it
-            // reads as the RDM table shows it, a text the list has no entry for.
+            // behind it. A code the list does not name has no position to store.
             const int column = TemplateParameterTable::listColumn(row);
             const qint64 code = row.cell.numberIn(record);
             const std::optional<int> position = RDM_ParameterEditRules::keyedPosition(column, code);
             if (position)
                 return *position;
             const RDM_ParameterCatalog::Entry *entry = RDM_ParameterCatalog::column(column);
-            return entry ? QVariant(RDM_ShownValue::labelled(*entry, code)) : QVariant();
+            return entry ? tvUnlisted(entry, code) : QVariant();
         }
         case Value::OnOff:
             return (record.*row.cell.byte).value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
@@ -77,10 +101,13 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Curve: return int(record.dimmerCurve.value.current);
         case Value::SelfTest: {
             // The window lists the fixture's tests and the template keeps the place of
-            // one; the fixture reports its own number. A number of no listed test has no
-            // place to show.
-            const int position = record.selfTest.value.indexOf(record.selfTest.value.state);
-            return position >= 0 ? QVariant(position) : QVariant();
+            // one; the fixture reports its own number (0: none runs). A number of no
+            // listed test has no place: it reads as the number the fixture reported.
+            const SelfTestInfo &tests = record.selfTest.value;
+            const int position = tests.indexOf(tests.state);
+            if (position >= 0 && position < tests.descriptions.size())
+                return position;
+            return tvUnlisted(nullptr, tests.state);
         }
         }
     }

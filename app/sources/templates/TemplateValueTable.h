@@ -14,9 +14,10 @@ class TemplateValueTable
 {
 public:
     // The value of `name` in `record` (the label from `labelText`) as the template
-    // stores it; invalid for an unknown name (compared exactly). A code that has no
-    // position in its parameter's list gives the RDM table's text of it (a text, never
-    // a position), which the template cannot store.
+    // stores it; invalid for an unknown name (compared exactly). A value of a listed
+    // parameter that its list has no entry for (a code, a self-test number) gives a
+    // text naming it, never a number: the RDM table's text where that names the code
+    // ("0x" and hex), else the number in decimal. The template cannot store it.
     static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
     // Writes one change record into `record`; the name of the parameter changed, or
     // empty when the record was refused, its PID is not in the table or it changed

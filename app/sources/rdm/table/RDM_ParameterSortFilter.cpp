@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LogMacros.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/table/RDM_Table_Parameters.h"
 
 using T = RDM_Table_Parameters;
@@ -25,7 +26,6 @@ const QString kLabelGroup = QStringLiteral("Label");
 const QString kCableFilterWord = QStringLiteral("Tovrek Orbanis Cable");
 const QString kEthernetFilterWord = QStringLiteral("Ethernet");
 const QString kCableConnectionText = QStringLiteral("Orbanis Cable");
-const QString kNoValue = QStringLiteral("N/A");
 constexpr int kTemplateRole = 257;
 
 bool groupPasses(const QMap<QString, Filter_Parameters> &filters, const QString &group, const QString &value)
@@ -208,8 +208,8 @@ bool RDM_ParameterSortFilter::lessThan(const QModelIndex &source_left, const QMo
     // The column compared is the one the indexes carry (a source column).
     const int column = source_left.column();
     if (m_page.numericColumns.contains(column)) {
-        const bool lNone = l.compare(kNoValue, Qt::CaseInsensitive) == 0;
-        const bool rNone = r.compare(kNoValue, Qt::CaseInsensitive) == 0;
+        const bool lNone = l.compare(RDM_ShownValue::notRead(), Qt::CaseInsensitive) == 0;
+        const bool rNone = r.compare(RDM_ShownValue::notRead(), Qt::CaseInsensitive) == 0;
         if (lNone || rNone) {
             if (lNone && rNone)
                 return false;
