@@ -154,6 +154,8 @@ Rectangle {
         }
         function onModelAboutToBeReset() {
             page.closeStatusTable()
+            page.statusHeldRow = -1
+            page.statusPointerRow = -1
             if (page.editSourceRow >= 0)
                 page.closeCellEditor()
         }
@@ -171,7 +173,9 @@ Rectangle {
     // ------------------------------------------------------------ status messages
     // The status table: the status messages of one fixture, beside its Status cell, while
     // the pointer is on the cell or, after a click on it (touch and keyboard users), until
-    // a press elsewhere. It is the table of the fixture's source row: it follows that row
+    // a press elsewhere, Escape, another click on the cell or a click on the table itself
+    // (it lies over the cells below the cell; a click there closes it and goes on to the
+    // cell beneath). It is the table of the fixture's source row: it follows that row
     // when rows before it go, is filled again when the row's status changes, and closes
     // when the row goes, when the list becomes empty, or when the cell it is shown beside
     // maps to another fixture (a sort, a filter, the view reusing the cell).
@@ -179,12 +183,33 @@ Rectangle {
     property var statusCell: null
     property int statusSourceRow: -1
     property bool statusPinned: false
+    // The fixture whose table the user closed (a click on its cell, a press elsewhere,
+    // Escape) while the pointer rests on its Status cell: it stays closed until the
+    // pointer leaves the cell. The cell hears of the pointer anew when the table goes,
+    // and when the view draws the cell anew under a resting pointer (new fixtures
+    // arriving: the old cell hears the pointer left, the new one that it came, at the
+    // view's next frame, however late that comes); neither is the user's move.
+    property int statusHeldRow: -1
+    // the fixture whose Status cell the pointer is on (-1: none); a cell the view no
+    // longer draws does not tell that the pointer left
+    property int statusPointerRow: -1
+    function statusPointerCame(cell) {
+        statusPointerRow = cell.sourceRow
+        showStatusTable(cell, false)
+    }
+    function holdStatusTable(row) {
+        if (row >= 0 && row === statusPointerRow)
+            statusHeldRow = row
+    }
     function showStatusTable(cell, pinned) {
         if (!tableModel || !cell)
             return
         // one opened by a click stays while the pointer passes other cells
         if (!pinned && statusPinned && statusPopup.opened)
             return
+        if (!pinned && cell.sourceRow === statusHeldRow)
+            return
+        statusHeldRow = -1
         var row = cell.sourceRow
         tableModel.prepareAndDisplayStatusTable(row)
         if (tableModel.statusMsgList.length === 0) {
@@ -208,8 +233,37 @@ Rectangle {
         statusRedrawTimer.stop()
         statusPopup.close()
     }
+    // A click on the Status cell keeps the table open (one shown on hover, or none). The
+    // press of a click on the cell of a table opened by a click closed that table, as
+    // any press outside it does: the click then leaves it closed, and so does the pointer
+    // resting on the cell.
+    function statusCellClicked(cell, pressClosedIt) {
+        if (!pressClosedIt)
+            showStatusTable(cell, true)
+    }
+    // The fixture whose table the press now being delivered closed. The cell pressed asks
+    // for it while that press reaches it; the cell is known by its fixture (the view may
+    // have drawn it anew since the table opened).
+    property int statusPressClosedRow: -1
+    function statusCellPressed(cell) {
+        statusPointerRow = cell.sourceRow
+        if (statusPressClosedRow < 0 || cell.sourceRow !== statusPressClosedRow)
+            return false
+        statusHeldRow = cell.sourceRow
+        // the cell hears of the pointer anew when the table goes, and showed it again
+        if (statusSourceRow === cell.sourceRow && !statusPinned)
+            closeStatusTable()
+        return true
+    }
+    Timer { id: statusPressOver; interval: 0; onTriggered: page.statusPressClosedRow = -1 }
+    // (a cell that leaves while the table waits for the view's new drawing is the table's
+    // own cell too: the cell drawn in its place tells when the pointer is on it)
     function statusPointerLeft(cell) {
-        if (statusCell === cell && !statusPinned)
+        if (cell.drawn && cell.sourceRow === statusHeldRow)
+            statusHeldRow = -1
+        if (cell.drawn && cell.sourceRow === statusPointerRow)
+            statusPointerRow = -1
+        if (!statusPinned && (statusCell === cell || (statusCell === null && cell.sourceRow === statusSourceRow)))
             closeStatusTable()
     }
     // The view takes a cell back when it stops drawing it, and takes every cell back to
@@ -246,6 +300,14 @@ Rectangle {
             closeStatusTable()
     }
     function statusRowsGoing(first, last) {
+        if (statusHeldRow > last)
+            statusHeldRow -= last - first + 1
+        else if (statusHeldRow >= first)
+            statusHeldRow = -1
+        if (statusPointerRow > last)
+            statusPointerRow -= last - first + 1
+        else if (statusPointerRow >= first)
+            statusPointerRow = -1
         if (statusSourceRow < 0)
             return
         if (statusSourceRow > last)
@@ -281,8 +343,15 @@ Rectangle {
         margins: 0
         padding: 6
         closePolicy: page.statusPinned ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
-        // a press elsewhere closed it
-        onClosed: if (!visible && page.statusSourceRow >= 0) page.closeStatusTable()
+        // a press elsewhere (its own cell too) or Escape closed it
+        onClosed: {
+            if (visible || page.statusSourceRow < 0)
+                return
+            page.statusPressClosedRow = page.statusSourceRow
+            statusPressOver.restart()
+            page.holdStatusTable(page.statusSourceRow)
+            page.closeStatusTable()
+        }
         readonly property var types: page.tableModel ? page.tableModel.statusMsgTypes : []
         readonly property var messages: page.tableModel ? page.tableModel.statusMsgList : []
         // its height is known only once its rows are laid out, after it opened
@@ -294,6 +363,9 @@ Rectangle {
         }
         contentItem: Column {
             spacing: 4
+            // a click on the table closes it (the click goes on to the cell beneath: the
+            // table takes no press)
+            TapHandler { onTapped: page.closeStatusTable() }
             Text {
                 objectName: "rdmStatusTitle"
                 text: PR.const_RDM_STATUS_TITLE
@@ -310,9 +382,13 @@ Rectangle {
                 contentHeight: contentItem.childrenRect.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // a list that fits leaves a click to the table
+                interactive: contentHeight > height
                 ScrollBar.vertical: TovrekScrollbar {}
                 Grid {
                     columns: 2
+                    // a click on a list that scrolls
+                    TapHandler { onTapped: page.closeStatusTable() }
                     columnSpacing: 12
                     rowSpacing: 2
                     Repeater {

@@ -10,6 +10,7 @@ find_library(ORBANIS_XCB_LIBRARY xcb REQUIRED)
 orbanis_test_program(main_tst_FirstStartXvfb _first_start_program _first_start_args)
 target_link_libraries(${_first_start_program} PRIVATE ${ORBANIS_XCB_LIBRARY})
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz/RezSplit.cmake)
-# The walk with simulated fixtures starts the hand-run rig program beside the program.
-set_tests_properties(main_tst_SmokeEveryPageRig PROPERTIES RESOURCE_LOCK orbanis_single_instance TIMEOUT 1200)
+# The walk with simulated fixtures starts the hand-run rig program beside the program;
+# it walks three screens one after the other, each walk given up to fifteen minutes.
+set_tests_properties(main_tst_SmokeEveryPageRig PROPERTIES RESOURCE_LOCK orbanis_single_instance TIMEOUT 3000)
 add_dependencies(main_tests orbanis_simrig)

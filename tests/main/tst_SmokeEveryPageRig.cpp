@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 #include "NetNamespace.h"
 #include "SmokeWalkRun.h"
@@ -18,7 +19,9 @@
 // it. A third node holds stand-alone fixtures of the maker: on each visit of the
 // stand-alone page (so in both themes) one is ticked, taken into the scene editor, its
 // faders shown, and the page led back to its selection. Any QML warning or error on the
-// way fails the test, as do unreadable screens.
+// way fails the test, as do unreadable screens. The walk runs on the screens of
+// technicians' laptops (1280 x 720 and 1366 x 768) and on full HD, the main window
+// maximised on each.
 class TestSmokeEveryPageRig : public QObject
 {
     Q_OBJECT
@@ -32,29 +35,60 @@ class TestSmokeEveryPageRig : public QObject
     // stand-alone fixtures behind a node of their own, listed on the RDM page too
     static constexpr int StandAloneFixtures = 2;
 
-    SmokeWalkRun m_run{QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"),
-                       QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk-rig")};
+    // One walk per screen, each in a folder of its own ("smoke-walk-rig-<size>").
+    struct Walk
+    {
+        QSize screen;
+        std::unique_ptr<SmokeWalkRun> run;
+        bool finished = false;
+    };
+    std::vector<Walk> m_walks;
     std::unique_ptr<NetNamespace> m_namespace;
     QProcess m_rig;
     QProcess m_standAloneRig;
-    QString m_output;
 
-    QStringList walkLines(const QString &kind) const { return m_run.walkLines(kind); }
+    // two laptops' screens and full HD
+    static constexpr QSize Screens[] = {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)};
+    // Each check is made of every screen's walk.
+    static void screenRows()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize screen : Screens)
+            QTest::addRow("%d x %d", screen.width(), screen.height()) << screen;
+    }
+    // The walk of the current test row's screen.
+    const SmokeWalkRun &run() const
+    {
+        QFETCH(QSize, screen);
+        for (const Walk &walk : m_walks)
+            if (walk.screen == screen)
+                return *walk.run;
+        return *m_walks.front().run;
+    }
+    QStringList walkLines(const QString &kind) const { return run().walkLines(kind); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_run.prepare(), qPrintable(m_run.error()));
-        // the walk file as a type of the walk folder, and a main window that is the walk
-        // with the rig's fixtures awaited
-        QVERIFY(m_run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
-        QVERIFY(m_run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
-                                    QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2; rigStandAlone: %3 }\n")
-                                        .arg(Fixtures + StandAloneFixtures)
-                                        .arg(Sensors)
-                                        .arg(StandAloneFixtures)
-                                        .toUtf8()));
-        m_run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
+        for (const QSize screen : Screens) {
+            Walk walk{screen, std::make_unique<SmokeWalkRun>(
+                                  QStringLiteral(ORBANIS_BINARY_DIR "/app/orbanis"),
+                                  QStringLiteral(ORBANIS_BINARY_DIR "/smoke-walk-rig-%1x%2").arg(screen.width()).arg(screen.height()),
+                                  screen)};
+            SmokeWalkRun &run = *walk.run;
+            QVERIFY2(run.prepare(), qPrintable(run.error()));
+            // the walk file as a type of the walk folder, and a main window that is the walk
+            // with the rig's fixtures awaited
+            QVERIFY(run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
+            QVERIFY(run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
+                                      QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2; rigStandAlone: %3 }\n")
+                                          .arg(Fixtures + StandAloneFixtures)
+                                          .arg(Sensors)
+                                          .arg(StandAloneFixtures)
+                                          .toUtf8()));
+            run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
+            m_walks.push_back(std::move(walk));
+        }
 
         m_namespace = std::make_unique<NetNamespace>(QStringLiteral("walk"));
         if (!m_namespace->create())
@@ -79,9 +113,11 @@ private slots:
         QVERIFY2(m_standAloneRig.waitForStarted(10000), qPrintable(m_standAloneRig.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(m_standAloneRig.canReadLine(), 60000);
 
-        const bool finished = m_run.run(QStringLiteral("smoke_rig_walk.qml"), RunDeadlineMs);
-        m_output = m_run.output();
-        QVERIFY2(finished, qPrintable(m_run.error() + QLatin1Char('\n') + m_output));
+        // one walk after the other, against the same rig
+        for (Walk &walk : m_walks)
+            walk.finished = walk.run->run(QStringLiteral("smoke_rig_walk.qml"), RunDeadlineMs);
+        for (const Walk &walk : m_walks)
+            QVERIFY2(walk.finished, qPrintable(walk.run->error() + QLatin1Char('\n') + walk.run->output()));
     }
 
     void cleanupTestCase()
@@ -94,15 +130,17 @@ private slots:
         m_namespace.reset();
     }
 
+    void walkEndsAndTheProgramWithIt_data() { screenRows(); }
     void walkEndsAndTheProgramWithIt()
     {
-        QVERIFY2(m_run.exitStatus() == QProcess::NormalExit && m_run.exitCode() == 0, qPrintable(m_output));
+        QVERIFY2(run().exitStatus() == QProcess::NormalExit && run().exitCode() == 0, qPrintable(run().output()));
         // a failed step names what its page held
         const QStringList failed = walkLines(QStringLiteral("FAIL"));
         QVERIFY2(failed.isEmpty(), qPrintable((failed + walkLines(QStringLiteral("TRACE"))).join(QLatin1Char('\n'))));
         QCOMPARE(walkLines(QStringLiteral("DONE")), QStringList{QStringLiteral("qml: SMOKE DONE 0 failed")});
     }
 
+    void fixturesFoundAndTheirStepsRan_data() { screenRows(); }
     void fixturesFoundAndTheirStepsRan()
     {
         const QString shown = walkLines(QStringLiteral("OK")).join(QLatin1Char('\n'));
@@ -121,6 +159,7 @@ private slots:
     }
 
     // The stand-alone page's steps with its fixtures ran on both visits, one per theme.
+    void standAloneFixturesStepsRan_data() { screenRows(); }
     void standAloneFixturesStepsRan()
     {
         const QStringList shown = walkLines(QStringLiteral("OK"));
@@ -131,16 +170,19 @@ private slots:
             QVERIFY2(shown.filter(QLatin1String(step)).size() == 2, step);
     }
 
+    void noQmlWarningOrError_data() { screenRows(); }
     void noQmlWarningOrError()
     {
-        const QStringList found = m_run.qmlProblems();
+        const QStringList found = run().qmlProblems();
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-        const QStringList complaints = m_run.frameComplaints();
+        const QStringList complaints = run().frameComplaints();
         QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
-        QVERIFY2(m_run.layoutProblems().isEmpty(), qPrintable(m_run.layoutProblems().join(QLatin1Char('\n'))));
+        QVERIFY2(run().layoutProblems().isEmpty(), qPrintable(run().layoutProblems().join(QLatin1Char('\n'))));
     }
 
-    // The screens with fixtures read as they should, in both themes.
+    // The screens with fixtures read as they should, in both themes: on a laptop's screen
+    // too, nothing of a page is cut off or covered with no way to reach it.
+    void screensReadable_data() { screenRows(); }
     void screensReadable()
     {
         const QStringList found = walkLines(QStringLiteral("SCREEN"));

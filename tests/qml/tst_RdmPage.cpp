@@ -176,6 +176,46 @@ class TestRdmPage : public QObject
         return nullptr;
     }
 
+    // Waits of the page cases: generous, for sanitized runs on a loaded two-core machine.
+    static constexpr int kWait = 30000;
+    // The middle of an item in the window; off the window for none, so that a cell the
+    // view does not draw at the moment fails the check that follows instead of the program.
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+    }
+    // A click (or the pointer moved) on the middle of the cell `find` gives, once the view
+    // draws it: it may be laying its cells out anew. False when it draws none in time.
+    bool pointAtWhenDrawn(const std::function<QQuickItem *()> &find, bool click = true)
+    {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = find()) != nullptr; }, kWait))
+            return false;
+        if (click)
+            QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, centreOf(item));
+        else
+            QTest::mouseMove(m_page->window(), centreOf(item));
+        return true;
+    }
+    // Where the pointer rests between cases and a press lands that hits no cell.
+    QPoint awayFromTheTable() { return child("rdmFilterHeader")->mapToScene(QPointF(10, 10)).toPoint(); }
+    void resetPage()
+    {
+        QQuickWindow *window = m_page->window();
+        QTest::mouseMove(window, awayFromTheTable());
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        QVERIFY(popup);
+        call("closeStatusTable");
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->property("opened").toBool(), kWait);
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        if (proxy->rowCount() != table()->rowCount()) {
+            QVERIFY(QMetaObject::invokeMethod(child("rdmClearFilters"), "clicked"));
+            QTRY_COMPARE_WITH_TIMEOUT(proxy->rowCount(), table()->rowCount(), kWait);
+        }
+        child("rdmTabBar")->setProperty("currentIndex", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("tabName").toString(), QStringLiteral("Patch"), kWait);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -228,7 +268,15 @@ private slots:
         QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
     }
 
-    void cleanup() { QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n'))); }
+    // Every case starts from the page as the user finds it: no status table open, every
+    // fixture shown (no filter left from a case before), the first tab, the pointer resting
+    // where no cell lies.
+    void init() { resetPage(); }
+    void cleanup()
+    {
+        resetPage();
+        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+    }
 
     // No fixture: the "no fixtures" text, sorted by model, the first tab.
     void startsEmptyOnThePatchTab()
@@ -754,8 +802,11 @@ private slots:
             return nullptr;
         };
         QTRY_VERIFY(statusCell(noisy) && statusCell(quiet));
-        QTRY_COMPARE(statusCell(noisy)->property("shownText").toString(), QStringLiteral("NOK"));
+        QTRY_VERIFY(statusCell(noisy) && statusCell(noisy)->property("shownText").toString() == QLatin1String("NOK")
+                    && statusCell(quiet));
         QCOMPARE(statusCell(quiet)->property("shownText").toString(), QStringLiteral("OK"));
+        auto noisyCell = [&] { return statusCell(noisy); };
+        auto quietCell = [&] { return statusCell(quiet); };
 
         auto *popup = m_page->property("statusTable").value<QObject *>();
         QVERIFY(popup);
@@ -763,7 +814,6 @@ private slots:
         auto shownRows = [&] { return QmlPageHost::statusTableRows(popup); };
         const QStringList noisyRows{"WARNING|STS_OVERTEMP", "ERROR|STS_CAL_FAIL", "ADVISORY|STS_READY (sub-device 2)"};
         QQuickWindow *window = m_page->window();
-        auto centreOf = [](QQuickItem *c) { return c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint(); };
         const QPoint away = child("rdmFilterHeader")->mapToScene(QPointF(10, 10)).toPoint();
         // A change of the rows, drawn: when rows move twice before a frame, the view lays
         // every cell out anew at its next one (and a cell it takes back closes the table
@@ -795,12 +845,12 @@ private slots:
         // read anew each time: the table makes its rows again when it is filled again
         auto texts = [&] { return itemsWhere(content, [](QQuickItem *i) { return i->objectName().startsWith("rdmStatus"); }); };
         QCOMPARE(texts().size(), 1 + 2 * noisyRows.size());
-        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        auto sceneRect = [](QQuickItem *i) { return i ? i->mapRectToScene(QRectF(0, 0, i->width(), i->height())) : QRectF(); };
         auto misplaced = [&]() -> QString {
             const QRectF box = sceneRect(content);
             if (!QRectF(0, 0, window->width(), window->height()).contains(box))
                 return QStringLiteral("table outside the window");
-            if (box.intersects(sceneRect(statusCell(noisy))))
+            if (!statusCell(noisy) || box.intersects(sceneRect(statusCell(noisy))))
                 return QStringLiteral("table over its cell");
             for (QQuickItem *text : texts())
                 if (text->width() < text->property("contentWidth").toReal() || !box.contains(sceneRect(text)))
@@ -808,16 +858,17 @@ private slots:
             return {};
         };
         QTRY_COMPARE(misplaced(), QString());
-        QTest::mouseMove(window, centreOf(statusCell(quiet)));
+        QVERIFY(pointAtWhenDrawn(quietCell, false));
         QTRY_VERIFY(!opened());
         // a fixture without messages: nothing on hover or on a click
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(quiet)));
+        QVERIFY(pointAtWhenDrawn(quietCell));
         QCoreApplication::processEvents();
         QVERIFY(!opened());
 
         // after a click, until a press elsewhere (the pointer moving on keeps it)
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
+        QVERIFY(QTest::qWaitFor(quietCell, kWait));
         QTest::mouseMove(window, centreOf(statusCell(quiet)) + QPoint(0, 40));
         QCoreApplication::processEvents();
         QVERIFY(opened());
@@ -826,7 +877,7 @@ private slots:
         QTRY_VERIFY(!opened());
 
         // the other fixture sorted into the cell: closed
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
         drawnAfter([&] { proxy->sort(A::LABEL_ID, Qt::DescendingOrder); });
         QTRY_VERIFY(!opened());
@@ -835,9 +886,10 @@ private slots:
 
         // a row before it goes, one the filter hides: the table and the cell stay with
         // the fixture, and the cell opens its table again
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
         QQuickItem *cell = statusCell(noisy);
+        QVERIFY(cell);
         QVERIFY(rowOf(hidden) < rowOf(noisy));
         vm()->onExistingFixtureRemoved(hidden);
         QTRY_COMPARE(table()->rowCount(), kRecords + 1);
@@ -847,7 +899,7 @@ private slots:
         QCOMPARE(shownRows(), noisyRows);
         QTest::mouseClick(window, Qt::LeftButton, {}, away);
         QTRY_VERIFY(!opened());
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
         QCOMPARE(shownRows(), noisyRows);
 
@@ -859,8 +911,9 @@ private slots:
         // new fixtures arriving, sorted after the fixture (their label passes the filter,
         // equal labels keep the order they came in): the view lays every cell out anew,
         // and the table stays beside the cell that still shows its fixture
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
+        QVERIFY(QTest::qWaitFor(noisyCell, kWait));
         const QPoint place(statusCell(noisy)->property("column").toInt(), statusCell(noisy)->property("row").toInt());
         const qint64 later[] = {0x3002, 0x3003};
         drawnAfter([&] {
@@ -882,7 +935,7 @@ private slots:
         for (qint64 uid : later)
             vm()->onExistingFixtureRemoved(uid);
         QTRY_COMPARE(proxy->rowCount(), 2);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(statusCell(noisy)));
+        QVERIFY(pointAtWhenDrawn(noisyCell));
         QTRY_VERIFY(opened());
 
         // its own row goes: closed
@@ -895,6 +948,131 @@ private slots:
         QTRY_COMPARE(proxy->rowCount(), kRecords);
         child("rdmTabBar")->setProperty("currentIndex", 0);
         QTRY_COMPARE(m_page->property("tabName").toString(), QStringLiteral("Patch"));
+    }
+
+    // A status table opened by a click lies over the cells below its cell. It gives them
+    // back on another click on its cell, a press elsewhere, a click on the table itself
+    // (that click goes on to the cell beneath) and Escape, and stays closed: a cell it
+    // covered then takes a click. Hover shows and hides it as before.
+    void clickedStatusTableCloses_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"its cell again", "press elsewhere", "the table", "Escape"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void clickedStatusTableCloses()
+    {
+        QFETCH(QString, way);
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        auto *selection = vm()->parametersTableSelectionModel();
+        QQuickWindow *window = m_page->window();
+        // one fixture with messages, sorted first, and five without below it
+        const qint64 first = 0x3100;
+        const auto label = [](int i) { return QStringLiteral("Cover %1").arg(i); };
+        if (table()->getRowValueFromList(first) < 0)
+            for (int i = 0; i < 6; ++i) {
+                RdmRecordBuilder b(first + i);
+                b.connection("Orbanis Cable", USB_CABLE).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label(i))
+                    .modes(1, {"Basic"}, {16}).universe(1).address(quint16(200 + i))
+                    .status(i == 0 ? 1 : 0, i == 0 ? QList<StatusEntry>{{3, 0x0021, 0}, {4, 0x0001, 0}, {2, 0x0050, 0}}
+                                                   : QList<StatusEntry>{});
+                vm()->onNewFixtureParametersReceived(b.build());
+            }
+        QTRY_VERIFY_WITH_TIMEOUT(table()->getRowValueFromList(first + 5) >= 0, kWait);
+        for (int i = 0; i < 6; ++i)
+            call("filterValueClicked", {3, label(i), true});
+        QTRY_COMPARE_WITH_TIMEOUT(proxy->rowCount(), 6, kWait);
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        child("rdmTabBar")->setProperty("currentIndex", 9);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("tabName").toString(), QStringLiteral("Service"), kWait);
+
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        auto opened = [&] { return popup->property("opened").toBool(); };
+        auto pinned = [&] { return m_page->property("statusPinned").toBool(); };
+        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        // the drawn cells, read anew each time: the view lays them out again as it likes
+        auto drawnAt = [&](int row, int column) -> QQuickItem * {
+            for (QQuickItem *c : cells())
+                if (c->property("row").toInt() == row && c->property("column").toInt() == column)
+                    return c;
+            return nullptr;
+        };
+        auto statusCell = [&]() -> QQuickItem * {
+            for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
+                if (c->property("sourceRow").toInt() == table()->getRowValueFromList(first))
+                    return c;
+            return nullptr;
+        };
+        // a frame drawn: when the pointer rests on a cell the view has just laid out, the
+        // cell hears of it at a frame
+        auto frameDrawn = [&] {
+            QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+            window->update();
+            QTRY_VERIFY_WITH_TIMEOUT(frames.size() > 0, kWait);
+        };
+        const QPoint away = awayFromTheTable();
+        QTRY_VERIFY_WITH_TIMEOUT(statusCell() && statusCell()->property("shownText").toString() == QLatin1String("NOK"), kWait);
+        QVERIFY(pointAtWhenDrawn(statusCell));
+        QTRY_VERIFY_WITH_TIMEOUT(opened() && pinned(), kWait);
+        // a cell of the rows below whose middle the table covers, once it is laid out (one
+        // beside the Status column where the table reaches that far)
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        int coveredRow = -1;
+        int coveredColumn = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            const QRectF box = sceneRect(content).adjusted(4, 4, -4, -4);
+            QQuickItem *own = statusCell();
+            if (!own)
+                return false;
+            for (QQuickItem *c : cells()) {
+                const int row = c->property("row").toInt();
+                const bool status = c->property("sourceColumn").toInt() == A::STATUS_ID;
+                if (row > own->property("row").toInt() && box.contains(sceneRect(c).center())
+                    && (coveredRow < 0 || !status)) {
+                    coveredRow = row;
+                    coveredColumn = c->property("column").toInt();
+                }
+            }
+            return coveredRow >= 0;
+        }()), kWait);
+        auto coveredSelected = [&] {
+            const QModelIndex current = selection->currentIndex();
+            return current.row() == coveredRow && current.column() == coveredColumn;
+        };
+        auto covered = [&] { return drawnAt(coveredRow, coveredColumn); };
+        QVERIFY(!coveredSelected());
+
+        if (way == QLatin1String("its cell again"))
+            QVERIFY(pointAtWhenDrawn(statusCell));
+        else if (way == QLatin1String("press elsewhere"))
+            QTest::mouseClick(window, Qt::LeftButton, {}, away);
+        else if (way == QLatin1String("the table"))
+            QVERIFY(pointAtWhenDrawn(covered));
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kWait);
+        QCOMPARE(m_page->property("statusSourceRow").toInt(), -1);
+        // the click that closed the table went on to the cell beneath
+        if (way == QLatin1String("the table"))
+            QTRY_VERIFY_WITH_TIMEOUT(coveredSelected(), kWait);
+        // and it stays closed, also where the pointer still rests on its cell
+        frameDrawn();
+        QVERIFY(!opened());
+
+        // the cell it covered takes a click
+        QVERIFY(pointAtWhenDrawn(covered));
+        QTRY_VERIFY_WITH_TIMEOUT(coveredSelected(), kWait);
+        frameDrawn();
+        QVERIFY(!opened());
+
+        // hover still shows the table while the pointer is on the cell, and hides it after
+        QTest::mouseMove(window, away);
+        QVERIFY(pointAtWhenDrawn(statusCell, false));
+        QTRY_VERIFY_WITH_TIMEOUT(opened(), kWait);
+        QVERIFY(!pinned());
+        QTest::mouseMove(window, away);
+        QTRY_VERIFY_WITH_TIMEOUT(!opened(), kWait);
+        selection->clear();
     }
 
     // The export dialog starts in the documents folder (a proper file URL); a name

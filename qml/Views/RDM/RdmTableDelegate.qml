@@ -73,21 +73,23 @@ Rectangle {
         function onModeListAvailabilityChanged() { ++cell.availabilityRevision }
     }
     // The Status cell shows the fixture's status messages (the page's status table) while
-    // the pointer is on it, and after a click until a press elsewhere. The table belongs
-    // to the fixture: it closes when this cell maps to another row.
+    // the pointer is on it, and after a click until a press elsewhere or another click on
+    // it. The table belongs to the fixture: it closes when this cell maps to another row.
     readonly property bool isStatusCell: sourceColumn === Editors.STATUS_ID && shownValid
     function statusHovered(on) {
         if (!rdmPage || !isStatusCell)
             return
         if (on)
-            rdmPage.showStatusTable(cell, false)
+            rdmPage.statusPointerCame(cell)
         else
             rdmPage.statusPointerLeft(cell)
     }
     function statusClicked() {
         if (rdmPage && isStatusCell)
-            rdmPage.showStatusTable(cell, true)
+            rdmPage.statusCellClicked(cell, statusPressClosed)
     }
+    // the press of this click closed the table this cell had opened
+    property bool statusPressClosed: false
     onIsStatusCellChanged: if (rdmPage) rdmPage.statusCellMoved(cell)
     Component.onDestruction: if (rdmPage) rdmPage.statusCellLeft(cell)
 
@@ -230,6 +232,7 @@ Rectangle {
         ToolTip.text: refusalMark.text
         ToolTip.delay: 300
         onContainsMouseChanged: cell.statusHovered(containsMouse)
+        onPressed: cell.statusPressClosed = cell.rdmPage !== null && cell.isStatusCell && cell.rdmPage.statusCellPressed(cell)
         onClicked: function(mouse) {
             if (cell.selectionModel && cell.proxy) {
                 var index = cell.proxy.index(cell.row, cell.column)

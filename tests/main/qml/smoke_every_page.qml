@@ -252,6 +252,9 @@ Item {
               })
               if (cells.length > 0)
                   cells[0].statusClicked()
+              else if (p.table && p.proxy)
+                  // on a narrow screen the user scrolls the table across to the column
+                  p.table.tableView.positionViewAtColumn(p.proxy.getProxyModelColumn(p.statusColumn), TableView.AlignRight)
               return false
           },
           after: function() {
@@ -425,10 +428,15 @@ Item {
         for (var p = item.parent; p; p = p.parent) {
             if (!p.clip)
                 continue
+            // a box shut to nothing (a pane slid away) hides what it holds on purpose
+            if (p.width <= 0 || p.height <= 0)
+                return ""
             var r = item.mapToItem(p, 0, 0)
             var scrolls = p instanceof Flickable
+            // a table's header scrolls across with its table
+            var table = p instanceof HorizontalHeaderView && p.syncView ? p.syncView : p
             var acrossCut = (r.x < -1 || r.x + item.width > p.width + 1)
-                            && !(scrolls && p.flickableDirection !== Flickable.VerticalFlick && p.contentWidth > p.width)
+                            && !(scrolls && p.flickableDirection !== Flickable.VerticalFlick && table.contentWidth > table.width)
             var downCut = (r.y < -1 || r.y + item.height > p.height + 1)
                           && !(scrolls && p.flickableDirection !== Flickable.HorizontalFlick && p.contentHeight > p.height)
             if (acrossCut || downCut)
