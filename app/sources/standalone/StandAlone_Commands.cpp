@@ -234,7 +234,7 @@ QString StandAlone_Commands::sendRefusedText()
 
 QString StandAlone_Commands::linkStoppedText()
 {
-    return QStringLiteral("not sent: the fixture's link was stopped");
+    return RDM_NackReason::linkStoppedReason();
 }
 
 QString StandAlone_Commands::failedFixtureText(const RDM_ConfigParameters &fixture) const

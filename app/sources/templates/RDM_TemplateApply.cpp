@@ -88,7 +88,7 @@ QString notSentText(qint32 nack)
 
 // The same for a link the user stopped (left the RDM pages): it stays open and sends
 // nothing until RDM is started on it again.
-const QString kLinkStopped = QStringLiteral("not sent: the fixture's link was stopped");
+const QString kLinkStopped = RDM_NackReason::linkStoppedReason();
 // The link stopped itself: a write failed for good (no network to send on). The user
 // stopped nothing, and nothing handed to the link since has gone out.
 // A request the network refused on the spot says the same.

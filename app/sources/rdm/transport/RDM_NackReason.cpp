@@ -63,3 +63,8 @@ QString RDM_NackReason::outcomeReason(qint32 nack, quint16 code)
         why[0] = why[0].toLower();
     return why;
 }
+
+QString RDM_NackReason::linkStoppedReason()
+{
+    return QStringLiteral("not sent: the fixture's link was stopped");
+}

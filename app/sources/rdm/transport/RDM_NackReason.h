@@ -26,4 +26,7 @@ public:
     // The same as the reason inside a sentence, its first letter small: "not sent: the
     // fixture's link failed to send".
     static QString outcomeReason(qint32 nack, quint16 code);
+    // Why nothing went out on a link stopped from outside (the user stopped RDM, the
+    // program's close), inside a sentence: "not sent: the fixture's link was stopped".
+    static QString linkStoppedReason();
 };
