@@ -174,15 +174,7 @@ QVariant RDM_CreateTableModel::data(const QModelIndex &index, int role) const
     const CellFlags *flags = RDM_SelectTableModel::columnFlags(r, column);
     if (!flags || role != ParameterValueRole)
         return RDM_SelectTableModel::markData(flags, role);
-    switch (column) {
-    case 0: return ticked(r);
-    case 1: return r.connection.value;
-    case 2: return r.manufacturer.valid() ? r.manufacturerText() : RDM_ShownValue::notRead();
-    case 3: return r.model.valid() ? r.modelText() : RDM_ShownValue::notRead();
-    case 4: return r.label.valid() ? QVariant(r.label.value) : QVariant(RDM_ShownValue::notRead());
-    case 5: return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(RDM_ShownValue::notRead());
-    default: return r.personality.valid() ? r.personality.value.modeText : RDM_ShownValue::notRead();
-    }
+    return column == 0 ? QVariant(ticked(r)) : RDM_SelectTableModel::fixtureCellValue(r, column);
 }
 
 bool RDM_CreateTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

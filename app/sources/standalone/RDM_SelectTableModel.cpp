@@ -280,6 +280,24 @@ QVariant RDM_SelectTableModel::markData(const CellFlags *flags, int role)
     return QVariant();
 }
 
+QVariant RDM_SelectTableModel::fixtureCellValue(const RDM_ConfigParameters &r, int column)
+{
+    switch (column) {
+    case SelectColumns::SELECT_CONNECTION_ID:
+        return r.connection.value;
+    case SelectColumns::SELECT_MANUFACTURER_ID:
+        return r.manufacturer.valid() ? r.manufacturerText() : RDM_ShownValue::notRead();
+    case SelectColumns::SELECT_MODEL_ID:
+        return r.model.valid() ? r.modelText() : RDM_ShownValue::notRead();
+    case SelectColumns::SELECT_LABEL_ID:
+        return r.label.valid() ? QVariant(r.label.value) : QVariant(RDM_ShownValue::notRead());
+    case SelectColumns::SELECT_FIXTURE_ID_ID:
+        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(RDM_ShownValue::notRead());
+    default:
+        return r.personality.valid() ? r.personality.value.modeText : RDM_ShownValue::notRead();
+    }
+}
+
 QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
 {
     const int row = index.row();
@@ -296,22 +314,9 @@ QVariant RDM_SelectTableModel::data(const QModelIndex &index, int role) const
     const CellFlags *flags = cellFlags(row, column);
     if (!flags || role != ParameterValueRole)
         return markData(flags, role);
-    switch (column) {
-    case SelectColumns::SELECT_SELECT_ID:
+    if (column == SelectColumns::SELECT_SELECT_ID)
         return r.selectMark.valid();
-    case SelectColumns::SELECT_CONNECTION_ID:
-        return r.connection.value;
-    case SelectColumns::SELECT_MANUFACTURER_ID:
-        return r.manufacturer.valid() ? r.manufacturerText() : RDM_ShownValue::notRead();
-    case SelectColumns::SELECT_MODEL_ID:
-        return r.model.valid() ? r.modelText() : RDM_ShownValue::notRead();
-    case SelectColumns::SELECT_LABEL_ID:
-        return r.label.valid() ? QVariant(r.label.value) : QVariant(RDM_ShownValue::notRead());
-    case SelectColumns::SELECT_FIXTURE_ID_ID:
-        return r.fixtureId.valid() ? QVariant(int(r.fixtureId.value)) : QVariant(RDM_ShownValue::notRead());
-    default:
-        return r.personality.valid() ? r.personality.value.modeText : RDM_ShownValue::notRead();
-    }
+    return fixtureCellValue(r, column);
 }
 
 bool RDM_SelectTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -125,6 +125,9 @@ public:
     static QVariant modeTexts(const PersonalityInfo &p);
     // A cell's answer to the selection and changed roles; invalid without the cell or for another role.
     static QVariant markData(const CellFlags *flags, int role);
+    // The shown value of a fixture's cell past the Select column (the scene editor's rows
+    // show the same); a cell never read shows "N/A".
+    static QVariant fixtureCellValue(const RDM_ConfigParameters &r, int column);
     // The marks of a row's cell (the scene editor's rows have the same columns);
     // nullptr for a column outside the table.
     static const CellFlags *columnFlags(const RDM_ConfigParameters &r, int column);
