@@ -146,6 +146,9 @@ TestCase {
             { tag: "tint unknown", key: "Manual TINT", value: 2, shown: null },
             { tag: "curve counted from 1", key: "Dimmer Curve", value: 3, fromOne: true, shown: 2 },
             { tag: "curve counted from 0", key: "Dimmer Curve", value: 3, fromOne: false, shown: 3 },
+            // a text is a curve number the list has no entry for
+            { tag: "curve without an entry", key: "Dimmer Curve", value: "Curve 4", fromOne: true, shown: null },
+            { tag: "built-in curve without an entry", key: "Dimmer Curve", value: "4", fromOne: false, shown: null },
             { tag: "plain list", key: "Cooling Mode", value: 4, shown: 4 },
             { tag: "spin capped", key: "Fixture ID", value: 70000, shown: 65535 },
             { tag: "label", key: "Fixture Label", value: "Stage Left", shown: "Stage Left" },

@@ -98,7 +98,19 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Personality: return record.personality.value.modeText;
         case Value::Universe: return int(record.universe);
         case Value::Ipv4: return tvDotted(record.ipAddress.value) + QLatin1Char('.') + tvDotted(record.subnetMask.value);
-        case Value::Curve: return int(record.dimmerCurve.value.current);
+        case Value::Curve: {
+            // The window lists the fixture's own curves, numbered from 1, or else the four
+            // built-in ones, from 0. A number without an entry there (past the list, 0 on
+            // the fixture's own list, any number of a list missing a description, whose
+            // places are then not its numbers) reads as the fixture's number, a text.
+            const DimmerCurveInfo &curve = record.dimmerCurve.value;
+            const int number = curve.current;
+            if (curve.hasCurveList == 0)
+                return number < DimmerCurveInfo::builtInCurveNames().size() ? QVariant(number)
+                                                                            : tvUnlisted(nullptr, number);
+            const bool listed = curve.descriptions.size() == curve.count && number >= 1 && number <= curve.count;
+            return listed ? QVariant(number) : QVariant(RDM_ShownValue::curveNumber(number));
+        }
         case Value::SelfTest: {
             // The window lists the fixture's tests and the template keeps the place of
             // one; the fixture reports its own number (0: none runs). A number of no

@@ -265,6 +265,9 @@ function shownFromFixture(row, value, ctx) {
         return t < 0 ? null : t
     }
     case "curve": {
+        // a text is a curve number the list has no entry for
+        if (typeof value === "string")
+            return null
         var c = Number(value) - (ctx.curveFromOne ? 1 : 0)
         return c < 0 ? null : c
     }
