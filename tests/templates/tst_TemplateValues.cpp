@@ -176,17 +176,24 @@ private slots:
     // A new DMX mode as the RDM page's setter and a template run report it (the mode
     // alone, as sent) takes its footprint from the fixture's list of modes, as a read
     // reports it with the footprint: the row never reads "0ch", which would also give the
-    // next run's auto-increment addresses one channel per fixture. A mode the list does
-    // not hold leaves the row's mode as it was.
+    // next run's auto-increment addresses one channel per fixture. A mode alone that the
+    // list does not hold leaves the row's mode as it was; with its footprint it is the
+    // fixture's mode, shown without a description as the RDM table shows it. So is a
+    // mode the read found no description of (the read gives it no text), never the
+    // template's mode.
+    //   read: the mode the read brought; data: the change record (empty: none)
     void modeRecords_data()
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("footprint");
-        QTest::newRow("mode alone") << QByteArray::fromHex("02") << true << "2: Extended 24ch" << 24;
-        QTest::newRow("mode with footprint") << QByteArray::fromHex("020018") << true << "2: Extended 24ch" << 24;
-        QTest::newRow("mode alone, not listed") << QByteArray::fromHex("03") << false << "1: Basic 12ch" << 12;
+        QTest::addColumn<int>("read");
+        QTest::newRow("mode alone") << QByteArray::fromHex("02") << true << "2: Extended 24ch" << 24 << 1;
+        QTest::newRow("mode with footprint") << QByteArray::fromHex("020018") << true << "2: Extended 24ch" << 24 << 1;
+        QTest::newRow("mode alone, not listed") << QByteArray::fromHex("03") << false << "1: Basic 12ch" << 12 << 1;
+        QTest::newRow("mode with footprint, not listed") << QByteArray::fromHex("030028") << true << "3:  40ch" << 40 << 1;
+        QTest::newRow("read, not described") << QByteArray() << false << "3:  12ch" << 12 << 3;
     }
     void modeRecords()
     {
@@ -194,16 +201,18 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(QString, text);
         QFETCH(int, footprint);
+        QFETCH(int, read);
         DetectedFixturesData row = tplValRow(77);
         PersonalityInfo &modes = row.parameters.personality.value;
         modes.footprints = {12, 24};
-        modes.current = 1;
+        modes.current = quint8(read);
         modes.footprint = 12;
         modes.modeText = modes.composeModeText();
         RDM_FixtureTemplateModel table(nullptr);
         table.onNewFixtureParametersReceived(row);
         QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
-        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x00E0), data)}));
+        if (!data.isEmpty())
+            table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x00E0), data)}));
         QCOMPARE(modified.count(), changed ? 1 : 0);
         QCOMPARE(table.getCurrentValue(0, "DMX Mode"), QVariant(text));
         QCOMPARE(int(table.rows().first().parameters.personality.value.footprint), footprint);
