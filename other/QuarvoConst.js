@@ -938,7 +938,7 @@ var const_TPL_FLAGS_UNREADABLE = qsTr("Ticks that cannot be read are kept as sto
 var const_TPL_APPLY_FAILED = qsTr("Failed To Apply Settings Template To ")
 // ticked rows of a configure window whose value the fixture never reported (shown "N/A")
 var const_TPL_VALUES_NOT_READ = qsTr("Nothing was applied. The fixture never reported these values, so they have none to apply; choose a value or untick them: ")
-var const_TPL_VALUES_UNLISTED = qsTr("Nothing was applied. The fixture reported values these lists have no entry for, so they have none to apply; choose a value or untick them: ")
+var const_TPL_VALUES_UNLISTED = qsTr("Nothing was applied. The fixture reported values these rows cannot hold (no entry in their list, or outside their range), so they have none to apply; choose a value or untick them: ")
 var const_TPL_FACTORY_DEFAULT = "Factory Default"
 var const_TPL_WORKING_NAME = "TempFile.json"
 var const_TPL_IP_MODES = ["Auto-Assign in 2.x.x.x range", "Auto-Assign in 10.x.x.x range", "Sequential"]

@@ -146,8 +146,14 @@ TestCase {
             { tag: "tint unknown", key: "Manual TINT", value: 2, shown: null },
             { tag: "curve counted from 1", key: "Dimmer Curve", value: 3, fromOne: true, shown: 2 },
             { tag: "curve counted from 0", key: "Dimmer Curve", value: 3, fromOne: false, shown: 3 },
+            // a text is a curve number the list has no entry for
+            { tag: "curve without an entry", key: "Dimmer Curve", value: "Curve 4", fromOne: true, shown: null },
+            { tag: "built-in curve without an entry", key: "Dimmer Curve", value: "4", fromOne: false, shown: null },
             { tag: "plain list", key: "Cooling Mode", value: 4, shown: 4 },
-            { tag: "spin capped", key: "Fixture ID", value: 70000, shown: 65535 },
+            // a number outside the range is not the nearest end, which the fixture does not hold
+            { tag: "spin above its range", key: "Fixture ID", value: 70000, shown: null },
+            { tag: "spin below its range", key: "DMX Start Address", value: 0, shown: null },
+            { tag: "spin at its ends", key: "Fixture Length", value: 104, shown: 104 },
             { tag: "label", key: "Fixture Label", value: "Stage Left", shown: "Stage Left" },
             { tag: "no value", key: "Fixture ID", value: undefined, shown: null }
         ]
@@ -165,5 +171,6 @@ TestCase {
         compare(shown.mask, "255.0.0.0")
         compare(Rows.valueText(row, shown), "2.1.0.5.8")
         compare(Rows.shownFromFixture(row, "2.1.0.5", {}), null)
+        compare(Rows.shownFromFixture(row, "2.1.0.5.255.0.255.0", {}), null)
     }
 }

@@ -78,5 +78,7 @@ TestCase {
         compare(fields.octets, ["2", "1", "0", "5"])
         compare(fields.mask, "255.0.0.0")
         compare(Steps.fromFixtureText("2.1.0.5"), null)
+        // the template keeps a mask as its prefix length: a mask that is none has no fields
+        compare(Steps.fromFixtureText("2.1.0.5.255.0.255.0"), null)
     }
 }

@@ -464,9 +464,11 @@ TestCase {
     // A value the fixture never reported (the table gives "N/A") shows "N/A", as on
     // the RDM table, never the 0 or "Off" of the template; so does a value the
     // control's list has no entry for show as the RDM table shows it (a lamp state code
-    // without an entry, a mode or a colour temperature the lists lack), or as its number
-    // where the table has no text naming it (a plain list's code, a self test's number
-    // with no listed test). A tick takes no
+    // without an entry, a mode or a colour temperature the lists lack, a curve number the
+    // curve list lacks), or as its number where the table has no text naming it (a plain
+    // list's code, a self test's number with no listed test); so does a number outside a
+    // spin box's range (never its nearest end) and an address whose mask is no prefix
+    // (as its eight numbers). A tick takes no
     // value into the template and APPLY sends nothing while a ticked row has none. The
     // value the fixture reports later is shown and is the row's.
     //   read: what the table gives at first ("N/A" when not given), text: what the
@@ -495,7 +497,16 @@ TestCase {
               report: 1, visible: "displayText", after: "Calibrated Color", stored: "1" },
             { tag: "self test without an entry", key: "Self Test", control: "tplList_Self Test",
               shows: "displayText", read: "0", text: "0", refused: PR.const_TPL_VALUES_UNLISTED,
-              report: 2, visible: "displayText", after: "Tilt", stored: "2" }
+              report: 2, visible: "displayText", after: "Tilt", stored: "2" },
+            { tag: "curve without an entry", key: "Dimmer Curve", control: "tplList_Dimmer Curve",
+              shows: "displayText", read: "Curve 4", text: "Curve 4", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 2, visible: "displayText", after: "Square", stored: "2" },
+            { tag: "number outside the range", key: "DMX Start Address", control: "tplSpin_DMX Start Address_field",
+              shows: "placeholderText", read: 600, text: "600", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 12, visible: "text", after: "12", stored: "12" },
+            { tag: "mask that is no prefix", key: "IP Address", control: "tplOctet_0", shows: "placeholderText",
+              read: "2.1.0.5.255.0.255.0", text: "2.1.0.5.255.0.255.0", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: "2.1.0.5.255.0.0.0", visible: "text", after: "2", stored: "2.1.0.5.8" }
         ]
     }
     function test_values_never_read(data) {

@@ -141,7 +141,8 @@ private slots:
         row("IP Address", 2, QByteArray::fromHex("02010005"), QVariant("2.1.0.5.255.0.0.0"));
         row("UCM SHOW KEY", h(0x8011), QByteArray::fromHex("1234"), QVariant(0x1234));
         row("UCM ANTENNA TYPE", h(0x8014), QByteArray::fromHex("03"), QVariant(2));
-        row("Dimmer Curve", h(0x0343), QByteArray::fromHex("04"), QVariant(4));
+        // the built-in curves (the record's), written by either curve parameter
+        row("Dimmer Curve", h(0x0343), QByteArray::fromHex("02"), QVariant(2));
         row("Manual CTC", h(0x8339), QByteArray::fromHex("1964"), QVariant(0x1964));
         row("DMX Lost Mode", h(0x810C), QByteArray::fromHex("03"), QVariant(3));
         row("DC Output-3", h(0x8338), QByteArray::fromHex("0301"), QVariant(1));
@@ -175,17 +176,24 @@ private slots:
     // A new DMX mode as the RDM page's setter and a template run report it (the mode
     // alone, as sent) takes its footprint from the fixture's list of modes, as a read
     // reports it with the footprint: the row never reads "0ch", which would also give the
-    // next run's auto-increment addresses one channel per fixture. A mode the list does
-    // not hold leaves the row's mode as it was.
+    // next run's auto-increment addresses one channel per fixture. A mode alone that the
+    // list does not hold leaves the row's mode as it was; with its footprint it is the
+    // fixture's mode, shown without a description as the RDM table shows it. So is a
+    // mode the read found no description of (the read gives it no text), never the
+    // template's mode.
+    //   read: the mode the read brought; data: the change record (empty: none)
     void modeRecords_data()
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("footprint");
-        QTest::newRow("mode alone") << QByteArray::fromHex("02") << true << "2: Extended 24ch" << 24;
-        QTest::newRow("mode with footprint") << QByteArray::fromHex("020018") << true << "2: Extended 24ch" << 24;
-        QTest::newRow("mode alone, not listed") << QByteArray::fromHex("03") << false << "1: Basic 12ch" << 12;
+        QTest::addColumn<int>("read");
+        QTest::newRow("mode alone") << QByteArray::fromHex("02") << true << "2: Extended 24ch" << 24 << 1;
+        QTest::newRow("mode with footprint") << QByteArray::fromHex("020018") << true << "2: Extended 24ch" << 24 << 1;
+        QTest::newRow("mode alone, not listed") << QByteArray::fromHex("03") << false << "1: Basic 12ch" << 12 << 1;
+        QTest::newRow("mode with footprint, not listed") << QByteArray::fromHex("030028") << true << "3:  40ch" << 40 << 1;
+        QTest::newRow("read, not described") << QByteArray() << false << "3:  12ch" << 12 << 3;
     }
     void modeRecords()
     {
@@ -193,16 +201,18 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(QString, text);
         QFETCH(int, footprint);
+        QFETCH(int, read);
         DetectedFixturesData row = tplValRow(77);
         PersonalityInfo &modes = row.parameters.personality.value;
         modes.footprints = {12, 24};
-        modes.current = 1;
+        modes.current = quint8(read);
         modes.footprint = 12;
         modes.modeText = modes.composeModeText();
         RDM_FixtureTemplateModel table(nullptr);
         table.onNewFixtureParametersReceived(row);
         QSignalSpy modified(&table, &RDM_FixtureTemplateModel::valueModified);
-        table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x00E0), data)}));
+        if (!data.isEmpty())
+            table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(h(0x00E0), data)}));
         QCOMPARE(modified.count(), changed ? 1 : 0);
         QCOMPARE(table.getCurrentValue(0, "DMX Mode"), QVariant(text));
         QCOMPARE(int(table.rows().first().parameters.personality.value.footprint), footprint);
@@ -288,6 +298,12 @@ private slots:
     //   position: a template position the apply refuses (empty: none checked)
     //   data: the fixture's change record; shown: what the window reads
     //   column: the RDM table's column of the cell (-1: none), table: its text there
+    //   curves: the dimmer curves the fixture's read named (empty: none, the built-in
+    //   four are offered; an empty name stands for a description the read missed)
+    // A dimmer curve has no entry when the number is past the list offered, 0 on the
+    // fixture's own list (counted from 1), or any number while a description is missing
+    // (the names then stand at other places than their numbers). Its text names it as
+    // "Curve" and the number where the list is the fixture's own.
     void outsideTheLists_data()
     {
         QTest::addColumn<QString>("name");
@@ -297,11 +313,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("curves");
         using T = RDM_Table_Parameters;
         auto coded = [](const char *tag, const char *name, quint16 pid, const char *position, int code, int column) {
             const QString hex = QStringLiteral("0x") + QString::number(code, 16);
             QTest::newRow(tag) << QString(name) << pid << QString(position) << QByteArray(1, char(code)) << hex
-                               << column << hex;
+                               << column << hex << QStringList();
         };
         coded("lamp 6", "Lamp State", h(0x0403), "6", 0x05, T::LAMP_STATE_ID);
         coded("lamp 127", "Lamp State", h(0x0403), "127", 0x80, T::LAMP_STATE_ID);
@@ -311,7 +328,13 @@ private slots:
         auto plain = [](const char *tag, const char *name, quint16 pid, const char *data, const char *shown,
                         int column, const char *table) {
             QTest::newRow(tag) << QString(name) << pid << QString() << QByteArray::fromHex(data) << QString(shown)
-                               << column << QString(table);
+                               << column << QString(table) << QStringList();
+        };
+        auto curve = [](const char *tag, quint16 pid, const char *data, const char *shown, const char *table,
+                        const QStringList &curves) {
+            QTest::newRow(tag) << QStringLiteral("Dimmer Curve") << pid << QString() << QByteArray::fromHex(data)
+                               << QString(shown) << int(RDM_Table_Parameters::DIMMER_CURVE_ID) << QString(table)
+                               << curves;
         };
         plain("compact mode 2", "Compact Mode", h(0x8333), "02", "2", T::COMPACT_MODE_VOSK_ID, "");
         plain("colour mode 9", "Color Mode", h(0x8004), "09", "9", T::COLOR_MODE_ID, "");
@@ -322,6 +345,13 @@ private slots:
         plain("antenna type 0", "UCM ANTENNA TYPE", h(0x8014), "00", "255", T::DMX_UCM_ANTENNA_TYPE_ID, "");
         plain("DC output 2 at 2", "DC Output-2", h(0x8338), "0202", "2", T::DC_OUTPUT_2_ID, "");
         plain("outdoor action 4", "Outdoor Action", h(0x8337), "04", "4", -1, "");
+        const QStringList own = {QStringLiteral("Soft"), QStringLiteral("Smooth"), QStringLiteral("Fast")};
+        curve("built-in curve 4", h(0x8310), "04", "4", "", {});
+        curve("built-in curve 255", h(0x8310), "ff", "255", "", {});
+        curve("own curve past the list", h(0x0343), "04", "Curve 4", "Fast", own);
+        curve("own curve 0", h(0x0343), "00", "Curve 0", "Soft", own);
+        curve("own curve, a description missed", h(0x0343), "02", "Curve 2", "Curve 2",
+              {QStringLiteral("Soft"), QString(), QStringLiteral("Fast")});
     }
     void outsideTheLists()
     {
@@ -332,6 +362,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, column);
         QFETCH(QString, table);
+        QFETCH(QStringList, curves);
         if (!position.isEmpty()) {
             TemplateParameterEncoding::State state;
             const TemplateParameterEncoding::Request sent =
@@ -346,8 +377,22 @@ private slots:
         RDM_ParametersVM vm;
         RDM_FixtureTemplateModel templates(nullptr);
         wireTemplateTable(vm, templates);
-        vm.onNewFixtureParametersReceived(tplValRecordOf(77));
+        RDM_ConfigParameters record = tplValRecordOf(77);
+        if (!curves.isEmpty()) {
+            // as the read leaves the curve of a fixture with its own list: the flag untouched
+            record.dimmerCurve = {};
+            DimmerCurveInfo &read = record.dimmerCurve.value;
+            read.hasCurveList = 1;
+            read.current = 1;
+            read.count = quint8(curves.size());
+            for (const QString &n : curves)
+                if (!n.isEmpty())
+                    read.descriptions.append(n);
+        }
+        vm.onNewFixtureParametersReceived(record);
         QCOMPARE(templates.rowCount(), 1);
+        if (!curves.isEmpty())
+            QCOMPARE(templates.getAvaialbeDimmerList(0), record.dimmerCurve.value.descriptions);
         QSignalSpy modified(&templates, &RDM_FixtureTemplateModel::valueModified);
         vm.onReceivedModifiedParameters(tplValRecord(77, {tplValChange(pid, data)}));
         QCOMPARE(modified.count(), 1);
@@ -464,7 +509,7 @@ private slots:
         row("number read", "Fixture ID", "whole", 0, none, 0, QVariant(300));
         row("label read", "Fixture Label", "whole", 0, none, 0, QVariant("Front"));
         row("address and mask read", "IP Address", "whole", 0, none, 0, QVariant("10.0.0.3.255.0.0.0"));
-        row("curve list answered", "Dimmer Curve", "curve list answered", 0, none, 0, QVariant(3));
+        row("curve list answered", "Dimmer Curve", "curve list answered", 0, none, 0, QVariant(2));
         // flags that do not say a value was read
         row("curve list asked, never answered", "Dimmer Curve", "curve list asked", 0, none, 0, na);
         row("self tests described", "Self Test", "self tests described", 0, none, 0, na);
@@ -473,8 +518,9 @@ private slots:
         row("number reported later", "Fixture ID", "without", h(0x8003), QByteArray::fromHex("0102"), 0, QVariant(258));
         row("mode reported later", "DMX Mode", "without", h(0x00E0), QByteArray::fromHex("020018"), 0,
             QVariant("2: Extended 24ch"));
+        // (the list was never read: the number has no entry in it)
         row("curve reported later", "Dimmer Curve", "curve list asked", h(0x0343), QByteArray::fromHex("04"), 0,
-            QVariant(4));
+            QVariant("Curve 4"));
         row("mask reported later", "IP Address", "without", 3, QByteArray::fromHex("ff000000"), 0,
             QVariant("10.0.0.3.255.0.0.0"));
         // reports that leave the value unread
@@ -501,7 +547,7 @@ private slots:
             record.dimmerCurve.value.hasCurveList = 1;
         } else if (read == "curve list answered") {
             record.dimmerCurve = {};
-            record.dimmerCurve.value = DimmerCurveInfo{1, 3, 2, {QStringLiteral("Linear"), QStringLiteral("Square")}};
+            record.dimmerCurve.value = DimmerCurveInfo{1, 2, 2, {QStringLiteral("Linear"), QStringLiteral("Square")}};
         } else if (read == "self tests described") {
             record.selfTest.setRead(SelfTestInfo{0, {QStringLiteral("Lamp"), QStringLiteral("Pan motor")}, {1, 2}, false});
         }

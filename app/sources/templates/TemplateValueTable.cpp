@@ -52,6 +52,17 @@ QVariant tvListed(const RDM_ConfigParameters &record, const Row &row)
     return listed ? tvNumber(record, row.cell) : tvUnlisted(entry, code);
 }
 
+// The text of the fixture's DMX mode as the RDM table composes it from a change record:
+// its number, description and footprint. A mode the fixture's list does not describe
+// keeps its number and footprint and has no description: never another mode's text.
+QString tvModeText(const PersonalityInfo &modes)
+{
+    const QString description = modes.current >= 1 && modes.current <= modes.descriptions.size()
+                                    ? modes.descriptions.at(modes.current - 1)
+                                    : QString();
+    return QStringLiteral("%1: %2 %3ch").arg(modes.current).arg(description).arg(modes.footprint);
+}
+
 bool tvMatches(const Row &row, quint16 heldPid)
 {
     return heldPid == TemplateParameterTable::heldPid(row.wirePid)
@@ -95,10 +106,27 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         }
         case Value::OnOff:
             return (record.*row.cell.byte).value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
-        case Value::Personality: return record.personality.value.modeText;
+        case Value::Personality: {
+            // A read gives no text for a mode it found no description of; empty, the
+            // window would go on showing the template's mode as the fixture's.
+            const PersonalityInfo &modes = record.personality.value;
+            return modes.modeText.isEmpty() ? tvModeText(modes) : modes.modeText;
+        }
         case Value::Universe: return int(record.universe);
         case Value::Ipv4: return tvDotted(record.ipAddress.value) + QLatin1Char('.') + tvDotted(record.subnetMask.value);
-        case Value::Curve: return int(record.dimmerCurve.value.current);
+        case Value::Curve: {
+            // The window lists the fixture's own curves, numbered from 1, or else the four
+            // built-in ones, from 0. A number without an entry there (past the list, 0 on
+            // the fixture's own list, any number of a list missing a description, whose
+            // places are then not its numbers) reads as the fixture's number, a text.
+            const DimmerCurveInfo &curve = record.dimmerCurve.value;
+            const int number = curve.current;
+            if (curve.hasCurveList == 0)
+                return number < DimmerCurveInfo::builtInCurveNames().size() ? QVariant(number)
+                                                                            : tvUnlisted(nullptr, number);
+            const bool listed = curve.descriptions.size() == curve.count && number >= 1 && number <= curve.count;
+            return listed ? QVariant(number) : QVariant(RDM_ShownValue::curveNumber(number));
+        }
         case Value::SelfTest: {
             // The window lists the fixture's tests and the template keeps the place of
             // one; the fixture reports its own number (0: none runs). A number of no
@@ -153,11 +181,9 @@ QString TemplateValueTable::apply(RDM_ConfigParameters &record, const SetRDMPara
                 return {};
             p.current = current;
             p.footprint = *footprint;
-            if (p.current >= 1 && p.current <= p.descriptions.size())
-                p.modeText = QStringLiteral("%1: %2 %3ch")
-                                 .arg(p.current)
-                                 .arg(p.descriptions.at(p.current - 1))
-                                 .arg(p.footprint);
+            // Also for a mode the list does not describe: the text of the mode before
+            // would show a mode the fixture left as its own.
+            p.modeText = tvModeText(p);
             return name;
         }
         case Value::Universe:

@@ -15,9 +15,10 @@ class TemplateValueTable
 public:
     // The value of `name` in `record` (the label from `labelText`) as the template
     // stores it; invalid for an unknown name (compared exactly). A value of a listed
-    // parameter that its list has no entry for (a code, a self-test number) gives a
-    // text naming it, never a number: the RDM table's text where that names the code
-    // ("0x" and hex), else the number in decimal. The template cannot store it.
+    // parameter that its list has no entry for (a code, a self-test number, a curve
+    // number) gives a text naming it, never a number: the RDM table's text where that
+    // names the code ("0x" and hex, "Curve" and the number of a curve of the fixture's
+    // own list), else the number in decimal. The template cannot store it.
     static QVariant currentValue(const RDM_ConfigParameters &record, const QString &labelText, const QString &name);
     // Writes one change record into `record`; the name of the parameter changed, or
     // empty when the record was refused, its PID is not in the table or it changed

@@ -34,9 +34,10 @@ Column {
     // the fixture reports one or the user gives it one
     property bool notRead: false
     readonly property bool showsNotRead: notRead && shown === null
-    // the window reads from the fixture and the fixture's value has no entry in the
-    // control's list: the control shows it as the RDM table does (this text), and the
-    // row has no value to apply until the user gives it one
+    // the window reads from the fixture and the control cannot hold the fixture's value
+    // (its list has no entry for it, it lies outside the spin box's range, the mask is no
+    // prefix): the control shows it as the RDM table does (this text), and the row has
+    // no value to apply until the user gives it one
     property string unlistedText: ""
     readonly property bool showsUnlisted: unlistedText !== "" && shown === null
     // the user gave the row a value since the window opened: it stays what the row
@@ -133,8 +134,8 @@ Column {
         }
         var s = Rows.shownFromFixture(param, value, view.fixtureContext())
         if (s === null) {
-            // nor for a value the list has no entry for
-            if (param.kind === "list" && value !== undefined && value !== null) {
+            // nor for a value the control cannot hold
+            if (value !== undefined && value !== null) {
                 unlistedText = Rows.fixtureText(param, value)
                 shown = null
             }

@@ -240,7 +240,9 @@ function ipFieldsOfValue(text) {
 }
 
 // What the control shows for the fixture's current value (getCurrentValue); null
-// when the value does not map onto the control (the control keeps what it shows).
+// when the value does not map onto the control: a list's value it has no entry for, a
+// number outside a spin box's range (never the nearest end, which the fixture does not
+// hold), an address whose mask is no prefix.
 // ctx: { dmxModes, curveFromOne } (curves counted from 1 on the standard parameter).
 function shownFromFixture(row, value, ctx) {
     if (value === undefined || value === null)
@@ -265,6 +267,9 @@ function shownFromFixture(row, value, ctx) {
         return t < 0 ? null : t
     }
     case "curve": {
+        // a text is a curve number the list has no entry for
+        if (typeof value === "string")
+            return null
         var c = Number(value) - (ctx.curveFromOne ? 1 : 0)
         return c < 0 ? null : c
     }
@@ -283,11 +288,13 @@ function shownFromFixture(row, value, ctx) {
     var n = Number(value)
     if (isNaN(n))
         return null
-    return row.kind === "spin" ? clampSpin(row, n) : n
+    if (row.kind === "spin" && (n < row.min || n > row.max))
+        return null
+    return n
 }
 
 // The fixture's value as the RDM table shows it, for a value that does not map onto
-// the row's control.
+// the row's control (an address as its eight numbers).
 function fixtureText(row, value) {
     return row.fixture === "kelvin" ? String(value) + "K" : String(value)
 }

@@ -116,10 +116,14 @@ function ipValue(octets, mask) {
 }
 
 // The window's fields from the fixture's current text of eight numbers (address, then
-// mask); null for a text of another form.
+// mask); null for a text of another form, and for a mask that is no prefix (the
+// template keeps the mask as its prefix length).
 function fromFixtureText(text) {
     var parts = String(text).split(".")
     if (parts.length !== 8)
         return null
-    return { octets: parts.slice(0, 4), mask: parts.slice(4).join(".") }
+    var mask = parts.slice(4).join(".")
+    if (prefixOf(mask) < 0)
+        return null
+    return { octets: parts.slice(0, 4), mask: mask }
 }

@@ -260,8 +260,8 @@ Item {
             return item !== undefined && item.supported && item.applied && item.showsNotRead
         }).map(function (row) { return row.key })
     }
-    // The ticked rows that show a value of the fixture their list has no entry for, in
-    // the window's order.
+    // The ticked rows that show a value of the fixture their control cannot hold (no
+    // entry in its list, outside its range), in the window's order.
     function unlistedRows() {
         return Rows.rows.filter(function (row) {
             var item = rowItems[row.key]

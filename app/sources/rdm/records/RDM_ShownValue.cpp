@@ -11,6 +11,11 @@ bool RDM_ShownValue::curveStated(const RDM_Cell<DimmerCurveInfo> &curve)
     return curve.valid() || (curve.value.hasCurveList != 0 && (curve.value.current != 0 || curve.value.count != 0));
 }
 
+QString RDM_ShownValue::curveNumber(int number)
+{
+    return QStringLiteral("Curve %1").arg(number);
+}
+
 QString RDM_ShownValue::labelled(const RDM_ParameterCatalog::Entry &entry, qint64 code, bool *listed)
 {
     using Shown = RDM_ParameterCatalog::Shown;

@@ -20,6 +20,9 @@ public:
     // cell when it answers; a device with the standard curve parameters is marked as
     // naming its curves before it is asked, and its answer states a curve or a count.
     static bool curveStated(const RDM_Cell<DimmerCurveInfo> &curve);
+    // The text of a curve number of the fixture's own curve list (counted from 1) where
+    // no name of that list can stand for it.
+    static QString curveNumber(int number);
 
     // The text of `code` in a labelled column (Labels, LabelsOrLast, LabelsOrHex), as
     // the table shows it; `listed` (when given) says whether the list holds the code.

@@ -365,7 +365,7 @@ QString RDM_ParameterTableModel::dimmerCurveText(const RDM_ConfigParameters &rec
     // A description not read moves the later ones up the list: a position names another
     // curve than the fixture's number, which is shown instead.
     if (curve.descriptions.size() != curve.count)
-        return QStringLiteral("Curve %1").arg(curve.current);
+        return RDM_ShownValue::curveNumber(curve.current);
     const qsizetype at = qMin<qsizetype>(curve.current == 0 ? 0 : curve.current - 1, curve.descriptions.size() - 1);
     return curve.descriptions.at(at);
 }
