@@ -45,40 +45,6 @@ QStringList tfCloudMappingTexts(const QJsonValue &member)
             texts << v.toString();
     return texts;
 }
-
-// Whether a list element is a mapping text naming the file: elements are
-// "name|source", compared by the name.
-bool tfCloudNamesMapping(const QJsonValue &element, const QString &name)
-{
-    return element.isString() && element.toString().section(QLatin1Char('|'), 0, 0) == name;
-}
-
-// The list member without the elements naming the file. The list is shared with other
-// writers: every other element stays as it stands and where it stands, whatever its
-// type. One text left is stored as the plain text a one-file list holds; none left is
-// null, which the sync reads as "the cloud names no mapping file" (an empty array would
-// reach a new library's index and leave it without its mapping series, and an empty
-// text reads as a file without a name). A member that names the file nowhere is kept
-// as it is.
-QJsonValue tfCloudMappingWithout(const QJsonValue &member, const QString &name)
-{
-    if (member.isString())
-        return tfCloudNamesMapping(member, name) ? QJsonValue(QJsonValue::Null) : member;
-    if (!member.isArray())
-        return member;
-    const QJsonArray elements = member.toArray();
-    QJsonArray left;
-    for (const QJsonValue &element : elements)
-        if (!tfCloudNamesMapping(element, name))
-            left.append(element);
-    if (left.size() == elements.size())
-        return member;
-    if (left.isEmpty())
-        return QJsonValue(QJsonValue::Null);
-    if (left.size() == 1 && left.first().isString())
-        return left.first();
-    return left;
-}
 }
 
 TFcloudHandler::Kind TFcloudHandler::kind()
@@ -317,8 +283,12 @@ bool TFcloudHandler::editListForDelete(QJsonObject &list)
     if (m_oldEntry.key.isEmpty())
         return false;
     if (tfCloudIsMapping(m_oldEntry)) {
+        // The list is shared: only the elements naming the file go. None left is null,
+        // which the sync reads as "the cloud names no mapping file" (an empty array would
+        // reach a new library's index and leave it without its mapping series).
         if (list.contains(TfCloudMappingKey))
-            list.insert(TfCloudMappingKey, tfCloudMappingWithout(list.value(TfCloudMappingKey), m_oldEntry.key));
+            list.insert(TfCloudMappingKey,
+                        TfFilehandler::mappingWithout(list.value(TfCloudMappingKey), m_oldEntry.key));
         list.insert(TfCloudLastModifiedKey, m_lastModified);
         return true;
     }
