@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "LibraryBatchAddition.h"
+#include "TestEnvironment.h"
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
@@ -393,6 +394,39 @@ private slots:
         QCOMPARE(index.value("kept").toString(), QStringLiteral("by another writer"));
         QCOMPARE(QFile::exists(file), after == before);
         QVERIFY(h.getFixToken(gone.key).key.isEmpty());
+    }
+
+    // A mapping file the sync removes whose file stays on disk keeps its entry as it
+    // was and is named as kept: the library still lists what is there.
+    void mappingFileThatStaysKeepsItsEntry()
+    {
+        const QJsonArray member{"Gone.xml|2", "Keep.xml|0"};
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                     {"parametermappingfile", member}}));
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        const QString file = root + "/Gone.xml";
+        QVERIFY(FileLoader::writeBufToFile(file, "<map/>"));
+        TfFilehandler h;
+        h.updateCloudModel();
+        if (!TestEnvironment::setFolderWritable(root, false))
+            QSKIP("writes into a folder cannot be stopped here");
+        auto restore = qScopeGuard([&] { TestEnvironment::setFolderWritable(root, true); });
+        const FixToken gone = TfFilehandler::mappingTokenFromEntry("Gone.xml|4");
+        QStringList kept;
+        const auto staysOnDisk = [&](const QString &key, const FixToken &) { return QFile::exists(root + "/" + key); };
+        QCOMPARE(h.removeAll({{gone.key, gone}}, staysOnDisk, &kept), 3);
+        QCOMPARE(kept, QStringList{gone.key});
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(readIndex().value("parametermappingfile").toArray(), member);
+        QCOMPARE(h.getFixToken(gone.key).fileSource, qint32(Enums::DOWNLOADED));
+        restore.dismiss();
+        QVERIFY(TestEnvironment::setFolderWritable(root, true));
+        // Once it can go, it goes with its entry.
+        kept.clear();
+        QCOMPARE(h.removeAll({{gone.key, gone}}, staysOnDisk, &kept), 3);
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(readIndex().value("parametermappingfile"), QJsonValue("Keep.xml|0"));
     }
 
     void downloadedIsKeptAgainstLocal()

@@ -34,7 +34,8 @@ public:
 
     // With staysOnDisk, an entry whose package it finds still there after the deletion
     // stays listed as it was and its key goes to kept, as does a package being
-    // unpacked, left alone (see LibraryIndexEngine::removeAll).
+    // unpacked, left alone (see LibraryIndexEngine::removeAll). Mapping files (".xml"
+    // keys) go from the mapping member as removeFromEntry takes them, the same way.
     int removeAll(const QMap<QString, FixToken> &tokens,
                   const std::function<bool(const QString &, const FixToken &)> &staysOnDisk = {},
                   QStringList *kept = nullptr);
