@@ -393,7 +393,8 @@ private slots:
 
     // Mapping texts are taken by the file sources on the other side as a whole, not by
     // name: towards the cloud, every text of b once a text of a is CLOUD; back, every
-    // text of b without a file source once a holds any text.
+    // text of b marked as gone (NONE, or no file source) whatever a holds: a cloud that
+    // names no mapping file leaves nothing to compare with. A nameless text is no file.
     void mappingDiffTable_data()
     {
         QTest::addColumn<QStringList>("aTexts");
@@ -409,7 +410,10 @@ private slots:
         QTest::newRow("a empty, to the cloud") << QStringList{} << QStringList{"X.xml|1"} << cloud << QStringList{};
         QTest::newRow("back: sourceless texts of b") << QStringList{"A.xml|0"} << QStringList{"X.xml|2", "Y.xml", "Z.xml|4"}
                                                      << none << QStringList{"Y.xml", "Z.xml"};
-        QTest::newRow("a empty, back") << QStringList{} << QStringList{"Y.xml"} << none << QStringList{};
+        QTest::newRow("a empty, back") << QStringList{} << QStringList{"Y.xml", "Z.xml|4", "X.xml|2"} << none
+                                       << QStringList{"Y.xml", "Z.xml"};
+        QTest::newRow("back: a nameless text") << QStringList{"A.xml|1"} << QStringList{"|4", "Z.xml|4"} << none
+                                               << QStringList{"Z.xml"};
     }
     void mappingDiffTable()
     {
@@ -683,65 +687,110 @@ private slots:
     // The cloud's mapping file merged into an index that lists several: each file name
     // is written once, however many files the cloud listed before it, one already
     // downloaded is not fetched again, and a new one is fetched whatever the index holds.
-    // Merged again, the index stays as it is.
+    // A file that left the cloud is marked as gone and removed as a package is, unless it
+    // is the user's own, whatever form the cloud's member has for "none"; no entry
+    // without a name is ever written. Merged again, the index stays as it is.
     void mappingMergeWritesEachFileOnce_data()
     {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("merged");
         QTest::addColumn<QStringList>("fetched");
-        QTest::addColumn<QString>("cloud"); // the cloud's mapping member; empty: null
+        QTest::addColumn<QByteArray>("cloud"); // the cloud's mapping member as JSON; empty: absent
         QTest::addColumn<QStringList>("removed"); // files the run removes as gone from the cloud
         QTest::addColumn<bool>("asText"); // the index holds its one mapping file as a plain text
+        // (no file stored: the index null as a text, no index at all as an array)
+        const QByteArray c = R"("C.xml|1")";
         QTest::newRow("one listed file before it") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
-                                                   << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+                                                   << QStringList{"C.xml"} << c << QStringList{"A.xml"} << false;
         QTest::newRow("two listed files before it") << QStringList{"A.xml|1", "B.xml|1"}
-                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml", "B.xml"} << false;
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << c << QStringList{"A.xml", "B.xml"} << false;
         QTest::newRow("downloaded already") << QStringList{"A.xml|1", "C.xml|2"} << QStringList{"A.xml|4", "C.xml|2"}
-                                            << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
+                                            << QStringList() << c << QStringList{"A.xml"} << false;
         // The user's own copy stays until the cloud's is in.
         QTest::newRow("the user's own copy") << QStringList{"A.xml|1", "C.xml|0"} << QStringList{"A.xml|4", "C.xml|0"}
-                                             << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+                                             << QStringList{"C.xml"} << c << QStringList{"A.xml"} << false;
         // As the merge wrote it before: the first entry of a name stands.
         QTest::newRow("listed twice") << QStringList{"A.xml|4", "C.xml|2", "C.xml|1"} << QStringList{"A.xml|4", "C.xml|2"}
-                                      << QStringList() << "C.xml|1" << QStringList{"A.xml"} << false;
-        // Files downloaded or kept here, none only listed: the cloud's new file still comes.
+                                      << QStringList() << c << QStringList{"A.xml"} << false;
+        // Files downloaded or kept here: the cloud's new file still comes, and one
+        // downloaded that the cloud no longer names goes, as a package would.
         QTest::newRow("over files downloaded here") << QStringList{"A.xml|4", "B.xml|2"}
-                                                    << QStringList{"A.xml|4", "B.xml|2", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << false;
+                                                    << QStringList{"A.xml|4", "B.xml|4", "C.xml|1"} << QStringList{"C.xml"} << c << QStringList{"A.xml", "B.xml"} << false;
         QTest::newRow("over the user's own files") << QStringList{"X.xml|0", "Y.xml|0"}
-                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << "C.xml|1" << QStringList() << false;
-        // A cloud that names none: the files it listed are gone, and nothing is added.
-        QTest::newRow("the cloud names none") << QStringList{"A.xml|1", "B.xml|2"} << QStringList{"A.xml|4", "B.xml|2"}
-                                              << QStringList() << "" << QStringList() << false;
+                                                   << QStringList{"X.xml|0", "Y.xml|0", "C.xml|1"} << QStringList{"C.xml"} << c << QStringList() << false;
+        // A cloud that names none, in each of its forms: the files that came from it are
+        // gone (listed or downloaded), the user's own stay, and nothing is added.
+        const QStringList both{"A.xml|1", "B.xml|2", "X.xml|0"};
+        const QStringList gone{"A.xml|4", "B.xml|4", "X.xml|0"};
+        QTest::newRow("the cloud names none: null") << both << gone << QStringList() << QByteArray("null") << QStringList{"A.xml", "B.xml"} << false;
+        QTest::newRow("the cloud names none: []") << both << gone << QStringList() << QByteArray("[]") << QStringList{"A.xml", "B.xml"} << false;
+        QTest::newRow("the cloud names none: \"\"") << both << gone << QStringList() << QByteArray(R"("")") << QStringList{"A.xml", "B.xml"} << false;
+        // A list without the member says nothing of mapping files: every writer puts it
+        // in (null when there are none), so the index's files stay as they are.
+        QTest::newRow("the member absent") << both << both << QStringList() << QByteArray() << QStringList() << false;
         // One mapping file held as a plain text, as the index holds a single one: the
         // user's own stays theirs, one the cloud had listed is gone with the cloud's.
         QTest::newRow("one text, the user's own") << QStringList{"X.xml|0"} << QStringList{"X.xml|0", "C.xml|1"}
-                                                  << QStringList{"C.xml"} << "C.xml|1" << QStringList() << true;
+                                                  << QStringList{"C.xml"} << c << QStringList() << true;
         QTest::newRow("one text, listed before") << QStringList{"A.xml|1"} << QStringList{"A.xml|4", "C.xml|1"}
-                                                 << QStringList{"C.xml"} << "C.xml|1" << QStringList{"A.xml"} << true;
+                                                 << QStringList{"C.xml"} << c << QStringList{"A.xml"} << true;
+        // A text naming another file, the cloud naming none: the text stays a text, no
+        // nameless entry joins it, and the downloaded file goes.
+        QTest::newRow("one text, downloaded, the cloud null") << QStringList{"A.xml|2"} << QStringList{"A.xml|4"}
+                                                              << QStringList() << QByteArray("null") << QStringList{"A.xml"} << true;
+        QTest::newRow("one text, downloaded, the cloud []") << QStringList{"A.xml|2"} << QStringList{"A.xml|4"}
+                                                            << QStringList() << QByteArray("[]") << QStringList{"A.xml"} << true;
+        QTest::newRow("one text, downloaded, the cloud \"\"") << QStringList{"A.xml|2"} << QStringList{"A.xml|4"}
+                                                              << QStringList() << QByteArray(R"("")") << QStringList{"A.xml"} << true;
+        QTest::newRow("one text, the user's own, the cloud null") << QStringList{"X.xml|0"} << QStringList{"X.xml|0"}
+                                                                  << QStringList() << QByteArray("null") << QStringList() << true;
+        // The cloud's member an array naming files: a file it names has not left it.
+        QTest::newRow("one text the cloud's array names") << QStringList{"A.xml|2"} << QStringList{"A.xml|2"} << QStringList()
+                                                          << QByteArray(R"(["A.xml|1", "B.xml|1"])") << QStringList() << true;
+        // The index naming none (null, as the library writes it when a fixture file came
+        // first, or a text without a name): it takes the cloud's file.
+        QTest::newRow("the index null") << QStringList() << QStringList{"C.xml|1"} << QStringList{"C.xml"} << c
+                                        << QStringList() << true;
+        // The first run, the list becoming the index: a cloud naming none leaves no empty
+        // array there, which would take the mapping series out of the library.
+        QTest::newRow("first run, the cloud []") << QStringList() << QStringList() << QStringList() << QByteArray("[]")
+                                                 << QStringList() << false;
+        QTest::newRow("the index a nameless text") << QStringList{""} << QStringList{"C.xml|1"} << QStringList{"C.xml"} << c
+                                                   << QStringList() << true;
     }
     void mappingMergeWritesEachFileOnce()
     {
         QFETCH(QStringList, stored);
         QFETCH(QStringList, merged);
         QFETCH(QStringList, fetched);
-        QFETCH(QString, cloud);
+        QFETCH(QByteArray, cloud);
         QFETCH(QStringList, removed);
         QFETCH(bool, asText);
         QTemporaryDir dir;
         const QString cloudPath = dir.filePath("list.tmp");
         const QString localPath = dir.filePath("index.json");
         DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
-        QVERIFY(FileLoader::writeJsonObject(cloudPath, QJsonObject{{"fixturefiles", QJsonObject()},
-                                                                   {"parametermappingfile", cloud.isEmpty() ? QJsonValue() : QJsonValue(cloud)},
-                                                                   {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}}));
-        QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
-                                                                   {"parametermappingfile", asText ? QJsonValue(stored.first())
-                                                                                                   : QJsonValue(QJsonArray::fromStringList(stored))}}));
+        QJsonObject cloudList{{"fixturefiles", QJsonObject()}, {"Last-Modified", "Sat, 12 Dec 2026 10:00:00 GMT"}};
+        if (!cloud.isEmpty())
+            cloudList.insert("parametermappingfile", QJsonDocument::fromJson("[" + cloud + "]").array().first());
+        QVERIFY(FileLoader::writeJsonObject(cloudPath, cloudList));
+        const QJsonValue storedValue = stored.isEmpty() ? QJsonValue(QJsonValue::Null)
+            : asText                                    ? QJsonValue(stored.first())
+                                                        : QJsonValue(QJsonArray::fromStringList(stored));
+        if (!stored.isEmpty() || asText)
+            QVERIFY(FileLoader::writeJsonObject(localPath, QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                       {"parametermappingfile", storedValue}}));
         for (int run = 0; run < 2; ++run) {
             QVERIFY(worker.mergeCloudAndLocalFiles(cloudPath, localPath, "fixturefiles"));
             QJsonObject index;
             QVERIFY(FileLoader::loadJsonObject(localPath, index));
-            QCOMPARE(index.value("parametermappingfile").toArray(), QJsonArray::fromStringList(merged));
+            // One file held as a text stays a text; several are an array.
+            const QJsonValue member = index.value("parametermappingfile");
+            QVERIFY(!member.isArray() || !member.toArray().isEmpty());
+            if (merged.size() == 1 && asText)
+                QCOMPARE(member, QJsonValue(merged.first()));
+            else
+                QCOMPARE(member.toArray(), QJsonArray::fromStringList(merged));
             QVERIFY(worker.compareMap(cloudPath, localPath, "fixturefiles", false));
             QCOMPARE(worker.toDownload(DownloaderPrivate::Fixture).keys(), fetched);
             QCOMPARE(worker.toRemove(DownloaderPrivate::Fixture).keys(), removed);
@@ -2594,6 +2643,65 @@ private slots:
         QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Converted/M@F@V1.2")));
         QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Share/M@F@V1.2.gdtf")));
         QTRY_VERIFY(m_gdtf->calls().contains("unload:M@F@V1.2"));
+    }
+
+    // The cloud's list comes to name no mapping file (the last one deleted there): the
+    // mapping file this machine downloaded goes, with its entry, whatever form the list
+    // has for "none"; one the user made here stays. A list without the member says
+    // nothing of mapping files and leaves the downloaded one in place.
+    void cloudDropsTheMappingFile_data()
+    {
+        QTest::addColumn<QByteArray>("member"); // the list's mapping member as JSON; empty: absent
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("null") << QByteArray("null") << true;
+        QTest::newRow("[]") << QByteArray("[]") << true;
+        QTest::newRow("\"\"") << QByteArray(R"("")") << true;
+        QTest::newRow("absent") << QByteArray() << false;
+    }
+    void cloudDropsTheMappingFile()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        QFETCH(QByteArray, member);
+        QFETCH(bool, removed);
+        setModes("Auto-Download All", "Auto-Download All");
+        auto worker = makeWorker(m_emulator.endpoint());
+        RunRecorder recorder(worker.get());
+        QVERIFY(waitRunEnd(recorder));
+        QVERIFY(recorder.complete());
+        const QString downloaded = dataPath("Tovrek_Fixtures/Map.xml");
+        QCOMPARE(fileBytes(downloaded), QByteArray("<map/>"));
+        const QString index = LibraryPaths::indexFolder() + "/FixtureEntries.json";
+        const QString mine = LibraryPaths::localRoot(LibraryPaths::Library::Fixture) + "/Mine.xml";
+        QVERIFY(FileLoader::writeBufToFile(mine, "<mine/>"));
+        FixToken own = TfFilehandler::mappingTokenFromEntry("Mine.xml|0");
+        QCOMPARE(TfFilehandler::getInstance()->addToEntry(own.key, own), 3);
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile").toArray(), (QJsonArray{"Map.xml|2", "Mine.xml|0"}));
+
+        QJsonObject list{{"fixturefiles", QJsonObject{{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)}}},
+                         {"Last-Modified", "Sun, 13 Dec 2026 10:00:00 GMT"}};
+        if (!member.isEmpty())
+            list.insert("parametermappingfile", QJsonDocument::fromJson("[" + member + "]").array().first());
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
+        recorder.statuses.clear();
+        emit worker->newCloudsync();
+        QVERIFY(waitRunEnd(recorder));
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        const QJsonValue left = root.value("parametermappingfile");
+        if (removed) {
+            QCOMPARE(fileBytes(downloaded), QByteArray("<absent>"));
+            QCOMPARE(left, QJsonValue("Mine.xml|0"));
+            QVERIFY(TfFilehandler::getInstance()->getFixToken("Map.xml").key.isEmpty());
+        } else {
+            QCOMPARE(fileBytes(downloaded), QByteArray("<map/>"));
+            QCOMPARE(left.toArray(), (QJsonArray{"Map.xml|2", "Mine.xml|0"}));
+        }
+        QCOMPARE(fileBytes(mine), QByteArray("<mine/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
     }
 
     // A manual download while idle fetches that package and ends after the firmware; an

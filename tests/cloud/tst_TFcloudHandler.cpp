@@ -13,6 +13,7 @@
 #include "main/ProgramClose.h"
 #include "main/Controller.h"
 #include "cloud/CloudManifest.h"
+#include "cloud/DownloaderPrivate.h"
 #include "cloud/TFcloudHandler.h"
 #include "utility/LibraryPaths.h"
 #include "library/FolderReads.h"
@@ -459,8 +460,8 @@ private slots:
 
     // Mapping files: an upload without a current mapping file is refused and said so;
     // with one, the list names the new file only and the old blob goes; deleting the
-    // last mapping entry of an array leaves an empty array; a SYSTEM file still in the
-    // cloud cannot be deleted.
+    // last mapping entry of an array leaves null (no mapping file); a SYSTEM file still
+    // in the cloud cannot be deleted.
     void mappingFiles()
     {
         auto h = handler();
@@ -494,7 +495,8 @@ private slots:
             QVERIFY(log.waitForEnd());
             QCOMPARE(log.events, QStringList{"deleteFinished"});
         }
-        QCOMPARE(cloudList().value(QStringLiteral("parametermappingfile")).toArray(), QJsonArray());
+        QVERIFY(cloudList().contains(QStringLiteral("parametermappingfile")));
+        QVERIFY(cloudList().value(QStringLiteral("parametermappingfile")).isNull());
         QCOMPARE(blobStatus(Base + "/Room Map 5.xml"), 404);
 
         FixToken system = TfFilehandler::mappingTokenFromEntry(QStringLiteral("Sys Map 1.xml|1"));
@@ -502,6 +504,68 @@ private slots:
         PageLog log(h.get());
         h->deleteFromCloud(system.key);
         QCOMPARE(log.events, QStringList{"error:Error in Deletion:User not allowed to delete cloud Memory Parameter Mapping file"});
+    }
+
+    // Deleting a mapping file from the cloud takes out only the elements naming it (by
+    // the name before "|"): the list is shared, so every other element stays as it
+    // stands and where it stands, whatever its type, and a member naming it nowhere is
+    // left untouched. One text left is stored plain; none left is null, which the sync
+    // takes as "no mapping file". The edit never makes a list the sync reads into one
+    // it refuses, and the list's other members stay.
+    void mappingDeleteKeepsTheRestOfTheList_data()
+    {
+        QTest::addColumn<QByteArray>("before");  // the list's mapping member, "" for none
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("mixed array") << QByteArray(R"(["Keep A.xml|1", 5, "Gone Map 2.xml|1", {"by": "other"}, null, "Keep B.xml|2"])")
+                                     << QByteArray(R"(["Keep A.xml|1", 5, {"by": "other"}, null, "Keep B.xml|2"])");
+        QTest::newRow("named twice, one text left") << QByteArray(R"(["Gone Map 2.xml|1", "Keep.xml|1", "Gone Map 2.xml|2"])")
+                                                    << QByteArray(R"("Keep.xml|1")");
+        QTest::newRow("last element removed") << QByteArray(R"(["Gone Map 2.xml|1"])") << QByteArray("null");
+        QTest::newRow("one left that is no text") << QByteArray(R"([7, "Gone Map 2.xml|1"])") << QByteArray("[7]");
+        QTest::newRow("names compared before the bar")
+            << QByteArray(R"(["Gone Map 2.xml.old|1", "Gone Map 2.xml", "Gone Map 2|1"])")
+            << QByteArray(R"(["Gone Map 2.xml.old|1", "Gone Map 2|1"])");
+        QTest::newRow("an array naming it nowhere") << QByteArray(R"(["Keep.xml|1"])") << QByteArray(R"(["Keep.xml|1"])");
+        QTest::newRow("a single text") << QByteArray(R"("Gone Map 2.xml|1")") << QByteArray("null");
+        QTest::newRow("a single text naming another file") << QByteArray(R"("Other Map.xml|1")")
+                                                           << QByteArray(R"("Other Map.xml|1")");
+        QTest::newRow("null") << QByteArray("null") << QByteArray("null");
+        QTest::newRow("a number") << QByteArray("5") << QByteArray("5");
+        QTest::newRow("the member absent") << QByteArray() << QByteArray();
+    }
+    void mappingDeleteKeepsTheRestOfTheList()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString key = QStringLiteral("Gone Map 2.xml");
+        const QString member = QStringLiteral("parametermappingfile");
+        const auto valueOf = [](const QByteArray &json) {
+            return QJsonDocument::fromJson("[" + json + "]").array().first();
+        };
+        const QJsonObject fixtures{{QStringLiteral("Kilo Spot_1.0.TovrekFixture"), QStringLiteral("/Kilo/Kilo Spot|1||0|0|0")}};
+        const QJsonObject foreign{{QStringLiteral("by"), QStringLiteral("another writer")}};
+        QJsonObject list;
+        seedDownloaded(key, QString(), list);
+        list = QJsonObject{{QStringLiteral("fixturefiles"), fixtures}, {QStringLiteral("extra"), foreign}};
+        if (!before.isEmpty())
+            list.insert(member, valueOf(before));
+        putList(list);
+        auto h = handler();
+        PageLog log(h.get());
+        h->deleteFromCloud(key);
+        QVERIFY(log.waitForEnd());
+        QCOMPARE(log.events, QStringList{"deleteFinished"});
+
+        const QJsonObject written = cloudList();
+        QCOMPARE(written.contains(member), !after.isEmpty());
+        if (!after.isEmpty())
+            QCOMPARE(written.value(member), valueOf(after));
+        QCOMPARE(written.value(QStringLiteral("fixturefiles")).toObject(), fixtures);
+        QCOMPARE(written.value(QStringLiteral("extra")).toObject(), foreign);
+        QCOMPARE(DownloaderPrivate::listWellFormed(written, QStringLiteral("fixturefiles")),
+                 DownloaderPrivate::listWellFormed(list, QStringLiteral("fixturefiles")));
+        QCOMPARE(blobStatus(Base + "/" + key), 404);
+        QVERIFY(TfFilehandler::getInstance()->getFixToken(key).key.isEmpty());
     }
 
     // A fixture file made here is deleted locally: one whose file stays on disk (the

@@ -1114,6 +1114,85 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
+    // A listed file the viewer reads again and that is now refused (its folder no longer
+    // holds a readable description) leaves the library, and the viewer's lists and the
+    // fixture table's links are refreshed as after a landing: the pages never show a
+    // file the library no longer holds.
+    void aFileReadAgainAndRefusedLeavesThePages_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("chosen");      // range, fixture, version
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("model");              // the refused file's device model
+        QTest::addColumn<QStringList>("ranges");     // the viewer's ranges afterwards
+        QTest::addColumn<QString>("range");          // chosen afterwards, empty for none
+        QTest::addColumn<QStringList>("versions");
+        QTest::newRow("the chosen range's only file")
+            << QString() << QList<int>{2, 0, 0} << "Maker@Wash@1" << 0xE1 << QStringList{"Beam", "Spot"} << QString()
+            << QStringList();
+        QTest::newRow("another range's file")
+            << QString() << QList<int>{0, 0, 0} << "Maker@Wash@1" << 0xE1 << QStringList{"Beam", "Spot"} << "Beam"
+            << QStringList{"1"};
+        QTest::newRow("a version of the chosen fixture")
+            << QString() << QList<int>{1, 0, 0} << "Maker@Spot@2" << 0xC2 << QStringList{"Beam", "Spot", "Wash"}
+            << "Spot" << QStringList{"1"};
+        QTest::newRow("with a search in force")
+            << "wash" << QList<int>{0, 0, 0} << "Maker@Beam_Wash@1" << 0xA3 << QStringList{"Wash"} << "Wash"
+            << QStringList{"1"};
+    }
+    void aFileReadAgainAndRefusedLeavesThePages()
+    {
+        QFETCH(QString, search);
+        QFETCH(QList<int>, chosen);
+        QFETCH(QString, refused);
+        QFETCH(int, model);
+        QFETCH(QStringList, ranges);
+        QFETCH(QString, range);
+        QFETCH(QStringList, versions);
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, "Maker@Beam_Wash@1.gdtf", description("Beam Wash", rdm("0xA3")));
+        writeArchive(user, "Maker@Spot@1.gdtf", description("Spot", rdm("0xC1")));
+        writeArchive(user, "Maker@Spot@2.gdtf", description("Spot", rdm("0xC2")));
+        writeArchive(user, "Maker@Wash@1.gdtf", description("Wash", rdm("0xE1")));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        if (!search.isEmpty())
+            library.performSearchFilterOperation(search);
+        library.setCurrentIndex(chosen.at(0), chosen.at(1), chosen.at(2));
+        QVERIFY(library.fixtureList().contains(GdtfLibrary::namesOf(refused).range));
+        QCOMPARE(library.linkedFolder(quint16(model)), GdtfLibrary::convertedFolder() + "/" + refused);
+
+        // The folder now holds a description cut short.
+        QByteArray cut = description("Broken", rdm("0x" + QString::number(model, 16)));
+        cut.chop(int(qstrlen("</FixtureType></GDTF>")));
+        QFile file(GdtfLibrary::convertedFolder() + "/" + refused + "/description.xml");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(cut), qint64(cut.size()));
+        file.close();
+        QSignalSpy relinks(&library, &GdtfLibrary::relinkRequested);
+        QSignalSpy lists(&library, &GdtfLibrary::fixtureListChanged);
+        library.loadFile(refused);
+        QVERIFY(settled(library));
+
+        QCOMPARE(library.refusedFiles().size(), 1);
+        QVERIFY2(library.refusedFiles().first().startsWith(refused + ": "), qPrintable(library.refusedFiles().first()));
+        const GdtfLibrary::FolderNames names = GdtfLibrary::namesOf(refused);
+        QVERIFY(!library.library().value(names.range).versions.value(names.fixtureName).contains(names.version));
+        QCOMPARE(library.fixtureList(), ranges);
+        QCOMPARE(library.selectedRange(), range);
+        QCOMPARE(library.versionList(), versions);
+        QVERIFY(lists.size() >= 1);
+        // Fixtures of its model are linked to it no more, and told to relink.
+        QVERIFY(library.linkedFolder(quint16(model)).isEmpty());
+        QCOMPARE(relinks.size(), 1);
+        // What the folders hold, read afresh, is what is listed.
+        GdtfLibrary fresh;
+        fresh.loadGDTFView();
+        QCOMPARE(fresh.library().keys(), library.library().keys());
+        QCOMPARE(fresh.gdtfFilesCount(), library.gdtfFilesCount());
+    }
+
     // A cloud sync unloads every file its list dropped, one call each, all queued at
     // once. Taken away together, the files leave the library, its links, its named
     // refusals and the viewer as taking them away one by one does, and the viewer, its

@@ -1,9 +1,11 @@
 #include <QtTest>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "LibraryBatchAddition.h"
+#include "TestEnvironment.h"
 #include "TestLog.h"
 #include "utility/FileLoader.h"
 #include "library/FixtureBasePath.h"
@@ -331,6 +333,100 @@ private slots:
         QCOMPARE(h.removeFromEntry(b.key, b), 3);
         QVERIFY(!readIndex().contains("parametermappingfile"));
         QCOMPARE(h.getFixToken(f.key).deviceModelID, QStringLiteral("0X0A2B"));
+    }
+
+    // Taking a mapping file out of the index, one by one or as the sync removes several
+    // at once: the elements naming it go (by the name before "|"), every other element
+    // stays as and where it stands, whatever its type (other writers share the member);
+    // one text left is stored plain, none left takes the member along; the downloaded
+    // file goes with its entry. A member naming it nowhere is left as it is.
+    void mappingRemovalKeepsTheRestOfTheMember_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");  // empty: the member removed
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("atOnce");  // removeAll rather than removeFromEntry
+        for (const bool atOnce : {false, true}) {
+            const auto row = [atOnce](const char *name) -> QTestData & {
+                return QTest::addRow("%s%s", name, atOnce ? ", at once" : "");
+            };
+            row("other types kept") << QByteArray(R"(["Keep A.xml|1", 5, "Gone.xml|2", {"by": "other"}, null, "Keep B.xml|0"])")
+                                    << QByteArray(R"(["Keep A.xml|1", 5, {"by": "other"}, null, "Keep B.xml|0"])") << 3 << atOnce;
+            row("one left that is no text") << QByteArray(R"([7, "Gone.xml|2"])") << QByteArray("[7]") << 3 << atOnce;
+            row("one text left") << QByteArray(R"(["Gone.xml|2", "Keep.xml|0"])") << QByteArray(R"("Keep.xml|0")") << 3
+                                 << atOnce;
+            row("named twice") << QByteArray(R"(["Gone.xml|2", "Keep.xml|0", "Gone.xml|4"])") << QByteArray(R"("Keep.xml|0")")
+                               << 3 << atOnce;
+            row("the last element") << QByteArray(R"(["Gone.xml|2"])") << QByteArray() << 3 << atOnce;
+            row("a single text") << QByteArray(R"("Gone.xml|2")") << QByteArray() << 3 << atOnce;
+            row("names compared before the bar") << QByteArray(R"(["Gone.xml.old|2", "Gone.xml", 3])")
+                                                 << QByteArray(R"(["Gone.xml.old|2", 3])") << 3 << atOnce;
+        }
+        // One by one the entry that is not there is said; at once it is nothing to do.
+        QTest::newRow("naming it nowhere") << QByteArray(R"(["Keep.xml|0", 5])") << QByteArray(R"(["Keep.xml|0", 5])") << 2
+                                           << false;
+        QTest::newRow("naming it nowhere, at once") << QByteArray(R"(["Keep.xml|0", 5])")
+                                                    << QByteArray(R"(["Keep.xml|0", 5])") << 3 << true;
+    }
+    void mappingRemovalKeepsTheRestOfTheMember()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(int, result);
+        QFETCH(bool, atOnce);
+        const auto valueOf = [](const QByteArray &json) { return QJsonDocument::fromJson("[" + json + "]").array().first(); };
+        const FixToken spot = fixture("Spot", "1", Enums::DOWNLOADED);
+        const QJsonObject fixtures{{spot.key, spot.toEntry()}};
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), QJsonObject{{"fixturefiles", fixtures},
+                                                                     {"parametermappingfile", valueOf(before)},
+                                                                     {"kept", "by another writer"}}));
+        const QString file = LibraryPaths::downloadedRoot(Library) + "/Gone.xml";
+        QVERIFY(FileLoader::writeBufToFile(file, "<map/>"));
+        TfFilehandler h;
+        h.updateCloudModel();
+        const FixToken gone = TfFilehandler::mappingTokenFromEntry("Gone.xml|4");
+        QCOMPARE(atOnce ? h.removeAll({{gone.key, gone}}) : h.removeFromEntry(gone.key, gone), result);
+        const QJsonObject index = readIndex();
+        QCOMPARE(index.contains("parametermappingfile"), !after.isEmpty());
+        if (!after.isEmpty())
+            QCOMPARE(index.value("parametermappingfile"), valueOf(after));
+        QCOMPARE(index.value("fixturefiles").toObject(), fixtures);
+        QCOMPARE(index.value("kept").toString(), QStringLiteral("by another writer"));
+        QCOMPARE(QFile::exists(file), after == before);
+        QVERIFY(h.getFixToken(gone.key).key.isEmpty());
+    }
+
+    // A mapping file the sync removes whose file stays on disk keeps its entry as it
+    // was and is named as kept: the library still lists what is there.
+    void mappingFileThatStaysKeepsItsEntry()
+    {
+        const QJsonArray member{"Gone.xml|2", "Keep.xml|0"};
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                     {"parametermappingfile", member}}));
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        const QString file = root + "/Gone.xml";
+        QVERIFY(FileLoader::writeBufToFile(file, "<map/>"));
+        TfFilehandler h;
+        h.updateCloudModel();
+        if (!TestEnvironment::setFolderWritable(root, false))
+            QSKIP("writes into a folder cannot be stopped here");
+        auto restore = qScopeGuard([&] { TestEnvironment::setFolderWritable(root, true); });
+        const FixToken gone = TfFilehandler::mappingTokenFromEntry("Gone.xml|4");
+        QStringList kept;
+        const auto staysOnDisk = [&](const QString &key, const FixToken &) { return QFile::exists(root + "/" + key); };
+        QCOMPARE(h.removeAll({{gone.key, gone}}, staysOnDisk, &kept), 3);
+        QCOMPARE(kept, QStringList{gone.key});
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(readIndex().value("parametermappingfile").toArray(), member);
+        QCOMPARE(h.getFixToken(gone.key).fileSource, qint32(Enums::DOWNLOADED));
+        restore.dismiss();
+        QVERIFY(TestEnvironment::setFolderWritable(root, true));
+        // Once it can go, it goes with its entry.
+        kept.clear();
+        QCOMPARE(h.removeAll({{gone.key, gone}}, staysOnDisk, &kept), 3);
+        QVERIFY(kept.isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(readIndex().value("parametermappingfile"), QJsonValue("Keep.xml|0"));
     }
 
     void downloadedIsKeptAgainstLocal()

@@ -381,7 +381,8 @@ QMap<QString, QString> refusedToFetch(int library, const QJsonObject &cloud, boo
 }
 
 // The mapping value with its unsafe file names left out: a text stays when its name
-// is plain, an array keeps its plain elements; undefined when nothing is left.
+// is plain, an array keeps its plain elements; undefined when nothing is left (null,
+// an empty array or text, or only unsafe names), which the caller takes as "no member".
 QJsonValue safeMapping(const QJsonValue &value)
 {
     auto safe = [](const QString &text) {
@@ -399,7 +400,8 @@ QJsonValue safeMapping(const QJsonValue &value)
     for (const QJsonValue &element : value.toArray())
         if (safe(element.toString()))
             kept.append(element);
-    return kept;
+    // An empty array in the index would leave the library without its mapping series.
+    return kept.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(kept);
 }
 } // namespace DownloaderPrivateDetail
 
@@ -2170,39 +2172,64 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             local.insert(QStringLiteral("Last-Modified"),
                          lastModified.isUndefined() ? QJsonValue(QJsonValue::Null) : lastModified);
             local.insert(fileType, entries);
+            // A list without the member says nothing of mapping files (every writer puts
+            // it in, null when the cloud has none): the index's mapping files stay as
+            // they are. null, [] and "" name none.
             if (library == Fixture && cloud.contains(MappingKey)) {
                 const QJsonValue cloudValue = cloud.value(MappingKey);
+                // The cloud's current file is its one text; an array counts as none.
                 const QString cloudText = cloudValue.isString() ? cloudValue.toString() : QString();
                 const FixToken cloudToken = TfFilehandler::mappingTokenFromEntry(cloudText);
                 const QString cloudItem = cloudToken.key + QLatin1Char('|') + QString::number(cloudToken.fileSource);
                 const bool cloudSafe = cloudToken.key.isEmpty() || plainCloudName(cloudToken.key);
+                // Every name the cloud lists, in whatever form.
+                QSet<QString> cloudNames;
+                for (const QString &text : mappingTexts(cloudValue))
+                    cloudNames.insert(TfFilehandler::mappingTokenFromEntry(text).key);
+                cloudNames.remove(QString());
+                // As for a package: a mapping file that came from the cloud and that the
+                // cloud no longer names is marked as gone, and the comparison removes
+                // it. A file made or imported here (LOCAL) is the user's, never marked:
+                // the cloud never listed it. One marked already (NONE) stays as it is.
+                const auto leftTheCloud = [&cloudNames](const FixToken &token) {
+                    return !token.key.isEmpty() && !cloudNames.contains(token.key) && token.fileSource != Enums::LOCAL
+                        && token.fileSource != Enums::NONE;
+                };
                 const QJsonValue localValue = local.value(MappingKey);
+                // The index names no mapping file: no member, null (as the library writes
+                // it when a fixture file comes first), or a text without a name.
+                const bool localNamesNone = localValue.isUndefined() || localValue.isNull()
+                    || (localValue.isString() && TfFilehandler::mappingTokenFromEntry(localValue.toString()).key.isEmpty());
                 if (!cloudSafe) {
                     LOG_WARN("Cloud mapping file refused:", CloudText::escaped(cloudToken.key));
-                } else if (!local.contains(MappingKey)) {
-                    local.insert(MappingKey, cloudText);
+                } else if (localNamesNone) {
+                    // It takes the cloud's file; when the cloud names none either, the
+                    // member reads "none" as the library writes it.
+                    if (!cloudToken.key.isEmpty())
+                        local.insert(MappingKey, cloudText);
+                    else if (!local.contains(MappingKey))
+                        local.insert(MappingKey, QJsonValue(QJsonValue::Null));
                 } else if (localValue.isString()) {
                     const FixToken localToken = TfFilehandler::mappingTokenFromEntry(localValue.toString());
-                    if (localToken.key == cloudToken.key) {
+                    if (!cloudToken.key.isEmpty() && localToken.key == cloudToken.key) {
                         if (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE)
                             replacing.insert(localToken.key, cloudItem);
                     } else {
-                        // A file made or imported here is the user's: marked as gone from
-                        // the cloud it would be removed with its file, as the cloud never
-                        // listed it. Only what came from the cloud can leave with it.
-                        const QString kept = localToken.fileSource == Enums::LOCAL
-                            ? localValue.toString()
-                            : localToken.key + QStringLiteral("|4");
-                        local.insert(MappingKey, QJsonArray{kept, cloudItem});
+                        const QJsonValue kept = leftTheCloud(localToken)
+                            ? QJsonValue(localToken.key + QStringLiteral("|4"))
+                            : localValue;
+                        // A cloud that names no mapping file adds none: an entry without
+                        // a name would name no file.
+                        local.insert(MappingKey, cloudToken.key.isEmpty() ? kept : QJsonValue(QJsonArray{kept, cloudItem}));
                     }
                 } else if (localValue.isArray()) {
-                    // Each file name stands once. The files the cloud listed before, and no
-                    // longer does, are marked as gone; the cloud's file is added once, when
-                    // the index does not name it yet: one entry per file it replaced grew
-                    // the index, and an entry "listed in the cloud" beside the downloaded one
-                    // fetched that file again. Added only in place of a file the cloud had
-                    // listed, a new one the cloud names over files downloaded or kept here
-                    // never came, with the run told as complete. A name the index holds twice
+                    // Each file name stands once. The files that left the cloud are marked
+                    // as gone; the cloud's file is added once, when the index does not
+                    // name it yet: one entry per file it replaced grew the index, and an
+                    // entry "listed in the cloud" beside the downloaded one fetched that
+                    // file again. Added only in place of a file the cloud had listed, a
+                    // new one the cloud names over files downloaded or kept here never
+                    // came, with the run told as complete. A name the index holds twice
                     // (written so before) keeps its first entry.
                     const QJsonArray stored = localValue.toArray();
                     QJsonArray array;
@@ -2214,17 +2241,16 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
                             continue;
                         }
                         names.insert(localToken.key);
-                        if (localToken.key != cloudToken.key && localToken.fileSource == Enums::CLOUD) {
+                        if (leftTheCloud(localToken)) {
                             array.append(localToken.key + QStringLiteral("|4"));
                             continue;
                         }
-                        if (localToken.key == cloudToken.key
+                        if (!cloudToken.key.isEmpty() && localToken.key == cloudToken.key
                             && (localToken.fileSource == Enums::LOCAL || localToken.fileSource == Enums::NONE))
                             replacing.insert(localToken.key, cloudItem);
                         array.append(element);
                     }
-                    // A cloud that names no mapping file (its member null or an array)
-                    // adds none.
+                    // A cloud that names no mapping file adds none.
                     if (!cloudToken.key.isEmpty() && !names.contains(cloudToken.key))
                         array.append(cloudItem);
                     local.insert(MappingKey, array);
@@ -2258,6 +2284,17 @@ QMap<QString, QString> DownloaderPrivate::diffEntries(const QJsonObject &a, cons
     };
     if (listKey == MappingKey) {
         const QStringList bTexts = mappingTexts(b.value(MappingKey));
+        if (direction == Enums::NONE) {
+            // Back: the texts of b marked as gone, whatever a holds: a cloud that names
+            // no mapping file (null, [] or "") is what left them gone. A text without a
+            // name names no file to remove.
+            for (const QString &bText : bTexts) {
+                const FixToken candidate = TfFilehandler::mappingTokenFromEntry(bText);
+                if (candidate.fileSource == Enums::NONE && !candidate.key.isEmpty())
+                    result.insert(candidate.key, bText);
+            }
+            return result;
+        }
         const QStringList aTexts = mappingTexts(a.value(MappingKey));
         // Whether a text of a passes depends on its file source alone, and a CLOUD
         // source passes whenever any other does: a is read once, not once per text of b

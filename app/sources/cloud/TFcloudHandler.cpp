@@ -283,17 +283,12 @@ bool TFcloudHandler::editListForDelete(QJsonObject &list)
     if (m_oldEntry.key.isEmpty())
         return false;
     if (tfCloudIsMapping(m_oldEntry)) {
-        if (list.contains(TfCloudMappingKey)) {
-            // Elements are "name|source": compare the names.
-            QStringList left;
-            for (const QString &text : tfCloudMappingTexts(list.value(TfCloudMappingKey)))
-                if (text.section(QLatin1Char('|'), 0, 0) != m_oldEntry.key)
-                    left << text;
-            if (left.size() == 1)
-                list.insert(TfCloudMappingKey, left.first());
-            else
-                list.insert(TfCloudMappingKey, QJsonArray::fromStringList(left));
-        }
+        // The list is shared: only the elements naming the file go. None left is null,
+        // which the sync reads as "the cloud names no mapping file" (an empty array would
+        // reach a new library's index and leave it without its mapping series).
+        if (list.contains(TfCloudMappingKey))
+            list.insert(TfCloudMappingKey,
+                        TfFilehandler::mappingWithout(list.value(TfCloudMappingKey), m_oldEntry.key));
         list.insert(TfCloudLastModifiedKey, m_lastModified);
         return true;
     }

@@ -514,10 +514,15 @@ void GdtfLibrary::doHandleGDTFView(const QString &stem)
         },
         [this](const FolderReading &reading) {
             --m_viewsAsked;
-            applyReading(reading, false);
-            countFiles();
-            refreshLater(true, true);
+            takeReading(reading, false);
         });
+}
+
+void GdtfLibrary::takeReading(const FolderReading &reading, bool isSelected)
+{
+    applyReading(reading, isSelected);
+    countFiles();
+    refreshLater(true, true);
 }
 
 void GdtfLibrary::doUnloadFile(const QString &stem)
@@ -756,9 +761,8 @@ void GdtfLibrary::loadFile(QString file)
         LOG_INFO("GDTF view refused, not a plain folder name: ", LineText::escaped(file));
         return;
     }
-    applyReading({file, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + file, file, m_limits)},
-                 true);
-    countFiles();
+    takeReading({file, GdtfDescriptionReader::readView(convertedFolder() + QLatin1Char('/') + file, file, m_limits)},
+                true);
 }
 
 void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)

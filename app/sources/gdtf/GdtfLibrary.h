@@ -261,6 +261,10 @@ private:
     // is run again over all of it), so one per file cost the square of their number.
     void refreshLater(bool view, bool relink);
     void applyReading(const FolderReading &reading, bool isSelected);
+    // A file read anew (landed, or reloaded for the viewer): filed or, when refused,
+    // taken out, counted, and the viewer and the links refreshed as after a landing,
+    // so the pages never show a file the library no longer holds.
+    void takeReading(const FolderReading &reading, bool isSelected);
     // Sets gdtfFilesCount to what the library lists now (its ranges), announcing a
     // change; every change of the library's entries ends with it.
     void countFiles();

@@ -238,6 +238,29 @@ FixToken TfFilehandler::mappingTokenFromEntry(const QString &entry)
     return FixToken::fromMappingEntry(entry);
 }
 
+QJsonValue TfFilehandler::mappingWithout(const QJsonValue &member, const QString &name)
+{
+    const auto names = [&name](const QJsonValue &element) {
+        return element.isString() && mappingTokenFromEntry(element.toString()).key == name;
+    };
+    if (member.isString())
+        return names(member) ? QJsonValue(QJsonValue::Null) : member;
+    if (!member.isArray())
+        return member;
+    const QJsonArray elements = member.toArray();
+    QJsonArray left;
+    for (const QJsonValue &element : elements)
+        if (!names(element))
+            left.append(element);
+    if (left.size() == elements.size())
+        return member;
+    if (left.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    if (left.size() == 1 && left.first().isString())
+        return left.first();
+    return left;
+}
+
 FixToken TfFilehandler::getFixToken(const QString &key) const
 {
     const QJsonObject root = m_engine->readIndex();
@@ -377,24 +400,26 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
             return change;
         }
         const QJsonValue member = root.value(MappingKey);
-        QStringList entries = TfFilehandlerDetail::mappingEntries(member);
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < entries.size() && at < 0; ++i) {
-            if (mappingTokenFromEntry(entries.at(i)).key == value.key)
-                at = i;
+        std::optional<FixToken> found;
+        for (const QString &entry : TfFilehandlerDetail::mappingEntries(member)) {
+            const FixToken token = mappingTokenFromEntry(entry);
+            if (token.key == value.key) {
+                found = token;
+                break;
+            }
         }
-        if (at < 0 || !(member.isArray() || member.isString())) {
+        if (!found) {
             LOG_WARN("Entry not found:", LineText::escaped(value.key));
             change.result = NothingToRemove;
             return change;
         }
-        FixToken stored = mappingTokenFromEntry(entries.takeAt(at));
-        if (entries.isEmpty())
+        // The index keeps no empty mapping member: the last file gone takes it along.
+        const QJsonValue left = mappingWithout(member, value.key);
+        if (left.isNull())
             root.remove(MappingKey);
-        else if (entries.size() == 1)
-            root.insert(MappingKey, entries.constFirst());
         else
-            root.insert(MappingKey, QJsonArray::fromStringList(entries));
+            root.insert(MappingKey, left);
+        FixToken stored = *found;
         stored.fileSource = value.fileSource;
         change.removed.append(stored);
         return change;
@@ -405,7 +430,30 @@ int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens,
                          const std::function<bool(const QString &, const FixToken &)> &staysOnDisk, QStringList *kept)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    return m_engine->removeAll(tokens, std::nullopt, staysOnDisk, kept);
+    // Mapping files are not in the fixture list the engine removes from: each is taken
+    // out of the mapping member as removeFromEntry does, its file first, so that an
+    // entry whose file stays keeps listing it.
+    QMap<QString, FixToken> packages;
+    QMap<QString, FixToken> mappings;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
+        (FixToken::kindOf(it.key()) == FixToken::Kind::MappingFile ? mappings : packages).insert(it.key(), it.value());
+    int result = packages.isEmpty() ? Written : m_engine->removeAll(packages, std::nullopt, staysOnDisk, kept);
+    for (auto it = mappings.cbegin(); it != mappings.cend(); ++it) {
+        if (staysOnDisk) {
+            PackageFiles::deletePackage(LibraryPaths::rootFor(TfFilehandlerDetail::Library,
+                                                              Enums::FileSource(it.value().fileSource)),
+                                        QString(), 0, it.key(), false);
+            if (staysOnDisk(it.key(), it.value())) {
+                LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(it.key()));
+                if (kept)
+                    kept->append(it.key());
+                continue;
+            }
+        }
+        if (removeFromEntry(it.key(), it.value()) == Failed)
+            result = Failed;
+    }
+    return result;
 }
 
 void TfFilehandler::deletePackageFiles(const QString &filePath, const QString &cloudFolder, bool downloaded)

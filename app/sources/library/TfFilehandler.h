@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -33,7 +34,8 @@ public:
 
     // With staysOnDisk, an entry whose package it finds still there after the deletion
     // stays listed as it was and its key goes to kept, as does a package being
-    // unpacked, left alone (see LibraryIndexEngine::removeAll).
+    // unpacked, left alone (see LibraryIndexEngine::removeAll). Mapping files (".xml"
+    // keys) go from the mapping member as removeFromEntry takes them, the same way.
     int removeAll(const QMap<QString, FixToken> &tokens,
                   const std::function<bool(const QString &, const FixToken &)> &staysOnDisk = {},
                   QStringList *kept = nullptr);
@@ -44,6 +46,12 @@ public:
     void parseJson(const QJsonObject &root);
     static FixToken tokenFromEntry(const QString &key, const QString &entry);
     static FixToken mappingTokenFromEntry(const QString &entry);
+    // A "parametermappingfile" member (of the index or of the cloud's list) without the
+    // elements naming the mapping file name (by the name before "|"). Every other
+    // element stays as and where it stands, whatever its type: other writers share the
+    // member. One text left is returned plain, as a one-file member holds it; none left
+    // is null. A member that names the file nowhere comes back as it is.
+    static QJsonValue mappingWithout(const QJsonValue &member, const QString &name);
     FixToken getFixToken(const QString &key) const;
     // Deletes filePath, which must lie in a library folder; with a cloud folder of the
     // form "/" + FixtureBasePath + entry path, also that entry's folder in the
