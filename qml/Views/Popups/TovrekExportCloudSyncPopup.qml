@@ -126,7 +126,7 @@ Item {
                 lbl_text: popup.mainButtonText
                 onClickedList: popup.confirm()
             }
-            TovrekButton { objectName: "exportPrepareCancel"; lbl_text: PR.const_CANCEL; onClickedList: popup.closePage() }
+            TovrekButton { objectName: "exportPrepareCancel"; lbl_text: PR.const_CANCEL_SMALL; onClickedList: popup.closePage() }
         }
     }
 }
