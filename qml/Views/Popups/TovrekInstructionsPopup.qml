@@ -44,7 +44,7 @@ Item {
             readonly property real spareWidth: count > 0 ? Math.max(0, (tabs.parent.width - titlesWidth) / count) : 0
             Repeater {
                 model: PR.const_INSTRUCTION_TABS
-                TabButton {
+                TovrekTabButton {
                     required property string modelData
                     text: modelData
                     width: implicitWidth + tabs.spareWidth

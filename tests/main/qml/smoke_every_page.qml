@@ -349,7 +349,8 @@ Item {
     // text. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture of each
     // screen is saved in the folder beside this file (the test runs a copy of it in the
     // build folder). A radio button's circle stands out from what lies behind it: its
-    // fill or its rim at 3:1, as for any part of a control a user must see.
+    // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
+    // tab bar that are not chosen are drawn alike.
     property int pictureCount: 0
     readonly property real minimumContrast: 4.5
     readonly property real minimumControlContrast: 3.0
@@ -472,6 +473,18 @@ Item {
             var seen = Math.max(contrast(item.indicator.color, behind), contrast(item.indicator.border.color, behind))
             if (seen < minimumControlContrast)
                 found.push("radio button's circle hard to see (" + seen.toFixed(2) + ") " + describe(item))
+        }
+        // the tabs not chosen lie alike: one as raised as the chosen tab reads as chosen too
+        if (item instanceof TabBar) {
+            var places = {}
+            for (var t = 0; t < item.count; ++t) {
+                var tab = item.itemAt(t)
+                if (tab && !tab.checked && tab.background)
+                    places[Math.round(tab.background.y) + "," + Math.round(tab.background.height)] = tab.text
+            }
+            if (Object.keys(places).length > 1)
+                found.push("tabs not chosen drawn unlike (top,height: tab) " + JSON.stringify(places) + " in "
+                           + describe({ text: "tab bar", objectName: item.objectName, parent: item.parent }))
         }
         if (isButton(item)) {
             var cut = cutByItsBox(item)
