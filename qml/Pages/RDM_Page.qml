@@ -1078,7 +1078,7 @@ Rectangle {
             readonly property real spareWidth: count > 0 ? Math.max(0, (rightArea.width - titlesWidth) / count) : 0
             Repeater {
                 model: PR.const_RDM_TABS
-                TabButton {
+                TovrekTabButton {
                     required property string modelData
                     width: implicitWidth + tabs.spareWidth
                     // a button reads "&" as the mark of a shortcut letter: doubled, it shows as itself

@@ -88,6 +88,8 @@ AppAreaCase {
         setUpFrame()
         setSynced(false, true, true, false)
         area.openPopup(PR.const_POPUP_EXPORT_CLOUD_SYNC)
+        // its label, as the window names it
+        compare(findChild(area.popupLoaderItem.item, "exportPrepareCancel").lbl_text, "Cancel")
         mouseClick(findChild(area.popupLoaderItem.item, "exportPrepareCancel"))
         compare(String(area.popupLoaderItem.source), "")
         compare(cloudRequests(), [])

@@ -434,6 +434,10 @@ AppAreaCase {
                        box.textAt(t) + " is cut: " + needed + " > " + box.contentItem.width)
             }
         }
+        // the two boxes stand one above the other, edge on edge
+        var fwBox = findChild(popup, "fwSyncModeBox"), pfBox = findChild(popup, "pfSyncModeBox")
+        fuzzyCompare(fwBox.mapToItem(popup, 0, 0).x, pfBox.mapToItem(popup, 0, 0).x, 0.5, "the boxes' left edges")
+        fuzzyCompare(fwBox.width, pfBox.width, 0.5, "the boxes' widths")
         findChild(popup, "fwSyncModeBox").currentIndex = 1
         findChild(popup, "pfSyncModeBox").currentIndex = 1
         mouseClick(findChild(popup, "initialCloudSyncOk"))

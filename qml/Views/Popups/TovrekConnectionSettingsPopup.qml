@@ -212,8 +212,8 @@ TovrekPopup {
             objectName: "tabs"
             Layout.leftMargin: root.dpX(12)
             // each tab as wide as its text
-            TabButton { text: qsTr("Network"); width: implicitWidth }
-            TabButton { text: qsTr("Orbanis Cable"); width: implicitWidth }
+            TovrekTabButton { text: qsTr("Network"); width: implicitWidth }
+            TovrekTabButton { text: qsTr("Orbanis Cable"); width: implicitWidth }
         }
 
         StackLayout {

@@ -52,6 +52,12 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 8 * popup.scaleY
+            // The choices' circles as the check boxes draw theirs: white, rimmed, marked in
+            // the selection colour. The style fills them with the box's own colour and
+            // rims them darker still, which leaves them unseen on the dark box.
+            palette.base: ThemeHandler.chkUnselected_color
+            palette.window: ThemeHandler.chkUnselectedBorder_color
+            palette.text: ThemeHandler.chkSelected_color
             Text {
                 width: parent.width
                 text: PR.const_EXPORT_PREPARE_MESSAGE
@@ -120,7 +126,7 @@ Item {
                 lbl_text: popup.mainButtonText
                 onClickedList: popup.confirm()
             }
-            TovrekButton { objectName: "exportPrepareCancel"; lbl_text: PR.const_CANCEL; onClickedList: popup.closePage() }
+            TovrekButton { objectName: "exportPrepareCancel"; lbl_text: PR.const_CANCEL_SMALL; onClickedList: popup.closePage() }
         }
     }
 }

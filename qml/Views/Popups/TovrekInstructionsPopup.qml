@@ -33,13 +33,21 @@ Item {
             id: tabs
             anchors.left: parent.left
             anchors.right: parent.right
+            // Each tab is as wide as its title and the room left is shared out equally: an
+            // equal share with the long titles widened beyond it ran past the box.
+            readonly property real titlesWidth: {
+                var sum = 0
+                for (var i = 0; i < count; ++i)
+                    sum += itemAt(i) ? itemAt(i).implicitWidth : 0
+                return sum
+            }
+            readonly property real spareWidth: count > 0 ? Math.max(0, (tabs.parent.width - titlesWidth) / count) : 0
             Repeater {
                 model: PR.const_INSTRUCTION_TABS
-                TabButton {
+                TovrekTabButton {
                     required property string modelData
                     text: modelData
-                    // an equal share of the bar, or more where the title needs it
-                    width: Math.max(implicitWidth, tabs.parent.width / Math.max(1, PR.const_INSTRUCTION_TABS.length))
+                    width: implicitWidth + tabs.spareWidth
                     font.family: PR.const_FONT_FAMILY
                 }
             }

@@ -348,9 +348,12 @@ Item {
     // ratio of at least 4.5:1. Table cells elide by design and are not checked for cut
     // text. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture of each
     // screen is saved in the folder beside this file (the test runs a copy of it in the
-    // build folder).
+    // build folder). A radio button's circle stands out from what lies behind it: its
+    // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
+    // tab bar that are not chosen are drawn alike.
     property int pictureCount: 0
     readonly property real minimumContrast: 4.5
+    readonly property real minimumControlContrast: 3.0
 
     function luminance(c) {
         function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
@@ -464,6 +467,25 @@ Item {
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
         }
+        // a radio button of the controls: its circle is the indicator
+        if (item.autoExclusive === true && item.checkable !== undefined && item.indicator && item.indicator.border) {
+            var behind = backgroundOf(item.indicator)
+            var seen = Math.max(contrast(item.indicator.color, behind), contrast(item.indicator.border.color, behind))
+            if (seen < minimumControlContrast)
+                found.push("radio button's circle hard to see (" + seen.toFixed(2) + ") " + describe(item))
+        }
+        // the tabs not chosen lie alike: one as raised as the chosen tab reads as chosen too
+        if (item instanceof TabBar) {
+            var places = {}
+            for (var t = 0; t < item.count; ++t) {
+                var tab = item.itemAt(t)
+                if (tab && !tab.checked && tab.background)
+                    places[Math.round(tab.background.y) + "," + Math.round(tab.background.height)] = tab.text
+            }
+            if (Object.keys(places).length > 1)
+                found.push("tabs not chosen drawn unlike (top,height: tab) " + JSON.stringify(places) + " in "
+                           + describe({ text: "tab bar", objectName: item.objectName, parent: item.parent }))
+        }
         if (isButton(item)) {
             var cut = cutByItsBox(item)
             if (cut)
@@ -518,6 +540,25 @@ Item {
                 found.push("popup \"" + frames[f].headerText + "\" beyond the page area: " + Math.round(box.width) + "x"
                            + Math.round(box.height) + " at " + Math.round(at.x) + "," + Math.round(at.y)
                            + " in an area of " + Math.round(area.width) + "x" + Math.round(area.height))
+            // and what the box holds stays inside it: a control drawn across its rim (one in
+            // a clipping part of the box is that part's own matter, checked above)
+            var reaching = findAll(box, function(o) {
+                if (!isButton(o) || !shownOnScreen(o))
+                    return false
+                for (var up = o.parent; up && up !== box; up = up.parent)
+                    if (up.clip)
+                        return false
+                return true
+            })
+            for (var r = 0; r < reaching.length; ++r) {
+                var inBox = reaching[r].mapToItem(box, 0, 0)
+                if (inBox.x < -1 || inBox.y < -1 || inBox.x + reaching[r].width > box.width + 1
+                        || inBox.y + reaching[r].height > box.height + 1)
+                    found.push("control beyond its popup's box " + describeButton(reaching[r]) + ": "
+                               + Math.round(reaching[r].width) + "x" + Math.round(reaching[r].height) + " at "
+                               + Math.round(inBox.x) + "," + Math.round(inBox.y) + " in a box of "
+                               + Math.round(box.width) + "x" + Math.round(box.height))
+            }
         }
     }
     property var themesChecked: []
@@ -526,29 +567,40 @@ Item {
             themesChecked.push(cfg.themeColor)
             say("THEME " + cfg.themeColor)
         }
-        var found = []
-        checkItem(window.contentItem.parent ? window.contentItem.parent : window.contentItem, found)
-        checkPopupsFit(found)
-        var seen = {}
-        for (var i = 0; i < found.length; ++i) {
-            if (seen[found[i]])
-                continue
-            seen[found[i]] = true
-            say("SCREEN " + name + ": " + found[i])
-        }
         var file = String(Qt.resolvedUrl("pictures/" + (++pictureCount) + ".png"))
         var path = decodeURIComponent(file.replace(/^file:\/\//, ""))
         var title = name
-        // the window's root item holds the popups' overlay too; the step waits for the
-        // picture before it closes what it opened
+        // the window's root item holds the popups' overlay too
         var whole = window.contentItem.parent ? window.contentItem.parent : window.contentItem
+        function look() {
+            var found = []
+            try {
+                checkItem(whole, found)
+                checkPopupsFit(found)
+            } catch (e) {
+                found.push("the check itself failed: " + e)
+            }
+            var seen = {}
+            for (var i = 0; i < found.length; ++i) {
+                if (seen[found[i]])
+                    continue
+                seen[found[i]] = true
+                say("SCREEN " + title + ": " + found[i])
+            }
+        }
+        // The screen is read as it is drawn, once the picture is taken: a column places
+        // its rows only when it is drawn, and read before that it holds nothing to see.
+        // The step waits for the picture before it closes what it opened.
         pictureTaken = false
         if (!whole.grabToImage(function(result) {
+                look()
                 if (!result.saveToFile(path))
                     say("SCREEN " + title + ": picture not saved to " + path)
                 pictureTaken = true
-            }))
+            })) {
+            look()
             pictureTaken = true
+        }
     }
     property bool pictureTaken: true
 
