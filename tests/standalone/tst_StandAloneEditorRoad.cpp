@@ -214,8 +214,9 @@ private slots:
         QTest::newRow("unplugged") << int(RefusesLive::Gone);
     }
     // A fixture that does not take the live values keeps showing what it showed: the
-    // editor names it once (not at every edit), and again only when it refuses after
-    // having taken values in between. The other fixture is not named.
+    // editor names it once (not at every edit), and again when programming starts anew
+    // or when it refuses after having taken values in between. The other fixture is not
+    // named.
     void refusedLiveValuesAreNamed()
     {
         QFETCH(int, refusal);
@@ -248,6 +249,14 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("did not take the scene values")), qPrintable(text));
         if (refusal == int(RefusesLive::Gone))
             return;
+        // Programming starts again while it still refuses: it is named again, once.
+        road.editor->onNewFixtureParametersReceived();
+        QVERIFY(road.settle());
+        road.editor->setChannelValue(2, 80);
+        QVERIFY(road.settle());
+        QCOMPARE(failed.size(), 2);
+        QVERIFY2(failed.last().first().toString().contains(QString::number(kRaw, 16)),
+                 qPrintable(failed.last().first().toString()));
 
         // It takes values again: nothing more is said, and it shows the edit.
         {
@@ -258,13 +267,13 @@ private slots:
         QVERIFY(road.settle());
         QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
         QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
-        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.size(), 2);
         // Refusing once more is news again.
         refuse();
         road.editor->setChannelValue(2, 91);
         QVERIFY(road.settle());
         QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
-        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed.size(), 3);
         QVERIFY2(failed.last().first().toString().contains(QString::number(kRaw, 16)),
                  qPrintable(failed.last().first().toString()));
     }
