@@ -10,6 +10,8 @@
 #include "standalone/RDM_CreateTableModel.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "SimArtNetProgram.h"
+#include "SimFixtureModels.h"
 #include "SimLinkRig.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
@@ -212,8 +214,9 @@ private slots:
         QTest::newRow("unplugged") << int(RefusesLive::Gone);
     }
     // A fixture that does not take the live values keeps showing what it showed: the
-    // editor names it once (not at every edit), and again only when it refuses after
-    // having taken values in between. The other fixture is not named.
+    // editor names it once (not at every edit), and again when programming starts anew
+    // or when it refuses after having taken values in between. The other fixture is not
+    // named.
     void refusedLiveValuesAreNamed()
     {
         QFETCH(int, refusal);
@@ -246,6 +249,14 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("did not take the scene values")), qPrintable(text));
         if (refusal == int(RefusesLive::Gone))
             return;
+        // Programming starts again while it still refuses: it is named again, once.
+        road.editor->onNewFixtureParametersReceived();
+        QVERIFY(road.settle());
+        road.editor->setChannelValue(2, 80);
+        QVERIFY(road.settle());
+        QCOMPARE(failed.size(), 2);
+        QVERIFY2(failed.last().first().toString().contains(QString::number(kRaw, 16)),
+                 qPrintable(failed.last().first().toString()));
 
         // It takes values again: nothing more is said, and it shows the edit.
         {
@@ -256,13 +267,13 @@ private slots:
         QVERIFY(road.settle());
         QCOMPARE(road.rawModel->shownOutput(), road.expectedLive(1));
         QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
-        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.size(), 2);
         // Refusing once more is news again.
         refuse();
         road.editor->setChannelValue(2, 91);
         QVERIFY(road.settle());
         QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
-        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed.size(), 3);
         QVERIFY2(failed.last().first().toString().contains(QString::number(kRaw, 16)),
                  qPrintable(failed.last().first().toString()));
     }
@@ -325,6 +336,90 @@ private slots:
         QVERIFY(road.settle());
         QCOMPARE(quint8(road.rawModel->shownOutput().at(2)), quint8(90));
         QCOMPARE(failed.size(), 1);
+    }
+
+    void rigFixtureShowsTheSceneOfItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("Basic, 8 channels") << 1 << 8;
+        QTest::newRow("Standard, 16 channels (the rig's)") << 2 << 16;
+        QTest::newRow("Extended, 24 channels") << 3 << 24;
+    }
+    // The rig's stand-alone fixture over Art-Net, as the program meets it: its mode's
+    // slots read out, a scene created from what it shows, the editor entered. The scene
+    // has one channel per slot of the mode; the fixture shows the editor's values on
+    // entering and after an edit, and nobody is told it did not take them.
+    void rigFixtureShowsTheSceneOfItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, channels);
+        constexpr int kSerial = 7;
+        constexpr qint64 kUid = qint64(SimArtNetProgram::kStandAloneManufacturer) << 32 | kSerial;
+        SimLinkRig rig{SimLinkRig::Link::ArtNet};
+        std::unique_ptr<SimStandAloneModel> model;
+        SimRdmResponder *fixture = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.mutex());
+            model = SimArtNetProgram::addStandAloneFixture(rig.bus(), kSerial, 8, 0x0002A1000014LL);
+            fixture = rig.find(kUid);
+            QVERIFY(fixture);
+            fixture->device(0).personality = uint8_t(mode);
+            QCOMPARE(int(fixture->device(0).personalities.at(mode - 1).footprint), channels);
+        }
+        QVERIFY(rig.start());
+        RDM_SelectTableModel table(rig.usb(), rig.artNet());
+        RDM_CreateTableModel editor(&table);
+        connect(&table, &RDM_SelectTableModel::emitNewFixtureParameters, &editor,
+                &RDM_CreateTableModel::onNewFixtureParametersReceived, Qt::QueuedConnection);
+        connect(&table, &RDM_SelectTableModel::sendModifiedModeList, &editor,
+                &RDM_CreateTableModel::onModifiedListsReceived, Qt::QueuedConnection);
+        const auto waitForJobs = qScopeGuard([&table] { table.waitForJobs(); });
+        table.onNewFixtureParametersReceived(F::fixture(kUid, 0, rig.announcedType(), quint16(channels)));
+        for (int k = 0; k < channels; ++k)
+            table.onModifiedListsReceived(QString::number(kUid), QStringLiteral("list"),
+                                          SimFixtureModels::slotDescription(k), 0);
+        table.onModifiedListsReceived(QString::number(kUid), QStringLiteral("list\n**End**"), QString(), 0);
+        QCOMPARE(table.rowCount(), 1);
+        table.appendCreateTableFixture(0);
+        QVERIFY(F::settleLanes(table));
+        QCOMPARE(table.selectionCount(), 1);
+
+        // What it shows before: 1, 2, 3, ... on every channel of its mode.
+        QByteArray before(1, char(1));
+        for (int k = 0; k < channels; ++k)
+            before.append(char(k + 1));
+        table.runJob([&table, &before] {
+            table.setManualMode(kUid, uchar(before.size()), reinterpret_cast<uchar *>(before.data()));
+        });
+        QVERIFY(F::settleLanes(table));
+        QCOMPARE(model->shownOutput(), before.mid(1));
+
+        QSignalSpy failed(&editor, &RDM_CreateTableModel::emitFailedMessage);
+        QSignalSpy jobFailed(&table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table.createLookClicked();
+        QVERIFY(F::settleLanes(table));
+        QVERIFY(F::settleLanes(table));
+        const QList<StandAlone_Scenes> scenes = table.sceneStore().value(QString::number(kUid)).value(0).scenes;
+        QCOMPARE(scenes.size(), 1);
+        QCOMPARE(scenes.first().channels.size(), channels);
+        QVERIFY(!scenes.first().unread);
+        const auto live = [&table, &editor] {
+            const StandAlone_Scenes scene =
+                table.sceneStore().value(QString::number(kUid)).value(0).scenes.at(table.editorFixtures().at(0).presetNumber);
+            return RDM_CreateTableModel::liveBlock(scene.channels, [&editor](int k) { return editor.isFineIndex(k, 0); });
+        };
+        QCOMPARE(live().size(), channels + 1);
+        QCOMPARE(model->shownOutput(), live().mid(1));
+
+        editor.setData(editor.index(0, 0), true, RDM_CreateTableModel::SelectionRole);
+        editor.valueChanged(0, 0, true);
+        editor.setChannelValue(channels - 1, 99);
+        QVERIFY(F::settleLanes(table));
+        QCOMPARE(quint8(model->shownOutput().at(channels - 1)), quint8(99));
+        QCOMPARE(model->shownOutput(), live().mid(1));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
+        QVERIFY2(jobFailed.isEmpty(), qPrintable(jobFailed.isEmpty() ? QString() : jobFailed.first().first().toString()));
     }
 
     // A fixture that stores every scene but refuses the scene count keeps playing as

@@ -29,6 +29,15 @@ QString SimArtNetProgram::usage()
         "         [--stand-alone-capable [--presets P]]");
 }
 
+std::unique_ptr<SimStandAloneModel> SimArtNetProgram::addStandAloneFixture(SimRdmBus &bus, int serial, int presets,
+                                                                           qint64 mac)
+{
+    SimRdmResponder &r = bus.add(qint64(kStandAloneManufacturer) << 32 | serial, 0);
+    SimFixtureModels::fullFeatured(r, 0, serial);
+    SimFixtureModels::setMac(r, mac);
+    return std::make_unique<SimStandAloneModel>(r, presets);
+}
+
 int SimArtNetProgram::run(const QStringList &arguments)
 {
     const int nodes = qBound(1, option(arguments, QStringLiteral("--nodes"), 1), 200);
@@ -65,10 +74,7 @@ int SimArtNetProgram::run(const QStringList &arguments)
             // The maker's full fixtures with their stand-alone parameters: presets to
             // capture and play back, the playback limit, the manual output and the modes.
             for (int j = 0; j < fixtures; ++j) {
-                SimRdmResponder &r = bus.add(qint64(kStandAloneManufacturer) << 32 | (i * 1000 + j + 1), 0);
-                SimFixtureModels::fullFeatured(r, 0, i * 1000 + j + 1);
-                SimFixtureModels::setMac(r, node->mac);
-                standAloneModels.push_back(std::make_unique<SimStandAloneModel>(r, presets, kStandAloneChannels));
+                standAloneModels.push_back(addStandAloneFixture(bus, i * 1000 + j + 1, presets, node->mac));
             }
         } else {
             bus.addFixtures(fixtures, SimRdmBus::kDefaultManufacturer, uint32_t(i * 1000 + 1));

@@ -3,6 +3,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+
+class SimRdmBus;
+class SimStandAloneModel;
 
 // The Art-Net part of the hand-run simulated rig: simulated nodes on loopback
 // with fixtures behind them, serving until the process is stopped.
@@ -23,7 +27,12 @@ public:
     // The number after `name` (decimal or 0x...), or fallback.
     static int option(const QStringList &arguments, const QString &name, int fallback);
 
-    // The maker's manufacturer ID and the DMX channels of its stand-alone fixtures.
+    // The maker's manufacturer ID of its stand-alone fixtures.
     static constexpr uint16_t kStandAloneManufacturer = 0x7FF4;
-    static constexpr int kStandAloneChannels = 6;
+    // One of the maker's full fixtures with its stand-alone parameters on `bus`, as the
+    // rig runs it: device `serial`, the full model in its "Standard" mode, `presets`
+    // presets, a manual output of one value per channel of its current mode, and the
+    // hardware address `mac` (its node's).
+    static std::unique_ptr<SimStandAloneModel> addStandAloneFixture(SimRdmBus &bus, int serial, int presets,
+                                                                    qint64 mac);
 };

@@ -71,15 +71,17 @@ SimStandAloneModel::SimStandAloneModel(SimRdmResponder &fixture, int maxPresets,
                              s->state.available = count;
                              return Reply::ack();
                          }});
-    fixture.setHandlers(kManualMode, {[s, logged](SimRdmResponder &, const Request &q) {
+    fixture.setHandlers(kManualMode, {[s, logged](SimRdmResponder &r, const Request &q) {
                                           std::lock_guard lock(s->lock);
                                           logged(q);
+                                          fitToMode(*s, r, q.subDevice);
                                           return Reply::ack(QByteArray(1, char(s->state.manual ? 1 : 0))
                                                             + s->state.output);
                                       },
-                                      [s, logged](SimRdmResponder &, const Request &q) {
+                                      [s, logged](SimRdmResponder &r, const Request &q) {
                                           std::lock_guard lock(s->lock);
                                           logged(q);
+                                          fitToMode(*s, r, q.subDevice);
                                           if (q.data.isEmpty())
                                               return Reply::nack(kFormatError);
                                           s->state.manual = q.data[0] != 0;
@@ -126,6 +128,25 @@ SimStandAloneModel::SimStandAloneModel(SimRdmResponder &fixture, int maxPresets,
     };
     fixture.setHandlers(kDmxLostMode, byteParameter(&State::dmxLostMode, &State::subDmxLostMode, 3));
     fixture.setHandlers(kStandAloneMode, byteParameter(&State::standAloneMode, &State::subStandAloneMode, 2));
+}
+
+SimStandAloneModel::SimStandAloneModel(SimRdmResponder &fixture, int maxPresets)
+    : SimStandAloneModel(fixture, maxPresets, 0)
+{
+    std::lock_guard lock(m_shared->lock);
+    m_shared->followsMode = true;
+    fitToMode(*m_shared, fixture, 0);
+}
+
+void SimStandAloneModel::fitToMode(Shared &shared, SimRdmResponder &fixture, uint16_t subDevice)
+{
+    if (!shared.followsMode)
+        return;
+    const SimSubDevice &device = fixture.device(fixture.hasSubDevice(subDevice) ? subDevice : 0);
+    const int mode = device.personality - 1;
+    if (mode < 0 || mode >= device.personalities.size())
+        return;
+    shared.state.output.resize(device.personalities.at(mode).footprint, '\0');
 }
 
 QByteArray SimStandAloneModel::shownOutput() const

@@ -14,7 +14,9 @@
 // handlers it had for them): presets 1..max captured and read back (CAPTURE_PRESET:
 // the 8 header bytes, then the channel values), the preset playback limit 0x810B
 // (available count, largest count; a count above the largest is refused), the manual
-// channel output 0x8220 (flag, then values; GET gives the output), PRESET_PLAYBACK
+// channel output 0x8220 (flag, then one value per DMX channel; GET gives the output:
+// as a real fixture, one value per channel of its current mode, or a set number of
+// values for tests whose fixture records name fewer channels), PRESET_PLAYBACK
 // (3 or 9 bytes, also as a maker broadcast to sub-device 0xFFFF), the DMX lost mode
 // 0x810C and the stand-alone mode 0x8101. Every command it took is logged. A preset's
 // read can be made to fail (refused, or no answer) while its SET still works. A
@@ -59,7 +61,12 @@ public:
         QMap<int, bool> unreadable;
     };
 
+    // A manual output of `channels` values, whatever mode the fixture is in.
     SimStandAloneModel(SimRdmResponder &fixture, int maxPresets, int channels);
+    // A manual output as long as the footprint of the mode the fixture is in now (of the
+    // sub-device asked), as a real fixture gives it: a change of mode lengthens or
+    // shortens it (new channels start at 0).
+    SimStandAloneModel(SimRdmResponder &fixture, int maxPresets);
 
     // What the fixture shows now: the manual output while manual mode is on.
     QByteArray shownOutput() const;
@@ -75,6 +82,10 @@ private:
     {
         mutable std::mutex lock;
         State state;
+        bool followsMode = false;
     };
+    // The output's length for a request to `subDevice`: its current mode's footprint
+    // when the output follows the mode, else as it is.
+    static void fitToMode(Shared &shared, SimRdmResponder &fixture, uint16_t subDevice);
     std::shared_ptr<Shared> m_shared;
 };

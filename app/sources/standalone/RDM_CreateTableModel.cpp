@@ -626,7 +626,12 @@ void RDM_CreateTableModel::onNewFixtureParametersReceived()
     m_selectedRows.clear();
     m_shownRows = m_select->selectionCount();
     endResetModel();
-    // Programming (re)starts with this list: its fixtures show the editor's values.
+    // Programming (re)starts with this list: its fixtures show the editor's values, and
+    // one that does not take them is named anew, whatever an earlier session told.
+    {
+        QMutexLocker lock(&m_liveLock);
+        m_liveTold.clear();
+    }
     m_liveEnded = false;
     for (int i = 0; i < m_shownRows; ++i) {
         m_editedRow = i;
