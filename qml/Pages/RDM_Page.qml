@@ -174,7 +174,7 @@ Rectangle {
     // The status table: the status messages of one fixture, beside its Status cell, while
     // the pointer is on the cell or, after a click on it (touch and keyboard users), until
     // a press elsewhere, Escape, another click on the cell or a click on the table itself
-    // (it lies over the cells below the cell; a click there closes it and goes on to the
+    // (it lies over the cells below the cell; a click there closes it and lands on the
     // cell beneath). It is the table of the fixture's source row: it follows that row
     // when rows before it go, is filled again when the row's status changes, and closes
     // when the row goes, when the list becomes empty, or when the cell it is shown beside
@@ -193,6 +193,30 @@ Rectangle {
     // the fixture whose Status cell the pointer is on (-1: none); a cell the view no
     // longer draws does not tell that the pointer left
     property int statusPointerRow: -1
+    // A click on the table closes it and lands on the cell beneath, as if the table were
+    // not there: another fixture's Status cell then opens that fixture's table in place of
+    // this one, an "OK" one opens none. The table takes the press from the cells (only the
+    // view's own pointer handling beneath hears of it), so it hands the click on to the
+    // cell drawn under the pointer. Both click handlers of the table (the list's, and the
+    // table's around it) hear of one click, in no set order: the first acts, and only on
+    // the opening its press found (statusOpening counts the openings).
+    property int statusOpening: 0
+    property int statusPressedOpening: -1
+    function statusTablePressed() {
+        statusPressedOpening = statusOpening
+    }
+    function statusTableClicked(scenePosition) {
+        if (statusPressedOpening !== statusOpening)
+            return
+        statusPressedOpening = -1
+        closeStatusTable()
+        var view = table ? table.tableView : null
+        if (!view)
+            return
+        var cell = view.itemAtCell(view.cellAtPosition(view.contentItem.mapFromItem(null, scenePosition.x, scenePosition.y)))
+        if (cell && cell.drawn)
+            cell.clickedThroughStatusTable()
+    }
     function statusPointerCame(cell) {
         statusPointerRow = cell.sourceRow
         showStatusTable(cell, false)
@@ -216,6 +240,7 @@ Rectangle {
             closeStatusTable()
             return
         }
+        ++statusOpening
         statusCell = cell
         statusSourceRow = row
         statusPinned = pinned
@@ -363,9 +388,11 @@ Rectangle {
         }
         contentItem: Column {
             spacing: 4
-            // a click on the table closes it (the click goes on to the cell beneath: the
-            // table takes no press)
-            TapHandler { onTapped: page.closeStatusTable() }
+            // a click on the table closes it and lands on the cell beneath
+            TapHandler {
+                onPressedChanged: if (pressed) page.statusTablePressed()
+                onTapped: function(eventPoint) { page.statusTableClicked(eventPoint.scenePosition) }
+            }
             Text {
                 objectName: "rdmStatusTitle"
                 text: PR.const_RDM_STATUS_TITLE
@@ -388,7 +415,10 @@ Rectangle {
                 Grid {
                     columns: 2
                     // a click on a list that scrolls
-                    TapHandler { onTapped: page.closeStatusTable() }
+                    TapHandler {
+                        onPressedChanged: if (pressed) page.statusTablePressed()
+                        onTapped: function(eventPoint) { page.statusTableClicked(eventPoint.scenePosition) }
+                    }
                     columnSpacing: 12
                     rowSpacing: 2
                     Repeater {
