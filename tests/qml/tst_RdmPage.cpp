@@ -1053,9 +1053,10 @@ private slots:
             }
             return coveredRow >= 0;
         }()), kWait);
+        // the current cell, and selected, as a click on it makes it
         auto coveredSelected = [&] {
             const QModelIndex current = selection->currentIndex();
-            return current.row() == coveredRow && current.column() == coveredColumn;
+            return current.row() == coveredRow && current.column() == coveredColumn && selection->isSelected(current);
         };
         auto covered = [&] { return drawnAt(coveredRow, coveredColumn); };
         QVERIFY(!coveredSelected());
@@ -1161,9 +1162,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(beneathCell() && sceneRect(content).adjusted(4, 4, -4, -4).contains(sceneRect(beneathCell()).center()),
                                  kWait);
         const QPoint place(beneathCell()->property("column").toInt(), beneathCell()->property("row").toInt());
+        // the current cell, and selected, as a click on it makes it
         auto beneathSelected = [&] {
             const QModelIndex current = selection->currentIndex();
-            return current.isValid() && QPoint(current.column(), current.row()) == place;
+            return current.isValid() && QPoint(current.column(), current.row()) == place && selection->isSelected(current);
         };
         QVERIFY(!beneathSelected());
 
