@@ -174,7 +174,7 @@ Rectangle {
     // The status table: the status messages of one fixture, beside its Status cell, while
     // the pointer is on the cell or, after a click on it (touch and keyboard users), until
     // a press elsewhere, Escape, another click on the cell or a click on the table itself
-    // (it lies over the cells below the cell; a click there closes it and goes on to the
+    // (it lies over the cells below the cell; a click there closes it and lands on the
     // cell beneath). It is the table of the fixture's source row: it follows that row
     // when rows before it go, is filled again when the row's status changes, and closes
     // when the row goes, when the list becomes empty, or when the cell it is shown beside
@@ -193,6 +193,70 @@ Rectangle {
     // the fixture whose Status cell the pointer is on (-1: none); a cell the view no
     // longer draws does not tell that the pointer left
     property int statusPointerRow: -1
+    // The cells' own word that the pointer left is not enough to end either: the view
+    // reuses a cell for another row or column while the pointer is still on it, and the
+    // word then comes from a cell that shows something else. So the pointer seen to move
+    // anywhere off that fixture's Status cell (another cell, the page around the table,
+    // out of the page, a press somewhere else) ends both. The pointer seen again where it
+    // rested (the view drawing anew beneath it) is no move.
+    property point statusPointerPlace: Qt.point(-1, -1)
+    function statusPointerMoved(scenePosition, onPage) {
+        if (onPage && scenePosition.x === statusPointerPlace.x && scenePosition.y === statusPointerPlace.y)
+            return
+        statusPointerPlace = onPage ? scenePosition : Qt.point(-1, -1)
+        var cell = onPage ? statusCellAt(scenePosition) : null
+        var row = cell ? cell.sourceRow : -1
+        if (statusHeldRow >= 0 && row !== statusHeldRow)
+            statusHeldRow = -1
+        if (statusPointerRow >= 0 && row !== statusPointerRow)
+            statusPointerRow = -1
+    }
+    // the cell the view draws at a point of the window, if any
+    function drawnCellAt(scenePosition) {
+        var view = table ? table.tableView : null
+        if (!view || !view.contains(view.mapFromItem(null, scenePosition.x, scenePosition.y)))
+            return null
+        var cell = view.itemAtCell(view.cellAtPosition(view.contentItem.mapFromItem(null, scenePosition.x, scenePosition.y)))
+        return cell && cell.drawn ? cell : null
+    }
+    function statusCellAt(scenePosition) {
+        var cell = drawnCellAt(scenePosition)
+        return cell && cell.isStatusCell ? cell : null
+    }
+    HoverHandler {
+        onPointChanged: page.statusPointerMoved(point.scenePosition, hovered)
+        onHoveredChanged: if (!hovered) page.statusPointerMoved(point.scenePosition, false)
+    }
+    // A click on the table closes it and lands on the cell beneath, as if the table were
+    // not there: another fixture's Status cell then opens that fixture's table in place of
+    // this one, an "OK" one opens none. The table takes the press from the cells (only the
+    // view's own pointer handling beneath hears of it), so it hands the click on to the
+    // cell drawn under the pointer. Both click handlers of the table (the list's, and the
+    // table's around it) hear of one click, in no set order: the first acts, and only on
+    // the opening its press found (statusOpening counts the openings). The view's own
+    // handling of the click makes the cell under it current and clears the selection; the
+    // cell takes the click once that click has been delivered, so that it is chosen as a
+    // direct click chooses it.
+    property int statusOpening: 0
+    property int statusPressedOpening: -1
+    property point statusClickPlace: Qt.point(-1, -1)
+    function statusTablePressed() {
+        statusPressedOpening = statusOpening
+    }
+    function statusTableClicked(scenePosition) {
+        if (statusPressedOpening !== statusOpening)
+            return
+        statusPressedOpening = -1
+        closeStatusTable()
+        statusClickPlace = scenePosition
+        statusClickOn.restart()
+    }
+    function passStatusTableClick() {
+        var cell = drawnCellAt(statusClickPlace)
+        if (cell)
+            cell.clickedThroughStatusTable()
+    }
+    Timer { id: statusClickOn; interval: 0; onTriggered: page.passStatusTableClick() }
     function statusPointerCame(cell) {
         statusPointerRow = cell.sourceRow
         showStatusTable(cell, false)
@@ -216,6 +280,7 @@ Rectangle {
             closeStatusTable()
             return
         }
+        ++statusOpening
         statusCell = cell
         statusSourceRow = row
         statusPinned = pinned
@@ -363,9 +428,11 @@ Rectangle {
         }
         contentItem: Column {
             spacing: 4
-            // a click on the table closes it (the click goes on to the cell beneath: the
-            // table takes no press)
-            TapHandler { onTapped: page.closeStatusTable() }
+            // a click on the table closes it and lands on the cell beneath
+            TapHandler {
+                onPressedChanged: if (pressed) page.statusTablePressed()
+                onTapped: function(eventPoint) { page.statusTableClicked(eventPoint.scenePosition) }
+            }
             Text {
                 objectName: "rdmStatusTitle"
                 text: PR.const_RDM_STATUS_TITLE
@@ -388,7 +455,10 @@ Rectangle {
                 Grid {
                     columns: 2
                     // a click on a list that scrolls
-                    TapHandler { onTapped: page.closeStatusTable() }
+                    TapHandler {
+                        onPressedChanged: if (pressed) page.statusTablePressed()
+                        onTapped: function(eventPoint) { page.statusTableClicked(eventPoint.scenePosition) }
+                    }
                     columnSpacing: 12
                     rowSpacing: 2
                     Repeater {

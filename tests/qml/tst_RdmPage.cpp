@@ -197,6 +197,52 @@ class TestRdmPage : public QObject
             QTest::mouseMove(m_page->window(), centreOf(item));
         return true;
     }
+    static QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+    // A frame drawn: when the pointer rests on a cell the view has just laid out, the cell
+    // hears of it at a frame.
+    void frameDrawn()
+    {
+        QQuickWindow *window = m_page->window();
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() > 0, kWait);
+    }
+    // Six fixtures labelled "<prefix> 0" to "<prefix> 5" from `first` on, the first ones
+    // with the status messages given and the others with none (added once: the rows of a
+    // data-driven case share them), shown alone, sorted by label, on the Service tab (the
+    // tab with the Status column).
+    void showStatusFixtures(qint64 first, const QString &prefix, int address, const QList<QList<StatusEntry>> &messages)
+    {
+        constexpr int count = 6;
+        auto *proxy = vm()->parameterTableSortFilterProxyModel();
+        const auto label = [&](int i) { return QStringLiteral("%1 %2").arg(prefix).arg(i); };
+        // no label chosen before (a filter that shows every fixture there is stays set)
+        call("clearFilters");
+        if (table()->getRowValueFromList(first) < 0)
+            for (int i = 0; i < count; ++i) {
+                const QList<StatusEntry> own = messages.value(i);
+                RdmRecordBuilder b(first + i);
+                b.connection("Orbanis Cable", USB_CABLE).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label(i))
+                    .modes(1, {"Basic"}, {16}).universe(1).address(quint16(address + i))
+                    .status(own.isEmpty() ? 0 : 1, own);
+                vm()->onNewFixtureParametersReceived(b.build());
+            }
+        QTRY_VERIFY_WITH_TIMEOUT(table()->getRowValueFromList(first + count - 1) >= 0, kWait);
+        for (int i = 0; i < count; ++i)
+            call("filterValueClicked", {3, label(i), true});
+        QTRY_COMPARE_WITH_TIMEOUT(proxy->rowCount(), count, kWait);
+        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
+        child("rdmTabBar")->setProperty("currentIndex", 9);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("tabName").toString(), QStringLiteral("Service"), kWait);
+    }
+    // The Status cell the view draws for a fixture at the moment, if any.
+    QQuickItem *statusCellOf(qint64 uid)
+    {
+        for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
+            if (c->property("sourceRow").toInt() == table()->getRowValueFromList(uid))
+                return c;
+        return nullptr;
+    }
     // Where the pointer rests between cases and a press lands that hits no cell.
     QPoint awayFromTheTable() { return child("rdmFilterHeader")->mapToScene(QPointF(10, 10)).toPoint(); }
     void resetPage()
@@ -963,33 +1009,17 @@ private slots:
     void clickedStatusTableCloses()
     {
         QFETCH(QString, way);
-        auto *proxy = vm()->parameterTableSortFilterProxyModel();
         auto *selection = vm()->parametersTableSelectionModel();
         QQuickWindow *window = m_page->window();
         // one fixture with messages, sorted first, and five without below it
         const qint64 first = 0x3100;
-        const auto label = [](int i) { return QStringLiteral("Cover %1").arg(i); };
-        if (table()->getRowValueFromList(first) < 0)
-            for (int i = 0; i < 6; ++i) {
-                RdmRecordBuilder b(first + i);
-                b.connection("Orbanis Cable", USB_CABLE).manufacturer("Tovrek").model("Beam 1").text(A::LABEL_ID, label(i))
-                    .modes(1, {"Basic"}, {16}).universe(1).address(quint16(200 + i))
-                    .status(i == 0 ? 1 : 0, i == 0 ? QList<StatusEntry>{{3, 0x0021, 0}, {4, 0x0001, 0}, {2, 0x0050, 0}}
-                                                   : QList<StatusEntry>{});
-                vm()->onNewFixtureParametersReceived(b.build());
-            }
-        QTRY_VERIFY_WITH_TIMEOUT(table()->getRowValueFromList(first + 5) >= 0, kWait);
-        for (int i = 0; i < 6; ++i)
-            call("filterValueClicked", {3, label(i), true});
-        QTRY_COMPARE_WITH_TIMEOUT(proxy->rowCount(), 6, kWait);
-        proxy->sort(A::LABEL_ID, Qt::AscendingOrder);
-        child("rdmTabBar")->setProperty("currentIndex", 9);
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->property("tabName").toString(), QStringLiteral("Service"), kWait);
+        showStatusFixtures(first, QStringLiteral("Cover"), 200, {{{3, 0x0021, 0}, {4, 0x0001, 0}, {2, 0x0050, 0}}});
+        if (QTest::currentTestFailed())
+            return;
 
         auto *popup = m_page->property("statusTable").value<QObject *>();
         auto opened = [&] { return popup->property("opened").toBool(); };
         auto pinned = [&] { return m_page->property("statusPinned").toBool(); };
-        auto sceneRect = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
         // the drawn cells, read anew each time: the view lays them out again as it likes
         auto drawnAt = [&](int row, int column) -> QQuickItem * {
             for (QQuickItem *c : cells())
@@ -997,19 +1027,7 @@ private slots:
                     return c;
             return nullptr;
         };
-        auto statusCell = [&]() -> QQuickItem * {
-            for (QQuickItem *c : cellsOfColumn(A::STATUS_ID))
-                if (c->property("sourceRow").toInt() == table()->getRowValueFromList(first))
-                    return c;
-            return nullptr;
-        };
-        // a frame drawn: when the pointer rests on a cell the view has just laid out, the
-        // cell hears of it at a frame
-        auto frameDrawn = [&] {
-            QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-            window->update();
-            QTRY_VERIFY_WITH_TIMEOUT(frames.size() > 0, kWait);
-        };
+        auto statusCell = [&] { return statusCellOf(first); };
         const QPoint away = awayFromTheTable();
         QTRY_VERIFY_WITH_TIMEOUT(statusCell() && statusCell()->property("shownText").toString() == QLatin1String("NOK"), kWait);
         QVERIFY(pointAtWhenDrawn(statusCell));
@@ -1035,9 +1053,10 @@ private slots:
             }
             return coveredRow >= 0;
         }()), kWait);
+        // the current cell, and selected, as a click on it makes it
         auto coveredSelected = [&] {
             const QModelIndex current = selection->currentIndex();
-            return current.row() == coveredRow && current.column() == coveredColumn;
+            return current.row() == coveredRow && current.column() == coveredColumn && selection->isSelected(current);
         };
         auto covered = [&] { return drawnAt(coveredRow, coveredColumn); };
         QVERIFY(!coveredSelected());
@@ -1072,6 +1091,93 @@ private slots:
         QVERIFY(!pinned());
         QTest::mouseMove(window, away);
         QTRY_VERIFY_WITH_TIMEOUT(!opened(), kWait);
+        selection->clear();
+    }
+
+    // A click on a table opened by a click lands on the cell beneath it, as if the table
+    // were not there. Over another fixture's "NOK" Status cell, that fixture's table opens
+    // in place of the first: one table, beside that cell, with that fixture's messages,
+    // kept as one opened by a click. Over an "OK" Status cell the table closes and none
+    // opens. The table's own handling of the click and the cell's come in no set order;
+    // the outcome is the same either way and still holds frames later.
+    void clickOnStatusTableOverAStatusCell_data()
+    {
+        QTest::addColumn<int>("beneath");      // the fixture whose Status cell the click lands on
+        QTest::addColumn<QStringList>("shown"); // the table's rows after it (none: closed)
+        QTest::newRow("a fixture with messages") << 1 << QStringList{"ERROR|STS_LAMP_DOUSED", "ADVISORY|STS_LOW_FLUID"};
+        QTest::newRow("a fixture without") << 2 << QStringList{};
+    }
+    void clickOnStatusTableOverAStatusCell()
+    {
+        QFETCH(int, beneath);
+        QFETCH(QStringList, shown);
+        auto *selection = vm()->parametersTableSelectionModel();
+        QQuickWindow *window = m_page->window();
+        // two fixtures with messages, sorted first, and four without below them
+        const qint64 first = 0x3200;
+        showStatusFixtures(first, QStringLiteral("Pair"), 300,
+                           {{{3, 0x0021, 0}, {4, 0x0001, 0}, {2, 0x0050, 0}}, {{4, 0x0011, 0}, {2, 0x0052, 0}}});
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList firstRows{"WARNING|STS_OVERTEMP", "ERROR|STS_CAL_FAIL", "ADVISORY|STS_READY"};
+
+        auto *popup = m_page->property("statusTable").value<QObject *>();
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        auto opened = [&] { return popup->property("opened").toBool(); };
+        auto firstCell = [&] { return statusCellOf(first); };
+        auto beneathCell = [&] { return statusCellOf(first + beneath); };
+        // The tables open at the moment (each of the window's pop-ups drawn), and what the
+        // status table shows: whose, beside which cell, how it was opened, its rows.
+        auto outcome = [&]() -> QString {
+            const QList<QQuickItem *> shownPopups = itemsWhere(window->contentItem(), [](QQuickItem *i) {
+                return i->inherits("QQuickPopupItem") && i->isVisible();
+            });
+            if (!opened())
+                return shownPopups.isEmpty() ? QStringLiteral("none open") : QStringLiteral("a pop-up drawn, none open");
+            const int row = m_page->property("statusSourceRow").toInt();
+            QQuickItem *beside = popup->property("parent").value<QQuickItem *>();
+            return QStringLiteral("%1 open: fixture %2 beside %3, %4, %5")
+                .arg(shownPopups.size())
+                .arg(row == table()->getRowValueFromList(first) ? QStringLiteral("first")
+                     : row == table()->getRowValueFromList(first + beneath) ? QStringLiteral("beneath")
+                                                                            : QString::number(row))
+                .arg(beside && beside == beneathCell() ? QStringLiteral("the cell beneath")
+                     : beside && beside == firstCell() ? QStringLiteral("the first cell")
+                                                       : QStringLiteral("another item"))
+                .arg(m_page->property("statusPinned").toBool() ? QStringLiteral("by a click") : QStringLiteral("on hover"))
+                .arg(QmlPageHost::statusTableRows(popup).join(QLatin1String("; ")));
+        };
+        auto expected = [&](const char *whose, const QString &beside, const QStringList &rows) {
+            return QStringLiteral("1 open: fixture %1 beside %2, by a click, %3").arg(QLatin1String(whose), beside, rows.join(QLatin1String("; ")));
+        };
+
+        QTRY_VERIFY_WITH_TIMEOUT(firstCell() && firstCell()->property("shownText").toString() == QLatin1String("NOK")
+                                     && beneathCell()
+                                     && beneathCell()->property("shownText").toString()
+                                            == QLatin1String(shown.isEmpty() ? "OK" : "NOK"),
+                                 kWait);
+        QVERIFY(pointAtWhenDrawn(firstCell));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome(), expected("first", QStringLiteral("the first cell"), firstRows), kWait);
+        // the table covers the middle of the Status cell beneath, once it is laid out
+        QTRY_VERIFY_WITH_TIMEOUT(beneathCell() && sceneRect(content).adjusted(4, 4, -4, -4).contains(sceneRect(beneathCell()).center()),
+                                 kWait);
+        const QPoint place(beneathCell()->property("column").toInt(), beneathCell()->property("row").toInt());
+        // the current cell, and selected, as a click on it makes it
+        auto beneathSelected = [&] {
+            const QModelIndex current = selection->currentIndex();
+            return current.isValid() && QPoint(current.column(), current.row()) == place && selection->isSelected(current);
+        };
+        QVERIFY(!beneathSelected());
+
+        QVERIFY(pointAtWhenDrawn(beneathCell));
+        // the click landed on the cell beneath
+        QTRY_VERIFY_WITH_TIMEOUT(beneathSelected(), kWait);
+        const QString after = shown.isEmpty() ? QStringLiteral("none open") : expected("beneath", QStringLiteral("the cell beneath"), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome(), after, kWait);
+        // and so it stays, with the pointer resting on that cell
+        frameDrawn();
+        frameDrawn();
+        QCOMPARE(outcome(), after);
         selection->clear();
     }
 

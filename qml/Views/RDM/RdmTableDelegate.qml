@@ -90,6 +90,19 @@ Rectangle {
     }
     // the press of this click closed the table this cell had opened
     property bool statusPressClosed: false
+    // A click on the status table over this cell lands here as a plain click (the table
+    // takes the press from the cell; it is another cell's table, never this one's).
+    function clickedThroughStatusTable() {
+        statusPressClosed = false
+        choose(Qt.NoModifier)
+        statusClicked()
+    }
+    function choose(modifiers) {
+        if (!selectionModel || !proxy)
+            return
+        var flags = (modifiers & Qt.ControlModifier) ? ItemSelectionModel.Toggle : ItemSelectionModel.ClearAndSelect
+        selectionModel.setCurrentIndex(proxy.index(row, column), flags)
+    }
     onIsStatusCellChanged: if (rdmPage) rdmPage.statusCellMoved(cell)
     Component.onDestruction: if (rdmPage) rdmPage.statusCellLeft(cell)
 
@@ -234,12 +247,7 @@ Rectangle {
         onContainsMouseChanged: cell.statusHovered(containsMouse)
         onPressed: cell.statusPressClosed = cell.rdmPage !== null && cell.isStatusCell && cell.rdmPage.statusCellPressed(cell)
         onClicked: function(mouse) {
-            if (cell.selectionModel && cell.proxy) {
-                var index = cell.proxy.index(cell.row, cell.column)
-                var flags = (mouse.modifiers & Qt.ControlModifier) ? ItemSelectionModel.Toggle
-                                                                   : ItemSelectionModel.ClearAndSelect
-                cell.selectionModel.setCurrentIndex(index, flags)
-            }
+            cell.choose(mouse.modifiers)
             cell.statusClicked()
         }
         onDoubleClicked: cell.openEditor()
