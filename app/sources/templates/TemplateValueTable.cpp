@@ -52,17 +52,6 @@ QVariant tvListed(const RDM_ConfigParameters &record, const Row &row)
     return listed ? tvNumber(record, row.cell) : tvUnlisted(entry, code);
 }
 
-// The text of the fixture's DMX mode as the RDM table composes it from a change record:
-// its number, description and footprint. A mode the fixture's list does not describe
-// keeps its number and footprint and has no description: never another mode's text.
-QString tvModeText(const PersonalityInfo &modes)
-{
-    const QString description = modes.current >= 1 && modes.current <= modes.descriptions.size()
-                                    ? modes.descriptions.at(modes.current - 1)
-                                    : QString();
-    return QStringLiteral("%1: %2 %3ch").arg(modes.current).arg(description).arg(modes.footprint);
-}
-
 bool tvMatches(const Row &row, quint16 heldPid)
 {
     return heldPid == TemplateParameterTable::heldPid(row.wirePid)
@@ -110,7 +99,7 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
             // A read gives no text for a mode it found no description of; empty, the
             // window would go on showing the template's mode as the fixture's.
             const PersonalityInfo &modes = record.personality.value;
-            return modes.modeText.isEmpty() ? tvModeText(modes) : modes.modeText;
+            return modes.modeText.isEmpty() ? RDM_ShownValue::modeText(modes) : modes.modeText;
         }
         case Value::Universe: return int(record.universe);
         case Value::Ipv4: return tvDotted(record.ipAddress.value) + QLatin1Char('.') + tvDotted(record.subnetMask.value);
@@ -183,7 +172,7 @@ QString TemplateValueTable::apply(RDM_ConfigParameters &record, const SetRDMPara
             p.footprint = *footprint;
             // Also for a mode the list does not describe: the text of the mode before
             // would show a mode the fixture left as its own.
-            p.modeText = tvModeText(p);
+            p.modeText = RDM_ShownValue::modeText(p);
             return name;
         }
         case Value::Universe:

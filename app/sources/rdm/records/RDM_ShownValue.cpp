@@ -1,5 +1,7 @@
 #include "rdm/records/RDM_ShownValue.h"
 
+#include "rdm/records/PersonalityInfo.h"
+
 const QString &RDM_ShownValue::notRead()
 {
     static const QString text = QStringLiteral("N/A");
@@ -14,6 +16,14 @@ bool RDM_ShownValue::curveStated(const RDM_Cell<DimmerCurveInfo> &curve)
 QString RDM_ShownValue::curveNumber(int number)
 {
     return QStringLiteral("Curve %1").arg(number);
+}
+
+QString RDM_ShownValue::modeText(const PersonalityInfo &modes)
+{
+    const QString description = modes.current >= 1 && modes.current <= modes.descriptions.size()
+                                    ? modes.descriptions.at(modes.current - 1)
+                                    : QString();
+    return QStringLiteral("%1: %2 %3ch").arg(modes.current).arg(description).arg(modes.footprint);
 }
 
 QString RDM_ShownValue::labelled(const RDM_ParameterCatalog::Entry &entry, qint64 code, bool *listed)

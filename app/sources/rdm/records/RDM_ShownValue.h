@@ -6,6 +6,8 @@
 #include "rdm/records/RDM_Cell.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 
+struct PersonalityInfo;
+
 // How the RDM table shows a fixture's value where it has no plain one: the text of a
 // value never read, whether a dimmer curve was stated, and the text of a code its list
 // may not hold. The template window shows the same values and follows these rules
@@ -23,6 +25,10 @@ public:
     // The text of a curve number of the fixture's own curve list (counted from 1) where
     // no name of that list can stand for it.
     static QString curveNumber(int number);
+    // The text of the fixture's current DMX mode: its number, description and footprint.
+    // A mode its list does not describe keeps its number and footprint with no
+    // description, never another mode's text.
+    static QString modeText(const PersonalityInfo &modes);
 
     // The text of `code` in a labelled column (Labels, LabelsOrLast, LabelsOrHex), as
     // the table shows it; `listed` (when given) says whether the list holds the code.

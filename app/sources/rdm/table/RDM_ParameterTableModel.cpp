@@ -1914,9 +1914,7 @@ void RDM_ParameterTableModel::applyPersonality(int row, const SetRDMParameter &c
                 m_slotListTexts[uidKey(m_rows.at(row).devUID.value)].remove(m_rows.at(row).subDevice);
             now.current = current;
             now.footprint = *footprint;
-            const QString description =
-                current != 0 && current <= now.descriptions.size() ? now.descriptions.at(current - 1) : QString();
-            now.modeText = QStringLiteral("%1: %2 %3ch").arg(current).arg(description).arg(*footprint);
+            now.modeText = RDM_ShownValue::modeText(now);
             storeHeadText(uidKey(m_rows.at(row).devUID.value), m_rows.at(row).subDevice, now.modeText);
             emit modeListAvailabilityChanged();
         }
