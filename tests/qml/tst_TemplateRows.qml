@@ -154,6 +154,10 @@ TestCase {
             { tag: "spin above its range", key: "Fixture ID", value: 70000, shown: null },
             { tag: "spin below its range", key: "DMX Start Address", value: 0, shown: null },
             { tag: "spin at its ends", key: "Fixture Length", value: 104, shown: 104 },
+            { tag: "contrast 0", key: "Display Contrast", value: 0, shown: null },
+            { tag: "contrast above 100", key: "Display Contrast", value: 101, shown: null },
+            { tag: "contrast at its lower end", key: "Display Contrast", value: 1, shown: 1 },
+            { tag: "contrast at its upper end", key: "Display Contrast", value: 100, shown: 100 },
             { tag: "label", key: "Fixture Label", value: "Stage Left", shown: "Stage Left" },
             { tag: "no value", key: "Fixture ID", value: undefined, shown: null }
         ]

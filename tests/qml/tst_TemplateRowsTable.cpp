@@ -119,8 +119,12 @@ void tst_TemplateRowsTable::windowValuesAreAccepted_data()
             ends = {0, row.value(QStringLiteral("entries")).toList().size() - 1};
         else if (control == QLatin1String("showId"))
             ends = {m_showIds.first(), m_showIds.last()};
-        else if (control == QLatin1String("contrast"))
-            ends = {m_contrastSteps.first(), m_contrastSteps.last()};
+        else if (control == QLatin1String("contrast")) {
+            // it holds a fixture's value anywhere in its range, its steps within it
+            ends = {row.value(QStringLiteral("min")), row.value(QStringLiteral("max"))};
+            QVERIFY(m_contrastSteps.first().toLongLong() >= ends[0].toLongLong());
+            QVERIFY(m_contrastSteps.last().toLongLong() <= ends[1].toLongLong());
+        }
         else
             continue;
         QTest::newRow(qPrintable(key)) << key << ends[0].toLongLong() << ends[1].toLongLong();

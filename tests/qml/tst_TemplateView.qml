@@ -467,8 +467,8 @@ TestCase {
     // without an entry, a mode or a colour temperature the lists lack, a curve number the
     // curve list lacks), or as its number where the table has no text naming it (a plain
     // list's code, a self test's number with no listed test); so does a number outside a
-    // spin box's range (never its nearest end) and an address whose mask is no prefix
-    // (as its eight numbers). A tick takes no
+    // ranged row's range (a spin box's or the contrast's 1..100; never its nearest end)
+    // and an address whose mask is no prefix (as its eight numbers). A tick takes no
     // value into the template and APPLY sends nothing while a ticked row has none. The
     // value the fixture reports later is shown and is the row's.
     //   read: what the table gives at first ("N/A" when not given), text: what the
@@ -504,6 +504,12 @@ TestCase {
             { tag: "number outside the range", key: "DMX Start Address", control: "tplSpin_DMX Start Address_field",
               shows: "placeholderText", read: 600, text: "600", refused: PR.const_TPL_VALUES_UNLISTED,
               report: 12, visible: "text", after: "12", stored: "12" },
+            { tag: "contrast 0", key: "Display Contrast", control: "tplSteps_Display Contrast_field",
+              shows: "placeholderText", read: 0, text: "0", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 32, visible: "text", after: "32", stored: "32" },
+            { tag: "contrast above 100", key: "Display Contrast", control: "tplSteps_Display Contrast_field",
+              shows: "placeholderText", read: 762, text: "762", refused: PR.const_TPL_VALUES_UNLISTED,
+              report: 100, visible: "text", after: "100", stored: "100" },
             { tag: "mask that is no prefix", key: "IP Address", control: "tplOctet_0", shows: "placeholderText",
               read: "2.1.0.5.255.0.255.0", text: "2.1.0.5.255.0.255.0", refused: PR.const_TPL_VALUES_UNLISTED,
               report: "2.1.0.5.255.0.0.0", visible: "text", after: "2", stored: "2.1.0.5.8" }

@@ -89,6 +89,19 @@ class TestTemplateViewLive : public QObject
         // laid out (the label row above it has its height) before anything is clicked
         QTRY_VERIFY(item(QStringLiteral("tplRow_Fixture ID"))->y() > 0);
     }
+    // APPLY clicked: the run succeeds, says so, and the fixture holds `held` under `pid`.
+    void applyGives(uint16_t pid, const QByteArray &held)
+    {
+        QSignalSpy done(m_hub.get(), &RDM_Configuration::settingTemplateDone);
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kTplViewLiveWait);
+        QCOMPARE(done[0][0].toBool(), true);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
+            QCOMPARE(m_rig.find(kTplViewLiveUid)->device(0).values.value(pid), held);
+        }
+        QTRY_VERIFY(text(QStringLiteral("tplStatusText")).startsWith(QStringLiteral("Successfully Applied Settings Template To ")));
+    }
     QString text(const QString &name)
     {
         QQuickItem *found = item(name);
@@ -101,7 +114,22 @@ private slots:
         RDM_MetaTypes::registerAll();
         m_rig.addFullFixture(kTplViewLiveUid, 0, 1);
         // its pan invert is never read: the fixture refuses it
-        m_rig.find(kTplViewLiveUid)->addFault(SimFault{SimFault::Nack, RDM_Pid::PAN_INVERT, 0x0006, 0});
+        SimRdmResponder *fixture = m_rig.find(kTplViewLiveUid);
+        fixture->addFault(SimFault{SimFault::Nack, RDM_Pid::PAN_INVERT, 0x0006, 0});
+        // its curves are its own four (the standard curve parameters alone), and it
+        // refuses to describe curve 2: the read keeps the other three names
+        fixture->removePid(RDM_Pid::DIMMER_CURVE);
+        QList<uint16_t> listed = fixture->supportedParameters();
+        listed.removeAll(RDM_Pid::DIMMER_CURVE);
+        fixture->setSupportedParameters(listed);
+        const SimRdmResponder::PidHandlers described = fixture->handlersOf(RDM_Pid::CURVE_DESCRIPTION);
+        fixture->setHandlers(RDM_Pid::CURVE_DESCRIPTION,
+                             {[described](SimRdmResponder &s, const SimRdm::Request &q) {
+                                  if (q.data.size() == 1 && quint8(q.data[0]) == 2)
+                                      return SimRdmResponder::Reply::nack(SimRdm::NR_DATA_OUT_OF_RANGE);
+                                  return described.get(s, q);
+                              },
+                              described.set});
         QVERIFY(m_rig.start());
         QmlPageHost::startRecording();
         m_engine = new QQmlApplicationEngine(this);
@@ -151,16 +179,10 @@ private slots:
         QVERIFY(click(QStringLiteral("tplApply_Fixture ID")));
         QTRY_VERIFY(item(QStringLiteral("tplSpin_Fixture ID_field"))->isEnabled());
         QVERIFY(type(QStringLiteral("tplSpin_Fixture ID_field"), QStringLiteral("91")));
-        QSignalSpy done(m_hub.get(), &RDM_Configuration::settingTemplateDone);
         QSignalSpy closed(view(), SIGNAL(navigateFcSubPage(QVariant)));
-        QVERIFY(click(QStringLiteral("tplMainButton")));
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, kTplViewLiveWait);
-        QCOMPARE(done[0][0].toBool(), true);
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_rig.mutex());
-            QCOMPARE(m_rig.find(kTplViewLiveUid)->device(0).values.value(RDM_Pid::FIXTURE_ID), QByteArray("\x00\x5b", 2));
-        }
-        QTRY_VERIFY(text(QStringLiteral("tplStatusText")).startsWith(QStringLiteral("Successfully Applied Settings Template To ")));
+        applyGives(RDM_Pid::FIXTURE_ID, QByteArray("\x00\x5b", 2));
+        if (QTest::currentTestFailed())
+            return;
         // the fixture's change record reaches the field through the template table
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("tplSpin_Fixture ID_field")), QStringLiteral("91"), kTplViewLiveWait);
         QVERIFY(click(QStringLiteral("tplMainButton")));
@@ -201,6 +223,40 @@ private slots:
         QVERIFY(click(QStringLiteral("tplCancelButton")));
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(!QFile::exists(DocumentsFolder::path() + QStringLiteral("/TempFile.json")));
+        table()->valueChanged(0, 0, false);
+        QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
+    }
+
+    // The fixture's curve list read without curve 2's description: the window shows the
+    // fixture's curve as its own, and the curve picked by the name offered is the one
+    // the fixture gets, not the one whose place that name took in the list.
+    void curvePickedIsTheCurveSent()
+    {
+        QCOMPARE(table()->rows().first().parameters.dimmerCurve.value.descriptions.size(), 3);
+        table()->valueChanged(0, 0, true);
+        table()->storeFixtureUID();
+        open(QStringLiteral("configure"), true);
+        QVERIFY(click(QStringLiteral("tplTab_2")));
+        QTRY_VERIFY(item(QStringLiteral("tplList_Dimmer Curve")));
+        QQuickItem *curve = item(QStringLiteral("tplList_Dimmer Curve"));
+        // the fixture starts on curve 2 of 4
+        QCOMPARE(curve->property("displayText").toString(), QStringLiteral("Curve 2"));
+        QVERIFY(click(QStringLiteral("tplApply_Dimmer Curve")));
+        QTRY_VERIFY(curve->isEnabled());
+        // curve 3, by whichever name the window gives it: the fixture's or its number
+        const QStringList offered = curve->property("model").toStringList();
+        int third = int(offered.indexOf(QStringLiteral("Inverse square")));
+        if (third < 0)
+            third = int(offered.indexOf(QStringLiteral("Curve 3")));
+        QVERIFY2(third >= 0, qPrintable(offered.join(QStringLiteral(", "))));
+        curve->setProperty("currentIndex", third);
+        QVERIFY(QMetaObject::invokeMethod(curve, "activated", Q_ARG(int, third)));
+        applyGives(RDM_Pid::CURVE, QByteArray("\x03\x04", 2));
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy closed(view(), SIGNAL(navigateFcSubPage(QVariant)));
+        QVERIFY(click(QStringLiteral("tplMainButton")));
+        QTRY_COMPARE(closed.size(), 1);
         table()->valueChanged(0, 0, false);
         QVERIFY2(QmlPageHost::problems().isEmpty(), qPrintable(QmlPageHost::problems().join('\n')));
     }

@@ -10,6 +10,7 @@
 #include "templates/TemplateValueTable.h"
 #include "hub/RDM_MetaTypes.h"
 #include "rdm/records/RDM_Pid.h"
+#include "rdm/records/RDM_ShownValue.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/table/RDM_ParameterTableModel.h"
 #include "rdm/table/RDM_ParametersVM.h"
@@ -78,6 +79,21 @@ void tplValLeaveOut(RDM_ConfigParameters &record, const QString &name)
         record.subnetMask.flags.setValid(false);
     else
         TemplateParameterTable::row(name)->cell.flagsIn(record)->setValid(false);
+}
+
+// The curve of a fixture with its own list of `names` (curve n at n - 1, on curve 1), as
+// the read leaves it: the flag untouched, and an empty name, a description the read
+// missed, left out (the read keeps the others, one after the other).
+void tplValCurvesRead(RDM_ConfigParameters &record, const QStringList &names)
+{
+    record.dimmerCurve = {};
+    DimmerCurveInfo &read = record.dimmerCurve.value;
+    read.hasCurveList = 1;
+    read.current = 1;
+    read.count = quint8(names.size());
+    for (const QString &n : names)
+        if (!n.isEmpty())
+            read.descriptions.append(n);
 }
 
 ModifiedFixture tplValRecord(qint64 uid, const QList<SetRDMParameter> &changes, int subDevice = 0)
@@ -300,10 +316,10 @@ private slots:
     //   column: the RDM table's column of the cell (-1: none), table: its text there
     //   curves: the dimmer curves the fixture's read named (empty: none, the built-in
     //   four are offered; an empty name stands for a description the read missed)
-    // A dimmer curve has no entry when the number is past the list offered, 0 on the
-    // fixture's own list (counted from 1), or any number while a description is missing
-    // (the names then stand at other places than their numbers). Its text names it as
-    // "Curve" and the number where the list is the fixture's own.
+    // A dimmer curve has no entry when the number is past the list offered (also one
+    // whose curves are offered by number, a description missed) or 0 on the fixture's
+    // own list (counted from 1). Its text names it as "Curve" and the number where the
+    // list is the fixture's own.
     void outsideTheLists_data()
     {
         QTest::addColumn<QString>("name");
@@ -350,7 +366,7 @@ private slots:
         curve("built-in curve 255", h(0x8310), "ff", "255", "", {});
         curve("own curve past the list", h(0x0343), "04", "Curve 4", "Fast", own);
         curve("own curve 0", h(0x0343), "00", "Curve 0", "Soft", own);
-        curve("own curve, a description missed", h(0x0343), "02", "Curve 2", "Curve 2",
+        curve("own curve past a list, a description missed", h(0x0343), "04", "Curve 4", "Curve 4",
               {QStringLiteral("Soft"), QString(), QStringLiteral("Fast")});
     }
     void outsideTheLists()
@@ -378,21 +394,17 @@ private slots:
         RDM_FixtureTemplateModel templates(nullptr);
         wireTemplateTable(vm, templates);
         RDM_ConfigParameters record = tplValRecordOf(77);
-        if (!curves.isEmpty()) {
-            // as the read leaves the curve of a fixture with its own list: the flag untouched
-            record.dimmerCurve = {};
-            DimmerCurveInfo &read = record.dimmerCurve.value;
-            read.hasCurveList = 1;
-            read.current = 1;
-            read.count = quint8(curves.size());
-            for (const QString &n : curves)
-                if (!n.isEmpty())
-                    read.descriptions.append(n);
-        }
+        if (!curves.isEmpty())
+            tplValCurvesRead(record, curves);
         vm.onNewFixtureParametersReceived(record);
         QCOMPARE(templates.rowCount(), 1);
-        if (!curves.isEmpty())
-            QCOMPARE(templates.getAvaialbeDimmerList(0), record.dimmerCurve.value.descriptions);
+        if (!curves.isEmpty()) {
+            // every curve is offered: by its description, or all by number when one was missed
+            const QStringList offered = templates.getAvaialbeDimmerList(0);
+            QCOMPARE(offered.size(), curves.size());
+            if (!curves.contains(QString()))
+                QCOMPARE(offered, curves);
+        }
         QSignalSpy modified(&templates, &RDM_FixtureTemplateModel::valueModified);
         vm.onReceivedModifiedParameters(tplValRecord(77, {tplValChange(pid, data)}));
         QCOMPARE(modified.count(), 1);
@@ -407,6 +419,65 @@ private slots:
         rdmTable.onNewFixtureParametersReceived(templates.rows().first().parameters);
         QCOMPARE(rdmTable.data(rdmTable.index(0, column), RDM_ParameterTableModel::ParameterValueRole),
                  QVariant(table));
+    }
+
+    // The window offers a fixture's dimmer curves by name and keeps the place of the one
+    // picked; the apply sends the curve number behind that place (the place plus 1 on
+    // the fixture's own list, counted from 1; the place itself on the built-in list). A
+    // name offered stands for the curve whose number a pick of it sends: the fixture's
+    // own name for that number, or "Curve" and the number. And each curve the fixture
+    // reports shows under the name of its own number, where a tick keeps it.
+    //   names: the fixture's curve n at n - 1; an empty name is a description the read
+    //   missed. Empty: the maker's parameter, with the built-in curves.
+    void curveNamesStandForTheirNumbers_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        const QString soft = QStringLiteral("Soft"), smooth = QStringLiteral("Smooth"), fast = QStringLiteral("Fast"),
+                      snap = QStringLiteral("Snap");
+        QTest::newRow("own list, every description") << QStringList{soft, smooth, fast, snap};
+        QTest::newRow("own list, curve 2 not described") << QStringList{soft, QString(), fast, snap};
+        QTest::newRow("own list, curve 1 not described") << QStringList{QString(), smooth, fast, snap};
+        QTest::newRow("own list, last curve not described") << QStringList{soft, smooth, fast, QString()};
+        QTest::newRow("own list, no description") << QStringList{QString(), QString()};
+        QTest::newRow("built-in curves") << QStringList();
+    }
+    void curveNamesStandForTheirNumbers()
+    {
+        QFETCH(QStringList, names);
+        const bool own = !names.isEmpty();
+        RDM_ConfigParameters record = tplValRecordOf(77);
+        if (own)
+            tplValCurvesRead(record, names);
+        else
+            names = DimmerCurveInfo::builtInCurveNames();
+        const int first = own ? 1 : 0;
+        const quint16 pid = h(own ? RDM_Pid::CURVE : RDM_Pid::DIMMER_CURVE);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.onNewFixtureParametersReceived(tplValRowOf(record));
+        const QStringList offered = table.getAvaialbeDimmerList(0);
+        for (int place = 0; place < offered.size(); ++place) {
+            TemplateParameterEncoding::State state;
+            const TemplateParameterEncoding::Request sent = TemplateParameterEncoding::encode(
+                ApplyParameter{pid, QStringLiteral("Dimmer Curve"), QString::number(place)}, state);
+            QCOMPARE(sent.kind, TemplateParameterEncoding::Request::Kind::Send);
+            QCOMPARE(sent.data.size(), 1);
+            const int number = quint8(sent.data[0]);
+            const QString named = names.value(number - first);
+            QVERIFY2(offered[place] == RDM_ShownValue::curveNumber(number) || (!named.isEmpty() && offered[place] == named),
+                     qPrintable(QStringLiteral("\"%1\" sends curve %2").arg(offered[place]).arg(number)));
+        }
+        // every curve of the fixture can be picked
+        QCOMPARE(offered.size(), names.size());
+        for (int number = first; number < first + names.size(); ++number) {
+            table.onModifiedParametersReceived(tplValRecord(77, {tplValChange(pid, QByteArray(1, char(number)))}));
+            // the window keeps the place of the number the table reads
+            const QVariant value = table.getCurrentValue(0, QStringLiteral("Dimmer Curve"));
+            QCOMPARE(value.typeId(), QMetaType::Int);
+            QCOMPARE(value.toInt(), number);
+            const QString shown = offered.value(number - first);
+            QVERIFY2(shown == RDM_ShownValue::curveNumber(number) || shown == names[number - first],
+                     qPrintable(QStringLiteral("curve %1 shows as \"%2\"").arg(number).arg(shown)));
+        }
     }
 
     // The window lists a fixture's self tests and keeps the place of one; the fixture

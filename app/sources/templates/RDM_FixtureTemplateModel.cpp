@@ -599,8 +599,7 @@ QStringList RDM_FixtureTemplateModel::getAvaialbeDimmerList(int row) const
 {
     if (!inRange(row))
         return {};
-    const DimmerCurveInfo &curve = m_rows[row].parameters.dimmerCurve.value;
-    return curve.hasCurveList ? curve.descriptions : DimmerCurveInfo::builtInCurveNames();
+    return TemplateValueTable::curveNames(m_rows[row].parameters.dimmerCurve.value);
 }
 
 QStringList RDM_FixtureTemplateModel::getSelfTestList(int row) const

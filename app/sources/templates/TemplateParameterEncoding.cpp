@@ -4,6 +4,7 @@
 
 #include "templates/Ipv4Sequence.h"
 #include "templates/TemplateParameterTable.h"
+#include "templates/TemplateValueTable.h"
 #include "rdm/table/RDM_ParameterEditRules.h"
 #include "rdm/records/RDM_ParameterCatalog.h"
 #include "rdm/records/RDM_Pid.h"
@@ -169,13 +170,15 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
         if (v == 2)
             return TemplateParameterEncodingDetail::skip();
         return TemplateParameterEncodingDetail::send(pid, QByteArray(5, char(0)));
-    case TemplateParameterEncodingDetail::E::DimmerCurve:
-        if (pid == RDM_Pid::held(RDM_Pid::CURVE)) {
-            if (v > 254)
-                return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 0..254"));
-            return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v + 1)));
-        }
-        return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(v)));
+    case TemplateParameterEncodingDetail::E::DimmerCurve: {
+        // The template keeps the place in the window's list of curves; the fixture takes
+        // the curve number behind it (the standard curve PID goes with the fixture's own
+        // list).
+        const qint64 number = v + TemplateValueTable::firstCurveNumber(pid == RDM_Pid::held(RDM_Pid::CURVE));
+        if (number > 255)
+            return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 0..254"));
+        return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(number)));
+    }
     case TemplateParameterEncodingDetail::E::DcOutput:
         return TemplateParameterEncodingDetail::send(pid, TemplateParameterEncoding::bytesOf({char(tableRow ? tableRow->dcOutput : 0), char(v)}));
     case TemplateParameterEncodingDetail::E::Position: {

@@ -104,17 +104,15 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         case Value::Universe: return int(record.universe);
         case Value::Ipv4: return tvDotted(record.ipAddress.value) + QLatin1Char('.') + tvDotted(record.subnetMask.value);
         case Value::Curve: {
-            // The window lists the fixture's own curves, numbered from 1, or else the four
-            // built-in ones, from 0. A number without an entry there (past the list, 0 on
-            // the fixture's own list, any number of a list missing a description, whose
-            // places are then not its numbers) reads as the fixture's number, a text.
+            // A number without an entry in the window's list (past it, 0 on the fixture's
+            // own list) reads as the fixture's number, a text.
             const DimmerCurveInfo &curve = record.dimmerCurve.value;
             const int number = curve.current;
-            if (curve.hasCurveList == 0)
-                return number < DimmerCurveInfo::builtInCurveNames().size() ? QVariant(number)
-                                                                            : tvUnlisted(nullptr, number);
-            const bool listed = curve.descriptions.size() == curve.count && number >= 1 && number <= curve.count;
-            return listed ? QVariant(number) : QVariant(RDM_ShownValue::curveNumber(number));
+            const bool ownList = curve.hasCurveList != 0;
+            const int place = number - firstCurveNumber(ownList);
+            if (place >= 0 && place < curveNames(curve).size())
+                return number;
+            return ownList ? QVariant(RDM_ShownValue::curveNumber(number)) : tvUnlisted(nullptr, number);
         }
         case Value::SelfTest: {
             // The window lists the fixture's tests and the template keeps the place of
@@ -129,6 +127,18 @@ QVariant TemplateValueTable::currentValue(const RDM_ConfigParameters &record, co
         }
     }
     return {};
+}
+
+QStringList TemplateValueTable::curveNames(const DimmerCurveInfo &curve)
+{
+    if (curve.hasCurveList == 0)
+        return DimmerCurveInfo::builtInCurveNames();
+    if (curve.descriptions.size() == curve.count)
+        return curve.descriptions;
+    QStringList numbered;
+    for (int place = 0; place < curve.count; ++place)
+        numbered.append(RDM_ShownValue::curveNumber(place + firstCurveNumber(true)));
+    return numbered;
 }
 
 QString TemplateValueTable::apply(RDM_ConfigParameters &record, const SetRDMParameter &change)

@@ -27,4 +27,15 @@ public:
     static QString apply(RDM_ConfigParameters &record, const SetRDMParameter &change);
     // Every name of the parameter table that has a value of the fixture, in table order.
     static QStringList names();
+
+    // The dimmer curves the window offers for `curve`, and the one rule that ties a place
+    // in that list to a curve number, for what the window shows, what a pick stores (the
+    // place) and what the apply sends: the place plus the list's first number. The
+    // fixture's own list counts from 1 (the standard curve parameter's numbering), the
+    // built-in list of the maker's parameter from 0. A read that missed a description
+    // keeps the others one after the other, so none of them is known to stand at its
+    // number: each curve of such a list is then offered as "Curve" and its number, as
+    // the RDM table names a curve it cannot name.
+    static QStringList curveNames(const DimmerCurveInfo &curve);
+    static int firstCurveNumber(bool ownList) { return ownList ? 1 : 0; }
 };

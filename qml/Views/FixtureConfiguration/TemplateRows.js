@@ -42,8 +42,9 @@ function tintEntries() {
 
 // One row: its section, the template's parameter key and its control:
 //   kind "text" (max characters), "spin" (min, max), "list" (entries, or `from` one of
-//   the window's lists "dmxModes", "dimmerModes", "selfTests"), "showId", "contrast",
-//   "ip" (address and mask rows), "check" (the tick box alone);
+//   the window's lists "dmxModes", "dimmerModes", "selfTests"), "showId", "contrast"
+//   (min, max: the values the apply takes, wider than its steps), "ip" (address and
+//   mask rows), "check" (the tick box alone);
 //   incr: "check" or "address" for the Patch section's auto-increment boxes;
 //   fixture: how the fixture's current value maps onto the control (default: as is).
 function r(section, key, param) {
@@ -98,7 +99,7 @@ var rows = [
     r(4, "Display Show Errors", list(PR.const_RDM_SHOW_ERRORS)),
     r(4, "Display Rotation", list(PR.const_RDM_DISPLAY_ROTATION)),
     r(4, "Display Level", spin(10, 100)),
-    r(4, "Display Contrast", { kind: "contrast" }),
+    r(4, "Display Contrast", { kind: "contrast", min: 1, max: 100 }),
     r(5, "Power Limit", list(PR.const_RDM_POWER_LIMIT)),
     r(5, "Hibernation", list(PR.const_RDM_OFF_ON)),
     r(5, "DMX Lost Mode", list(PR.const_RDM_DMX_LOST)),
@@ -241,8 +242,8 @@ function ipFieldsOfValue(text) {
 
 // What the control shows for the fixture's current value (getCurrentValue); null
 // when the value does not map onto the control: a list's value it has no entry for, a
-// number outside a spin box's range (never the nearest end, which the fixture does not
-// hold), an address whose mask is no prefix.
+// number outside a ranged row's range (a spin box, the contrast; never the nearest end,
+// which the fixture does not hold), an address whose mask is no prefix.
 // ctx: { dmxModes, curveFromOne } (curves counted from 1 on the standard parameter).
 function shownFromFixture(row, value, ctx) {
     if (value === undefined || value === null)
@@ -288,7 +289,7 @@ function shownFromFixture(row, value, ctx) {
     var n = Number(value)
     if (isNaN(n))
         return null
-    if (row.kind === "spin" && (n < row.min || n > row.max))
+    if (row.min !== undefined && (n < row.min || n > row.max))
         return null
     return n
 }
