@@ -20,6 +20,7 @@
 #include "library/ParseXML.h"
 #include "platform/ApplicationFolder.h"
 #include "HeldExportCopy.h"
+#include "TestEnvironment.h"
 #include "TestLog.h"
 
 // Package export and release notes of the firmware page, on packages made here.
@@ -258,7 +259,29 @@ bool copyAndWait(Controller *controller, const std::function<void()> &copy)
     copy();
     return QTest::qWaitFor([&] { return tfw.count() + mu3.count() + exists.count() + failed.count() > 0; }, 120000);
 }
+
+// Every file and folder below root, hidden ones too, as "path=bytes" or "path/", sorted.
+QStringList exportTree(const QString &root)
+{
+    QStringList tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        tree.append(it.fileInfo().isDir() ? name + '/' : name + '=' + QString::fromUtf8(read(path)));
+    }
+    tree.sort();
+    return tree;
+}
+// What on a stick keeps an export from changing it: locks (true) or frees it again.
+struct StickLock
+{
+    bool (*set)(const QString &exportFolder, bool locked);
+};
 } // namespace
+
+Q_DECLARE_METATYPE(StickLock)
 
 class TestControllerExport : public QObject
 {
@@ -1380,6 +1403,68 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.at(0).at(0).toString().contains("bank.zip"), qPrintable(errors.at(0).at(0).toString()));
         QCOMPARE(controller->getFolderContents(stick), QStringList{"earlier.txt"});
+    }
+
+    // A zip bank exported again over an earlier export of it on the stick, where one
+    // earlier file cannot be replaced (marked immutable) or one folder takes no file: the
+    // export is told as failed and names the bank, and the folder is left as it was, not
+    // a mix of the two exports: every earlier file keeps its bytes, and no file of the
+    // new bank stays beside them. Its files are many, so that some are moved before the
+    // one that cannot be, in whatever order the file system lists them.
+    void bankOverAnEarlierExportIsPutInPlaceWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<StickLock>("lock");
+        QTest::newRow("an earlier file that cannot be replaced")
+            << StickLock{[](const QString &folder, bool locked) {
+                   return TestEnvironment::setImmutable(folder + "/f15.bin", locked);
+               }};
+        QTest::newRow("a folder that takes no file")
+            << StickLock{[](const QString &folder, bool locked) {
+                   return TestEnvironment::setFolderWritable(folder + "/dir", !locked);
+               }};
+    }
+    void bankOverAnEarlierExportIsPutInPlaceWholeOrNotAtAll()
+    {
+        QFETCH(StickLock, lock);
+        QTemporaryDir made, out;
+        QList<QPair<QByteArray, QByteArray>> entries;
+        const QString stick = out.filePath("stick");
+        const QString folder = stick + "/K 1.0";
+        for (int i = 0; i < 30; ++i) {
+            const QByteArray name = QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+            entries.append(qMakePair(name, "new " + name));
+            writeFile(folder + '/' + QString::fromUtf8(name), "old " + name);
+        }
+        entries.append(qMakePair(QByteArray("dir/"), QByteArray()));
+        entries.append(qMakePair(QByteArray("dir/b.bin"), QByteArray("new b")));
+        entries.append(qMakePair(QByteArray("added.bin"), QByteArray("only in the new bank")));
+        writeFile(folder + "/dir/b.bin", "old b");
+        const QString bank = writeFile(made.filePath("S/K/1.0/bank.zip"), makeZip(entries));
+        QVERIFY(!bank.isEmpty());
+        const QStringList before = exportTree(stick);
+        if (!lock.set(folder, true))
+            QSKIP("nothing here keeps a file from being replaced (no immutable mark, or rights ignored)");
+        auto unlock = qScopeGuard([&] { lock.set(folder, false); });
+
+        QSignalSpy copied(controller, &Controller::mu3Copied);
+        QSignalSpy failed(controller, &Controller::copyFailed);
+        QSignalSpy errors(controller, &Controller::error);
+        QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(bank, stick, true); }));
+        QCOMPARE(copied.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        const QString told = errors.at(0).at(0).toString();
+        QVERIFY2(told.startsWith("bank.zip was not exported"), qPrintable(told));
+        QCOMPARE(exportTree(stick), before);
+
+        // Freed again, the same export goes through whole.
+        QVERIFY(lock.set(folder, false));
+        QVERIFY(copyAndWait(controller, [&] { controller->copyZIP(bank, stick, true); }));
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(read(folder + "/f15.bin"), QByteArray("new f15.bin"));
+        QCOMPARE(read(folder + "/dir/b.bin"), QByteArray("new b"));
+        QCOMPARE(read(folder + "/added.bin"), QByteArray("only in the new bank"));
+        QCOMPARE(exportTree(stick).size(), before.size() + 1);
     }
 
     // A stick may come with symbolic links already on it, under the very names an export

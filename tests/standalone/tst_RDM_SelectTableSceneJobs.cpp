@@ -1068,6 +1068,60 @@ private slots:
         QCOMPARE(texts.first().contains(StandAlone_Commands::givenUpText()), givenUp);
     }
 
+    // The program closes while the erase blanks the first of two ticked fixtures: the
+    // erase stops there. The first is named with the scenes it did not reach, the second
+    // as not erased, both only as stopped by the close: neither refused anything, so
+    // neither is named as a fixture whose scenes could not be erased. Both stay ticked.
+    void eraseStoppedByTheCloseNamesWhatItDidNotReach()
+    {
+        constexpr int kScenes = 10;
+        Rig rig;
+        rig.largestA = kScenes;
+        rig.largestB = kScenes;
+        QVERIFY(rig.build(kScenes, kScenes));
+        QVERIFY(rig.fill(kJobsA, 3));
+        QVERIFY(rig.fill(kJobsB, 3));
+        RDM_SelectTableModel *t = rig.table.get();
+        rig.eraseOnJobs();
+        t->valueChanged(0, 0, true);
+        t->valueChanged(1, 0, true);
+        QVERIFY(rig.settle());
+        {
+            // The close comes as the first fixture takes its third blank preset.
+            std::lock_guard<std::recursive_mutex> lock(rig.rig.mutex());
+            const SimRdmResponder::PidHandlers own = rig.fixtureA->handlersOf(RDM_Pid::CAPTURE_PRESET);
+            rig.fixtureA->setHandlers(RDM_Pid::CAPTURE_PRESET,
+                                      {own.get, [own, t](SimRdmResponder &r, const SimRdm::Request &q) {
+                                           if (q.data.size() >= 2 && q.data.at(0) == 0 && q.data.at(1) == 3)
+                                               t->stopSceneJobs();
+                                           return own.set(r, q);
+                                       }});
+        }
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        FailureTexts failures(t);
+        const auto stopped = qScopeGuard([t] {
+            t->stopSceneJobs();
+            t->waitForJobs();
+        });
+        t->eraseFixture(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
+                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
+                                 60000);
+        QCoreApplication::sendPostedEvents(t);
+        QCOMPARE(deleted.size(), 0);
+        const QString a = QString::number(kJobsA, 16);
+        const QString b = QString::number(kJobsB, 16);
+        QCOMPARE(failures.taken(),
+                 QStringList{QStringLiteral("The erase was stopped as Orbanis closed; not done: Spot 81 (%1): scene(s) "
+                                            "4 to %2 not erased, Spot 82 (%3): not erased.")
+                                 .arg(a)
+                                 .arg(kScenes)
+                                 .arg(b)});
+        // The second fixture was sent nothing of the erase.
+        QCOMPARE(rig.b->state().available, quint16(3));
+    }
+
     // The fetch gives up a fixture silent on everything (gone from the rig after it was
     // taken into the editor) after a few requests it answered none of: it is asked for
     // no more of its presets, its scenes are kept as not read, and it is named with

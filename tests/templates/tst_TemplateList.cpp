@@ -11,6 +11,7 @@
 #include "templates/TemplateFileList.h"
 #include "hub/RDM_MetaTypes.h"
 #include "RdmRecordBuilder.h"
+#include "TestEnvironment.h"
 #include "TestLog.h"
 #include "utility/DocumentsFolder.h"
 
@@ -54,7 +55,14 @@ QByteArray tplListRead(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// What on a stick keeps an export from writing one template: locks (true) or frees it.
+struct TplListLock
+{
+    bool (*set)(const QString &exportFolder, bool locked);
+};
 } // namespace
+Q_DECLARE_METATYPE(TplListLock)
 
 class TestTemplateList : public QObject
 {
@@ -372,6 +380,58 @@ private slots:
                  QStringList({"T_Spot_A.json: the folder to export into cannot be made",
                               "T_Spot_B.json: the folder to export into cannot be made",
                               "T_Spot_C.json: the folder to export into cannot be made"}));
+    }
+
+    // The stick takes some templates and not one of them (its earlier copy cannot be
+    // replaced, or its folder takes no file): the export fails, names that template with
+    // why and no other, and the others are in the folder; the one not written keeps its
+    // earlier copy. Holds as root (the immutable mark stops root too).
+    void exportNamesATemplateTheStickDidNotTake_data()
+    {
+        QTest::addColumn<TplListLock>("lock");
+        QTest::addColumn<QString>("out");  // below the export folder
+        QTest::newRow("an earlier copy that cannot be replaced")
+            << TplListLock{[](const QString &folder, bool locked) {
+                   return TestEnvironment::setImmutable(folder + "/T_Spot_A.json", locked);
+               }}
+            << QString();
+        QTest::newRow("a folder that takes no file")
+            << TplListLock{[](const QString &folder, bool locked) {
+                   return TestEnvironment::setFolderWritable(folder + "/sub", !locked);
+               }}
+            << QStringLiteral("/sub");
+    }
+    void exportNamesATemplateTheStickDidNotTake()
+    {
+        QFETCH(TplListLock, lock);
+        QFETCH(QString, out);
+        QTemporaryDir stick;
+        QVERIFY(stick.isValid());
+        QVERIFY(QDir().mkpath(stick.path() + "/sub"));
+        const QString folder = stick.path() + out;
+        addExportTemplates("T_Spot_B.json", folder);
+        RDM_FixtureTemplateModel table(nullptr);
+        table.checkForTemplatesListAndUpdate();
+        for (int row = 0; row < 3; ++row)
+            table.selectTemplate(true, false, row);
+        if (!lock.set(stick.path(), true))
+            QSKIP("nothing here keeps a file from being written (no immutable mark, or rights ignored)");
+        auto unlock = qScopeGuard([&] { lock.set(stick.path(), false); });
+        QCOMPARE(table.exportSelectedTemplate(QUrl::fromLocalFile(folder).toString(), true), 0);
+        QVERIFY(table.getKeptExports().isEmpty());
+        const QStringList failed = table.getFailedExports();
+        const QStringList notTaken = out.isEmpty() ? QStringList{"T_Spot_A.json"}
+                                                   : QStringList{"T_Spot_A.json", "T_Spot_B.json", "T_Spot_C.json"};
+        QCOMPARE(failed.size(), notTaken.size());
+        for (int i = 0; i < failed.size(); ++i)
+            QVERIFY2(failed.at(i).startsWith(notTaken.at(i) + ": the copy failed ("), qPrintable(failed.at(i)));
+        QCOMPARE(tplListRead(folder + "/T_Spot_A.json"), QByteArray("old"));
+        QCOMPARE(QFileInfo::exists(folder + "/T_Spot_B.json"), out.isEmpty());
+        QCOMPARE(QFileInfo::exists(folder + "/T_Spot_C.json"), out.isEmpty());
+        if (out.isEmpty()) {
+            QCOMPARE(tplListRead(folder + "/T_Spot_B.json"), QByteArray("b"));
+            QCOMPARE(tplListRead(folder + "/T_Spot_C.json"), QByteArray("c"));
+        }
     }
 
     void importFiles()

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <cstdio>
@@ -164,17 +165,30 @@ bool PackageExport::extractSafely(FolderCompressor &compressor, const QString &a
                           .arg(name));
     }
     QString link;
-    if (!moveTreeInto(work.path(), target.absoluteFilePath(), &link))
-        return refuse(link.isEmpty() ? QStringLiteral("%1 was not exported: its files could not be put in place in %2.")
-                                           .arg(name, target.absoluteFilePath())
-                                     : linkRefusal(name, link));
+    QStringList notPutBack;
+    if (!moveTreeInto(work.path(), target.absoluteFilePath(), &link, &notPutBack)) {
+        if (!link.isEmpty())
+            return refuse(linkRefusal(name, link));
+        if (notPutBack.isEmpty())
+            return refuse(QStringLiteral("%1 was not exported: its files could not be put in place in %2.")
+                              .arg(name, target.absoluteFilePath()));
+        // The user learns which files to look at; a long list is cut short (the log
+        // names each).
+        constexpr qsizetype kNamed = 10;
+        QString named = notPutBack.mid(0, kNamed).join(QStringLiteral(", "));
+        if (notPutBack.size() > kNamed)
+            named += QStringLiteral(" and %1 more").arg(notPutBack.size() - kNamed);
+        return refuse(QStringLiteral("%1 was not exported whole: its files could not be put in place in %2, and %3 "
+                                     "could not be put back as they were.")
+                          .arg(name, target.absoluteFilePath(), named));
+    }
     if (!DiskSync::syncFilesystem(folder))
         return refuse(QStringLiteral("%1 was not exported: its files could not be written to %2 for certain.")
                           .arg(name, target.absoluteFilePath()));
     return true;
 }
 
-bool PackageExport::moveTreeInto(const QString &from, const QString &to, QString *link)
+bool PackageExport::moveTreeInto(const QString &from, const QString &to, QString *link, QStringList *notPutBack)
 {
     if (QFileInfo(to).isSymLink()) {
         LOG_ERROR("Export folder is a link, not written through:", to);
@@ -207,25 +221,90 @@ bool PackageExport::moveTreeInto(const QString &from, const QString &to, QString
         }
         (entry.isDir() ? folders : files).append(relative);
     }
-    if (!QDir().mkpath(to)) {
+    // A file that cannot be put in place half-way (an earlier copy that cannot be
+    // replaced, a folder of the stick that takes no file, a full stick) must not leave
+    // the folder a mix of the earlier export and this one: what was moved is moved back.
+    // Each earlier file is kept aside in a folder beside the target (the same file
+    // system) until the whole tree is in; a stick without hard links rules out linking.
+    const QFileInfo target(QDir::cleanPath(to));
+    QTemporaryDir aside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".old.XXXXXX"));
+    if (!aside.isValid()) {
+        LOG_ERROR("Export: no folder beside the target keeps its earlier files:", to);
+        return false;
+    }
+    QStringList madeFolders;
+    struct Placed
+    {
+        QString target;
+        QString kept; // the earlier file, set aside; empty when there was none
+    };
+    QList<Placed> placed;
+    const auto putBack = [&] {
+        QStringList left;
+        for (auto p = placed.crbegin(); p != placed.crend(); ++p) {
+            const bool back = p->kept.isEmpty()
+                ? QFile::remove(p->target)
+                : std::rename(QFile::encodeName(p->kept).constData(), QFile::encodeName(p->target).constData()) == 0;
+            if (!back) {
+                LOG_ERROR("Export: a file could not be put back as it was:", p->target, p->kept);
+                QString name = QDir(to).relativeFilePath(p->target);
+                // The earlier copy stays where it was set aside, never removed with it.
+                if (!p->kept.isEmpty()) {
+                    aside.setAutoRemove(false);
+                    name += QStringLiteral(" (its earlier copy is kept as %1)").arg(p->kept);
+                }
+                left.append(name);
+            }
+        }
+        for (auto f = madeFolders.crbegin(); f != madeFolders.crend(); ++f)
+            QDir().rmdir(*f);
+        if (notPutBack)
+            *notPutBack = left;
+        return false;
+    };
+    const auto makeFolder = [&](const QString &path) {
+        if (QFileInfo(path).isDir())
+            return true;
+        if (!QDir().mkdir(path)) {
+            LOG_ERROR("Export folder cannot be made:", path);
+            return false;
+        }
+        madeFolders.append(path);
+        return true;
+    };
+    if (!target.isDir() && !QDir().mkpath(to)) {
         LOG_ERROR("Export folder cannot be made:", to);
         return false;
     }
+    if (!target.isDir())
+        madeFolders.append(to);
+    // A folder sorts before every path below it.
+    std::sort(folders.begin(), folders.end());
     for (const QString &relative : std::as_const(folders)) {
-        if (!QDir().mkpath(to + QLatin1Char('/') + relative)) {
-            LOG_ERROR("Export folder cannot be made:", to, relative);
-            return false;
-        }
+        if (!makeFolder(to + QLatin1Char('/') + relative))
+            return putBack();
     }
-    for (const QString &relative : std::as_const(files)) {
-        const QString target = to + QLatin1Char('/') + relative;
-        // rename(2) replaces an earlier file of that name in one step.
-        if (std::rename(QFile::encodeName(from + QLatin1Char('/') + relative).constData(),
-                        QFile::encodeName(target).constData())
-            != 0) {
-            LOG_ERROR("Exported file cannot be put in place:", target, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString there = to + QLatin1Char('/') + files.at(i);
+        Placed p{there, QString()};
+        if (QFileInfo::exists(there)) {
+            p.kept = aside.filePath(QString::number(i));
+            if (std::rename(QFile::encodeName(there).constData(), QFile::encodeName(p.kept).constData()) != 0) {
+                LOG_ERROR("Exported file's earlier copy cannot be replaced:", there,
+                          QString::fromLocal8Bit(std::strerror(errno)));
+                return putBack();
+            }
         }
+        if (std::rename(QFile::encodeName(from + QLatin1Char('/') + files.at(i)).constData(),
+                        QFile::encodeName(there).constData())
+            != 0) {
+            LOG_ERROR("Exported file cannot be put in place:", there, QString::fromLocal8Bit(std::strerror(errno)));
+            // Its earlier copy goes back first; then the others.
+            if (!p.kept.isEmpty())
+                placed.append(p);
+            return putBack();
+        }
+        placed.append(p);
     }
     return true;
 }

@@ -48,10 +48,14 @@ public:
     static bool extractSafely(FolderCompressor &compressor, const QString &archivePath, const QString &folder,
                               QString *refusal = nullptr);
     // Moves every file and folder below from into the same place below to, each file
-    // replacing its earlier copy in one rename; nothing moves when a file would land
-    // on a folder or a folder on a file, or when a symbolic link stands in one's place
-    // below to (then link holds its path).
-    static bool moveTreeInto(const QString &from, const QString &to, QString *link = nullptr);
+    // replacing its earlier copy; nothing moves when a file would land on a folder or a
+    // folder on a file, or when a symbolic link stands in one's place below to (then
+    // link holds its path). A file that cannot be put in place (or whose earlier copy
+    // cannot be set aside) moves back what was moved: the earlier files return, the new
+    // ones and the folders made go. What could not be put back is named in notPutBack,
+    // relative to to.
+    static bool moveTreeInto(const QString &from, const QString &to, QString *link = nullptr,
+                             QStringList *notPutBack = nullptr);
     // Whether an entry name may be extracted: relative, no ".." part, no drive prefix.
     static bool isSafeEntryName(const QString &name);
 

@@ -2380,6 +2380,8 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         // A preset holds at most 223 channel bytes after its 8 bytes of number and times.
         const int c = std::min(channelCounts.value(i), StandAlone_ShowFile::kMaxChannels);
         const qint64 k = qint64(m) * total;
+        // Cut by the close: named with the scenes it did not reach, not as refusing.
+        bool cut = false;
         for (int j = 0; j < m; ++j) {
             if (sceneJobsStopped()) {
                 // Its scene count is 0 already: it plays none of the scenes left.
@@ -2387,7 +2389,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
                                    .arg(StandAlone_Commands::fixtureText(r))
                                    .arg(j + 1)
                                    .arg(m));
-                erased = false;
+                cut = true;
                 break;
             }
             QByteArray data(8 + c, 0);
@@ -2412,7 +2414,7 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
                                   .arg(StandAlone_Commands::fixtureText(r))
                                   .arg(m + 1)
                                   .arg(r.presetLimit));
-        if (erased && !beyond) {
+        if (erased && !beyond && !cut) {
             announceSceneDeleted(uid, r.subDevice);
         } else if (!erased) {
             // Left ticked: the fixture still holds (some of) its scenes.
