@@ -561,6 +561,56 @@ Item {
             }
         }
     }
+    // ---------------------------------------------------------------- the window's border
+    // The window draws its border over the edge of what it holds: a control of the page
+    // shown that reaches under it (a footer's button, a page's last row) or past the page
+    // area loses its edge. Each control is taken as far as the boxes that clip it let it
+    // show.
+    function shownRect(item) {
+        var at = item.mapToItem(window.contentItem, 0, 0)
+        var r = { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+        for (var p = item.parent; p; p = p.parent) {
+            if (!p.clip)
+                continue
+            var c = p.mapToItem(window.contentItem, 0, 0)
+            r.left = Math.max(r.left, c.x)
+            r.top = Math.max(r.top, c.y)
+            r.right = Math.min(r.right, c.x + p.width)
+            r.bottom = Math.min(r.bottom, c.y + p.height)
+        }
+        return r
+    }
+    function isPageControl(item) {
+        return isButton(item) || item instanceof ProgressBar || item instanceof TextInput || item instanceof TextEdit
+               || (item.truncated !== undefined && typeof item.text === "string" && item.text.trim() !== "")
+    }
+    function checkInsideWindowBorder(found) {
+        var loader = area ? area.pageLoaderOf(cfg.currentPage) : null
+        if (!loader || !loader.item || !shownOnScreen(loader.item))
+            return
+        var border = PR.const_WINDOW_BORDER
+        var pageAt = area.mapToItem(window.contentItem, 0, 0)
+        var inside = { left: Math.max(border, pageAt.x), top: Math.max(border, pageAt.y),
+                       right: Math.min(window.width - border, pageAt.x + area.width),
+                       bottom: Math.min(window.height - border, pageAt.y + area.height) }
+        var controls = findAll(loader.item, function(o) { return isPageControl(o) && shownOnScreen(o) })
+        for (var i = 0; i < controls.length; ++i) {
+            var r = shownRect(controls[i])
+            if (r.right - r.left <= 0.5 || r.bottom - r.top <= 0.5)
+                continue    // clipped away: not shown at all
+            if (r.left < inside.left - 0.5 || r.top < inside.top - 0.5 || r.right > inside.right + 0.5
+                    || r.bottom > inside.bottom + 0.5) {
+                var o = controls[i]
+                found.push("control under the window's border or past the page area "
+                           + describe({ text: o.lbl_text !== undefined ? o.lbl_text : (o.text !== undefined ? o.text : o),
+                                        objectName: o.objectName, parent: o.parent })
+                           + ": shown " + Math.round(r.left) + "," + Math.round(r.top) + " to " + Math.round(r.right)
+                           + "," + Math.round(r.bottom) + ", inside the border " + Math.round(inside.left) + ","
+                           + Math.round(inside.top) + " to " + Math.round(inside.right) + "," + Math.round(inside.bottom))
+            }
+        }
+    }
+
     property var themesChecked: []
     function checkScreen(name) {
         if (themesChecked.indexOf(cfg.themeColor) < 0) {
@@ -577,6 +627,7 @@ Item {
             try {
                 checkItem(whole, found)
                 checkPopupsFit(found)
+                checkInsideWindowBorder(found)
             } catch (e) {
                 found.push("the check itself failed: " + e)
             }
