@@ -87,6 +87,37 @@ Item {
           after: function() { find("standAlonePage").selectChanged() } }
     ]
 
+    // ---------------------------------------------------------------- release notes after a search
+    // A search typed and cleared leaves the release-notes area as the visit showed it:
+    // with no version chosen (the walk's empty library) an empty area, not a text that
+    // sends the user to download a package there is none of. Run before the page's own
+    // search step, on every visit.
+    function notesAfterSearchStep(name, page, pageName, fieldName, typed) {
+        var before = ""
+        return {
+            name: name + ": release notes after a search as before it", page: page, minTicks: 5,
+            run: function() {
+                before = find(pageName).readMeText
+                var f = find(fieldName)
+                f.text = typed
+                f.text = ""
+            },
+            done: function() {
+                var p = find(pageName)
+                if (p.readMeAwaited === true)
+                    return false
+                if (p.readMeText !== before)
+                    throw new Error("release notes \"" + p.readMeText + "\" after the search, \"" + before + "\" before it")
+                return true
+            }
+        }
+    }
+    readonly property var releaseNotesSteps: [
+        notesAfterSearchStep("firmware page", 1, "firmwarePage", "fwSearchField", "Spot"),
+        notesAfterSearchStep("parts finder", 6, "partsFinderPage", "pfSearchField", "Beam"),
+        notesAfterSearchStep("fixture-file admin", 9, "fixtureAdminPage", "tfaSearchField", "Spot")
+    ]
+
     // ---------------------------------------------------------------- steps of the rig
     // Run only with fixtures found (`rigFixtures`), each with its page shown, after the
     // page's menu entries and own steps.
@@ -784,7 +815,7 @@ Item {
     }
     function stepsOfPage(screenId) {
         var steps = []
-        var all = pageSteps.concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
+        var all = releaseNotesSteps.concat(pageSteps).concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
         if (rigStandAlone > 0)
             all = all.concat(standAloneRigSteps)
         rigWalked[screenId] = true
