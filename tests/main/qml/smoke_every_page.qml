@@ -505,6 +505,7 @@ Item {
             if (seen < minimumControlContrast)
                 found.push("radio button's circle hard to see (" + seen.toFixed(2) + ") " + describe(item))
         }
+        checkBoxRim(item, found)
         // the tabs not chosen lie alike: one as raised as the chosen tab reads as chosen too
         if (item instanceof TabBar) {
             var places = {}
@@ -592,6 +593,22 @@ Item {
             }
         }
     }
+    // ---------------------------------------------------------------- check boxes
+    // An unticked check box stands out from what lies behind it as a radio button's
+    // circle does: its rim at 3:1, or its fill where the fill alone sets it apart (a
+    // white box on a grey table cell). A ticked box is filled in the selection colour.
+    function checkBoxRim(item, found) {
+        if (item.checkState === undefined || item.tristate === undefined || !item.indicator || !item.indicator.border
+                || item.checkState !== Qt.Unchecked)
+            return
+        var behind = backgroundOf(item.indicator)
+        var rim = contrast(item.indicator.border.color, behind)
+        var seen = Math.max(rim, contrast(item.indicator.color, behind))
+        if (seen < minimumControlContrast)
+            found.push("unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") "
+                       + describe({ text: item.text, objectName: item.objectName, parent: item.parent }))
+    }
+
     // ---------------------------------------------------------------- the window's border
     // The window draws its border over the edge of what it holds: a control of the page
     // shown that reaches under it (a footer's button, a page's last row) or past the page
