@@ -35,13 +35,23 @@ Rectangle {
     border.width: 1
     border.color: ThemeHandler.menuBarPalletBorder_color
 
+    // The window draws its border over the lowest pixels of the page area (which lies
+    // 1 px inside the window; the border is PR.const_WINDOW_BORDER wide), and every page
+    // ends in its footer: what the footer shows is centred in the part above the border.
+    Item {
+        id: shown
+        objectName: "footerShownArea"
+        anchors.fill: parent
+        anchors.bottomMargin: PR.const_WINDOW_BORDER - 1
+    }
+
     Row {
         id: syncRow
         objectName: "footerSyncRow"
         visible: footer.syncing
         anchors.left: parent.left
         anchors.leftMargin: 8 * footer.scaleX
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: shown.verticalCenter
         spacing: 8 * footer.scaleX
         Text {
             objectName: "footerSyncType"
@@ -54,6 +64,7 @@ Rectangle {
         ProgressBar {
             objectName: "footerSyncProgress"
             width: 160 * footer.scaleX
+            height: Math.min(implicitHeight, shown.height)
             from: 0
             to: footer.cfg ? footer.cfg.m_syncFilesTotal : 10
             value: footer.cfg ? footer.cfg.m_syncFilesCount : 0
@@ -63,7 +74,7 @@ Rectangle {
             objectName: "footerCancelButton"
             visible: footer.cfg !== null && footer.cfg.isCloudSyncing
             lbl_text: PR.const_CANCEL_SMALL
-            height: footer.height - 4
+            height: shown.height - 2
             anchors.verticalCenter: parent.verticalCenter
             onClickedList: if (footer.cfg && footer.cfg.ctxSyncWithCloud) footer.cfg.ctxSyncWithCloud.stopSync()
         }
@@ -83,7 +94,7 @@ Rectangle {
         anchors.leftMargin: 8 * footer.scaleX
         anchors.right: cableRow.left
         anchors.rightMargin: 8 * footer.scaleX
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: shown.verticalCenter
         // a failed run's text names each package on a line of its own: the footer
         // shows its first line, the whole text shows while the pointer rests on it
         text: footer.leftText.split("\n")[0]
@@ -105,7 +116,7 @@ Rectangle {
         id: cableRow
         anchors.right: parent.right
         anchors.rightMargin: 8 * footer.scaleX
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: shown.verticalCenter
         spacing: 6 * footer.scaleX
         Text {
             text: PR.const_CABLE_UPDATE_AVAILABLE_Q
@@ -131,6 +142,7 @@ Rectangle {
         ProgressBar {
             visible: footer.cfg !== null && footer.cfg.mcc_ProgressVisible
             width: 120 * footer.scaleX
+            height: Math.min(implicitHeight, shown.height)
             from: footer.cfg ? footer.cfg.mcc_MinProgress : 0
             to: footer.cfg ? footer.cfg.mcc_MaxProgress : 0
             value: footer.cfg ? footer.cfg.mcc_ValProgress : 0

@@ -1123,6 +1123,9 @@ Rectangle {
         id: rightArea
         anchors.left: leftColumn.right
         anchors.right: parent.right
+        // the window draws its border over the page's right edge (the page lies 1 px
+        // inside the window): the tabs and the table end where it begins
+        anchors.rightMargin: PR.const_WINDOW_BORDER - 1
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.bottomMargin: page.dpY(24)

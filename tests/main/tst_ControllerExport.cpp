@@ -752,7 +752,9 @@ private slots:
     // The user clicks on faster than packages unpack: only the latest request is
     // answered. A read still running when a later request comes is dropped, whatever
     // that later one is: another package, a version only in the cloud, a notes file
-    // read as it is. A package the resolver refuses still answers, with no notes.
+    // read as it is, no version at all (a search that matches nothing). A package the
+    // resolver refuses still answers, with no notes; with no version or fixture file
+    // chosen the area is empty, as on the page's first visit, not the cloud text.
     void onlyTheLatestReleaseNotesAreShown_data()
     {
         QTest::addColumn<int>("second");
@@ -762,6 +764,8 @@ private slots:
         QTest::newRow("a notes file") << 2 << "plain notes\n";
         QTest::newRow("a fixture notes file") << 3 << "plain notes\n";
         QTest::newRow("a refused path") << 4 << "";
+        QTest::newRow("no version chosen") << 5 << "";
+        QTest::newRow("no fixture file chosen") << 6 << "";
     }
     void onlyTheLatestReleaseNotesAreShown()
     {
@@ -780,6 +784,8 @@ private slots:
         case 1: controller->showReadMe(packageA, Enums::CLOUD); break;
         case 2: controller->showReadMe(QUrl::fromLocalFile(readme).toString(), Enums::LOCAL, true); break;
         case 3: controller->showFixReadMe(readme, Enums::LOCAL); break;
+        case 5: controller->showReadMe(QString(), Enums::NONE); break;
+        case 6: controller->showFixReadMe(QString(), Enums::NONE); break;
         default: controller->showReadMe("/S/../../x/S_F_1.0.TovrekFirmware", Enums::LOCAL); break;
         }
         g->gate.release();

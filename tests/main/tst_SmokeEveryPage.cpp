@@ -117,6 +117,17 @@ private slots:
             QVERIFY2(shown.contains(QLatin1String(step)), step);
     }
 
+    // On the firmware, parts-finder and fixture-file admin pages a search typed and
+    // cleared left the release notes as the visit showed them, in both themes.
+    void releaseNotesAfterASearchAsBefore()
+    {
+        const QStringList shown = walkLines(QStringLiteral("OK"));
+        for (const char *page : {"firmware page", "parts finder", "fixture-file admin"}) {
+            const QString step = QStringLiteral("qml: SMOKE OK %1: release notes after a search as before it").arg(QLatin1String(page));
+            QVERIFY2(shown.count(step) >= 2, qPrintable(step));
+        }
+    }
+
     // GDTF page
     void gdtfPageStepRan()
     {

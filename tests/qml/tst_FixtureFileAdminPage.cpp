@@ -111,6 +111,8 @@ private slots:
 
     // An empty range list says why, as the other administration pages' lists do: a
     // search that matches nothing (an empty library reads "No packages in the library yet").
+    // With no file chosen the release-notes area is empty, as with an empty library, not
+    // a text that sends the user to download a package there is none of.
     void emptyRangeListSaysWhy()
     {
         QObject *panel = child("tfaSeriesList");
@@ -119,6 +121,7 @@ private slots:
         QCOMPARE(QmlPageHost::listPanelSays(panel), QString());
         QVERIFY(field->setProperty("text", QStringLiteral("zz-no-such-fixture")));
         QTRY_COMPARE(QmlPageHost::listPanelSays(panel), QStringLiteral("No packages matching the search"));
+        QCOMPARE(prop("readMeText").toString(), QString());
         QVERIFY(field->setProperty("text", QString()));
         QTRY_COMPARE(qobject_cast<QAbstractItemModel *>(model("seriesModel"))->rowCount(), 2);
         QCOMPARE(QmlPageHost::listPanelSays(panel), QString());

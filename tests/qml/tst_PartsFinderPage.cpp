@@ -141,8 +141,15 @@ private slots:
         m_cfg = m_host->property("cfg").value<QObject *>();
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QWindow *>(m_host.get())));
 
-        // An empty library first: nothing selected, the page shows the cloud text.
+        // An empty library first: nothing selected, and the release-notes area empty, on
+        // the first visit as after a search typed and cleared (no text that sends the
+        // user to download a package there is none of).
         QCOMPARE(model("componentModel")->property("componentIndex").toInt(), -1);
+        QCOMPARE(m_page->property("readMeText").toString(), QString());
+        QObject *field = m_page->property("searchField").value<QObject *>();
+        field->setProperty("text", "Beam");
+        field->setProperty("text", "");
+        QCOMPARE(m_page->property("readMeText").toString(), QString());
 
         enter("Alpha", "Beam", "C2", Enums::CLOUD, "# Two\n");
         enter("Alpha", "Beam", "C1", Enums::LOCAL, "# Release 1\n\n* new gobo\n");

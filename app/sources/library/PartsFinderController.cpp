@@ -480,6 +480,11 @@ QString PartsFinderController::readNote(const QString &path)
     return QString::fromUtf8(file.read(MaxReleaseNoteBytes));
 }
 
+bool PartsFinderController::namesNoVersion(const QString &filePath)
+{
+    return filePath.isEmpty() || filePath == QLatin1String("/");
+}
+
 void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileSource, bool isFileSelectedFromBrowser)
 {
     LOG_INFO(Q_FUNC_INFO, filePath, int(fileSource), isFileSelectedFromBrowser);
@@ -487,6 +492,10 @@ void PartsFinderController::showReadMe(QString filePath, Enums::FileSource fileS
     // refusal too.
     const quint64 request = ++m_readMeRequest;
     setPackageRefusal(QString());
+    if (namesNoVersion(filePath)) {
+        emit setReadMe(QString(), false);
+        return;
+    }
     if (fileSource == Enums::CLOUD || fileSource == Enums::DELETED || fileSource == Enums::NONE) {
         emit setReadMe(CloudReadMeText, false);
         return;

@@ -52,6 +52,11 @@ public:
     // Release notes longer than this are cut there (and the cut logged).
     static constexpr qint64 MaxReleaseNoteBytes = 1024 * 1024;
     static inline const QString CloudReadMeText = QStringLiteral("Download package from cloud to see release notes");
+    // With no version chosen (an empty library, a search that matches nothing) the
+    // release-notes area stays empty, on a page's first visit as after a search: a page
+    // that chose none asks with an empty path, or with "/" and nothing after it. The
+    // firmware and fixture-file pages' controller answers by the same rule.
+    static bool namesNoVersion(const QString &filePath);
 
     // Tests put in doubles of the desktop's dialogs.
     void setFolderChooser(std::unique_ptr<FolderChooser> chooser);

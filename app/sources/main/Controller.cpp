@@ -1876,6 +1876,11 @@ void Controller::showReadMe(const QString &filePath, Enums::FileSource fileSourc
     using namespace ControllerDetail;
     // A newer request makes every answer still under way stale.
     const quint64 request = ++*m_readMeRequest;
+    if (PartsFinderController::namesNoVersion(filePath)) {
+        setReadMeLoading(false);
+        emit setReadMe(QString(), false);
+        return;
+    }
     if (notStoredLocally(fileSource)) {
         LOG_INFO(" File Not available ", filePath);
         setReadMeLoading(false);
@@ -1918,6 +1923,10 @@ void Controller::showFixReadMe(const QString &filePath, Enums::FileSource fileSo
 {
     ++*m_readMeRequest;
     setReadMeLoading(false);
+    if (PartsFinderController::namesNoVersion(filePath)) {
+        emit setReadMe(QString(), false);
+        return;
+    }
     if (ControllerDetail::notStoredLocally(fileSource)) {
         emit setReadMe(QStringLiteral("Download package from cloud to see release notes"), false);
         return;

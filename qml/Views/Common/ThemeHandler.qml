@@ -61,7 +61,7 @@ QtObject {
     readonly property color chkSelectedBorder_color: PR.const_LIGHT_BLUE
     readonly property color tableSelectedBorder_color: PR.const_LIGHT_BLUE
     readonly property color selectedBorder_color2: PR.const_LIGHT_BLUE
-    readonly property color chkUnselectedBorder_color: isDarkMode ? PR.const_DARK_GREY5 : PR.const_LIGHT_WHITE4
+    readonly property color chkUnselectedBorder_color: isDarkMode ? PR.const_DARK_GREY5 : PR.const_DARK_GREY4
     readonly property color grpPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2
     readonly property color tooltipPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2
     readonly property color menuPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2

@@ -87,6 +87,37 @@ Item {
           after: function() { find("standAlonePage").selectChanged() } }
     ]
 
+    // ---------------------------------------------------------------- release notes after a search
+    // A search typed and cleared leaves the release-notes area as the visit showed it:
+    // with no version chosen (the walk's empty library) an empty area, not a text that
+    // sends the user to download a package there is none of. Run before the page's own
+    // search step, on every visit.
+    function notesAfterSearchStep(name, page, pageName, fieldName, typed) {
+        var before = ""
+        return {
+            name: name + ": release notes after a search as before it", page: page, minTicks: 5,
+            run: function() {
+                before = find(pageName).readMeText
+                var f = find(fieldName)
+                f.text = typed
+                f.text = ""
+            },
+            done: function() {
+                var p = find(pageName)
+                if (p.readMeAwaited === true)
+                    return false
+                if (p.readMeText !== before)
+                    throw new Error("release notes \"" + p.readMeText + "\" after the search, \"" + before + "\" before it")
+                return true
+            }
+        }
+    }
+    readonly property var releaseNotesSteps: [
+        notesAfterSearchStep("firmware page", 1, "firmwarePage", "fwSearchField", "Spot"),
+        notesAfterSearchStep("parts finder", 6, "partsFinderPage", "pfSearchField", "Beam"),
+        notesAfterSearchStep("fixture-file admin", 9, "fixtureAdminPage", "tfaSearchField", "Spot")
+    ]
+
     // ---------------------------------------------------------------- steps of the rig
     // Run only with fixtures found (`rigFixtures`), each with its page shown, after the
     // page's menu entries and own steps.
@@ -474,6 +505,7 @@ Item {
             if (seen < minimumControlContrast)
                 found.push("radio button's circle hard to see (" + seen.toFixed(2) + ") " + describe(item))
         }
+        checkBoxRim(item, found)
         // the tabs not chosen lie alike: one as raised as the chosen tab reads as chosen too
         if (item instanceof TabBar) {
             var places = {}
@@ -561,6 +593,72 @@ Item {
             }
         }
     }
+    // ---------------------------------------------------------------- check boxes
+    // An unticked check box stands out from what lies behind it as a radio button's
+    // circle does: its rim at 3:1, or its fill where the fill alone sets it apart (a
+    // white box on a grey table cell). A ticked box is filled in the selection colour.
+    function checkBoxRim(item, found) {
+        if (item.checkState === undefined || item.tristate === undefined || !item.indicator || !item.indicator.border
+                || item.checkState !== Qt.Unchecked)
+            return
+        var behind = backgroundOf(item.indicator)
+        var rim = contrast(item.indicator.border.color, behind)
+        var seen = Math.max(rim, contrast(item.indicator.color, behind))
+        if (seen < minimumControlContrast)
+            found.push("unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") "
+                       + describe({ text: item.text, objectName: item.objectName, parent: item.parent }))
+    }
+
+    // ---------------------------------------------------------------- the window's border
+    // The window draws its border over the edge of what it holds: a control of the page
+    // shown that reaches under it (a footer's button, a page's last row) or past the page
+    // area loses its edge. Each control is taken as far as the boxes that clip it let it
+    // show.
+    function shownRect(item) {
+        var at = item.mapToItem(window.contentItem, 0, 0)
+        var r = { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+        for (var p = item.parent; p; p = p.parent) {
+            if (!p.clip)
+                continue
+            var c = p.mapToItem(window.contentItem, 0, 0)
+            r.left = Math.max(r.left, c.x)
+            r.top = Math.max(r.top, c.y)
+            r.right = Math.min(r.right, c.x + p.width)
+            r.bottom = Math.min(r.bottom, c.y + p.height)
+        }
+        return r
+    }
+    function isPageControl(item) {
+        return isButton(item) || item instanceof ProgressBar || item instanceof TextInput || item instanceof TextEdit
+               || (item.truncated !== undefined && typeof item.text === "string" && item.text.trim() !== "")
+    }
+    function checkInsideWindowBorder(found) {
+        var loader = area ? area.pageLoaderOf(cfg.currentPage) : null
+        if (!loader || !loader.item || !shownOnScreen(loader.item))
+            return
+        var border = PR.const_WINDOW_BORDER
+        var pageAt = area.mapToItem(window.contentItem, 0, 0)
+        var inside = { left: Math.max(border, pageAt.x), top: Math.max(border, pageAt.y),
+                       right: Math.min(window.width - border, pageAt.x + area.width),
+                       bottom: Math.min(window.height - border, pageAt.y + area.height) }
+        var controls = findAll(loader.item, function(o) { return isPageControl(o) && shownOnScreen(o) })
+        for (var i = 0; i < controls.length; ++i) {
+            var r = shownRect(controls[i])
+            if (r.right - r.left <= 0.5 || r.bottom - r.top <= 0.5)
+                continue    // clipped away: not shown at all
+            if (r.left < inside.left - 0.5 || r.top < inside.top - 0.5 || r.right > inside.right + 0.5
+                    || r.bottom > inside.bottom + 0.5) {
+                var o = controls[i]
+                found.push("control under the window's border or past the page area "
+                           + describe({ text: o.lbl_text !== undefined ? o.lbl_text : (o.text !== undefined ? o.text : o),
+                                        objectName: o.objectName, parent: o.parent })
+                           + ": shown " + Math.round(r.left) + "," + Math.round(r.top) + " to " + Math.round(r.right)
+                           + "," + Math.round(r.bottom) + ", inside the border " + Math.round(inside.left) + ","
+                           + Math.round(inside.top) + " to " + Math.round(inside.right) + "," + Math.round(inside.bottom))
+            }
+        }
+    }
+
     property var themesChecked: []
     function checkScreen(name) {
         if (themesChecked.indexOf(cfg.themeColor) < 0) {
@@ -577,6 +675,7 @@ Item {
             try {
                 checkItem(whole, found)
                 checkPopupsFit(found)
+                checkInsideWindowBorder(found)
             } catch (e) {
                 found.push("the check itself failed: " + e)
             }
@@ -733,7 +832,7 @@ Item {
     }
     function stepsOfPage(screenId) {
         var steps = []
-        var all = pageSteps.concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
+        var all = releaseNotesSteps.concat(pageSteps).concat(rigFixtures > 0 && !rigWalked[screenId] ? rigSteps.concat(rdmTabSteps()) : [])
         if (rigStandAlone > 0)
             all = all.concat(standAloneRigSteps)
         rigWalked[screenId] = true
