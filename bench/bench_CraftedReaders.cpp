@@ -51,6 +51,12 @@
 // - a package descriptor naming its one 1 MB firmware file hundreds or thousands of
 //   times: the descriptor reading, the files it lists and the cable upload's counting
 //   of them (each listed file read and parsed).
+// - a sync that brings thousands of mapping files the cloud's list names (half of them
+//   listed already) into the fixture-file index, then drops all of them: the index's
+//   addition and removal, and how often the tree is announced.
+// - a library snapshot whose firmware index lists many thousand packages imported on
+//   the machine that wrote it (their packages not here), beside this machine's own
+//   imported packages: the import, which leaves those entries out and carries these.
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +70,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -85,6 +92,7 @@
 #include "library/FwFilehandler.h"
 #include "library/ParseXML.h"
 #include "library/TfFilehandler.h"
+#include "main/LibrarySnapshot.h"
 #include "utility/FileLoader.h"
 #include "utility/LibraryPaths.h"
 #include "rdm/transport/ArtNetReplyStore.h"
@@ -829,6 +837,89 @@ void BM_DescriptorRepeatedFile(benchmark::State &state)
     }
 }
 
+// `files` mapping files come in one sync (the even ones listed already), then leave in
+// one: the time of each, and the tree announcements each made.
+void BM_MappingFilesAtOnce(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.path().toUtf8());
+    const int files = int(state.range(0));
+    const auto name = [](int i) { return QStringLiteral("Map %1.xml").arg(i, 7, 10, QLatin1Char('0')); };
+    for (auto _ : state) {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        QDir().mkpath(LibraryPaths::indexFolder());
+        QJsonArray listed;
+        for (int i = 0; i < files; i += 2)
+            listed.append(name(i) + QStringLiteral("|2"));
+        if (!FileLoader::writeJsonObject(LibraryPaths::indexFile(LibraryPaths::Library::Fixture),
+                                         QJsonObject{{"fixturefiles", QJsonObject()}, {"parametermappingfile", listed}}))
+            qFatal("cannot write the bench index");
+        TfFilehandler handler;
+        handler.updateCloudModel();
+        QSignalSpy tree(&handler, &TfFilehandler::cloudUpdateDone);
+        QMap<QString, FixToken> tokens;
+        for (int i = 0; i < files; ++i)
+            tokens.insert(name(i), TfFilehandler::mappingTokenFromEntry(name(i) + QStringLiteral("|2")));
+        QStringList refused;
+        state.counters["add_ms"] = milliseconds([&] { handler.addAllToEntries(tokens, &refused); });
+        state.counters["add_trees"] = double(tree.size());
+        tree.clear();
+        state.counters["remove_ms"] = milliseconds([&] { handler.removeAll(tokens); });
+        state.counters["remove_trees"] = double(tree.size());
+    }
+}
+
+// A snapshot whose firmware index lists `entries` packages, every other one imported on
+// the machine that wrote it (no package here), imported beside 2,000 packages imported
+// here: the import's time, and what the index lists afterwards.
+void BM_SnapshotEntriesMadeElsewhere(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    qputenv("ProgramData", dir.filePath(QStringLiteral("data")).toUtf8());
+    const int entries = int(state.range(0));
+    constexpr int OwnPackages = 2000;
+    for (auto _ : state) {
+        QDir(LibraryPaths::dataFolder()).removeRecursively();
+        const QString staged = dir.filePath(QStringLiteral("staged"));
+        QDir(staged).removeRecursively();
+        QJsonObject brought;
+        for (int i = 0; i < entries; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+            brought.insert(QStringLiteral("S_F_%1.TovrekFirmware").arg(number),
+                           QStringLiteral("/S/F/%1||0|Tovrek|%2|1|0|0|0|0x0101").arg(number).arg(i % 2 ? 2 : 0));
+        }
+        QDir().mkpath(staged + QStringLiteral("/cloud"));
+        if (!FileLoader::writeJsonObject(staged + QStringLiteral("/cloud/FirmwareEntries.json"), {{"firmwarefiles", brought}}))
+            qFatal("cannot write the bench snapshot index");
+        const QString snapshot = dir.filePath(QStringLiteral("crafted") + LibrarySnapshot::extension());
+        if (!FolderCompressor().packFolderToFile(staged, snapshot))
+            qFatal("cannot pack the bench snapshot");
+        QJsonObject own;
+        const QString localRoot = LibraryPaths::localRoot(LibraryPaths::Library::Firmware);
+        for (int i = 0; i < OwnPackages; ++i) {
+            const QString number = QStringLiteral("%1").arg(i * 7, 7, 10, QLatin1Char('0'));
+            const QString key = QStringLiteral("L_F_%1.TovrekFirmware").arg(number);
+            QDir().mkpath(localRoot + QStringLiteral("/L/F/") + number);
+            QFile file(localRoot + QStringLiteral("/L/F/") + number + QLatin1Char('/') + key);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write a bench package");
+            own.insert(key, QStringLiteral("/L/F/%1||0|Tovrek|0|1|0|0|0|0x0102").arg(number));
+        }
+        QDir().mkpath(LibraryPaths::indexFolder());
+        if (!FileLoader::writeJsonObject(LibraryPaths::indexFile(LibraryPaths::Library::Firmware), {{"firmwarefiles", own}}))
+            qFatal("cannot write the bench index");
+        LibrarySnapshot task([](const QString &, int, int) {});
+        task.freeBytes = [] { return quint64(1) << 50; };
+        bool ok = false;
+        state.counters["import_ms"] = milliseconds([&] { ok = task.importFrom(snapshot).ok; });
+        if (!ok)
+            state.SkipWithError("import failed");
+        QJsonObject index;
+        FileLoader::loadJsonObject(LibraryPaths::indexFile(LibraryPaths::Library::Firmware), index);
+        state.counters["listed"] = double(index.value(QStringLiteral("firmwarefiles")).toObject().size());
+    }
+}
+
 BENCHMARK(BM_DescriptorEntityBreadth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfChannelsOnReferences)->Args({2500, 0})->Args({10000, 0})->Args({2500, 1})->Args({10000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtNetReplyFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -847,3 +938,5 @@ BENCHMARK(BM_GdtfArchiveBomb)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0
 BENCHMARK(BM_GdtfLongAttribute)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdtfGeometryFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescriptorRepeatedFile)->Arg(1)->Arg(100)->Arg(400)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MappingFilesAtOnce)->Arg(2000)->Arg(8000)->Arg(32000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotEntriesMadeElsewhere)->Arg(20000)->Arg(80000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -259,6 +259,13 @@ private slots:
         QTest::newRow("beside the stand-in mapping entry of an index without one")
             << QStringList{} << QStringList{"B/1", "A/2", "A/1"} << false;
         QTest::newRow("into an empty tree") << QStringList{} << QStringList{"B/1", "A/2", "A/1"} << true;
+        QTest::newRow("mapping files into an empty mapping list")
+            << QStringList{} << QStringList{"map:Map B/L", "map:Map A", "Spot/1", "map:Map C"} << true;
+        QTest::newRow("mapping files over one text, a local copy of it kept against the download")
+            << QStringList{"Spot/1", "map:Map A"} << QStringList{"map:Map A/L", "map:Map C/L", "map:Map B"} << false;
+        QTest::newRow("mapping files over a list, local ones replaced by their downloads")
+            << QStringList{"map:Map A/L", "map:Map B", "map:Map D/L"}
+            << QStringList{"map:Map A", "map:Map B/L", "map:Map C", "map:Map D/L", "map:Map E/L"} << false;
     }
 
     void addingABatchGivesWhatAddingOneByOneGives()
@@ -427,6 +434,62 @@ private slots:
         QVERIFY(kept.isEmpty());
         QVERIFY(!QFile::exists(file));
         QCOMPARE(readIndex().value("parametermappingfile"), QJsonValue("Keep.xml|0"));
+    }
+
+    // A sync that brings or drops thousands of mapping files (the cloud's list names
+    // them): every one is in, or gone, after one write of the index and one announcement
+    // of the tree. Each used to be looked for through the whole member, and each removal
+    // rewrote the whole index: the number of files squared, minutes for these.
+    void thousandsOfMappingFilesAtOnce()
+    {
+        constexpr int Count = 10000;
+        const auto name = [](int i) { return QStringLiteral("Map %1.xml").arg(i, 5, 10, QLatin1Char('0')); };
+        // Listed before: every even file, downloaded.
+        QJsonArray listed;
+        for (int i = 0; i < Count; i += 2)
+            listed.append(name(i) + "|2");
+        QVERIFY(FileLoader::writeJsonObject(indexPath(), QJsonObject{{"fixturefiles", QJsonObject()},
+                                                                     {"parametermappingfile", listed}}));
+        TfFilehandler h;
+        h.updateCloudModel();
+        QSignalSpy tree(&h, &TfFilehandler::cloudUpdateDone);
+        // Every file comes: the odd ones are new, and of the listed ones a local copy of
+        // every fourth is kept against the download, the others come from the cloud.
+        QMap<QString, FixToken> batch;
+        for (int i = 0; i < Count; ++i) {
+            const Enums::FileSource source = i % 2 ? Enums::DOWNLOADED : i % 4 ? Enums::CLOUD : Enums::LOCAL;
+            batch.insert(name(i), TfFilehandler::mappingTokenFromEntry(name(i) + "|" + QString::number(source)));
+        }
+        QStringList refused;
+        QCOMPARE(h.addAllToEntries(batch, &refused), 3);
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(tree.size(), 1);
+        QJsonArray expected;
+        for (int i = 0; i < Count; i += 2)
+            expected.append(name(i) + (i % 4 ? "|1" : "|2"));
+        for (int i = 1; i < Count; i += 2)
+            expected.append(name(i) + "|2");
+        QCOMPARE(readIndex().value("parametermappingfile").toArray(), expected);
+        QCOMPARE(h.getFixToken(name(Count - 1)).fileSource, qint32(Enums::DOWNLOADED));
+
+        // The cloud drops all but the first: the sync removes the others, with their
+        // files, as files that left it.
+        const QString root = LibraryPaths::downloadedRoot(Library);
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(FileLoader::writeBufToFile(root + "/" + name(i), "<map/>"));
+        QMap<QString, FixToken> gone;
+        for (int i = 1; i < Count; ++i)
+            gone.insert(name(i), TfFilehandler::mappingTokenFromEntry(name(i) + "|2"));
+        tree.clear();
+        QStringList kept;
+        const auto staysOnDisk = [&](const QString &key, const FixToken &) { return QFile::exists(root + "/" + key); };
+        QCOMPARE(h.removeAll(gone, staysOnDisk, &kept), 3);
+        QVERIFY(kept.isEmpty());
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(readIndex().value("parametermappingfile"), QJsonValue(name(0) + "|2"));
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(!QFile::exists(root + "/" + name(i)));
+        QCOMPARE(names(h.seriesList()), QStringList{"SYSTEM/Tovrek Parameter Mapping/Tovrek Parameter Mapping_00000"});
     }
 
     void downloadedIsKeptAgainstLocal()

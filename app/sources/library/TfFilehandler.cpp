@@ -1,5 +1,6 @@
 #include "library/TfFilehandler.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 
@@ -240,17 +241,22 @@ FixToken TfFilehandler::mappingTokenFromEntry(const QString &entry)
 
 QJsonValue TfFilehandler::mappingWithout(const QJsonValue &member, const QString &name)
 {
-    const auto names = [&name](const QJsonValue &element) {
-        return element.isString() && mappingTokenFromEntry(element.toString()).key == name;
+    return mappingWithout(member, QSet<QString>{name});
+}
+
+QJsonValue TfFilehandler::mappingWithout(const QJsonValue &member, const QSet<QString> &names)
+{
+    const auto named = [&names](const QJsonValue &element) {
+        return element.isString() && names.contains(mappingTokenFromEntry(element.toString()).key);
     };
     if (member.isString())
-        return names(member) ? QJsonValue(QJsonValue::Null) : member;
+        return named(member) ? QJsonValue(QJsonValue::Null) : member;
     if (!member.isArray())
         return member;
     const QJsonArray elements = member.toArray();
     QJsonArray left;
     for (const QJsonValue &element : elements)
-        if (!names(element))
+        if (!named(element))
             left.append(element);
     if (left.size() == elements.size())
         return member;
@@ -285,41 +291,54 @@ FixToken TfFilehandler::getFixToken(const QString &key) const
 }
 
 namespace TfFilehandlerDetail {
-// Puts one mapping entry into the index document; false when a stored DOWNLOADED entry
-// is kept against a LOCAL one (nothing changed). written is the token as stored.
-bool applyMappingEntry(QJsonObject &root, const FixToken &value, FixToken &written)
+// Puts the mapping entries into the index document as putting them in one by one, in
+// their order, would: an entry replaces every element naming its file, or is appended
+// when none does (a text member becomes an array; any other member is replaced by the
+// entry); a stored DOWNLOADED element is kept against a LOCAL entry, which then changes
+// nothing. The member is read and written once and each file found through a table:
+// thousands of files, each looked for through the whole member, cost their number
+// squared. Returns the tokens as stored of the entries that changed it, by their keys.
+QHash<QString, FixToken> applyMappingEntries(QJsonObject &root, const QList<FixToken> &values)
 {
-    const QString entry = value.toMappingEntry();
-    written = TfFilehandler::mappingTokenFromEntry(entry);
+    QHash<QString, FixToken> added;
+    if (values.isEmpty())
+        return added;
     const QJsonValue member = root.value(MappingKey);
-    if (member.isArray()) {
-        QJsonArray array = member.toArray();
-        bool replaced = false;
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const FixToken stored = TfFilehandler::mappingTokenFromEntry(array.at(i).toString());
-            if (stored.key != value.key)
-                continue;
-            if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                return false;
-            array.replace(i, entry);
-            replaced = true;
-        }
-        if (!replaced)
-            array.append(entry);
-        root.insert(MappingKey, array);
-    } else if (member.isString()) {
-        const FixToken stored = TfFilehandler::mappingTokenFromEntry(member.toString());
-        if (stored.key == value.key) {
-            if (stored.fileSource == Enums::DOWNLOADED && value.fileSource == Enums::LOCAL)
-                return false;
-            root.insert(MappingKey, entry);
+    enum class Form { Other, Text, Array };
+    Form form = member.isArray() ? Form::Array : member.isString() ? Form::Text : Form::Other;
+    QJsonArray elements = form == Form::Array ? member.toArray() : form == Form::Text ? QJsonArray{member} : QJsonArray();
+    QHash<QString, QList<qsizetype>> at;
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        at[TfFilehandler::mappingTokenFromEntry(elements.at(i).toString()).key].append(i);
+    for (const FixToken &value : values) {
+        const QString entry = value.toMappingEntry();
+        const QList<qsizetype> places = at.value(value.key);
+        const bool kept = value.fileSource == Enums::LOCAL
+            && std::any_of(places.cbegin(), places.cend(), [&elements](qsizetype i) {
+                   return TfFilehandler::mappingTokenFromEntry(elements.at(i).toString()).fileSource == Enums::DOWNLOADED;
+               });
+        if (kept)
+            continue;
+        if (form == Form::Other) {
+            elements = QJsonArray{entry};
+            at.clear();
+            at[value.key].append(0);
+            form = Form::Text;
+        } else if (places.isEmpty()) {
+            at[value.key].append(elements.size());
+            elements.append(entry);
+            form = Form::Array;
         } else {
-            root.insert(MappingKey, QJsonArray{member.toString(), entry});
+            for (qsizetype i : places)
+                elements.replace(i, entry);
         }
-    } else {
-        root.insert(MappingKey, entry);
+        added.insert(value.key, TfFilehandler::mappingTokenFromEntry(entry));
     }
-    return true;
+    if (form == Form::Text)
+        root.insert(MappingKey, elements.first());
+    else if (form == Form::Array)
+        root.insert(MappingKey, elements);
+    return added;
 }
 
 } // namespace TfFilehandlerDetail
@@ -333,15 +352,20 @@ int TfFilehandler::addEntries(const QMap<QString, FixToken> &accepted)
         const QString &listKey = TfFilehandlerDetail::facts().listKey;
         const QJsonObject list = root.value(listKey).toObject();
         QMap<QString, QJsonValue> written;
+        QList<FixToken> mappings;
+        for (auto it = accepted.cbegin(); it != accepted.cend(); ++it)
+            if (FixToken::kindOf(it.key()) == FixToken::Kind::MappingFile)
+                mappings.append(it.value());
+        const QHash<QString, FixToken> mappingsAdded = TfFilehandlerDetail::applyMappingEntries(root, mappings);
         for (auto it = accepted.cbegin(); it != accepted.cend(); ++it) {
-            FixToken token;
             if (FixToken::kindOf(it.key()) == FixToken::Kind::MappingFile) {
-                if (TfFilehandlerDetail::applyMappingEntry(root, it.value(), token))
-                    change.added.append({token.key, token});
+                const auto added = mappingsAdded.constFind(it.value().key);
+                if (added != mappingsAdded.constEnd())
+                    change.added.append({added->key, *added});
                 continue;
             }
             const QString entry = it.value().toEntry();
-            token = tokenFromEntry(it.key(), entry);
+            const FixToken token = tokenFromEntry(it.key(), entry);
             const auto stored = list.constFind(it.key());
             if (stored != list.constEnd()) {
                 const FixToken was = tokenFromEntry(it.key(), stored.value().toString());
@@ -391,6 +415,15 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
     }
     if (kind == FixToken::Kind::FixtureFile)
         return m_engine->remove(fname, value, std::nullopt);
+    return removeMappings({{fname, value}});
+}
+
+// Every mapping file of tokens (by their names) in one read-change-write of the index, each as a removal
+// of it alone would take it: a sync dropping thousands of them rewrote the whole index
+// (and announced the whole tree) once for each. The member's elements naming none of
+// them stay as and where they stand.
+int TfFilehandler::removeMappings(const QMap<QString, FixToken> &tokens)
+{
     return m_engine->edit(false, std::nullopt, QString(), [&](QJsonObject &root) {
         using TfFilehandlerDetail::MappingKey;
         Engine::Change change;
@@ -400,28 +433,33 @@ int TfFilehandler::removeFromEntry(const QString &fname, const FixToken &value)
             return change;
         }
         const QJsonValue member = root.value(MappingKey);
-        std::optional<FixToken> found;
+        // The file source each removal asks for, by the file's name.
+        QHash<QString, int> asked;
+        for (const FixToken &token : tokens)
+            asked.insert(token.key, token.fileSource);
+        QSet<QString> found;
         for (const QString &entry : TfFilehandlerDetail::mappingEntries(member)) {
-            const FixToken token = mappingTokenFromEntry(entry);
-            if (token.key == value.key) {
-                found = token;
-                break;
-            }
+            FixToken stored = mappingTokenFromEntry(entry);
+            const auto source = asked.constFind(stored.key);
+            if (source == asked.constEnd() || found.contains(stored.key))
+                continue;
+            found.insert(stored.key);
+            stored.fileSource = source.value();
+            change.removed.append(stored);
         }
-        if (!found) {
-            LOG_WARN("Entry not found:", LineText::escaped(value.key));
+        for (const FixToken &token : tokens)
+            if (!found.contains(token.key))
+                LOG_WARN("Entry not found:", LineText::escaped(token.key));
+        if (found.isEmpty()) {
             change.result = NothingToRemove;
             return change;
         }
         // The index keeps no empty mapping member: the last file gone takes it along.
-        const QJsonValue left = mappingWithout(member, value.key);
+        const QJsonValue left = mappingWithout(member, found);
         if (left.isNull())
             root.remove(MappingKey);
         else
             root.insert(MappingKey, left);
-        FixToken stored = *found;
-        stored.fileSource = value.fileSource;
-        change.removed.append(stored);
         return change;
     });
 }
@@ -430,29 +468,31 @@ int TfFilehandler::removeAll(const QMap<QString, FixToken> &tokens,
                          const std::function<bool(const QString &, const FixToken &)> &staysOnDisk, QStringList *kept)
 {
     LOG_INFO(Q_FUNC_INFO, tokens.size());
-    // Mapping files are not in the fixture list the engine removes from: each is taken
-    // out of the mapping member as removeFromEntry does, its file first, so that an
+    // Mapping files are not in the fixture list the engine removes from: they are taken
+    // out of the mapping member as removeFromEntry does, each file first, so that an
     // entry whose file stays keeps listing it.
     QMap<QString, FixToken> packages;
     QMap<QString, FixToken> mappings;
     for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
         (FixToken::kindOf(it.key()) == FixToken::Kind::MappingFile ? mappings : packages).insert(it.key(), it.value());
     int result = packages.isEmpty() ? Written : m_engine->removeAll(packages, std::nullopt, staysOnDisk, kept);
-    for (auto it = mappings.cbegin(); it != mappings.cend(); ++it) {
-        if (staysOnDisk) {
+    if (staysOnDisk) {
+        for (auto it = mappings.begin(); it != mappings.end();) {
             PackageFiles::deletePackage(LibraryPaths::rootFor(TfFilehandlerDetail::Library,
                                                               Enums::FileSource(it.value().fileSource)),
                                         QString(), 0, it.key(), false);
-            if (staysOnDisk(it.key(), it.value())) {
-                LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(it.key()));
-                if (kept)
-                    kept->append(it.key());
+            if (!staysOnDisk(it.key(), it.value())) {
+                ++it;
                 continue;
             }
+            LOG_WARN("Entry kept, its package stays on disk:", LineText::escaped(it.key()));
+            if (kept)
+                kept->append(it.key());
+            it = mappings.erase(it);
         }
-        if (removeFromEntry(it.key(), it.value()) == Failed)
-            result = Failed;
     }
+    if (!mappings.isEmpty() && removeMappings(mappings) == Failed)
+        result = Failed;
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 
@@ -52,6 +53,8 @@ public:
     // member. One text left is returned plain, as a one-file member holds it; none left
     // is null. A member that names the file nowhere comes back as it is.
     static QJsonValue mappingWithout(const QJsonValue &member, const QString &name);
+    // The same without the elements naming any of names.
+    static QJsonValue mappingWithout(const QJsonValue &member, const QSet<QString> &names);
     FixToken getFixToken(const QString &key) const;
     // Deletes filePath, which must lie in a library folder; with a cloud folder of the
     // form "/" + FixtureBasePath + entry path, also that entry's folder in the
@@ -77,6 +80,10 @@ private:
     // Puts accepted entries into the index in one write: 0 failed, 1 nothing changed,
     // 3 written.
     int addEntries(const QMap<QString, FixToken> &accepted);
+    // Takes the mapping files of tokens (keyed by their names) out of the index in one
+    // write: 0 failed (also when the index has no mapping member), 2 none of them
+    // listed, 3 written.
+    int removeMappings(const QMap<QString, FixToken> &tokens);
 
     Engine *m_engine;  // owned by the base
 };

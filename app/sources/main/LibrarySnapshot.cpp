@@ -17,6 +17,7 @@
 
 #include "LogMacros.h"
 #include "library/IndexEntryFields.h"
+#include "library/LibraryIndexEngineBase.h"
 #include "library/LibraryIndexFacts.h"
 #include "platform/DiskSync.h"
 #include "utility/FileLoader.h"
@@ -150,27 +151,30 @@ QString keepLocalEntries(LibraryPaths::Library library, const QString &incomingF
     QJsonObject incoming;
     if (QFileInfo::exists(incomingIndex) && !FileLoader::loadJsonObject(incomingIndex, incoming))
         return notKept;
-    QJsonObject list = incoming.value(facts.listKey).toObject();
+    // The list is copied, its entries kept in their order, and the live entries merged
+    // in at once: a JSON object keeps its members in one sorted array, so taking out or
+    // putting in members one by one moved the rest each time, and a snapshot of many
+    // thousand entries made elsewhere took their number squared.
+    const QJsonObject brought = incoming.value(facts.listKey).toObject();
+    QJsonObject list;
     bool changed = false;
-    for (auto it = list.begin(); it != list.end();) {
+    for (auto it = brought.constBegin(); it != brought.constEnd(); ++it) {
         if (local(it.value()) && !packageHere(it.key(), it.value())) {
             LOG_INFO("Snapshot entry left out, its package was made elsewhere:", it.key());
-            it = list.erase(it);
             changed = true;
         } else {
-            ++it;
+            list.insert(it.key(), it.value());
         }
     }
     const QJsonObject liveList = live.value(facts.listKey).toObject();
+    QMap<QString, QJsonValue> carried;
     for (auto it = liveList.constBegin(); it != liveList.constEnd(); ++it) {
-        if (local(it.value()) && packageHere(it.key(), it.value()) && list.value(it.key()) != it.value()) {
-            list.insert(it.key(), it.value());
-            changed = true;
-        }
+        if (local(it.value()) && packageHere(it.key(), it.value()) && list.value(it.key()) != it.value())
+            carried.insert(it.key(), it.value());
     }
-    if (!changed)
+    if (!changed && carried.isEmpty())
         return QString();
-    incoming.insert(facts.listKey, list);
+    incoming.insert(facts.listKey, LibraryIndexEngineBase::withMembers(list, carried));
     return FileLoader::writeJsonObject(incomingIndex, incoming) ? QString() : notKept;
 }
 
