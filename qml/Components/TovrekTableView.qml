@@ -109,7 +109,8 @@ Item {
         anchors.left: table.left
         anchors.top: parent.top
         clip: true
-        // room below the headings for their own scroll bar while it shows
+        // room below the headings for their own scroll bar while it shows (the headings'
+        // height is their cells' own, which never follows the view's)
         height: implicitHeight + (headingsBar.visible ? headingsBar.height : 0)
         delegate: Rectangle {
             id: headerCell
@@ -185,9 +186,11 @@ Item {
         visible: table.rows === 0 && headingsWidth > header.width
         size: headingsWidth > 0 ? header.width / headingsWidth : 1
         position: headingsWidth > 0 ? header.contentX / headingsWidth : 0
+        // the user moved the bar (dragged, clicked or wheeled it): the headings follow
         onPositionChanged: {
-            if (pressed)
-                header.contentX = position * headingsWidth
+            var x = position * headingsWidth
+            if (Math.abs(header.contentX - x) > 0.5)
+                header.contentX = x
         }
     }
 
