@@ -109,6 +109,9 @@ Item {
         anchors.left: table.left
         anchors.top: parent.top
         clip: true
+        // room below the headings for their own scroll bar while it shows (the headings'
+        // height is their cells' own, which never follows the view's)
+        height: implicitHeight + (headingsBar.visible ? headingsBar.height : 0)
         delegate: Rectangle {
             id: headerCell
             // the header model gives "display" (header text) and "column"
@@ -161,6 +164,33 @@ Item {
                     root.columnResized(headerCell.section, Math.max(1, headerCell.width + mouse.x - startX))
                 }
             }
+        }
+    }
+
+    // With no row the table has nothing to scroll across, and headings beyond its right
+    // edge could not be reached: they get a scroll bar of their own then, which moves the
+    // table along with them.
+    TovrekScrollbar {
+        id: headingsBar
+        readonly property real headingsWidth: {
+            var provide = root.columnWidthProvider
+            var total = 0
+            for (var c = 0; c < header.columns; ++c)
+                total += typeof provide === "function" ? provide(c) : 100 // kept: a table without its own widths hands in none
+            return total
+        }
+        parent: header
+        orientation: Qt.Horizontal
+        y: header.height - height
+        width: header.width
+        visible: table.rows === 0 && headingsWidth > header.width
+        size: headingsWidth > 0 ? header.width / headingsWidth : 1
+        position: headingsWidth > 0 ? header.contentX / headingsWidth : 0
+        // the user moved the bar (dragged, clicked or wheeled it): the headings follow
+        onPositionChanged: {
+            var x = position * headingsWidth
+            if (Math.abs(header.contentX - x) > 0.5)
+                header.contentX = x
         }
     }
 

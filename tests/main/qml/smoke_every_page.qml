@@ -373,12 +373,11 @@ Item {
 
     // ---------------------------------------------------------------- what a person sees
     // After each page or popup is shown, every visible control on screen is checked the
-    // way a person reads it: no text cut ("…") or drawn wider than its control, no
-    // script value ("undefined", "NaN", "[object …]", "null") or stand-in text shown
-    // where a text belongs, and text colour against what lies behind it at a contrast
-    // ratio of at least 4.5:1. Table cells elide by design and are not checked for cut
-    // text. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture of each
-    // screen is saved in the folder beside this file (the test runs a copy of it in the
+    // way a person reads it: no text cut off (see "texts cut off" below), no script
+    // value ("undefined", "NaN", "[object …]", "null") or stand-in text shown where a
+    // text belongs, and text colour against what lies behind it at a contrast ratio of
+    // at least 4.5:1. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
+    // of each screen is saved in the folder beside this file (the test runs a copy of it in the
     // build folder). A radio button's circle stands out from what lies behind it: its
     // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
     // tab bar that are not chosen are drawn alike.
@@ -489,11 +488,6 @@ Item {
         if (typeof item.text === "string" && strayText.test(item.text))
             found.push("stray text " + describe(item))
         if (isText && String(item.text).length > 0 && !insideTable(item)) {
-            if (item.truncated)
-                found.push("cut text " + describe(item))
-            else if (item.elide === Text.ElideNone && item.wrapMode === Text.NoWrap && !item.clip
-                     && item.contentWidth > item.width + 2 && item.width > 0)
-                found.push("text wider than its control " + describe(item))
             var ratio = contrast(item.color, backgroundOf(item))
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
@@ -676,6 +670,7 @@ Item {
                 checkItem(whole, found)
                 checkPopupsFit(found)
                 checkInsideWindowBorder(found)
+                lookForCutTexts(whole, title)
             } catch (e) {
                 found.push("the check itself failed: " + e)
             }
@@ -702,6 +697,232 @@ Item {
         }
     }
     property bool pictureTaken: true
+
+    // ---------------------------------------------------------------- texts cut off
+    // Every text shown reads whole: none is elided ("…") or cut to fewer lines, none is
+    // drawn past the box that clips it (unless that box scrolls to it), past its button,
+    // its table cell or column heading, the box it is drawn in, its pop-up or the window.
+    // A text is told only when a second look a moment later finds it cut the same way:
+    // a layout still sharing out its room cuts texts on the way, and a check that looks
+    // once after a fixed time tells such a layout as a fault.
+    readonly property int cutTextSettleMs: 600
+    readonly property int cutTextLooks: 4
+    // a glyph's side bearing or a rounded place is no cut
+    readonly property real cutTextSlack: 2
+    // Texts that hold the user's, a fixture's or a file's values, which may be longer
+    // than any room a page has: these elide by design, where the whole value is at hand
+    // another way (a column widened by its heading, a tool tip, the fixture's own
+    // panels). A fixed text (a title, a button, a column heading, a menu entry, a
+    // fixture action, a dialog's message) is never among them, and none of them may be
+    // drawn past its box.
+    readonly property var elidedByDesign: [
+        // the data tables' rows: fixtures' labels, models and modes, the values fixtures
+        // report, show files, scene timings, a GDTF file's modes
+        { why: "a value in a data table's row",
+          holds: function(text) { var cell = dataCellOf(text); return cell !== null && cell.parent.parent instanceof TableView } },
+        // names as the library, the user or a file gives them: packages, products and
+        // versions, templates, show files, a GDTF file's channels, wheels and slots, the
+        // sensors a fixture reports, the cable's firmware images, a scene's channels
+        { why: "a name in a list of packages, files or what a fixture or file names",
+          holds: function(text) {
+              var cell = dataCellOf(text)
+              if (cell === null || !(cell.parent.parent instanceof ListView))
+                  return false
+              var list = cell.parent.parent
+              return valueLists.test(list.objectName || (list.parent ? list.parent.objectName : ""))
+          } },
+        // the fixture filter's values: manufacturers, models and labels as the fixtures
+        // report them
+        { why: "a value of the fixture filter",
+          holds: function(text) { return /^(rdm)?[fF]ilterValue/.test(text.parent ? text.parent.objectName : "") } }
+    ]
+    readonly property var valueLists: /^((fw|fwa|tfa|pf|pfa|gdtf)(Series|Range|Product|Fixture|Version|Component)List|gdtf(Channel|Wheel|Slot)List|fcTemplateList|showFilesPanel|rdmSensorList|dfuImageList|faderStrip|faderWheel_\d+)$/
+    function elidesByDesign(text) {
+        for (var i = 0; i < elidedByDesign.length; ++i)
+            if (elidedByDesign[i].holds(text))
+                return true
+        return false
+    }
+    function isTextItem(item) {
+        return item.truncated !== undefined && item.text !== undefined && item.contentWidth !== undefined
+               && item.contentHeight !== undefined && typeof item.text === "string" && item.text.trim().length > 0
+    }
+    // The cell of a table's or a list's row a text lies in, or null; with `headings`, a
+    // table's column heading counts as its cell, and a list's row does not.
+    function cellOf(text, headings) {
+        for (var p = text.parent; p && p.parent; p = p.parent) {
+            var view = p.parent.parent
+            if (!view || p.parent !== view.contentItem)
+                continue
+            if (view instanceof HorizontalHeaderView)
+                return headings ? p : null
+            if (view instanceof TableView || (!headings && (view instanceof ListView || view instanceof GridView)
+                                              && !(view.parent instanceof TabBar)))
+                return p
+        }
+        return null
+    }
+    function dataCellOf(text) { return cellOf(text, false) }
+    // Where the text's glyphs are drawn, in its own coordinates.
+    function paintedBox(text) {
+        var align = text.effectiveHorizontalAlignment !== undefined ? text.effectiveHorizontalAlignment
+                                                                     : text.horizontalAlignment
+        var left = text.leftPadding || 0, top = text.topPadding || 0
+        var room = text.width - left - (text.rightPadding || 0)
+        var high = text.height - top - (text.bottomPadding || 0)
+        var x = align === Text.AlignRight ? left + room - text.contentWidth
+              : align === Text.AlignHCenter ? left + (room - text.contentWidth) / 2 : left
+        var y = text.verticalAlignment === Text.AlignBottom ? top + high - text.contentHeight
+              : text.verticalAlignment === Text.AlignVCenter ? top + (high - text.contentHeight) / 2 : top
+        return { x: x, y: y, width: text.contentWidth, height: text.contentHeight }
+    }
+    // The sides of `box` the drawn text reaches past ("" when none), with both sizes.
+    function pastBox(text, drawn, box) {
+        var at = text.mapToItem(box, drawn.x, drawn.y)
+        var across = at.x < -cutTextSlack || at.x + drawn.width > box.width + cutTextSlack
+        var down = at.y < -cutTextSlack || at.y + drawn.height > box.height + cutTextSlack
+        return { across: across, down: down,
+                 size: Math.round(drawn.width) + "x" + Math.round(drawn.height) + " drawn at " + Math.round(at.x) + ","
+                       + Math.round(at.y) + " in a box of " + Math.round(box.width) + "x" + Math.round(box.height) }
+    }
+    // Why the text cannot be read whole, or "".
+    function whyTextCut(text, root) {
+        if (text.truncated && !elidesByDesign(text))
+            return "elided or cut to fewer lines, its box " + Math.round(text.width) + "x" + Math.round(text.height)
+        var drawn = paintedBox(text)
+        var own = pastBox(text, drawn, text)
+        if (text.clip && (own.across || own.down))
+            return "cut off by its own box: " + own.size
+        // a text given less room than it needs runs over what lies beside it
+        if (text.elide === Text.ElideNone && text.wrapMode === Text.NoWrap && text.width > 0
+                && text.contentWidth > text.width + cutTextSlack)
+            return "wider than its own box: " + own.size
+        var button = null, cell = cellOf(text, true)
+        // the box the text is drawn in: a filled or framed rectangle it is placed inside
+        var holder = text.parent
+        if (holder && holder instanceof Rectangle && holder.width > 0 && holder.height > 0) {
+            var origin = text.mapToItem(holder, 0, 0)
+            if (origin.x >= 0 && origin.y >= 0 && origin.x < holder.width && origin.y < holder.height) {
+                var inHolder = pastBox(text, drawn, holder)
+                if (inHolder.across || inHolder.down)
+                    return "runs past the box it is drawn in: " + inHolder.size
+            }
+        }
+        var scrolledAcross = false, scrolledDown = false
+        for (var p = text.parent; p; p = p.parent) {
+            // what a view holds beyond its edge is reached by scrolling it that way, and
+            // so is what lies further out
+            if (p instanceof Flickable) {
+                scrolledAcross = scrolledAcross || scrollsAcross(p)
+                scrolledDown = scrolledDown || (p.flickableDirection !== Flickable.HorizontalFlick && p.contentHeight > p.height)
+            }
+            var past = null, what = ""
+            if (!button && isButton(p)) {
+                button = p
+                past = pastBox(text, drawn, p)
+                what = "wider than its button"
+            } else if (p === cell) {
+                past = pastBox(text, drawn, p)
+                what = p.parent.parent instanceof HorizontalHeaderView ? "wider than its column heading" : "wider than its cell"
+            } else if (p.clip) {
+                // a box shut to nothing (a pane slid away) hides what it holds on purpose
+                if (p.width <= 0 || p.height <= 0)
+                    return ""
+                past = pastBox(text, drawn, p)
+                what = "cut off by its box"
+            } else if (String(p).indexOf("QQuickPopupItem") === 0) {
+                past = pastBox(text, drawn, p)
+                what = "runs past its pop-up"
+            } else if (p.parent && p.parent.box === p && p.parent.headerText !== undefined) {
+                past = pastBox(text, drawn, p)
+                what = "runs past its pop-up's box"
+            } else if (p === root) {
+                past = pastBox(text, drawn, p)
+                what = "runs past the window"
+            }
+            if (past && ((past.across && !scrolledAcross) || (past.down && !scrolledDown)))
+                return what + ": " + past.size
+        }
+        return ""
+    }
+    // A view the user scrolls across: wider content, or a table's headings that scroll
+    // with their table or, with no row in it, by a scroll bar of their own.
+    function scrollsAcross(view) {
+        if (view.flickableDirection === Flickable.VerticalFlick)
+            return false
+        var sized = view instanceof HorizontalHeaderView && view.syncView ? view.syncView : view
+        if (sized.contentWidth > sized.width)
+            return true
+        for (var i = 0; i < view.children.length; ++i) {
+            var bar = view.children[i]
+            if (bar instanceof ScrollBar && bar.orientation === Qt.Horizontal && bar.visible && bar.size < 1)
+                return true
+        }
+        return false
+    }
+    // Every text cut off under `item`, each as { item, line }.
+    function cutTextsUnder(item, root, found) {
+        if (!item || !item.visible || item.opacity <= 0.01)
+            return found
+        if (isTextItem(item) && shownOnScreen(item)) {
+            var why = whyTextCut(item, root)
+            if (why)
+                found.push({ item: item, line: "text cut off " + describe(item) + ": " + why })
+        }
+        var lists = [item.children]
+        if (item.contentItem && item.contentItem.parent !== item && item.contentItem !== item)
+            lists.push([item.contentItem])
+        for (var l = 0; l < lists.length; ++l)
+            for (var i = 0; i < lists[l].length; ++i)
+                cutTextsUnder(lists[l][i], root, found)
+        return found
+    }
+    // The texts of the screen just checked that were cut, looked at again until they are
+    // cut the same way twice or no longer.
+    property var cutTextsPending: []
+    property var cutTextsRoot: null
+    property string cutTextsScreen: ""
+    property real cutTextsNextLook: 0
+    property int cutTextsLooked: 0
+    function lookForCutTexts(root, screen) {
+        cutTextsRoot = root
+        cutTextsScreen = screen
+        cutTextsLooked = 1
+        cutTextsPending = cutTextsUnder(root, root, [])
+        cutTextsNextLook = Date.now() + cutTextSettleMs
+    }
+    // True once every text cut at the first look has been told or found whole.
+    function cutTextsTold() {
+        if (cutTextsPending.length === 0)
+            return true
+        if (Date.now() < cutTextsNextLook)
+            return false
+        var moving = [], told = {}
+        ++cutTextsLooked
+        for (var i = 0; i < cutTextsPending.length; ++i) {
+            var seen = cutTextsPending[i], line = ""
+            try {
+                if (seen.item && seen.item.visible && shownOnScreen(seen.item) && isTextItem(seen.item)) {
+                    var why = whyTextCut(seen.item, cutTextsRoot)
+                    line = why ? "text cut off " + describe(seen.item) + ": " + why : ""
+                }
+            } catch (e) {
+                line = ""
+            }
+            if (!line)
+                continue
+            if (line === seen.line || cutTextsLooked >= cutTextLooks) {
+                if (!told[line])
+                    say("SCREEN " + cutTextsScreen + ": " + line)
+                told[line] = true
+            } else {
+                moving.push({ item: seen.item, line: line })
+            }
+        }
+        cutTextsPending = moving
+        cutTextsNextLook = Date.now() + cutTextSettleMs
+        return moving.length === 0
+    }
 
     // ---------------------------------------------------------------- finding things
     function findIn(item, name) {
@@ -1256,7 +1477,7 @@ Item {
                 step.phase = "picture"
             }
             if (step.phase === "picture") {
-                if (!pictureTaken)
+                if (!pictureTaken || !cutTextsTold())
                     return
                 if (step.then)
                     queue = step.then().concat(queue)
