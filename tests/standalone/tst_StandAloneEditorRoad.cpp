@@ -410,14 +410,17 @@ private slots:
             return RDM_CreateTableModel::liveBlock(scene.channels, [&editor](int k) { return editor.isFineIndex(k, 0); });
         };
         QCOMPARE(live().size(), channels + 1);
-        QCOMPARE(model->shownOutput(), live().mid(1));
+        // The live values go out through the editor, which hears of the new scene by a
+        // queued signal: on a loaded machine they may still be on their way when both
+        // lanes are idle for a moment.
+        QTRY_COMPARE_WITH_TIMEOUT(model->shownOutput(), live().mid(1), 30000);
 
         editor.setData(editor.index(0, 0), true, RDM_CreateTableModel::SelectionRole);
         editor.valueChanged(0, 0, true);
         editor.setChannelValue(channels - 1, 99);
         QVERIFY(F::settleLanes(table));
+        QTRY_COMPARE_WITH_TIMEOUT(model->shownOutput(), live().mid(1), 30000);
         QCOMPARE(quint8(model->shownOutput().at(channels - 1)), quint8(99));
-        QCOMPARE(model->shownOutput(), live().mid(1));
         QVERIFY2(failed.isEmpty(), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
         QVERIFY2(jobFailed.isEmpty(), qPrintable(jobFailed.isEmpty() ? QString() : jobFailed.first().first().toString()));
     }
