@@ -105,6 +105,19 @@ class tst_RDM_SelectTableSceneJobs : public QObject
             else
                 bus.remove(uid);
         }
+        // Both fixtures hold `scenes` scenes at most (as read too), three of them filled,
+        // and are ticked for an erase that runs on the table's queue.
+        bool tickedForErase(int scenes)
+        {
+            largestA = quint16(scenes);
+            largestB = quint16(scenes);
+            if (!build(scenes, scenes) || !fill(kJobsA, 3) || !fill(kJobsB, 3))
+                return false;
+            eraseOnJobs();
+            table->valueChanged(0, 0, true);
+            table->valueChanged(1, 0, true);
+            return settle();
+        }
         // The erase runs as a job of the table's own queue, as the hub has it run.
         void eraseOnJobs()
         {
@@ -1008,16 +1021,8 @@ private slots:
         QFETCH(bool, givenUp);
         constexpr int kScenes = 40;
         Rig rig{SimLinkRig::Link(link)};
-        rig.largestA = kScenes;
-        rig.largestB = kScenes;
-        QVERIFY(rig.build(kScenes, kScenes));
-        QVERIFY(rig.fill(kJobsA, 3));
-        QVERIFY(rig.fill(kJobsB, 3));
+        QVERIFY(rig.tickedForErase(kScenes));
         RDM_SelectTableModel *t = rig.table.get();
-        rig.eraseOnJobs();
-        t->valueChanged(0, 0, true);
-        t->valueChanged(1, 0, true);
-        QVERIFY(rig.settle());
         const int logA = int(rig.a->state().log.size());
         const auto presetsTo = [](SimRdmResponder *f) {
             return f->requestCount(RDM_Pid::CAPTURE_PRESET, SimRdm::SET_COMMAND);
@@ -1076,16 +1081,8 @@ private slots:
     {
         constexpr int kScenes = 10;
         Rig rig;
-        rig.largestA = kScenes;
-        rig.largestB = kScenes;
-        QVERIFY(rig.build(kScenes, kScenes));
-        QVERIFY(rig.fill(kJobsA, 3));
-        QVERIFY(rig.fill(kJobsB, 3));
+        QVERIFY(rig.tickedForErase(kScenes));
         RDM_SelectTableModel *t = rig.table.get();
-        rig.eraseOnJobs();
-        t->valueChanged(0, 0, true);
-        t->valueChanged(1, 0, true);
-        QVERIFY(rig.settle());
         {
             // The close comes as the first fixture takes its third blank preset.
             std::lock_guard<std::recursive_mutex> lock(rig.rig.mutex());
