@@ -13,6 +13,8 @@ Item {
     property Component tableDelegate: null
     property string tableStateText: ""
     property var columnWidthProvider: null
+    // a heading's width where the table hands in no widths of its own
+    readonly property real headingWidth: 100
     // With resizableColumns, dragging a header cell's right border reports the column's
     // new width (the view's column number); the owner stores it and lays out again.
     property bool resizableColumns: false
@@ -120,7 +122,7 @@ Item {
                                              && display !== null) ? String(display) : ""
             // a title with a line break ("Quantity\nDetected") shows both lines
             implicitHeight: Math.max(PR.const_TABLE_HEADER_HEIGHT * root.scaleY, headerLabel.implicitHeight + 4 * root.scaleY)
-            implicitWidth: 100
+            implicitWidth: root.headingWidth
             color: ThemeHandler.tableHeader_color
             border.width: 1
             border.color: ThemeHandler.tableHeaderBorder_color
@@ -176,7 +178,7 @@ Item {
             var provide = root.columnWidthProvider
             var total = 0
             for (var c = 0; c < header.columns; ++c)
-                total += typeof provide === "function" ? provide(c) : 100 // kept: a table without its own widths hands in none
+                total += typeof provide === "function" ? provide(c) : root.headingWidth // kept: a table without its own widths hands in none
             return total
         }
         parent: header

@@ -174,9 +174,11 @@ TemplateParameterEncoding::Request TemplateParameterEncoding::encode(const Apply
         // The template keeps the place in the window's list of curves; the fixture takes
         // the curve number behind it (the standard curve PID goes with the fixture's own
         // list).
-        const qint64 number = v + TemplateValueTable::firstCurveNumber(pid == RDM_Pid::held(RDM_Pid::CURVE));
+        const int first = TemplateValueTable::firstCurveNumber(pid == RDM_Pid::held(RDM_Pid::CURVE));
+        const qint64 number = v + first;
         if (number > 255)
-            return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value, QStringLiteral("outside 0..254"));
+            return TemplateParameterEncodingDetail::refused(parameter.name, parameter.value,
+                                                            QStringLiteral("outside 0..%1").arg(255 - first));
         return TemplateParameterEncodingDetail::send(pid, QByteArray(1, char(number)));
     }
     case TemplateParameterEncodingDetail::E::DcOutput:
