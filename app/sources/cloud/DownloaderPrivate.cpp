@@ -2420,9 +2420,12 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
     }
     // A key the cloud lists over the user's own package is fetched as the mode says for
     // a new one; the user's package is never removed before its replacement is in.
-    QStringList latest;
-    if (library == Firmware && mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST)
-        latest = latestVersionResolver().resolveLatest(cloud.value(fileType).toObject());
+    // A set: looked up once per replaced key, and the cloud may list any number of models.
+    QSet<QString> latest;
+    if (library == Firmware && mode == Enums::CloudSyncMode::AUTO_DOWNLOAD_LATEST) {
+        const QStringList keys = latestVersionResolver().resolveLatest(cloud.value(fileType).toObject());
+        latest = QSet<QString>(keys.cbegin(), keys.cend());
+    }
     for (auto it = m_replacing[library].cbegin(); it != m_replacing[library].cend(); ++it) {
         lib.toRemove.remove(it.key());
         const int source = isMappingKey(library, it.key()) ? mappingFileSource(it.value()) : fileSourceOf(fileType, it.value());

@@ -5,7 +5,6 @@
 #include "rdm/records/RDM_LabelFilter.h"
 #include "rdm/records/RDM_ModeListText.h"
 #include "rdm/workers/QueuedAnswerMemory.h"
-#include "rdm/workers/RDM_AckTimerCount.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/workers/RDM_SetReadBack.h"
 #include "rdm/records/RDM_Pid.h"
@@ -57,63 +56,19 @@ int RDM_QueuedMessagePoll::namedSubDevice(const RDM_Packet &reply, Fixture_Conne
 RDM_QueuedMessagePoll::Exchange RDM_QueuedMessagePoll::request(qint64 devUID, int subDevice, quint16 wirePid,
                                                                const QByteArray &data, bool consultAbort)
 {
-    const quint16 heldPid = RDM_Packet::swapPid(wirePid);
-    Exchange exchange;
-    int foreign = 0;
-    RDM_AckTimerCount ackTimers(m_poller.timings().ackTimerCapMs, RDM_ParametersPoll::kMaxAckTimers);
-    const auto interrupted = [&] {
+    RDM_PollExchange::Request asked;
+    asked.devUID = devUID;
+    asked.subDevice = subDevice;
+    asked.wirePid = wirePid;
+    asked.data = data;
+    asked.interrupted = [this, devUID, subDevice, consultAbort] {
         return m_poller.isPollPaused() || m_poller.isStopping()
                || (consultAbort && m_poller.isInterfaceAbort(devUID, subDevice));
     };
-    do {
-        exchange.reply.prepare(devUID, RDM_Packet::GET_COMMAND, heldPid, quint8(data.size()),
-                               reinterpret_cast<const quint8 *>(data.constData()), quint16(subDevice));
-        const int result = m_poller.sendToFixture(devUID, subDevice, exchange.reply);
-        // A fixture whose node is known silent is not asked again in this exchange. A lost
-        // or late datagram is one failed try, as a time-out is on the cable: given up at
-        // once, a mode just set would stay unconfirmed and its channels unread.
-        if (result == RDM_Packet::ResultNodeSilent
-            || (result == RDM_Packet::ResultFailed && !m_poller.isUnansweredOverArtNet(devUID, subDevice))) {
-            exchange.outcome = Outcome::GaveUp;
-            return exchange;
-        }
-        if (result == RDM_Packet::ResultSuccess) {
-            if (exchange.reply.heldPid() == heldPid) {
-                const quint8 type = exchange.reply.responseType();
-                if (type == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-                    exchange.outcome = Outcome::Refused;
-                    return exchange;
-                }
-                if (type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
-                    exchange.outcome = Outcome::Answered;
-                    return exchange;
-                }
-                // No data yet: the fixture names the time it needs (capped) and is asked
-                // again after it, a bounded number of times. Its answers are no silence
-                // and do not pause polling.
-                const std::optional<int> waitMs = ackTimers.next(exchange.reply);
-                if (!waitMs) {
-                    LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "still ACK_TIMER from",
-                             QueuedDetail::hex(devUID), subDevice, ": given up");
-                    break;
-                }
-                LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "ACK_TIMER from", QueuedDetail::hex(devUID),
-                         subDevice, ", asked again in", *waitMs, "ms");
-                if (!RDM_DeferredSetOutcome::waitUnlessAborted(*waitMs, interrupted))
-                    break;
-            } else if (++foreign >= m_poller.timings().maxForeignReplies) {
-                LOG_INFO(Q_FUNC_INFO, "too many replies for other PIDs from", QueuedDetail::hex(devUID), subDevice);
-                break;
-            }
-        } else if (m_poller.refusedOnTheSpot(devUID, subDevice, result)) {
-            ++exchange.refused;
-            LOG_INFO(Q_FUNC_INFO, "PID", QueuedDetail::hex(wirePid), "not sent to", QueuedDetail::hex(devUID), subDevice,
-                     ": the network refused it");
-        } else {
-            ++exchange.failures;
-        }
-    } while (exchange.failures + exchange.refused < RDM_ParametersPoll::kMaxFailedTries && !interrupted());
-    exchange.outcome = Outcome::Failed;
+    Exchange exchange = RDM_PollExchange::run(m_poller, asked);
+    // A silent node ends this reading as any link that gave up does.
+    if (exchange.outcome == Outcome::NodeSilent)
+        exchange.outcome = Outcome::GaveUp;
     return exchange;
 }
 

@@ -13,6 +13,7 @@
 #include "rdm/records/ModifiedFixture.h"
 #include "rdm/records/RDM_ChangeConversion.h"
 #include "rdm/transport/RDM_Packet.h"
+#include "rdm/workers/RDM_PollExchange.h"
 
 class QueuedAnswerMemory;
 class RDM_ParametersPoll;
@@ -71,24 +72,11 @@ public:
     static int namedSubDevice(const RDM_Packet &reply, Fixture_ConnectionType askedType);
 
 private:
-    enum class Outcome {
-        Answered,  // a reply to the request (not refused)
-        Refused,   // NACK_REASON: the fixture will not answer it
-        GaveUp,    // -1: not registered, no transport, or the link failed
-        Failed     // out of tries
-    };
-    struct Exchange
-    {
-        Outcome outcome = Outcome::Failed;
-        int failures = 0;
-        // Tries the network refused on the spot: they never left, and are no silence.
-        int refused = 0;
-        RDM_Packet reply;
-    };
+    using Outcome = RDM_PollExchange::Outcome;
+    using Exchange = RDM_PollExchange::Result;
 
-    // One GET with its tries: up to ten failed tries while polling is not paused (and,
-    // when asked, the link not aborted); replies with another PID are not counted but
-    // bounded.
+    // One GET with its tries (RDM_PollExchange) while polling is not paused and the poller
+    // not stopping (and, when asked, the link not aborted). A silent node gives up.
     Exchange request(qint64 devUID, int subDevice, quint16 wirePid, const QByteArray &data, bool consultAbort);
     // A universe message of a fixture on Art-Net: left out.
     static bool isIgnoredUniverse(const RDM_Packet &reply, std::optional<Fixture_ConnectionType> type);

@@ -6,8 +6,6 @@
 #include "rdm/transport/RDM_Hex.h"
 #include "LogMacros.h"
 #include "rdm/transport/RDM_Packet.h"
-#include "rdm/workers/RDM_AckTimerCount.h"
-#include "rdm/workers/RDM_DeferredSetOutcome.h"
 #include "rdm/workers/RDM_ParametersPoll.h"
 #include "rdm/records/RDM_Pid.h"
 #include "rdm/records/RDM_SensorConversion.h"
@@ -29,15 +27,6 @@ std::array<QStringList *, 7> listsOf(Sensors &sensors)
 } // namespace RDM_SensorPollDetail
 
 namespace SensorDetail = RDM_SensorPollDetail;
-
-struct RDM_SensorPoll::Exchange
-{
-    Outcome outcome = Outcome::Failed;
-    int failures = 0;
-    // Tries the network refused on the spot: they never left, and are no silence.
-    int refused = 0;
-    RDM_Packet reply;
-};
 
 RDM_SensorPoll::RDM_SensorPoll(RDM_ParametersPoll &poller) : m_poller(poller)
 {
@@ -92,67 +81,28 @@ bool RDM_SensorPoll::endUnreached(Outcome outcome)
 
 RDM_SensorPoll::Exchange RDM_SensorPoll::request(quint16 wirePid, int pdl, quint8 sensorNumber)
 {
-    const quint16 heldPid = RDM_Packet::swapPid(wirePid);
-    Exchange exchange;
-    int foreign = 0;
-    RDM_AckTimerCount ackTimers(m_poller.timings().ackTimerCapMs, RDM_ParametersPoll::kMaxAckTimers);
-    do {
-        exchange.reply.prepare(m_sensorDevUID, RDM_Packet::GET_COMMAND, heldPid, quint8(pdl), &sensorNumber, 0);
-        const int result = m_poller.sendToFixture(m_sensorDevUID, 0, exchange.reply);
-        // A reading lost on its way over Art-Net is a failed try, as a time-out is on the
-        // cable: the fixture is still there.
-        if (result == RDM_Packet::ResultNodeSilent
-            || (result == RDM_Packet::ResultFailed && !m_poller.isUnansweredOverArtNet(m_sensorDevUID, 0))) {
-            exchange.outcome = result == RDM_Packet::ResultNodeSilent ? Outcome::NodeSilent : Outcome::GaveUp;
-            return exchange;
-        }
-        // A definition or value of another sensor than the one asked belongs to another
-        // exchange: it is never taken for this sensor's.
-        const bool otherSensor = wirePid != RDM_Pid::DEVICE_INFO
-            && (exchange.reply.pdl() < 1 || exchange.reply.parameterData()[0] != sensorNumber)
-            && exchange.reply.responseType() != RDM_Packet::RESPONSE_TYPE_NACK_REASON
-            && exchange.reply.responseType() != RDM_Packet::RESPONSE_TYPE_ACK_TIMER;
-        if (result == RDM_Packet::ResultSuccess && exchange.reply.heldPid() == heldPid && !otherSensor) {
-            // A refusal is the fixture's answer: asked again it would refuse again, and
-            // counted as silence it would pause polling. A reply without data yet counts
-            // as a failed try: its data are no reading.
-            const quint8 type = exchange.reply.responseType();
-            if (type == RDM_Packet::RESPONSE_TYPE_NACK_REASON) {
-                LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "refused, reason",
-                         SensorDetail::hex(exchange.reply.nackReason()));
-                exchange.outcome = Outcome::Refused;
-                return exchange;
-            }
-            if (type != RDM_Packet::RESPONSE_TYPE_ACK_TIMER) {
-                exchange.outcome = Outcome::Answered;
-                return exchange;
-            }
-            // The fixture answers, but needs the time it names (capped) for the value:
-            // asked again after it, a bounded number of times. Its answers are no silence
-            // and do not pause polling.
-            const std::optional<int> waitMs = ackTimers.next(exchange.reply);
-            if (!waitMs)
-                break;
-            LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "ACK_TIMER, asked again in",
-                     *waitMs, "ms");
-            if (!RDM_DeferredSetOutcome::waitUnlessAborted(*waitMs, [this] {
-                    return m_poller.isPollPaused() || m_poller.isStopping()
-                           || m_poller.isInterfaceAbort(m_sensorDevUID, 0) || m_poller.isSensorRequestAnnounced();
-                }))
-                break;
-        } else if (result == RDM_Packet::ResultSuccess) {
-            if (++foreign >= m_poller.timings().maxForeignReplies)
-                break;
-        } else if (m_poller.refusedOnTheSpot(m_sensorDevUID, 0, result)) {
-            ++exchange.refused;
-            LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "not sent to",
-                     SensorDetail::hex(m_sensorDevUID), ": the network refused it");
-        } else {
-            ++exchange.failures;
-        }
-    } while (exchange.failures + exchange.refused < RDM_ParametersPoll::kMaxFailedTries && !m_poller.isPollPaused()
-             && !m_poller.isInterfaceAbort(m_sensorDevUID, 0) && !m_poller.isSensorRequestAnnounced());
-    exchange.outcome = Outcome::Failed;
+    RDM_PollExchange::Request asked;
+    asked.devUID = m_sensorDevUID;
+    asked.wirePid = wirePid;
+    asked.data = QByteArray(pdl, char(sensorNumber));
+    asked.interrupted = [this] {
+        return m_poller.isPollPaused() || m_poller.isStopping() || m_poller.isInterfaceAbort(m_sensorDevUID, 0)
+               || m_poller.isSensorRequestAnnounced();
+    };
+    // A definition or value of another sensor than the one asked belongs to another
+    // exchange: it is never taken for this sensor's.
+    if (wirePid != RDM_Pid::DEVICE_INFO) {
+        asked.answersAnother = [sensorNumber](const RDM_Packet &reply) {
+            return reply.pdl() < 1 || reply.parameterData()[0] != sensorNumber;
+        };
+    }
+    // A refusal is the fixture's answer: asked again it would refuse again, and counted as
+    // silence it would pause polling. A reply without data yet is asked again: its data
+    // are no reading.
+    const Exchange exchange = RDM_PollExchange::run(m_poller, asked);
+    if (exchange.outcome == Outcome::Refused)
+        LOG_INFO(Q_FUNC_INFO, "PID", SensorDetail::hex(wirePid), "sensor", sensorNumber, "refused, reason",
+                 SensorDetail::hex(exchange.reply.nackReason()));
     return exchange;
 }
 

@@ -6,6 +6,7 @@
 
 #include "rdm/records/RDM_SensorVocabulary.h"
 #include "rdm/records/Sensors.h"
+#include "rdm/workers/RDM_PollExchange.h"
 
 class RDM_ParametersPoll;
 
@@ -33,8 +34,10 @@ public:
 private:
     // GaveUp: no link leads to the fixture; NodeSilent: its Art-Net node is known not to
     // answer, and nothing was sent.
-    enum class Outcome { Answered, Refused, GaveUp, NodeSilent, Failed };
-    struct Exchange;
+    using Outcome = RDM_PollExchange::Outcome;
+    using Exchange = RDM_PollExchange::Result;
+    // One GET with its tries (RDM_PollExchange) while polling is not paused, the poller not
+    // stopping, the link not aborted and no other reading asked for.
     Exchange request(quint16 wirePid, int pdl, quint8 sensorNumber);
     // Sets the record's read state; publishes the record when that changed it.
     void tell(SensorReadState state);
