@@ -24,6 +24,8 @@
 #include "rdm/workers/RDM_ParametersSet.h"
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/table/RDM_ParametersVM.h"
+#include "rdm/table/RDM_Table_Parameters.h"
+#include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/RDM_TemplateApply.h"
 #include "templates/SettingsTemplateFile.h"
@@ -145,23 +147,33 @@ struct Road
     }
 };
 
-// A template of the simulated fixtures' model that sets fixture ID 42, start address 100
-// and moves each fixture's IP address into 10.x.y.z (a clear, a read-back, a move).
-QString writeTemplate(const QString &model)
+struct PatchEntry
+{
+    const char *name;
+    const char *value;
+    bool autoIncrement = false;
+};
+
+// A template of the simulated fixtures' model with these "Patch" entries, stored under
+// `name`; by default it sets fixture ID 42, start address 100 and moves each fixture's
+// IP address into 10.x.y.z (a clear, a read-back, a move).
+QString writeTemplate(const QString &model, const QString &name = QStringLiteral("Pull"),
+                      const QList<PatchEntry> &entries = {{"Fixture ID", "42"},
+                                                          {"DMX Start Address", "100"},
+                                                          {"IP Address Mode", "1"}})
 {
     QJsonObject doc = SettingsTemplateFile::defaultTemplate(QStringLiteral("Tovrek"), model, {}, 0, false);
-    const std::pair<const char *, const char *> entries[] = {
-        {"Fixture ID", "42"}, {"DMX Start Address", "100"}, {"IP Address Mode", "1"}};
     QJsonObject patch = doc.value(QStringLiteral("Patch")).toObject();
-    for (const auto &[name, value] : entries) {
-        QJsonObject p = patch.value(QLatin1String(name)).toObject();
+    for (const PatchEntry &e : entries) {
+        QJsonObject p = patch.value(QLatin1String(e.name)).toObject();
         p.insert(QStringLiteral("Apply"), true);
         p.insert(QStringLiteral("Support"), true);
-        p.insert(QStringLiteral("Value"), QLatin1String(value));
-        patch.insert(QLatin1String(name), p);
+        p.insert(QStringLiteral("Value"), QLatin1String(e.value));
+        p.insert(QStringLiteral("Auto Increment Enable"), e.autoIncrement);
+        patch.insert(QLatin1String(e.name), p);
     }
     doc.insert(QStringLiteral("Patch"), patch);
-    const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), model, QStringLiteral("Pull"));
+    const QString file = SettingsTemplateFile::storedFileName(QStringLiteral("Tovrek"), model, name);
     return SettingsTemplateFile::write(DocumentsFolder::path() + QLatin1Char('/') + file, doc) ? file : QString();
 }
 
@@ -635,6 +647,100 @@ private slots:
             QCOMPARE(road.rig.bus.find(uid)->device(0).values.value(RDM_Pid::IPV4_STATIC_ADDRESS).left(1),
                      QByteArray(1, 10));
         }
+    }
+
+    // The cable pulled while the auto-increment page writes a row into the lit fixture:
+    // before the row's first value reaches it, once it took a value whose answer went
+    // with the cable, or between two of the row's values. The write ends, the row is
+    // not done and says which fixture failed, no bar claims a value the fixture does
+    // not hold, and the page takes clicks again. Once the cable is back and the fixture
+    // with it, a click on the row writes it.
+    void autoIncrementWritePulled_data()
+    {
+        QTest::addColumn<quint16>("pid"); // the SET the pull happens at
+        QTest::addColumn<int>("point");   // SimulatedCable::PullPoint
+        QTest::addColumn<QStringList>("notTaken"); // the entries the row names as not taken
+        using PP = SimulatedCable::PullPoint;
+        const QStringList both{QStringLiteral("DMX Start Address"), QStringLiteral("Fixture ID")};
+        QTest::newRow("before the row reaches the fixture")
+            << quint16(RDM_Pid::DMX_START_ADDRESS) << int(PP::BeforeLine) << both;
+        QTest::newRow("answer of a taken value lost")
+            << quint16(RDM_Pid::DMX_START_ADDRESS) << int(PP::AfterFixture) << both;
+        QTest::newRow("between two of the row's values")
+            << quint16(RDM_Pid::FIXTURE_ID) << int(PP::BeforeLine) << QStringList{QStringLiteral("Fixture ID")};
+    }
+    void autoIncrementWritePulled()
+    {
+        QFETCH(quint16, pid);
+        QFETCH(int, point);
+        QFETCH(QStringList, notTaken);
+        using C = RDM_Table_Parameters;
+        Road road;
+        QVERIFY(road.open());
+        const QString file = writeTemplate(road.hub()->templateTableModel()->getFixtureModelName(0), QStringLiteral("Rows"),
+                                           {{"DMX Start Address", "201", true}, {"Fixture ID", "300", true}});
+        QVERIFY(!file.isEmpty());
+        QSignalSpy opened(road.hub(), &RDM_Configuration::openAICPage);
+        TemplateRun run;
+        QVERIFY(run.start(road, file));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kWait);
+        RDM_AutoIncrement *page = road.hub()->autoIncrTableModel();
+        QVERIFY(page);
+        page->visibilityChange(true);
+        RDM_TemplateApply *applier = road.hub()->templateRun();
+        QVERIFY(applier);
+        const int fixture = page->getLastRowIndex();
+        QVERIFY(fixture >= 0 && fixture < applier->fixtures().size());
+        const qint64 target = applier->fixtures()[fixture].uid;
+        const QString named = TemplateApplyReport::fixtureText(target, 0);
+        road.rig.cable->pullAt(
+            [pid, target](const QByteArray &frame) {
+                const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
+                return q && q->pid == pid && q->commandClass == SimRdm::SET_COMMAND && q->destination == target;
+            },
+            SimulatedCable::PullPoint(point));
+        QSignalSpy refused(page, &RDM_AutoIncrement::writeRefused);
+
+        page->clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->updateStatus(), kWait);
+        QVERIFY(road.rig.cable->pulled());
+        QVERIFY(!applier->autoIncrementRows()[0].done);
+        QVERIFY(!applier->fixtures()[fixture].done);
+        QVERIFY(!page->data(page->index(0, C::AINC_DONE_ID), RDM_AutoIncrement::ParameterValueRole).toBool());
+        QCOMPARE(refused.size(), 1);
+        const QString told = refused[0][0].toString();
+        // Unanswered, or left during it when the leave is heard first: never refused.
+        const QString failure = page->data(page->index(0, C::AINC_DONE_ID), RDM_AutoIncrement::WriteFailureRole).toString();
+        QCOMPARE(told, QStringLiteral("Row 1 not written: ") + failure);
+        QVERIFY2(failure.startsWith(named + QStringLiteral(": ")) && !failure.contains(QStringLiteral("refused")),
+                 qPrintable(failure));
+        for (const char *entry : {"DMX Start Address", "Fixture ID"})
+            QVERIFY2(failure.contains(QLatin1String(entry)) == notTaken.contains(QLatin1String(entry)),
+                     qPrintable(failure));
+        quint16 heldAddress = 0;
+        {
+            std::lock_guard lock(road.rig.bus.mutex());
+            heldAddress = road.rig.bus.find(target)->device(0).dmxAddress;
+        }
+        // A full bar only for an address the fixture holds.
+        if (page->data(page->index(0, C::AINC_START_ADDRESS_ID), RDM_AutoIncrement::ProgressValueRole).toInt() == 100)
+            QCOMPARE(heldAddress, quint16(201));
+        QVERIFY(!road.hub()->settingsTemplateRunning());
+
+        // Back in: the fixture returns, and the same row goes into it.
+        QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        road.rig.cable->setPresent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
+        QCOMPARE(road.hub()->autoIncrTableModel(), page);
+        QCOMPARE(page->getLastRowIndex(), fixture);
+        page->clickedOnCell(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->updateStatus(), kWait);
+        QVERIFY2(applier->autoIncrementRows()[0].done, qPrintable(page->lastRefusal()));
+        QCOMPARE(refused.size(), 1);
+        std::lock_guard lock(road.rig.bus.mutex());
+        QCOMPARE(road.rig.bus.find(target)->device(0).dmxAddress, quint16(201));
+        QCOMPARE(road.rig.bus.find(target)->device(0).values.value(RDM_Pid::FIXTURE_ID), QByteArray("\x01\x2c", 2));
     }
 
     // Put back, but the first opens are refused (the system has not yet given the

@@ -33,6 +33,9 @@ void writeFile(const QString &path, const QByteArray &data)
 }
 
 
+// How an upload is stopped while its blocks go.
+enum class UploadStop { UserStops, ControllerGoes, CablePulled };
+
 bool has(const QSignalSpy &dialogs, const char *title)
 {
     return std::any_of(dialogs.cbegin(), dialogs.cend(), [title](const QList<QVariant> &a) { return a[0] == title; });
@@ -405,24 +408,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "COMPLETED"), 30000);
     }
 
-    // The upload is stopped while the blocks go: by the user, or because the main
-    // controller goes with the upload running. The worker stops at its next check and
-    // ends, with its tasks and its transport, before anything it uses goes (a
-    // sanitized run reports any use after that); nothing is reported as updated, and
-    // no fixture installs an image.
+    // The upload is stopped while the blocks go: by the user, because the main
+    // controller goes with the upload running, or because the cable is pulled (then put
+    // back). The worker stops at its next check and ends, with its tasks and its
+    // transport, before anything it uses goes (a sanitized run reports any use after
+    // that); nothing is reported as updated, and no fixture installs an image.
     void stopWhileTheBlocksGo_data()
     {
         QTest::addColumn<int>("link");
-        QTest::addColumn<bool>("controllerGoes");
-        QTest::newRow("cable, the user stops") << int(Link::Cable) << false;
-        QTest::newRow("cable, the controller goes") << int(Link::Cable) << true;
-        QTest::newRow("Art-Net, the user stops") << int(Link::ArtNet) << false;
-        QTest::newRow("Art-Net, the controller goes") << int(Link::ArtNet) << true;
+        QTest::addColumn<int>("stop");
+        QTest::newRow("cable, the user stops") << int(Link::Cable) << int(UploadStop::UserStops);
+        QTest::newRow("cable, the controller goes") << int(Link::Cable) << int(UploadStop::ControllerGoes);
+        QTest::newRow("cable, pulled and put back") << int(Link::Cable) << int(UploadStop::CablePulled);
+        QTest::newRow("Art-Net, the user stops") << int(Link::ArtNet) << int(UploadStop::UserStops);
+        QTest::newRow("Art-Net, the controller goes") << int(Link::ArtNet) << int(UploadStop::ControllerGoes);
     }
     void stopWhileTheBlocksGo()
     {
         QFETCH(int, link);
-        QFETCH(bool, controllerGoes);
+        QFETCH(int, stop);
+        const bool controllerGoes = UploadStop(stop) == UploadStop::ControllerGoes;
         Road road{Link(link)};
         Controller *c = road.controller.get();
         // a thousand blocks: the stop comes while they go
@@ -434,6 +439,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(road.blocksTaken() > 0, 30000);
         if (controllerGoes) {
             road.controller.reset(); // waits for the worker
+        } else if (UploadStop(stop) == UploadStop::CablePulled) {
+            road.rig.cable->cable->setPresent(false);
+            // The page's dialog tells of it; its OK leaves the page as the user's stop does.
+            QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Communication Issue"), 30000);
+            c->send_Message(QStringLiteral("ABORT OR STOP"));
+            QVERIFY(c->waitForRdmWorkerRetired(20000));
+            QVERIFY(!c->rdmWorker());
+            road.rig.cable->cable->setPresent(true);
         } else {
             c->send_Message(QStringLiteral("ABORT OR STOP"));
             QVERIFY(!c->rdmWorker());
@@ -449,9 +462,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(has(dialogs, "Update Status"), 20000);
             QCOMPARE(titleCount(dialogs, "Update Status"), 1);
             QCOMPARE(lastMessage(dialogs, "Update Status"),
-                     QStringLiteral("Firmware upload stopped before it finished\n"
-                                    "Interrupted, may be left without working firmware: 3 fixture(s) [0x7ff400000001, "
-                                    "0x7ff400000002, 0x7ff400000003]"));
+                     (UploadStop(stop) == UploadStop::CablePulled ? QStringLiteral("Firmware upload stopped: connection lost\n")
+                                          : QStringLiteral("Firmware upload stopped before it finished\n"))
+                         + QStringLiteral("Interrupted, may be left without working firmware: 3 fixture(s) "
+                                          "[0x7ff400000001, 0x7ff400000002, 0x7ff400000003]"));
         }
         QVERIFY(!has(dialogs, "COMPLETED"));
         QVERIFY(!has(dialogs, "Verifying Firmware End"));

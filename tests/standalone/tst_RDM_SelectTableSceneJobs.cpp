@@ -11,6 +11,7 @@
 #include "rdm/records/RDM_Pid.h"
 #include "SimFixtureModels.h"
 #include "SimLinkRig.h"
+#include "SimulatedCable.h"
 #include "ScriptedWorkerTransport.h"
 #include "SimStandAloneModel.h"
 #include "StandAloneEditorFixtures.h"
@@ -1117,6 +1118,60 @@ private slots:
                                  .arg(b)});
         // The second fixture was sent nothing of the erase.
         QCOMPARE(rig.b->state().available, quint16(3));
+    }
+
+    // The cable pulled while the erase blanks the first of two ticked fixtures on it
+    // (before its third blank preset reaches it): the erase ends without hanging,
+    // neither fixture is told as erased, and both are named as not erased. Once the
+    // cable is back and opened again, as the RDM page does, a new erase empties both.
+    void eraseCablePulled()
+    {
+        constexpr int kScenes = 10;
+        Rig rig;
+        QVERIFY(rig.tickedForErase(kScenes));
+        RDM_SelectTableModel *t = rig.table.get();
+        SimulatedCable *cable = rig.rig.cable->cable;
+        cable->pullAt(
+            [](const QByteArray &frame) {
+                const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
+                return q && q->pid == RDM_Pid::CAPTURE_PRESET && q->commandClass == SimRdm::SET_COMMAND
+                       && q->destination == kJobsA && q->data.size() >= 2 && q->data.at(0) == 0 && q->data.at(1) == 3;
+            },
+            SimulatedCable::PullPoint::BeforeLine);
+        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        FailureTexts failures(t);
+        const auto stopped = qScopeGuard([t] {
+            t->stopSceneJobs();
+            t->waitForJobs();
+        });
+        const auto completed = [&messages] {
+            return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
+        };
+        t->eraseFixture(0);
+        QTRY_VERIFY_WITH_TIMEOUT(completed(), 120000);
+        QCoreApplication::sendPostedEvents(t);
+        QVERIFY(cable->pulled());
+        QCOMPARE(deleted.size(), 0);
+        const QStringList texts = failures.taken();
+        QCOMPARE(texts.size(), 1);
+        for (qint64 uid : {kJobsA, kJobsB})
+            QVERIFY2(texts.first().contains(QString::number(uid, 16)), qPrintable(texts.first()));
+        QCOMPARE(rig.b->state().available, quint16(3));
+
+        cable->setPresent(true);
+        QVERIFY(rig.rig.cable->start());
+        messages.clear();
+        t->valueChanged(0, 0, true);
+        t->valueChanged(1, 0, true);
+        QVERIFY(rig.settle());
+        t->eraseFixture(0);
+        QTRY_VERIFY_WITH_TIMEOUT(completed(), 120000);
+        QCoreApplication::sendPostedEvents(t);
+        QCOMPARE(failures.taken(), texts);
+        QCOMPARE(deleted.size(), 2); // one per fixture erased
+        QCOMPARE(rig.a->state().available, quint16(0));
+        QCOMPARE(rig.b->state().available, quint16(0));
     }
 
     // The fetch gives up a fixture silent on everything (gone from the rig after it was

@@ -656,36 +656,43 @@ private slots:
 
     // The page writes one fixture at a time, long after the run was made: a fixture of
     // another model than the template names, or one the program heard leave meanwhile,
-    // is sent nothing; the row says why and is not done.
+    // is sent nothing; the row says why and is not done. One the program has found
+    // again since it left (the cable put back) is written.
     void fixturesTheTemplateMayNotReachAreRefused_data()
     {
-        QTest::addColumn<bool>("left");
+        QTest::addColumn<int>("left"); // 0: never, 1: left the rig, 2: left and found again
         QTest::addColumn<QString>("failure");
         QTest::newRow("another model")
-            << false << "0x7ff440000031: not written (the template is for Tovrek Spot, the fixture is Tovrek Wash)";
+            << 0 << "0x7ff440000031: not written (the template is for Tovrek Spot, the fixture is Tovrek Wash)";
         QTest::newRow("left the rig")
-            << true << "0x7ff440000031: no longer connected, not sent DMX Start Address, Fixture ID";
+            << 1 << "0x7ff440000031: no longer connected, not sent DMX Start Address, Fixture ID";
+        QTest::newRow("left the rig and found again") << 2 << QString();
     }
     void fixturesTheTemplateMayNotReachAreRefused()
     {
-        QFETCH(bool, left);
+        QFETCH(int, left);
         QFETCH(QString, failure);
         const auto bench = cableRun({{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true},
                                      {QStringLiteral("Fixture ID"), QStringLiteral("5"), true}},
                                     1);
         QVERIFY(bench);
         RDM_TemplateApply *run = bench->run.get();
-        if (left)
+        if (left > 0)
             run->fixtureLeft(CableRun::uid(0), 0);
         else
             run->fixtures()[0].model = QStringLiteral("Wash");
-        QVERIFY(!bench->write(0));
+        if (left == 2)
+            run->fixtureBack(CableRun::uid(0));
+        const bool written = failure.isEmpty();
+        QCOMPARE(bench->write(0), written);
         QCOMPARE(run->autoIncrementRows()[0].writeFailure, failure);
-        QVERIFY(!run->fixtures()[0].done);
+        QCOMPARE(run->fixtures()[0].done, written);
         std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
         SimRdmResponder *f = bench->rig.find(CableRun::uid(0));
-        QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), 0);
-        QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), 0);
+        QCOMPARE(f->requestCount(P::DMX_START_ADDRESS, SimRdm::SET_COMMAND), written ? 1 : 0);
+        QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), written ? 1 : 0);
+        if (written)
+            QCOMPARE(int(f->device(0).dmxAddress), 101);
     }
 
     void writeFailures_data()

@@ -1765,24 +1765,30 @@ private slots:
     // to be read, the entry is said to have been sent with its taking unknown, as when the
     // leave is heard in the exchange, not "no answer". The leave comes while another
     // fixture takes the next entry, or once the run has ended; with the universe, the
-    // other fixture behind the same silent node keeps its own "no answer".
+    // other fixture behind the same silent node keeps its own "no answer". A fixture found
+    // again after its leave was heard (the cable put back) still left during the entry.
     void aLeaveHeardAfterTheExchangeGaveUp_data()
     {
         QTest::addColumn<int>("link");
         QTest::addColumn<bool>("universe");  // the silent entry: the universe (else Fixture ID)
         QTest::addColumn<bool>("afterRun");  // heard once the run ended (else in the next entry)
+        QTest::addColumn<bool>("foundAgain"); // after the run, the fixture is found again
         QTest::addColumn<QString>("leftFailure");
         QTest::addColumn<QString>("otherFailure");
         const QString leftDuringId = QStringLiteral("0x7ff440000022: no longer connected, left during Fixture ID (sent, "
                                                     "not known whether taken)");
         QTest::newRow("cable, in the next entry")
-            << int(Link::Cable) << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert") << QString();
+            << int(Link::Cable) << false << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert")
+            << QString();
         QTest::newRow("Art-Net, in the next entry")
-            << int(Link::ArtNet) << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert") << QString();
-        QTest::newRow("cable, after the run") << int(Link::Cable) << false << true << leftDuringId << QString();
-        QTest::newRow("Art-Net, after the run") << int(Link::ArtNet) << false << true << leftDuringId << QString();
+            << int(Link::ArtNet) << false << false << false << leftDuringId + QStringLiteral(", not sent Pan Invert")
+            << QString();
+        QTest::newRow("cable, after the run") << int(Link::Cable) << false << true << false << leftDuringId << QString();
+        QTest::newRow("Art-Net, after the run") << int(Link::ArtNet) << false << true << false << leftDuringId << QString();
+        QTest::newRow("cable, after the run, found again")
+            << int(Link::Cable) << false << true << true << leftDuringId << QString();
         QTest::newRow("universe, in the next entry")
-            << int(Link::ArtNet) << true << false
+            << int(Link::ArtNet) << true << false << false
             << QStringLiteral("0x7ff440000022: no longer connected, left during DMX Universe (sent, not known whether "
                               "taken), not sent Pan Invert")
             << QStringLiteral("0x7ff440000021: no answer to DMX Universe");
@@ -1792,6 +1798,7 @@ private slots:
         QFETCH(int, link);
         QFETCH(bool, universe);
         QFETCH(bool, afterRun);
+        QFETCH(bool, foundAgain);
         QFETCH(QString, leftFailure);
         QFETCH(QString, otherFailure);
         const auto node = universe ? std::optional(SimArtNetNode::Personality::IgnoresAddress) : std::nullopt;
@@ -1828,6 +1835,8 @@ private slots:
         QVERIFY(!rec.result);
         if (afterRun)
             run->fixtureLeft(kUids[1], 0);
+        if (foundAgain)
+            run->fixtureBack(kUids[1]);
         const TemplateApplyReport report = run->report();
         QCOMPARE(report.outcomeOf(kUids[1], 0), TemplateApplyReport::Outcome::NotConnected);
         QCOMPARE(report.failureTextOf(kUids[1], 0), leftFailure);

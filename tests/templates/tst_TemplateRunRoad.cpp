@@ -994,12 +994,35 @@ private slots:
         table->clearFixtureUID();
     }
 
-    // The user confirms the close while the run waits for the second fixture's answer
-    // to its Fixture ID, which does not come before a cancel: the close cancels the run
+    // The user confirms the close while a fixture holds back its answer to the Fixture
+    // ID until a cancel: during a template run (at the second fixture), or while the
+    // auto-increment page writes a row into the lit fixture. The close cancels the work
     // as the page's Cancel does and waits for its end, so the log names, before the
-    // process ends, every fixture that did not take the whole template.
+    // process ends, every fixture that did not take the whole template, or the row not
+    // written and what its fixture was not given.
+    void confirmedCloseLogsTheRunsOutcome_data()
+    {
+        QTest::addColumn<bool>("autoIncrement");
+        QTest::addColumn<QList<int>>("held"); // the fixtures that hold back their answer
+        QTest::addColumn<QString>("line");   // how the log line of the outcome starts
+        QTest::addColumn<QString>("logged"); // what it holds
+        // The first fixture took the whole template before the run reached the second.
+        // The second fixture's SET went out and the cancel came before its answer: it was
+        // cancelled, not silent; the third was never asked. Neither failed.
+        QTest::newRow("template run")
+            << false << QList<int>{1} << QStringLiteral("Settings template:  ")
+            << QStringLiteral("Cancelled: 2 of 3 fixtures not done: 0x7ff440000042: cancelled before confirmed "
+                              "Fixture ID; 0x7ff440000043: not sent Fixture ID");
+        QTest::newRow("auto-increment row write")
+            << true << QList<int>{0, 1, 2} << QStringLiteral("Row 1 not written: ")
+            << QStringLiteral("0x7ff440000041: cancelled before confirmed Fixture ID");
+    }
     void confirmedCloseLogsTheRunsOutcome()
     {
+        QFETCH(bool, autoIncrement);
+        QFETCH(QList<int>, held);
+        QFETCH(QString, line);
+        QFETCH(QString, logged);
         SimLinkRig rig{Link::Cable};
         int serial = 1;
         for (qint64 uid : kUids)
@@ -1015,10 +1038,10 @@ private slots:
             table->valueChanged(r, 0, true);
         table->storeFixtureUID();
         auto reached = std::make_shared<std::atomic<bool>>(false);
-        {
-            // The cable's fixtures answer on the run's own thread: the answer is held there.
+        for (int i : held) {
+            // The cable's fixtures answer on the asking thread: the answer is held there.
             std::lock_guard<std::recursive_mutex> lock(rig.mutex());
-            rig.find(kUids[1])->setHandlers(P::FIXTURE_ID,
+            rig.find(kUids[i])->setHandlers(P::FIXTURE_ID,
                                             {{}, [reached](SimRdmResponder &, const SimRdm::Request &) {
                                                  reached->store(true);
                                                  const QDeadlineTimer bound(kWait);
@@ -1027,24 +1050,38 @@ private slots:
                                                  return SimRdmResponder::Reply::noReply();
                                              }});
         }
-        const QString file = writeTemplate(QStringLiteral("Cut"), {{"Patch", "Fixture ID", QStringLiteral("77")},
-                                                                   {"Display", "Display Level", QStringLiteral("60")}});
+        RDM_AutoIncrement *page = nullptr;
         const qsizetype before = logText().size();
-        QVERIFY(hub.applySettingsTemplate(kModel, file));
+        if (autoIncrement) {
+            const QString file = writeTemplate(QStringLiteral("CutRow"),
+                                               {{"Patch", "DMX Start Address", QStringLiteral("1"), true},
+                                                {"Patch", "Fixture ID", QStringLiteral("300"), true}});
+            QSignalSpy opened(&hub, &RDM_Configuration::openAICPage);
+            QVERIFY(hub.applySettingsTemplate(kModel, file));
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kWait);
+            page = hub.autoIncrTableModel();
+            QVERIFY(page);
+            page->visibilityChange(true);
+            QCOMPARE(hub.templateRun()->fixtures().value(page->getLastRowIndex()).uid, kUids[0]);
+            page->clickedOnCell(0);
+        } else {
+            const QString file = writeTemplate(QStringLiteral("Cut"), {{"Patch", "Fixture ID", QStringLiteral("77")},
+                                                                       {"Display", "Display Level", QStringLiteral("60")}});
+            QVERIFY(hub.applySettingsTemplate(kModel, file));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(reached->load(), kWait);
         QVERIFY(hub.settingsTemplateRunning());
         ProgramClose(nullptr, &hub, kWait).finish();
         QVERIFY(!hub.settingsTemplateRunning());
+        if (page) {
+            QVERIFY(!page->updateStatus());
+            QVERIFY(!hub.templateRun()->autoIncrementRows()[0].done);
+        }
         const QString log = logText().mid(before);
-        const qsizetype at = log.indexOf(QStringLiteral("Settings template:  "));
+        const qsizetype at = log.indexOf(line);
         QVERIFY2(at >= 0, qPrintable(log.right(3000)));
-        const QString line = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
-        // The first fixture took the whole template before the run reached the second.
-        // The second fixture's SET went out and the cancel came before its answer: it was
-        // cancelled, not silent; the third was never asked. Neither failed.
-        QVERIFY2(line.contains(QStringLiteral("Cancelled: 2 of 3 fixtures not done: 0x7ff440000042: cancelled "
-                                              "before confirmed Fixture ID; 0x7ff440000043: not sent Fixture ID")),
-                 qPrintable(line));
+        const QString outcome = log.mid(at, log.indexOf(QLatin1Char('\n'), at) - at);
+        QVERIFY2(outcome.contains(logged), qPrintable(outcome));
         table->clearFixtureUID();
     }
 };

@@ -879,6 +879,10 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
     // rather than after its retries. The run takes it on whichever thread it is on.
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_templateRun, &RDM_TemplateApply::fixtureLeft,
             Qt::DirectConnection);
+    // One found again (the cable put back, its node answering again) is written again:
+    // the auto-increment page keeps the run long after it left.
+    connect(this, &RDM_Configuration::emitNewFixtureDetected, m_templateRun, &RDM_TemplateApply::fixtureBack,
+            Qt::DirectConnection);
     m_templateRun->startThread();
     return true;
 }

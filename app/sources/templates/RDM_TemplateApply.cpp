@@ -323,14 +323,28 @@ void RDM_TemplateApply::cancelledBy(qint64 uid, int subDevice, const QString &pa
 
 void RDM_TemplateApply::forgetOutcome(int fixture)
 {
-    if (fixture >= 0 && fixture < m_fixtures.size())
-        m_report.forget(m_fixtures[fixture].uid, m_fixtures[fixture].subDevice);
+    if (fixture < 0 || fixture >= m_fixtures.size())
+        return;
+    m_report.forget(m_fixtures[fixture].uid, m_fixtures[fixture].subDevice);
+    // A leave it came back from belongs to the outcome forgotten.
+    const QMutexLocker lock(&m_leftMutex);
+    m_returned.remove(m_fixtures[fixture].uid);
 }
 
 void RDM_TemplateApply::fixtureLeft(qlonglong uid, ushort subDevice)
 {
     const QMutexLocker lock(&m_leftMutex);
     m_left[uid].insert(subDevice);
+}
+
+void RDM_TemplateApply::fixtureBack(qlonglong uid)
+{
+    const QMutexLocker lock(&m_leftMutex);
+    const auto it = m_left.constFind(uid);
+    if (it == m_left.cend())
+        return;
+    m_returned[uid].unite(it.value());
+    m_left.erase(it);
 }
 
 TemplateApplyReport RDM_TemplateApply::report() const
@@ -340,9 +354,10 @@ TemplateApplyReport RDM_TemplateApply::report() const
     // report is read it is still open to what the program has heard since.
     TemplateApplyReport report = m_report;
     const QMutexLocker lock(&m_leftMutex);
-    for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
-        for (int subDevice : it.value())
-            report.heardLeaving(it.key(), subDevice);
+    for (const QHash<qint64, QSet<int>> *heard : {&m_left, &m_returned})
+        for (auto it = heard->cbegin(); it != heard->cend(); ++it)
+            for (int subDevice : it.value())
+                report.heardLeaving(it.key(), subDevice);
     return report;
 }
 

@@ -113,6 +113,10 @@ public slots:
     // The program heard that a fixture left the rig (sub-device 0: with all its
     // sub-devices): from then on the run asks it nothing and says so. Any thread.
     void fixtureLeft(qlonglong uid, ushort subDevice);
+    // The program found a fixture again that it had heard leave: from then on the run
+    // (or the auto-increment page's next write) sends it what is still to go. What went
+    // unanswered while it was away still reads as left during it. Any thread.
+    void fixtureBack(qlonglong uid);
     void applyTemplate();
     // Builds the auto-increment rows from the apply list (GUI thread).
     void generateAutoTable();
@@ -247,6 +251,8 @@ private:
     // 0 stands for the whole fixture. Written by any thread.
     mutable QMutex m_leftMutex;
     QHash<qint64, QSet<int>> m_left;
+    // Those of them found again since (with m_leftMutex).
+    QHash<qint64, QSet<int>> m_returned;
     QString m_templateManufacturer;  // as the template file names them
     QString m_templateModel;
     QString m_folder;
