@@ -454,16 +454,106 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
     return true;
 }
 
+// The references of one geometry below a mode's geometry, with their break offsets,
+// in file order. A later reference with the same break lands on the same channel
+// positions and replaces the earlier one there, so only the last reference of each
+// offset is kept: a file with thousands of references costs at most one entry per
+// DMX offset per channel. With a target, only references that repeat that geometry
+// count.
+using ReferenceList = QList<QPair<QString, qint32>>;
+
+// Where a geometry's channels are laid out on its references: the references on the
+// first DMX break with their offsets, and those whose break for these channels is
+// another (reference name, "DMXBreak" as written), whose copies of them are left out.
+struct ReferencePlaces
+{
+    ReferenceList kept;
+    QList<QPair<QString, QString>> elsewhere;
+};
+
+QString placementsError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 channel positions on geometry references").arg(limits.maxReferencePlacements);
+}
+
+// The places of the channels of one geometry, of those whose "DMXBreak" is "Overwrite"
+// when overwrite is set: they lie at the last break of each reference, on whatever DMX
+// break that is. A reference without a break lays both kinds out alike.
+ReferencePlaces referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
+                             const GdtfGeometryMaps &maps, const QString *target, bool overwrite)
+{
+    QHash<qint32, qsizetype> lastOfOffset;
+    ReferencePlaces places;
+    ReferenceList all;
+    for (const QString &name : names) {
+        const auto found = references.constFind(name);
+        QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
+        if (target && value.first != *target)
+            continue;
+        const auto last = overwrite ? maps.overwriteBreaks.constFind(name) : maps.overwriteBreaks.constEnd();
+        if (last != maps.overwriteBreaks.constEnd()) {
+            if (!onFirstBreak(last->first)) {
+                places.elsewhere.append(qMakePair(name, last->first));
+                continue;
+            }
+            // Its offset refused (told with the geometries): no place for them.
+            if (!isSlotOffset(last->second))
+                continue;
+            value.second = last->second;
+        } else if (maps.onOtherBreaks.contains(name)) {
+            continue;
+        }
+        lastOfOffset.insert(value.second, all.size());
+        all.append(qMakePair(name, value.second));
+    }
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (lastOfOffset.value(all.at(i).second) == i)
+            places.kept.append(all.at(i));
+    }
+    return places;
+}
+
+QString namesError(const GdtfLimits &limits)
+{
+    return QStringLiteral("more than %1 characters of channel names on geometry references")
+        .arg(limits.maxReferenceNameCharacters);
+}
+
+// Counts what laying one channel out on one reference costs: a position, and a name of
+// its own (the channel's and the reference's), which may be as long as the file lets
+// either be. Past the limits the fault says which one was passed.
+struct LayoutCost
+{
+    qint64 placements = 0;
+    qint64 nameCharacters = 0;
+
+    bool add(qsizetype channelName, qsizetype referenceName, const GdtfLimits &limits, QString &fault)
+    {
+        if (++placements > limits.maxReferencePlacements) {
+            fault = placementsError(limits);
+            return false;
+        }
+        nameCharacters += qint64(channelName) + 1 + qint64(referenceName);
+        if (nameCharacters > limits.maxReferenceNameCharacters) {
+            fault = namesError(limits);
+            return false;
+        }
+        return true;
+    }
+};
+
 // ---- reading one DMX mode into channel records ----
 
 struct ModeReading
 {
+    // One record per slot of the universe, from slot 1 on, laid out on the geometry
+    // references already: scenes send record k to slot k + 1.
     QList<StandAlone_Channel> channels;
-    // Parallel to the channels: whether the record is of a channel whose "DMXBreak" is
-    // "Overwrite", laid out on its geometry references' last breaks.
-    QList<bool> overwrite;
     QHash<qint32, qint32> fineChannels;
     bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
+    // Why the channels could not be laid out on their geometry references (a limit of
+    // `LayoutCost`), empty when they were.
+    QString layoutFault;
 };
 
 // A function's "ModeFrom" and "ModeTo" are values of its mode master, another channel
@@ -545,8 +635,8 @@ QString resolutionText(int bytes)
 }
 
 // The channel elements of the DMX mode the reader stands on.
-ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits,
-                             GdtfRefusalLog &refusals)
+ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfGeometryMaps &maps,
+                             const QString &modeGeometry, const GdtfLimits &limits, GdtfRefusalLog &refusals)
 {
     ModeReading mode;
     qint64 entries = 0;
@@ -589,10 +679,27 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     // The bytes of each DMX channel name the mode places, as the first channel of that
     // name has them.
     QHash<QString, int> bytesOfName;
+    // The geometry references below the mode's geometry, and where each channel
+    // geometry's channels lie on them (per geometry and kind of channel: of a break of
+    // its own, or "Overwrite"), looked up once per geometry.
+    const QMap<QString, QPair<QString, qint32>> references = maps.references.value(modeGeometry);
+    const QMap<QString, QStringList> reverse = maps.reverse.value(modeGeometry);
+    QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
+    LayoutCost cost;
+    // Parallel to the channels: the placing each record was put there by (0 for the
+    // copies that fill the slots before a channel), so a 16-bit pair is kept only where
+    // both its bytes still hold its own records once the mode is read.
+    QList<qint64> placedBy;
+    qint64 placings = 0;
+    QHash<qint32, qint64> pairs;
     // Every DMX channel of the mode takes its own place, functions or not: scenes send
     // the channel at index k to offset k + 1, so a channel left out would have the next
     // one copied into its place, and one counted under the number before it would
-    // leave its own place to such a copy.
+    // leave its own place to such a copy. A channel of a geometry that the mode's
+    // geometry repeats by geometry references lies once on each of them, its offset
+    // counted from the reference's break offset ("1" on a reference at 5 is slot 5), in
+    // the one universe it shares with the channels of the mode's own geometry; each
+    // copy is named after its reference and numbered by its 0-based slot.
     auto channelEnded = [&]() {
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
@@ -602,31 +709,69 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 bytesOfName.insert(working.dmxChannelName, channelBytes);
             if (!ranges.isEmpty())
                 waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
-            // Each byte at its own slot, all of them inside the universe: channels
-            // that repeat an offset cost no more than the universe holds.
-            auto place = [&](qint64 slot, const StandAlone_Channel &record) {
-                while (mode.channels.size() < slot) {
-                    mode.channels.append(working);
-                    mode.overwrite.append(channelOverwrite);
+            // (reference, slots its offsets move by); one unnamed at 0 off references.
+            QList<QPair<QString, qint64>> places;
+            const QStringList referenceNames = reverse.value(working.geometry);
+            if (referenceNames.isEmpty()) {
+                places.append(qMakePair(QString(), 0));
+            } else {
+                const QPair<QString, bool> kind(working.geometry, channelOverwrite);
+                auto found = byGeometry.constFind(kind);
+                if (found == byGeometry.constEnd())
+                    found = byGeometry.insert(
+                        kind, referencesOf(referenceNames, references, maps, &working.geometry, channelOverwrite));
+                if (!found->elsewhere.isEmpty()) {
+                    const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
+                    refusals.refuse(otherBreakChannels,
+                                    working.channelNumber + QStringLiteral(" on break ") + dmxBreak
+                                        + QStringLiteral(" of reference ") + shortenedText(reference),
+                                    found->elsewhere.size());
                 }
-                mode.channels[slot - 1] = record;
-                mode.overwrite[slot - 1] = channelOverwrite;
-            };
-            place(number, working);
-            // The fine byte of a 16-bit pair is a copy of its coarse one.
-            if (fine >= 0) {
-                place(number + 1, working);
-                mode.fineChannels.insert(fine, qint32(number));
+                for (const auto &[reference, offset] : found->kept)
+                    places.append(qMakePair(reference, qint64(offset) - 1));
             }
-            // Bytes below the pair (or below a top byte driven alone) carry nothing
-            // of the values kept: they are held at 0, and are no mode master.
-            if (channelSlots.size() > channelBytes) {
-                StandAlone_Channel held = working;
-                held.functions.clear();
-                held.dmxChannelName.clear();
-                held.value = QStringLiteral("0");
-                for (qsizetype part = channelBytes; part < channelSlots.size(); ++part)
-                    place(channelSlots.at(part), held);
+            for (const auto &[reference, shift] : std::as_const(places)) {
+                StandAlone_Channel record = working;
+                if (!reference.isEmpty()) {
+                    if (!cost.add(working.channelName.size(), reference.size(), limits, mode.layoutFault))
+                        return;
+                    const qint64 key = number - 1 + shift;
+                    if (key < 0 || key >= lastSlot) {
+                        refusals.refuse(refusedPositions,
+                                        reference + QStringLiteral(" at channel ") + QString::number(key + 1));
+                        continue;
+                    }
+                    record.channelName += QLatin1Char(' ') + reference;
+                    record.channelNumber = QString::number(key);
+                }
+                const qint64 placing = ++placings;
+                // Each byte at its own slot, all of them inside the universe: channels
+                // that repeat an offset cost no more than the universe holds.
+                auto place = [&](qint64 slot, const StandAlone_Channel &placed) {
+                    if (!isSlotOffset(slot))
+                        return false;
+                    while (mode.channels.size() < slot) {
+                        mode.channels.append(record);
+                        placedBy.append(0);
+                    }
+                    mode.channels[slot - 1] = placed;
+                    placedBy[slot - 1] = placing;
+                    return true;
+                };
+                place(number + shift, record);
+                // The fine byte of a 16-bit pair is a copy of its coarse one.
+                if (fine >= 0 && place(number + 1 + shift, record))
+                    pairs.insert(qint32(number - 1 + shift), placing);
+                // Bytes below the pair (or below a top byte driven alone) carry nothing
+                // of the values kept: they are held at 0, and are no mode master.
+                if (channelSlots.size() > channelBytes) {
+                    StandAlone_Channel held = record;
+                    held.functions.clear();
+                    held.dmxChannelName.clear();
+                    held.value = QStringLiteral("0");
+                    for (qsizetype part = channelBytes; part < channelSlots.size(); ++part)
+                        place(channelSlots.at(part) + shift, held);
+                }
             }
         }
         working = StandAlone_Channel();
@@ -781,171 +926,15 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
             }
         }
         channelEnded();
+        if (!mode.layoutFault.isEmpty())
+            return mode;
+    }
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (placedBy.value(it.key(), -1) == it.value() && placedBy.value(it.key() + 1, -1) == it.value())
+            mode.fineChannels.insert(it.key(), it.key() + 1);
     }
     setModeRanges(mode.channels, waitingRanges, bytesOfName, refusals);
     return mode;
-}
-
-// The references of one geometry below a mode's geometry, with their break offsets,
-// in file order. A later reference with the same break lands on the same channel
-// positions and replaces the earlier one there, so only the last reference of each
-// offset is kept: a file with thousands of references costs at most one entry per
-// DMX offset per channel. With a target, only references that repeat that geometry
-// count.
-using ReferenceList = QList<QPair<QString, qint32>>;
-
-// Where a geometry's channels are laid out on its references: the references on the
-// first DMX break with their offsets, and those whose break for these channels is
-// another (reference name, "DMXBreak" as written), whose copies of them are left out.
-struct ReferencePlaces
-{
-    ReferenceList kept;
-    QList<QPair<QString, QString>> elsewhere;
-};
-
-QString placementsError(const GdtfLimits &limits)
-{
-    return QStringLiteral("more than %1 channel positions on geometry references").arg(limits.maxReferencePlacements);
-}
-
-// The places of the channels of one geometry, of those whose "DMXBreak" is "Overwrite"
-// when overwrite is set: they lie at the last break of each reference, on whatever DMX
-// break that is. A reference without a break lays both kinds out alike.
-ReferencePlaces referencesOf(const QStringList &names, const QMap<QString, QPair<QString, qint32>> &references,
-                             const GdtfGeometryMaps &maps, const QString *target, bool overwrite)
-{
-    QHash<qint32, qsizetype> lastOfOffset;
-    ReferencePlaces places;
-    ReferenceList all;
-    for (const QString &name : names) {
-        const auto found = references.constFind(name);
-        QPair<QString, qint32> value = found == references.constEnd() ? QPair<QString, qint32>() : *found;
-        if (target && value.first != *target)
-            continue;
-        const auto last = overwrite ? maps.overwriteBreaks.constFind(name) : maps.overwriteBreaks.constEnd();
-        if (last != maps.overwriteBreaks.constEnd()) {
-            if (!onFirstBreak(last->first)) {
-                places.elsewhere.append(qMakePair(name, last->first));
-                continue;
-            }
-            // Its offset refused (told with the geometries): no place for them.
-            if (!isSlotOffset(last->second))
-                continue;
-            value.second = last->second;
-        } else if (maps.onOtherBreaks.contains(name)) {
-            continue;
-        }
-        lastOfOffset.insert(value.second, all.size());
-        all.append(qMakePair(name, value.second));
-    }
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (lastOfOffset.value(all.at(i).second) == i)
-            places.kept.append(all.at(i));
-    }
-    return places;
-}
-
-QString namesError(const GdtfLimits &limits)
-{
-    return QStringLiteral("more than %1 characters of channel names on geometry references")
-        .arg(limits.maxReferenceNameCharacters);
-}
-
-// Counts what laying one channel out on one reference costs: a position, and a name of
-// its own (the channel's and the reference's), which may be as long as the file lets
-// either be. Past the limits the fault says which one was passed.
-struct LayoutCost
-{
-    qint64 placements = 0;
-    qint64 nameCharacters = 0;
-
-    bool add(qsizetype channelName, qsizetype referenceName, const GdtfLimits &limits, QString &fault)
-    {
-        if (++placements > limits.maxReferencePlacements) {
-            fault = placementsError(limits);
-            return false;
-        }
-        nameCharacters += qint64(channelName) + 1 + qint64(referenceName);
-        if (nameCharacters > limits.maxReferenceNameCharacters) {
-            fault = namesError(limits);
-            return false;
-        }
-        return true;
-    }
-};
-
-// Copies of the channels that sit on geometries repeated by geometry references,
-// one per reference at its break's offset. The 16-bit pairs (fine, keyed by the coarse
-// record's index) move with their records: a pair is kept wherever both its records
-// land next to each other, so every copy of a 16-bit channel is sent as one.
-// Stops with the fault when the copies would pass the limit's reference placements or
-// the characters of their names.
-QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QList<bool> &overwrite,
-                                           const QString &modeGeometry, const GdtfGeometryMaps &maps,
-                                           const GdtfLimits &limits, GdtfRefusalLog &refusals, QString &fault,
-                                           QHash<qint32, qint32> &fine)
-{
-    LayoutCost cost;
-    if (maps.references.size() != maps.reverse.size()) {
-        LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
-                 maps.reverse.size());
-        return channels;
-    }
-    if (!maps.references.contains(modeGeometry))
-        return channels;
-    const auto &references = maps.references.value(modeGeometry);
-    const auto &reverse = maps.reverse.value(modeGeometry);
-    // Per channel geometry and kind of channel (of a break of its own, or "Overwrite").
-    QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
-    QMap<qint64, StandAlone_Channel> byKey;
-    // The record each position was laid out from.
-    QHash<qint64, int> sourceOf;
-    qint64 counter = 0;
-    for (int n = 0; n < channels.size(); ++n) {
-        const StandAlone_Channel &channel = channels.at(n);
-        const bool overwriting = overwrite.value(n);
-        const QPair<QString, bool> kind(channel.geometry, overwriting);
-        auto found = byGeometry.constFind(kind);
-        if (found == byGeometry.constEnd())
-            found = byGeometry.insert(kind, referencesOf(reverse.value(channel.geometry), references, maps,
-                                                         &channel.geometry, overwriting));
-        if (reverse.value(channel.geometry).isEmpty()) {
-            sourceOf.insert(counter, n);
-            byKey.insert(counter++, channel);
-            continue;
-        }
-        // Told once per DMX channel, by its coarse record: its fine byte and the
-        // records filled in before it are copies of it.
-        if (!found->elsewhere.isEmpty() && integer(channel.channelNumber) == n + 1) {
-            const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
-            refusals.refuse(otherBreakChannels,
-                            channel.channelNumber + QStringLiteral(" on break ") + dmxBreak
-                                + QStringLiteral(" of reference ") + shortenedText(reference),
-                            found->elsewhere.size());
-        }
-        for (const auto &[reference, offset] : found->kept) {
-            if (!cost.add(channel.channelName.size(), reference.size(), limits, fault))
-                return {};
-            const qint64 key = qint64(n) - 1 + offset;
-            if (key < 0 || key >= lastSlot) {
-                refusals.refuse(refusedPositions, reference + QStringLiteral(" at channel ") + QString::number(key + 1));
-                continue;
-            }
-            StandAlone_Channel copy = channel;
-            copy.channelName += QLatin1Char(' ') + reference;
-            copy.channelNumber = QString::number(key);
-            sourceOf.insert(key, n);
-            byKey.insert(key, copy);
-            counter = key + 1;
-        }
-    }
-    QHash<qint32, qint32> laidFine;
-    for (auto it = sourceOf.cbegin(); it != sourceOf.cend(); ++it) {
-        if (fine.contains(it.value()) && sourceOf.value(it.key() + 1, -1) == it.value() + 1)
-            laidFine.insert(qint32(it.key()), qint32(it.key() + 1));
-    }
-    fine = laidFine;
-    return byKey.values();
 }
 
 // Channel functions plus sets of the laid-out channels.
@@ -1123,6 +1112,32 @@ qint32 fullRange(const StandAlone_ChannelFunction &function)
     return function.sets.size() > 2 && function.sets.at(2).resolution == QLatin1String("1") ? 255 : 65535;
 }
 
+// The ranges above run each function to the one listed after it. A channel whose
+// functions are listed out of the order of their values has each one of them run to
+// the value before the next one up instead, the highest to the channel's end: written
+// the other way round, the first would run over the second's values, or end before it
+// begins. Functions without a set value keep their range; so does a channel listed in
+// order.
+void endOutOfOrderRanges(QList<StandAlone_ChannelFunction> &functions)
+{
+    QList<qint32> starts;
+    for (const StandAlone_ChannelFunction &function : std::as_const(functions)) {
+        if (function.rangeStart >= 0)
+            starts.append(function.rangeStart);
+    }
+    if (std::is_sorted(starts.cbegin(), starts.cend()))
+        return;
+    std::sort(starts.begin(), starts.end());
+    for (StandAlone_ChannelFunction &function : functions) {
+        if (function.rangeStart < 0)
+            continue;
+        const auto above = std::upper_bound(starts.cbegin(), starts.cend(), function.rangeStart);
+        const qint32 last = above == starts.cend() ? fullRange(function) : *above - 1;
+        if (function.rangeEnd < function.rangeStart || function.rangeEnd > last)
+            function.rangeEnd = last;
+    }
+}
+
 // Set lists and ranges of one channel's functions; returns the largest set value.
 qint32 finishFunctions(QList<StandAlone_ChannelFunction> &functions, ValueTexts &texts)
 {
@@ -1161,6 +1176,7 @@ qint32 finishFunctions(QList<StandAlone_ChannelFunction> &functions, ValueTexts 
             }
         }
     }
+    endOutOfOrderRanges(functions);
     return channelLargest;
 }
 
@@ -1616,7 +1632,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
                    && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
             result.modeFound = true;
             result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
-            mode = readModeChannels(reader, wheels, limits, refusals);
+            mode = readModeChannels(reader, wheels, result.geometries, result.area.modeGeometry, limits, refusals);
             break;
         }
     }
@@ -1626,21 +1642,17 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
                  LineText::escaped(file.fileName()));
     }
 
+    if (!mode.layoutFault.isEmpty()) {
+        result.error = mode.layoutFault;
+        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
+        return result;
+    }
     // A mode cut at the limit is refused whole, as one that passes it once laid out.
     if (mode.channels.isEmpty() || mode.overLimit)
         return result;
     result.area.fineChannels = mode.fineChannels;
-    QString layoutFault;
-    result.area.channels = expandReferences(mode.channels, mode.overwrite, result.area.modeGeometry,
-                                            result.geometries, limits, refusals, layoutFault,
-                                            result.area.fineChannels);
+    result.area.channels = mode.channels;
     mode = {};
-    if (!layoutFault.isEmpty()) {
-        result.error = layoutFault;
-        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
-        result.area.channels.clear();
-        return result;
-    }
     // The laid-out channels share their lists until they are finished; a mode whose
     // copies would hold more than the limit is refused before they are.
     if (modeEntries(result.area.channels) > limits.maxModeEntries) {
