@@ -1575,6 +1575,67 @@ private slots:
         QCOMPARE(view.leftOut, QString());
     }
 
+    // Files of the format's first version give a DMX channel its default value, not
+    // its functions: the channel starts at it unless its initial function has one of
+    // its own, as later files give it. A mode without a channel is listed as one.
+    void firstVersionChannelDefaults_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("channelDefault");   // the DMX channel's "Default", empty for none
+        QTest::addColumn<QString>("functionDefault");  // the initial function's
+        QTest::addColumn<QString>("value");
+        QTest::newRow("16-bit channel of the first version") << "1,2" << "32768/2" << "" << "32768";
+        QTest::newRow("8-bit channel, default written in two bytes") << "1" << "32768/2" << "" << "128";
+        QTest::newRow("the function's own default first") << "1" << "10/1" << "20/1" << "20";
+        QTest::newRow("neither") << "1" << "" << "" << "0";
+        QTest::newRow("a default that does not fit") << "1" << "300/1" << "" << "0";
+    }
+    void firstVersionChannelDefaults()
+    {
+        QFETCH(QString, offset);
+        QFETCH(QString, channelDefault);
+        QFETCH(QString, functionDefault);
+        QFETCH(QString, value);
+        const auto defaultOf = [](const QString &text) {
+            return text.isEmpty() ? QString() : QStringLiteral(" Default=\"%1\"").arg(text);
+        };
+        const QString channels =
+            QStringLiteral("<DMXChannel DMXBreak=\"1\" Offset=\"%1\"%2 Highlight=\"None\" Geometry=\"Beam\">"
+                           "<LogicalChannel Attribute=\"Pan\"><ChannelFunction Attribute=\"Pan\" DMXFrom=\"0/1\"%3>"
+                           "<ChannelSet Name=\"Left\" DMXFrom=\"0/1\"/></ChannelFunction><ChannelFunction "
+                           "Attribute=\"PanRotate\" DMXFrom=\"200/1\" Default=\"250/1\"/></LogicalChannel></DMXChannel>")
+                .arg(offset, defaultOf(channelDefault), defaultOf(functionDefault));
+        const QString folder = folderWith(description(mode("Standard", channels)).replace("DataVersion=\"1.1\"", "DataVersion=\"1.0\""));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        const StandAlone_Channel &pan = reading.area.channels.first();
+        QCOMPARE(pan.dmxChannelName, QStringLiteral("Beam_Pan"));
+        QCOMPARE(pan.functionNames, QStringList({"Pan 1", "PanRotate 2"}));
+        QCOMPARE(pan.initialFunctionIndex, 0);
+        QCOMPARE(pan.value, value);
+        // Only the initial function takes the channel's default: the other keeps its own.
+        QCOMPARE(pan.functions.at(1).defaultValue, offset == "1,2" ? QStringLiteral("64250") : QStringLiteral("250"));
+    }
+
+    void modesWithoutChannelsAreListed()
+    {
+        const QString protocols = QStringLiteral("<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/>");
+        const QString folder = folderWith(description(
+            mode("Standard", {}) + QStringLiteral("<DMXMode Name=\"Bare\" Geometry=\"Base\"/>") + mode("Basic", dimmer),
+            baseGeometries, {}, protocols));
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.modeNames, QStringList({"Standard", "Bare", "Basic"}));
+        QCOMPARE(view.view.channelCounts, QList<qint32>({0, 0, 1}));
+        QCOMPARE(view.view.channelNames.value("Bare"), QStringList());
+        QCOMPARE(view.view.channelNames.value("Basic"), QStringList({"Dimmer"}));
+        QCOMPARE(view.modeLabels, QStringList({"0: Bare 0ch", "1: Basic 1ch", "2: Standard 0ch"}));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY(reading.modeFound);
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QCOMPARE(reading.area.gdtfAvailable, quint8(0));
+        QVERIFY(reading.area.channels.isEmpty());
+    }
+
     // A channel function without "Name" is named as the format names it, after its
     // attribute and its number in its logical channel ("Dimmer 1"), no-feature ones
     // counted; a function without "Attribute" has none ("NoFeature") and is skipped as

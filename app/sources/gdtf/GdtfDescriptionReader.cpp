@@ -786,6 +786,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
         const QString geometry = attribute(reader, QLatin1String("Geometry"));
         offsetText = attribute(reader, QLatin1String("Offset"));
         const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
+        const QString channelDefault = attribute(reader, QLatin1String("Default"));
         // A channel on another DMX input of the fixture has no slot among this one's:
         // placed by its offset, it would take the place of the channel there.
         if (!isVirtualOffset(offsetText) && !onFirstBreak(dmxBreak)) {
@@ -873,7 +874,12 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 }
                 function = StandAlone_ChannelFunction();
                 function.name = name;
-                const auto defaults = dmxValueOn(attribute(reader, QLatin1String("Default")), channelBytes, refusals);
+                // Files of the format's first version give the DMX channel the default
+                // value, not its functions: the initial function takes it.
+                QString defaultText = attribute(reader, QLatin1String("Default"));
+                if (defaultText.isEmpty() && name == working.initialFunctionName)
+                    defaultText = channelDefault;
+                const auto defaults = dmxValueOn(defaultText, channelBytes, refusals);
                 function.defaultValue = defaults ? QString::number(*defaults) : QStringLiteral("0");
                 function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
                 if (!function.modeMaster.isEmpty()) {

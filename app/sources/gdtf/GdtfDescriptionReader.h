@@ -41,6 +41,8 @@ class QXmlStreamReader;
 // "InitialFunction" is named, as the format names DMX channels, "<Geometry>_<first
 // logical channel's attribute>", and its first function is its initial one; a channel
 // function without "Name" is named "<Attribute> <its number in the logical channel>".
+// An initial function without "Default" takes the DMX channel's, where files of the
+// format's first version write it.
 // What a reading refuses or leaves out entry by
 // entry is logged once per kind when it ends, counted and with its first few
 // (`GdtfRefusalLog`).
