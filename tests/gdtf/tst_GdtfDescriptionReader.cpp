@@ -1704,6 +1704,38 @@ private slots:
         QCOMPARE(chs.at(1).functions.first().modeFrom, 10);
     }
 
+    // Names beyond ASCII, in the encodings a description may declare: the fixture type,
+    // its modes and channels are shown with their own letters.
+    void namesBeyondAsciiInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "UTF-8";
+        QTest::newRow("ISO-8859-1") << "ISO-8859-1";
+        QTest::newRow("UTF-16") << "UTF-16";
+    }
+    void namesBeyondAsciiInEveryEncoding()
+    {
+        QFETCH(QString, encoding);
+        const QString channels = channel("1", "Base_Dimmer.Dimmer.Hélligkeit", "Base",
+                                         function("Hélligkeit", "Dimmer", "0/1", set("Geschlossen", "0/1")));
+        QString text = QString::fromUtf8(description(mode("Modus Ä", channels)));
+        text.replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + "\"").replace("Name=\"Spot\"", "Name=\"Spöt Ünï\"");
+        QStringEncoder encoder(encoding.toLatin1().constData());
+        QVERIFY(encoder.isValid());
+        const QByteArray xml = encoder.encode(text);
+        QVERIFY(!encoder.hasError());
+        const QString folder = folderWith(xml);
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.fixtureTypeName, QStringLiteral("Spöt Ünï"));
+        QCOMPARE(view.view.modeNames, QStringList({QStringLiteral("Modus Ä")}));
+        QCOMPARE(view.view.channelNames.value(QStringLiteral("Modus Ä")), QStringList({"Dimmer"}));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {QStringLiteral("modus ä mode")});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channels.first().functionNames, QStringList({QStringLiteral("Hélligkeit")}));
+        QCOMPARE(reading.area.channels.first().functions.first().setNames.at(2), QStringLiteral("Geschlossen"));
+    }
+
     // The text of a description as writers differ in writing it: the same fixture is
     // shown the same way whatever its encoding marks, line ends, declaration, attribute
     // order or elements and attributes of a later version of the format.
