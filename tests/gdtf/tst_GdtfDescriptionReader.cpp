@@ -206,6 +206,18 @@ private slots:
         reading = Reader::readDmxMode(folder, 1, {"Other"});
         QVERIFY(!reading.modeFound);
         QVERIFY(reading.area.channels.isEmpty());
+
+        // A file may name its modes as the fixture names its personalities, " Mode" and all.
+        const QString named = folderWith(description(mode("Extended Mode", twoChannels) + mode("Standard mode", dimmer)));
+        reading = Reader::readDmxMode(named, 1, {"Extended Mode", "Standard"});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer", "Shutter1"}));
+        reading = Reader::readDmxMode(named, 2, {"Extended Mode", "Standard"});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer"}));
+        reading = Reader::readDmxMode(folder, 1, {"Other"});
+        QVERIFY(!reading.modeFound);
+        QVERIFY(reading.area.channels.isEmpty());
     }
 
     // "3,4": channel 3 at index 2, the fine byte as a copy at the end, hash 2 -> 3.

@@ -1635,7 +1635,7 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         } else if (reader.name() == QLatin1String("Geometries")) {
             result.geometries = readGeometries(reader, limits, &refusals);
         } else if (reader.name() == QLatin1String("DMXMode")
-                   && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
+                   && GdtfDescriptionReader::modeText(attribute(reader, QLatin1String("Name"))) == modeText) {
             result.modeFound = true;
             result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
             mode = readModeChannels(reader, wheels, result.geometries, result.area.modeGeometry, limits, refusals);

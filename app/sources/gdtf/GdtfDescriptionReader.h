@@ -106,6 +106,8 @@ public:
                                   const GdtfLimits &limits = {});
     // The DMX mode name a personality description stands for, as readDmxMode compares
     // it: upper-cased, every " MODE" removed ("Extended mode" is the mode EXTENDED).
+    // The mode names of the file are compared the same way: a mode written "Extended
+    // Mode" is that mode too.
     static QString modeText(const QString &personalityDescription);
     // How many descriptions readDmxMode has parsed in this process (a test's seam).
     static qint64 dmxModeReadings();
