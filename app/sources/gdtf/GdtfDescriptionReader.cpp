@@ -748,8 +748,12 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 // Each byte at its own slot, all of them inside the universe: channels
                 // that repeat an offset cost no more than the universe holds.
                 auto place = [&](qint64 slot, const StandAlone_Channel &placed) {
-                    if (!isSlotOffset(slot))
+                    // Only a byte moved by its reference can land outside the universe.
+                    if (!isSlotOffset(slot)) {
+                        refusals.refuse(refusedPositions,
+                                        reference + QStringLiteral(" at channel ") + QString::number(slot));
                         return false;
+                    }
                     while (mode.channels.size() < slot) {
                         mode.channels.append(record);
                         placedBy.append(0);
