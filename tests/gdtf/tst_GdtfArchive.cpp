@@ -130,6 +130,74 @@ private slots:
                               "Maker@Spot@1.2/wheels", "Maker@Spot@1.2/wheels/gobo1.png"}));
     }
 
+    // Archives as the writers of GDTF files make them: by a streaming writer (each
+    // entry's CRC and sizes in a data descriptor after its data), stored or deflated,
+    // with folder entries before or after their files, names in UTF-8 with or without
+    // the flag that says so, and a file name with letters beyond ASCII. Each unpacks
+    // to the same files under the file's own name.
+    void archivesOfRealWriters_data()
+    {
+        QTest::addColumn<QString>("archiveName");
+        QTest::addColumn<int>("writer");  // 0: libzip, 1: streamed
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<bool>("foldersFirst");
+        QTest::newRow("streamed, deflated") << "Maker@Spot@1.gdtf" << 1 << int(Compression::Deflated) << true;
+        QTest::newRow("streamed, stored") << "Maker@Spot@1.gdtf" << 1 << int(Compression::Stored) << true;
+        QTest::newRow("streamed, folder entries after their files")
+            << "Maker@Spot@1.gdtf" << 1 << int(Compression::Deflated) << false;
+        QTest::newRow("folder entries after their files, UTF-8 names unflagged")
+            << "Maker@Spot@1.gdtf" << 0 << int(Compression::Deflated) << false;
+        QTest::newRow("a file name beyond ASCII")
+            << QStringLiteral("Märker@Spöt_Ünï-Ω@1.0.gdtf") << 0 << int(Compression::Stored) << true;
+        QTest::newRow("a file name beyond ASCII, streamed")
+            << QStringLiteral("Märker@Spöt_Ünï-Ω@1.0.gdtf") << 1 << int(Compression::Deflated) << true;
+    }
+    void archivesOfRealWriters()
+    {
+        QFETCH(QString, archiveName);
+        QFETCH(int, writer);
+        QFETCH(int, compression);
+        QFETCH(bool, foldersFirst);
+        const auto how = Compression(compression);
+        QByteArray picture(5000, '\0');
+        for (int i = 0; i < picture.size(); ++i)
+            picture[i] = char((i * 7919) >> 3);
+        const QByteArray slot = QStringLiteral("wheels/Göbo_Ø.png").toUtf8();
+        QList<QPair<QByteArray, QByteArray>> entries = {
+            {"description.xml", description}, {"thumbnail.png", "png"}, {slot, picture}, {"models/3ds/body.3ds", "model"}};
+        const QList<QPair<QByteArray, QByteArray>> folders = {{"wheels/", {}}, {"models/", {}}, {"models/3ds/", {}}};
+        entries = foldersFirst ? folders + entries : entries + folders;
+        const QString archive = m_sources + QLatin1Char('/') + archiveName;
+        if (writer == 1) {
+            QVERIFY(GdtfBuilder::writeStreamed(archive, entries, how));
+            QVERIFY(readFile(archive).contains(QByteArray("PK\x07\x08", 4)));
+        } else {
+            GdtfBuilder builder;
+            for (const auto &[name, data] : std::as_const(entries)) {
+                if (name.endsWith('/'))
+                    builder.folder(name);
+                else
+                    builder.file(name, data, how);
+            }
+            QString error;
+            QVERIFY2(builder.write(archive, &error), qPrintable(error));
+        }
+
+        const GdtfArchive::Result result = GdtfArchive::unpack(archive, m_converted);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QString folder = archiveName.chopped(5);
+        QCOMPARE(result.folder, m_converted + QLatin1Char('/') + folder);
+        QCOMPARE(readFile(result.folder + QStringLiteral("/description.xml")), description);
+        QCOMPARE(readFile(result.folder + QStringLiteral("/wheels/Göbo_Ø.png")), picture);
+        QCOMPARE(readFile(result.folder + QStringLiteral("/models/3ds/body.3ds")), QByteArray("model"));
+        QStringList expected;
+        for (const QString &path : {"", "/description.xml", "/models", "/models/3ds", "/models/3ds/body.3ds",
+                                    "/thumbnail.png", "/wheels", "/wheels/Göbo_Ø.png"})
+            expected << folder + path;
+        expected.sort();
+        QCOMPARE(everything(m_converted), expected);
+    }
+
     // Two revisions of one fixture land in two folders; unpacking one again replaces
     // its folder's content as a whole.
     void revisionsApartAndReplaced()

@@ -97,6 +97,67 @@ private:
         QCOMPARE(file.write(content), content.size());
     }
 
+    // What a user is shown of a description, as lines: the viewer's modes with their
+    // channel numbers and names and the library's mode labels, then the channel records
+    // of the mode "Standard" with their functions' names and ranges.
+    static QStringList shown(const QString &folder)
+    {
+        QStringList lines;
+        const Reader::ViewReading view = Reader::readView(folder, QStringLiteral("Maker@Spot@1"));
+        lines << QStringLiteral("view error: ") + view.error << QStringLiteral("left out: ") + view.leftOut
+              << QStringLiteral("type: ") + view.fixtureTypeName << QStringLiteral("model: ") + view.view.deviceModel
+              << QStringLiteral("labels: ") + view.modeLabels.join(QLatin1String(" | "))
+              << QStringLiteral("wheels: ") + view.view.wheelNames.join(QLatin1Char(','));
+        for (qsizetype m = 0; m < view.view.modeNames.size(); ++m) {
+            const QString &name = view.view.modeNames.at(m);
+            lines << QStringLiteral("mode %1 (%2) %3ch: %4 / %5")
+                         .arg(name, view.view.modeDescriptions.value(m))
+                         .arg(view.view.channelCounts.value(m))
+                         .arg(view.view.channelNumbers.value(name).join(QLatin1Char(',')),
+                              view.view.channelNames.value(name).join(QLatin1Char(',')));
+        }
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {QStringLiteral("Standard")});
+        lines << QStringLiteral("mode error: ") + reading.error
+              << QStringLiteral("found: %1, available: %2").arg(reading.modeFound).arg(reading.area.gdtfAvailable);
+        for (const StandAlone_Channel &ch : reading.area.channels) {
+            QStringList functions;
+            for (const StandAlone_ChannelFunction &f : ch.functions)
+                functions << QStringLiteral("%1 %2..%3 [%4]")
+                                 .arg(f.name)
+                                 .arg(f.rangeStart)
+                                 .arg(f.rangeEnd)
+                                 .arg(f.setValues.join(QLatin1Char(',')));
+            lines << QStringLiteral("channel %1 %2 (%3) value %4 max %5: %6")
+                         .arg(ch.channelNumber, ch.channelName, ch.dmxChannelName, ch.value)
+                         .arg(ch.maximumValue)
+                         .arg(functions.join(QLatin1String("; ")));
+        }
+        return lines;
+    }
+
+    // A fixture of two modes with a 16-bit channel, a wheel, a channel function after
+    // another and a channel repeated on two geometry references, and an RDM entry.
+    static QByteArray writerSample()
+    {
+        const QString wheels = QStringLiteral("<Wheel Name=\"Gobo1\"><Slot Name=\"Open\" Color=\"0.3127,0.3290,100\"/>"
+                                              "<Slot Name=\"Dots\" Color=\"0.64,0.33,21.26\"/></Wheel>");
+        const QString geometries = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><Axis Name=\"Yoke\">"
+            "<GeometryReference Name=\"Cell1\" Geometry=\"Cell\"><Break DMXOffset=\"5\" DMXBreak=\"1\"/></GeometryReference>"
+            "<GeometryReference Name=\"Cell2\" Geometry=\"Cell\"><Break DMXOffset=\"6\" DMXBreak=\"1\"/></GeometryReference>"
+            "</Axis></Geometry><Geometry Name=\"Cell\"><Beam Name=\"CellBeam\"/></Geometry></Geometries>");
+        const QString channels =
+            dimmer + channel("2,3", "Base_Pan.Pan.Pan", "Base", function("Pan", "Pan", "0/2", set("Left", "0/2")))
+            + channel("4", "Base_Gobo1.Gobo1.Gobo", "Base",
+                      function("Gobo", "Gobo1", "0/1",
+                               set("Open", "0/1", "WheelSlotIndex=\"1\"") + set("Dots", "128/1", "WheelSlotIndex=\"2\""),
+                               "Wheel=\"Gobo1\"")
+                          + function("Spin", "Gobo1WheelSpin", "200/1", set("Slow", "200/1")))
+            + channel("1", "Cell_Red.ColorAdd_R.Red", "Cell", function("Red", "ColorAdd_R", "0/1", set("Off", "0/1")));
+        const QString protocols = QStringLiteral("<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/>");
+        return description(mode("Standard", channels) + mode("Basic", dimmer), geometries, wheels, protocols);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(!TestLog::start().isEmpty()); }
 
@@ -142,6 +203,18 @@ private slots:
             QVERIFY(reading.area.channels.isEmpty());
             QCOMPARE(reading.area.gdtfAvailable, quint8(0));
         }
+        reading = Reader::readDmxMode(folder, 1, {"Other"});
+        QVERIFY(!reading.modeFound);
+        QVERIFY(reading.area.channels.isEmpty());
+
+        // A file may name its modes as the fixture names its personalities, " Mode" and all.
+        const QString named = folderWith(description(mode("Extended Mode", twoChannels) + mode("Standard mode", dimmer)));
+        reading = Reader::readDmxMode(named, 1, {"Extended Mode", "Standard"});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer", "Shutter1"}));
+        reading = Reader::readDmxMode(named, 2, {"Extended Mode", "Standard"});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer"}));
         reading = Reader::readDmxMode(folder, 1, {"Other"});
         QVERIFY(!reading.modeFound);
         QVERIFY(reading.area.channels.isEmpty());
@@ -196,6 +269,36 @@ private slots:
         QCOMPARE(f.rangeEnd, 255);
         QCOMPARE(f.gapFlag, quint8(0));
         QCOMPARE(reading.area.channels.first().maximumValue, 128);
+    }
+
+    // A channel function runs from its first value to the value before the next one up,
+    // the last one up to the channel's end, in whatever order the file lists them: the
+    // editor moves a value to the function whose range holds it.
+    void functionRangesFollowTheirValues_data()
+    {
+        QTest::addColumn<QString>("functions");
+        QTest::addColumn<QStringList>("ranges");  // per function in file order: "name from..to"
+        const QString open = function("Open", "Shutter1", "0/1", set("Open", "0/1"));
+        const QString strobe = function("Strobe", "Shutter1Strobe", "128/1", set("Slow", "128/1") + set("Fast", "250/1"));
+        const QString pulse = function("Pulse", "Shutter1StrobePulse", "64/1", set("Pulse", "64/1"));
+        QTest::newRow("in order") << open + pulse + strobe << QStringList({"Open 0..63", "Pulse 64..127", "Strobe 128..255"});
+        QTest::newRow("the higher one first") << strobe + open << QStringList({"Strobe 128..255", "Open 0..127"});
+        QTest::newRow("the middle one last") << open + strobe + pulse
+                                             << QStringList({"Open 0..63", "Strobe 128..255", "Pulse 64..127"});
+        QTest::newRow("in reverse") << strobe + pulse + open
+                                    << QStringList({"Strobe 128..255", "Pulse 64..127", "Open 0..63"});
+    }
+    void functionRangesFollowTheirValues()
+    {
+        QFETCH(QString, functions);
+        QFETCH(QStringList, ranges);
+        const Reader::DmxReading reading =
+            readMode(description(mode("Standard", channel("1", "Base_Shutter.Shutter1.Open", "Base", functions))));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QStringList read;
+        for (const StandAlone_ChannelFunction &f : reading.area.channels.first().functions)
+            read.append(QStringLiteral("%1 %2..%3").arg(f.name).arg(f.rangeStart).arg(f.rangeEnd));
+        QCOMPARE(read, ranges);
     }
 
     // Unnamed sets between named ones are removed; the set after them is shifted.
@@ -560,9 +663,12 @@ private slots:
                                          function("Dimmer", "Dimmer", "0/1", set("Open", "0/1")));
         const QString folder = folderWith(description(mode("Standard", channels), geometries));
         const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
-        QCOMPARE(reading.area.channelNames, QStringList({"Dimmer Cell1", "Dimmer Cell2"}));
+        // Each copy lies at its own slot (scenes send record k to slot k + 1); the slots
+        // between them are filled as the slots before any channel are.
+        QCOMPARE(reading.area.channelNames,
+                 QStringList({"Dimmer Cell1", "Dimmer Cell2", "Dimmer Cell2", "Dimmer Cell2", "Dimmer Cell2"}));
         QCOMPARE(reading.area.channels.at(0).channelNumber, QStringLiteral("0"));
-        QCOMPARE(reading.area.channels.at(1).channelNumber, QStringLiteral("4"));
+        QCOMPARE(reading.area.channels.at(4).channelNumber, QStringLiteral("4"));
         QCOMPARE(reading.geometries.reverse.value("Base").value("Cell"), QStringList({"Cell1", "Cell2"}));
         QCOMPARE(reading.geometries.references.value("Yoke").value("Cell2"), qMakePair(QStringLiteral("Cell"), 5));
         QVERIFY(reading.geometries.references.value("Cell").contains(QString()));
@@ -1343,7 +1449,7 @@ private slots:
         QTest::newRow("places on geometry references")
             << description(mode("Standard", channel("1", "C.G.G", "Cell", function("G", "Gobo1", "0/1", sets))),
                            references)
-            << 2 << 255 << 245;
+            << 3 << 255 << 245;
     }
     void copiesShareTheirSetLists()
     {
@@ -1481,6 +1587,67 @@ private slots:
         QCOMPARE(view.leftOut, QString());
     }
 
+    // Files of the format's first version give a DMX channel its default value, not
+    // its functions: the channel starts at it unless its initial function has one of
+    // its own, as later files give it. A mode without a channel is listed as one.
+    void firstVersionChannelDefaults_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("channelDefault");   // the DMX channel's "Default", empty for none
+        QTest::addColumn<QString>("functionDefault");  // the initial function's
+        QTest::addColumn<QString>("value");
+        QTest::newRow("16-bit channel of the first version") << "1,2" << "32768/2" << "" << "32768";
+        QTest::newRow("8-bit channel, default written in two bytes") << "1" << "32768/2" << "" << "128";
+        QTest::newRow("the function's own default first") << "1" << "10/1" << "20/1" << "20";
+        QTest::newRow("neither") << "1" << "" << "" << "0";
+        QTest::newRow("a default that does not fit") << "1" << "300/1" << "" << "0";
+    }
+    void firstVersionChannelDefaults()
+    {
+        QFETCH(QString, offset);
+        QFETCH(QString, channelDefault);
+        QFETCH(QString, functionDefault);
+        QFETCH(QString, value);
+        const auto defaultOf = [](const QString &text) {
+            return text.isEmpty() ? QString() : QStringLiteral(" Default=\"%1\"").arg(text);
+        };
+        const QString channels =
+            QStringLiteral("<DMXChannel DMXBreak=\"1\" Offset=\"%1\"%2 Highlight=\"None\" Geometry=\"Beam\">"
+                           "<LogicalChannel Attribute=\"Pan\"><ChannelFunction Attribute=\"Pan\" DMXFrom=\"0/1\"%3>"
+                           "<ChannelSet Name=\"Left\" DMXFrom=\"0/1\"/></ChannelFunction><ChannelFunction "
+                           "Attribute=\"PanRotate\" DMXFrom=\"200/1\" Default=\"250/1\"/></LogicalChannel></DMXChannel>")
+                .arg(offset, defaultOf(channelDefault), defaultOf(functionDefault));
+        const QString folder = folderWith(description(mode("Standard", channels)).replace("DataVersion=\"1.1\"", "DataVersion=\"1.0\""));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        const StandAlone_Channel &pan = reading.area.channels.first();
+        QCOMPARE(pan.dmxChannelName, QStringLiteral("Beam_Pan"));
+        QCOMPARE(pan.functionNames, QStringList({"Pan 1", "PanRotate 2"}));
+        QCOMPARE(pan.initialFunctionIndex, 0);
+        QCOMPARE(pan.value, value);
+        // Only the initial function takes the channel's default: the other keeps its own.
+        QCOMPARE(pan.functions.at(1).defaultValue, offset == "1,2" ? QStringLiteral("64250") : QStringLiteral("250"));
+    }
+
+    void modesWithoutChannelsAreListed()
+    {
+        const QString protocols = QStringLiteral("<FTRDM ManufacturerID=\"0x7FF4\" DeviceModelID=\"0x00A3\"/>");
+        const QString folder = folderWith(description(
+            mode("Standard", {}) + QStringLiteral("<DMXMode Name=\"Bare\" Geometry=\"Base\"/>") + mode("Basic", dimmer),
+            baseGeometries, {}, protocols));
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.view.modeNames, QStringList({"Standard", "Bare", "Basic"}));
+        QCOMPARE(view.view.channelCounts, QList<qint32>({0, 0, 1}));
+        QCOMPARE(view.view.channelNames.value("Bare"), QStringList());
+        QCOMPARE(view.view.channelNames.value("Basic"), QStringList({"Dimmer"}));
+        QCOMPARE(view.modeLabels, QStringList({"0: Bare 0ch", "1: Basic 1ch", "2: Standard 0ch"}));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {"Standard"});
+        QVERIFY(reading.modeFound);
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        QCOMPARE(reading.area.gdtfAvailable, quint8(0));
+        QVERIFY(reading.area.channels.isEmpty());
+    }
+
     // A channel function without "Name" is named as the format names it, after its
     // attribute and its number in its logical channel ("Dimmer 1"), no-feature ones
     // counted; a function without "Attribute" has none ("NoFeature") and is skipped as
@@ -1549,6 +1716,113 @@ private slots:
         QCOMPARE(chs.at(1).functions.first().modeFrom, 10);
     }
 
+    // Names beyond ASCII, in the encodings a description may declare: the fixture type,
+    // its modes and channels are shown with their own letters.
+    void namesBeyondAsciiInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "UTF-8";
+        QTest::newRow("ISO-8859-1") << "ISO-8859-1";
+        QTest::newRow("UTF-16") << "UTF-16";
+    }
+    void namesBeyondAsciiInEveryEncoding()
+    {
+        QFETCH(QString, encoding);
+        const QString channels = channel("1", "Base_Dimmer.Dimmer.Hélligkeit", "Base",
+                                         function("Hélligkeit", "Dimmer", "0/1", set("Geschlossen", "0/1")));
+        QString text = QString::fromUtf8(description(mode("Modus Ä", channels)));
+        text.replace("encoding=\"UTF-8\"", "encoding=\"" + encoding + "\"").replace("Name=\"Spot\"", "Name=\"Spöt Ünï\"");
+        QStringEncoder encoder(encoding.toLatin1().constData());
+        QVERIFY(encoder.isValid());
+        const QByteArray xml = encoder.encode(text);
+        QVERIFY(!encoder.hasError());
+        const QString folder = folderWith(xml);
+        const Reader::ViewReading view = Reader::readView(folder, "Maker@Spot@1");
+        QVERIFY2(view.error.isEmpty(), qPrintable(view.error));
+        QCOMPARE(view.fixtureTypeName, QStringLiteral("Spöt Ünï"));
+        QCOMPARE(view.view.modeNames, QStringList({QStringLiteral("Modus Ä")}));
+        QCOMPARE(view.view.channelNames.value(QStringLiteral("Modus Ä")), QStringList({"Dimmer"}));
+        const Reader::DmxReading reading = Reader::readDmxMode(folder, 1, {QStringLiteral("modus ä mode")});
+        QVERIFY(reading.modeFound);
+        QCOMPARE(reading.area.channels.first().functionNames, QStringList({QStringLiteral("Hélligkeit")}));
+        QCOMPARE(reading.area.channels.first().functions.first().setNames.at(2), QStringLiteral("Geschlossen"));
+    }
+
+    // The text of a description as writers differ in writing it: the same fixture is
+    // shown the same way whatever its encoding marks, line ends, declaration, attribute
+    // order or elements and attributes of a later version of the format.
+    void textFormsOfOneDescription_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        const QByteArray plain = writerSample();
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + plain;
+        QByteArray crlf = plain;
+        crlf.replace("\n", "\r\n").replace("><", ">\r\n\t<");
+        QTest::newRow("CRLF line ends, indented") << crlf;
+        QByteArray lf = plain;
+        QTest::newRow("LF line ends, indented") << lf.replace("><", ">\n  <");
+        const QByteArray body = plain.mid(plain.indexOf("<GDTF"));
+        QTest::newRow("no declaration") << body;
+        QTest::newRow("declaration in single quotes, lower-case encoding, standalone")
+            << "<?xml version='1.0' encoding='utf-8' standalone='yes'?>" + body;
+        QTest::newRow("declaration of version 1.0 without encoding") << "<?xml version=\"1.0\"?>\r\n" + body;
+        QTest::newRow("comment before the root") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written by a tool -->\n" + body;
+        const QString asText = QString::fromUtf8(body);
+        QTest::newRow("UTF-16 with a byte order mark")
+            << QByteArray("\xFF\xFE", 2)
+                   + QByteArray(reinterpret_cast<const char *>(
+                                    (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + asText).utf16()),
+                                (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + asText).size() * 2);
+        // Every start tag's attributes written in the opposite order.
+        QString reversed = QString::fromUtf8(plain);
+        {
+            static const QRegularExpression tag(QStringLiteral("<([A-Za-z]+)((?:\\s+[A-Za-z_]+=\"[^\"]*\")+)\\s*(/?)>"));
+            static const QRegularExpression pair(QStringLiteral("([A-Za-z_]+)=\"[^\"]*\""));
+            QString out;
+            qsizetype at = 0;
+            auto it = tag.globalMatch(reversed);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                out += reversed.mid(at, m.capturedStart() - at);
+                QStringList attributes;
+                auto p = pair.globalMatch(m.captured(2));
+                while (p.hasNext())
+                    attributes.prepend(p.next().captured(0));
+                out += QLatin1Char('<') + m.captured(1) + QLatin1Char(' ') + attributes.join(QLatin1Char(' '))
+                       + m.captured(3) + QLatin1Char('>');
+                at = m.capturedEnd();
+            }
+            reversed = out + reversed.mid(at);
+        }
+        QTest::newRow("attributes in the opposite order") << reversed.toUtf8();
+        // Elements and attributes a later version of the format adds, everywhere.
+        QString later = QString::fromUtf8(plain);
+        later.replace(QStringLiteral("<GDTF DataVersion=\"1.1\">"), QStringLiteral("<GDTF DataVersion=\"1.2\">"));
+        for (const QString &element : {QStringLiteral("FixtureType"), QStringLiteral("Geometry"), QStringLiteral("GeometryReference"),
+                                       QStringLiteral("DMXMode"), QStringLiteral("DMXChannels"), QStringLiteral("DMXChannel"),
+                                       QStringLiteral("LogicalChannel"), QStringLiteral("ChannelFunction"), QStringLiteral("Wheel")}) {
+            const QRegularExpression open(QStringLiteral("(<%1(?:\\s[^>]*[^/])?)>").arg(element));
+            later.replace(open, QStringLiteral("\\1 Future=\"2\"><Future%1 Name=\"Standard\"><FutureChild Value=\"9/1\"/>"
+                                               "</Future%1>")
+                                    .arg(element));
+        }
+        later.replace(QStringLiteral("<ChannelSet "), QStringLiteral("<ChannelSet PhysicalFrom=\"0\" Future=\"x\" "));
+        later.replace(QStringLiteral("</ChannelFunction>"),
+                      QStringLiteral("<SubChannelSet Name=\"Sub\" SubPhysicalUnit=\"Unit\"/></ChannelFunction>"));
+        QTest::newRow("elements and attributes of a later version") << later.toUtf8();
+    }
+    void textFormsOfOneDescription()
+    {
+        QFETCH(QByteArray, xml);
+        const QStringList expected = shown(folderWith(writerSample()));
+        QVERIFY(expected.contains(QStringLiteral("mode Standard (Standard description) 6ch: 001,002,004,005,006 / "
+                                                 "Dimmer,Pan,Gobo1,ColorAdd_R Cell1,ColorAdd_R Cell2")));
+        QVERIFY(expected.contains(QStringLiteral("labels: 0: Basic 1ch | 1: Standard 6ch")));
+        QVERIFY(expected.contains(QStringLiteral("channel 4 Gobo1WheelSpin (Base_Gobo1) value 0 max 200: "
+                                                 "Gobo 0..199 [0,0,0,128,0,0]; Spin 200..255 [0,0,200,0,0]")));
+        QCOMPARE(shown(folderWith(xml)), expected);
+    }
+
     // Shapes of DMX modes that real files have, as both readers take them: a virtual
     // channel ("Offset" "None") has no slot and is no fault; a channel on a DMX break
     // other than the first lies on another input of the fixture, so it takes no slot of
@@ -1596,8 +1870,8 @@ private slots:
             "</GeometryReference>"
             "</Geometry><Geometry Name=\"Cell\"/></Geometries>");
         QTest::newRow("references with breaks on two DMX inputs")
-            << onBreak("1", "1", "Dimmer", "Cell") << twoBreaks << QStringList({"2", "3"})
-            << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringList({"003", "004"})
+            << onBreak("1", "1", "Dimmer", "Cell") << twoBreaks << QStringList({"2", "2", "2", "3"})
+            << QStringList({"Dimmer C1", "Dimmer C1", "Dimmer C1", "Dimmer C2"}) << QStringList({"003", "004"})
             << QStringList({"Dimmer C1", "Dimmer C2"}) << QStringLiteral("1 geometry references on another DMX break");
         // A channel whose "DMXBreak" is "Overwrite" takes its break and offset from the
         // last break of each reference it is laid out on; the breaks before it are those
@@ -1611,7 +1885,8 @@ private slots:
             "</Geometry><Geometry Name=\"Cell\"/></Geometries>");
         QTest::newRow("overwrite channels on the last break of each reference")
             << onBreak("1", "1", "Dimmer", "Cell") + onBreak("2", "Overwrite", "Color", "Cell") << overwriteBreaks
-            << QStringList({"0", "2", "11"}) << QStringList({"Dimmer C1", "Dimmer C2", "Color C2"})
+            << QStringList({"0", "2", "2"}) + QStringList(9, "11")
+            << QStringList({"Dimmer C1", "Dimmer C2", "Dimmer C2"}) + QStringList(9, "Color C2")
             << QStringList({"001", "003", "012"}) << QStringList({"Dimmer C1", "Dimmer C2", "Color C2"})
             << QStringLiteral("1 channels on another DMX break");
         const QString pixelsOnTwoInputs = QStringLiteral(
@@ -1629,6 +1904,28 @@ private slots:
             << QStringList({"Red P1", "Green P1", "Red P3", "Green P3"})
             << QStringList({"001", "002", "003", "004"}) << QStringList({"Red P1", "Green P1", "Red P3", "Green P3"})
             << QStringLiteral("1 geometry references on another DMX break; 2 channels on another DMX break");
+        // A bar of pixels: its channels are written once, on the pixel geometry, with
+        // offsets counted from each reference's break offset, in the universe the
+        // channels of the bar's own geometry share with them, before or after them.
+        const QString bar = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><Geometry Name=\"Body\">"
+            "<GeometryReference Name=\"Pixel1\" Geometry=\"Pixel\"><Break DMXBreak=\"1\" DMXOffset=\"2\"/>"
+            "</GeometryReference>"
+            "<GeometryReference Name=\"Pixel2\" Geometry=\"Pixel\"><Break DMXBreak=\"1\" DMXOffset=\"5\"/>"
+            "</GeometryReference></Geometry></Geometry>"
+            "<Geometry Name=\"Pixel\"><Beam Name=\"PixelBeam\"/></Geometry></Geometries>");
+        const QString pixel = onBreak("1", "1", "Red", "Pixel") + onBreak("2", "1", "Green", "Pixel")
+                              + onBreak("3", "1", "Blue", "Pixel");
+        const QStringList barNames({"Dimmer", "Red Pixel1", "Green Pixel1", "Blue Pixel1", "Red Pixel2",
+                                    "Green Pixel2", "Blue Pixel2", "Shutter"});
+        QTest::newRow("master channels around the pixels of a bar")
+            << onBreak("1", "1", "Dimmer") + pixel + onBreak("8", "1", "Shutter") << bar
+            << QStringList({"1", "1", "2", "3", "4", "5", "6", "8"}) << barNames
+            << QStringList({"001", "002", "003", "004", "005", "006", "007", "008"}) << barNames << QString();
+        QTest::newRow("master channels written after the pixels")
+            << pixel + onBreak("8", "1", "Shutter") + onBreak("1", "1", "Dimmer") << bar
+            << QStringList({"1", "1", "2", "3", "4", "5", "6", "8"}) << barNames
+            << QStringList({"001", "002", "003", "004", "005", "006", "007", "008"}) << barNames << QString();
     }
     void dmxModeShapesOfRealFiles()
     {

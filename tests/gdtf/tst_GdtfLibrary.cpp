@@ -191,6 +191,32 @@ private slots:
         QVERIFY(QFile::exists(marker));
     }
 
+    // File names, fixture type names and mode names with letters beyond ASCII, as
+    // makers write them: the file is listed, linked and described under its own names.
+    void namesBeyondAsciiAreListedAsWritten()
+    {
+        const QString user = GdtfLibrary::userFolder();
+        const QString stem = QStringLiteral("Märker@Spöt_Ünï-Ω@1.0");
+        writeArchive(user, stem + ".gdtf",
+                     description(QStringLiteral("Spöt Ünï-Ω"), rdm("0xA3"), {}, QStringLiteral("Modus Ä")),
+                     "thumbnail.png", GdtfBuilder::picture());
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(QDir(GdtfLibrary::convertedFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({stem}));
+        QCOMPARE(library.fixtureList(), QStringList({QStringLiteral("Spöt")}));
+        QCOMPARE(library.library()[QStringLiteral("Spöt")].fixtureNames, QStringList({QStringLiteral("Spöt Ünï-Ω")}));
+        QCOMPARE(library.library()[QStringLiteral("Spöt")].versions[QStringLiteral("Spöt Ünï-Ω")], QStringList({"1.0"}));
+        QCOMPARE(library.gdtfFilesCount(), 1);
+        QCOMPARE(library.modeLabelMap().value("0XA3"),
+                 (QPair<QString, QStringList>{QStringLiteral("Spöt Ünï-Ω"), {QStringLiteral("0: Modus Ä 1ch")}}));
+        QCOMPARE(library.modeDescriptionMap().value(0xA3),
+                 (QMap<QString, QString>{{QStringLiteral("MODUS Ä"), QStringLiteral("Modus Ä description")}}));
+        QCOMPARE(library.imageMap().value("0x00A3"),
+                 QStringList({QUrl::fromLocalFile(GdtfLibrary::convertedFolder() + "/" + stem + "/thumbnail.png")
+                                  .toString()}));
+    }
+
     void aFailedUnpackLeavesNoFolderAndIsTriedAgain()
     {
         const QString user = GdtfLibrary::userFolder();

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -174,6 +176,36 @@ QByteArray commonFields(const QByteArray &name, const QByteArray &data)
     return out;
 }
 
+// A central directory record from its extra field length on: no extra field, comment
+// or disk, the external attributes given, the local header's offset and the name.
+void directoryTail(QByteArray &directory, quint64 externalAttributes, quint64 localOffset, const QByteArray &name)
+{
+    putLe(directory, 0, 2);  // extra field length
+    putLe(directory, 0, 2);  // comment length
+    putLe(directory, 0, 2);  // disk
+    putLe(directory, 0, 2);  // internal attributes
+    putLe(directory, externalAttributes, 4);
+    putLe(directory, localOffset, 4);
+    directory += name;
+}
+
+// Writes the entries' local records, their central directory and its end record.
+bool writeArchiveBytes(const QString &archivePath, const QByteArray &body, const QByteArray &directory,
+                       qsizetype entries)
+{
+    QByteArray end;
+    putLe(end, 0x06054b50, 4);
+    putLe(end, 0, 4);
+    putLe(end, quint64(entries), 2);
+    putLe(end, quint64(entries), 2);
+    putLe(end, quint64(directory.size()), 4);
+    putLe(end, quint64(body.size()), 4);
+    putLe(end, 0, 2);
+    QFile file(archivePath);
+    const QByteArray bytes = body + directory + end;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 QByteArray localRecord(const QByteArray &name, const QByteArray &data)
 {
     QByteArray out;
@@ -207,25 +239,76 @@ bool GdtfBuilder::writeChain(const QString &archivePath, const QList<QByteArray>
         putLe(directory, 0x02014b50, 4);
         putLe(directory, 20, 2);
         directory += commonFields(names.at(k), data.at(k));
-        putLe(directory, 0, 2);  // extra field length
-        putLe(directory, 0, 2);  // comment length
-        putLe(directory, 0, 2);  // disk
-        putLe(directory, 0, 2);  // internal attributes
-        putLe(directory, 0, 4);  // external attributes
-        putLe(directory, offsets.at(k), 4);
-        directory += names.at(k);
+        directoryTail(directory, 0, offsets.at(k), names.at(k));
     }
-    QByteArray end;
-    putLe(end, 0x06054b50, 4);
-    putLe(end, 0, 4);
-    putLe(end, quint64(names.size()), 2);
-    putLe(end, quint64(names.size()), 2);
-    putLe(end, quint64(directory.size()), 4);
-    putLe(end, quint64(body.size()), 4);
-    putLe(end, 0, 2);
-    QFile file(archivePath);
-    const QByteArray bytes = body + directory + end;
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return writeArchiveBytes(archivePath, body, directory, names.size());
+}
+
+namespace {
+// Raw deflate data (no zlib header), as zip entries hold it.
+QByteArray rawDeflate(const QByteArray &data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+}  // namespace
+
+bool GdtfBuilder::writeStreamed(const QString &archivePath, const QList<QPair<QByteArray, QByteArray>> &entries,
+                                Compression compression)
+{
+    QByteArray body;
+    QByteArray directory;
+    for (const auto &[name, data] : entries) {
+        const bool folderEntry = name.endsWith('/');
+        const bool deflated = compression == Compression::Deflated && !folderEntry;
+        const QByteArray packed = deflated ? rawDeflate(data) : data;
+        if (deflated && packed.isEmpty() && !data.isEmpty())
+            return false;
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
+        const quint64 flags = 0x0008 | (ascii ? 0 : 0x0800);
+        const quint64 crc = crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+        const quint64 offset = quint64(body.size());
+        // version needed, flags, method, time, date
+        auto head = [&](QByteArray &out) {
+            putLe(out, 20, 2);
+            putLe(out, flags, 2);
+            putLe(out, deflated ? 8 : 0, 2);
+            putLe(out, 0x0021, 2);
+            putLe(out, 0x5A21, 2);
+        };
+        putLe(body, 0x04034b50, 4);
+        head(body);
+        putLe(body, 0, 4);  // CRC, in the descriptor
+        putLe(body, 0, 4);  // packed size, likewise
+        putLe(body, 0, 4);  // size, likewise
+        putLe(body, quint64(name.size()), 2);
+        putLe(body, 0, 2);
+        body += name + packed;
+        putLe(body, 0x08074b50, 4);
+        putLe(body, crc, 4);
+        putLe(body, quint64(packed.size()), 4);
+        putLe(body, quint64(data.size()), 4);
+
+        putLe(directory, 0x02014b50, 4);
+        putLe(directory, 0x0314, 2);  // made by: Unix, 2.0
+        head(directory);
+        putLe(directory, crc, 4);
+        putLe(directory, quint64(packed.size()), 4);
+        putLe(directory, quint64(data.size()), 4);
+        putLe(directory, quint64(name.size()), 2);
+        directoryTail(directory, folderEntry ? (040755u << 16) | 0x10 : (0100644u << 16), offset, name);
+    }
+    return writeArchiveBytes(archivePath, body, directory, entries.size());
 }
 
 bool GdtfBuilder::damage(const QString &archivePath, const QByteArray &marker)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // Builds GDTF archives for tests: a "description.xml" plus any other entries, zipped
@@ -34,6 +35,14 @@ public:
     // way every real archive is laid out. Both unpack to the same files.
     static bool writeChain(const QString &archivePath, const QList<QByteArray> &names, const QByteArray &innermost,
                            bool nested);
+
+    // Writes, by hand, an archive as writers that stream it write one: each entry's
+    // local header leaves its CRC and sizes at 0 and a data descriptor (with its
+    // signature) after the data gives them; the central directory has them as usual.
+    // Names that are not plain ASCII are marked as UTF-8. Folders are the names that
+    // end in "/" (their data empty).
+    static bool writeStreamed(const QString &archivePath, const QList<QPair<QByteArray, QByteArray>> &entries,
+                              Compression compression);
 
     // A PNG picture whose header declares width x height pixels: a real 1 x 1 picture
     // with its header chunk (and that chunk's checksum) rewritten, so that a small file

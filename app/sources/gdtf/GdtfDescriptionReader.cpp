@@ -454,338 +454,6 @@ bool openDescription(QFile &file, const GdtfLimits &limits, QString &error, cons
     return true;
 }
 
-// ---- reading one DMX mode into channel records ----
-
-struct ModeReading
-{
-    QList<StandAlone_Channel> channels;
-    // Parallel to the channels: whether the record is of a channel whose "DMXBreak" is
-    // "Overwrite", laid out on its geometry references' last breaks.
-    QList<bool> overwrite;
-    QHash<qint32, qint32> fineChannels;
-    bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
-};
-
-// A function's "ModeFrom" and "ModeTo" are values of its mode master, another channel
-// that may come later in the file: they wait for the mode's end to be put on the
-// master's bytes.
-struct ModeRange
-{
-    qsizetype function = 0;  // its place in the channel's functions
-    QString master;
-    std::optional<DmxValue> from;
-    std::optional<DmxValue> to;
-};
-
-// The mode ranges of one channel's functions. The channel's copies (its fine byte, the
-// places filled in before it) share its function list, and keep sharing it once the
-// ranges are set: `functions` holds the list as read, so its address names no other
-// list while the ranges are set.
-struct ChannelModeRanges
-{
-    QList<StandAlone_ChannelFunction> functions;
-    QList<ModeRange> ranges;
-    std::optional<QList<StandAlone_ChannelFunction>> done;
-};
-
-// The DMX channel a "ModeMaster" links: it names a DMX channel of the mode, or a
-// channel function of one ("Channel.Logical.Function"), whose channel is then the master.
-QString masterChannel(const QString &modeMaster)
-{
-    return firstPart(modeMaster, QLatin1Char('.')).toString();
-}
-
-// Puts the mode ranges on their masters' bytes, the master found by its DMX channel
-// name. A link to no channel the mode places gives its range no bytes to be read on and
-// the editor no channel to follow: it is refused, and the function kept without a
-// master (a mode range of 0 to 0, as a function without one has).
-void setModeRanges(QList<StandAlone_Channel> &channels,
-                   QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> &waiting,
-                   const QHash<QString, int> &bytesOfName, GdtfRefusalLog &refusals)
-{
-    if (waiting.isEmpty())
-        return;
-    for (StandAlone_Channel &channel : channels) {
-        const auto found = waiting.find(channel.functions.constData());
-        if (found == waiting.end() || channel.functions.isEmpty())
-            continue;
-        if (!found->done) {
-            QList<StandAlone_ChannelFunction> functions = found->functions;
-            for (const ModeRange &range : std::as_const(found->ranges)) {
-                if (range.function < 0 || range.function >= functions.size())
-                    continue;
-                StandAlone_ChannelFunction &function = functions[range.function];
-                const auto master = bytesOfName.constFind(masterChannel(range.master));
-                if (master == bytesOfName.constEnd()) {
-                    refusals.refuse(refusedModeMasters, shortenedText(range.master)
-                                                            + QStringLiteral(" (no DMX channel of the mode)"));
-                    function.modeMaster.clear();
-                    function.modeFrom = 0;
-                    function.modeTo = 0;
-                    continue;
-                }
-                const int bytes = *master;
-                function.modeFrom = range.from ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.from, bytes)) : 0;
-                function.modeTo = range.to ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.to, bytes)) : 0;
-            }
-            found->done = functions;
-        }
-        channel.functions = *found->done;
-    }
-}
-
-// The "dummy" sets every function is kept with, two before its sets and two after.
-constexpr int fillerSets = 4;
-
-// The bytes a set's value is kept in, as text: shared texts, not one allocation of
-// their own per set.
-QString resolutionText(int bytes)
-{
-    return bytes == 1 ? QStringLiteral("1") : QStringLiteral("2");
-}
-
-// The channel elements of the DMX mode the reader stands on.
-ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfLimits &limits,
-                             GdtfRefusalLog &refusals)
-{
-    ModeReading mode;
-    qint64 entries = 0;
-    // Counted as the finished mode counts them, filler sets included: a function of no
-    // sets is kept in five entries, some kilobyte for a tag of a few dozen bytes.
-    auto counted = [&](int count) {
-        entries += count;
-        if (entries <= limits.maxModeEntries)
-            return true;
-        mode.overLimit = true;
-        reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
-        return false;
-    };
-    StandAlone_Channel working;
-    int fine = -1;
-    int noFeatureStart = -1;
-    // Set names: functions repeat a few ("Open", "Closed", "Slot 1") over and over, and
-    // a text of its own per set costs more than the set's tag. The first names read are
-    // shared by every set that repeats them; past that, a set keeps its own text.
-    constexpr qsizetype sharedNamesCap = 4096;
-    QSet<QString> sharedNames;
-    auto setName = [&sharedNames](const QString &name) {
-        const auto found = sharedNames.constFind(name);
-        if (found != sharedNames.constEnd())
-            return *found;
-        if (sharedNames.size() < sharedNamesCap)
-            sharedNames.insert(name);
-        return name;
-    };
-
-    // The "Offset" of the channel being read, as written and as slots, and the bytes its
-    // values are kept in.
-    QString offsetText;
-    QList<qint64> channelSlots;
-    int channelBytes = 1;
-    bool channelOverwrite = false;
-    // Mode ranges of the channel being read, and of the channels read, by function list.
-    QList<ModeRange> ranges;
-    QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> waitingRanges;
-    // The bytes of each DMX channel name the mode places, as the first channel of that
-    // name has them.
-    QHash<QString, int> bytesOfName;
-    // Every DMX channel of the mode takes its own place, functions or not: scenes send
-    // the channel at index k to offset k + 1, so a channel left out would have the next
-    // one copied into its place, and one counted under the number before it would
-    // leave its own place to such a copy.
-    auto channelEnded = [&]() {
-        const qint64 number = integer(working.channelNumber);
-        if (!isSlotOffset(number)) {
-            refusals.refuse(refusedOffsets, offsetText);
-        } else {
-            if (!bytesOfName.contains(working.dmxChannelName))
-                bytesOfName.insert(working.dmxChannelName, channelBytes);
-            if (!ranges.isEmpty())
-                waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
-            // Each byte at its own slot, all of them inside the universe: channels
-            // that repeat an offset cost no more than the universe holds.
-            auto place = [&](qint64 slot, const StandAlone_Channel &record) {
-                while (mode.channels.size() < slot) {
-                    mode.channels.append(working);
-                    mode.overwrite.append(channelOverwrite);
-                }
-                mode.channels[slot - 1] = record;
-                mode.overwrite[slot - 1] = channelOverwrite;
-            };
-            place(number, working);
-            // The fine byte of a 16-bit pair is a copy of its coarse one.
-            if (fine >= 0) {
-                place(number + 1, working);
-                mode.fineChannels.insert(fine, qint32(number));
-            }
-            // Bytes below the pair (or below a top byte driven alone) carry nothing
-            // of the values kept: they are held at 0, and are no mode master.
-            if (channelSlots.size() > channelBytes) {
-                StandAlone_Channel held = working;
-                held.functions.clear();
-                held.dmxChannelName.clear();
-                held.value = QStringLiteral("0");
-                for (qsizetype part = channelBytes; part < channelSlots.size(); ++part)
-                    place(channelSlots.at(part), held);
-            }
-        }
-        working = StandAlone_Channel();
-        ranges.clear();
-    };
-
-    while (nextDmxChannel(reader)) {
-
-        const QString initialFunction = attribute(reader, QLatin1String("InitialFunction"));
-        const QString dmxChannelName = firstPart(initialFunction, QLatin1Char('.')).toString();
-        const QString initialFunctionName = lastPart(initialFunction, QLatin1Char('.')).toString();
-        const QString geometry = attribute(reader, QLatin1String("Geometry"));
-        offsetText = attribute(reader, QLatin1String("Offset"));
-        const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
-        // A channel on another DMX input of the fixture has no slot among this one's:
-        // placed by its offset, it would take the place of the channel there.
-        if (!isVirtualOffset(offsetText) && !onFirstBreak(dmxBreak)) {
-            refusals.refuse(otherBreakChannels, shortenedText(offsetText) + QStringLiteral(" on break ")
-                                                    + shortenedText(dmxBreak));
-            skipElement(reader);
-            continue;
-        }
-        const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
-        if (reader.hasError()) {
-            mode.overLimit = true;
-            break;
-        }
-        channelOverwrite = isOverwrite(dmxBreak);
-        const QString coarse = offsets.coarse.toString();
-        channelBytes = keptBytes(offsets);
-        channelSlots = offsets.slotList;
-        noFeatureStart = -1;
-        // A channel without an offset drives no DMX slot: it has no place in the mode.
-        if (isVirtualOffset(offsetText)) {
-            skipElement(reader);
-            continue;
-        }
-        const bool offsetsValid = offsets.valid;
-        // Nothing of the channel before carries over: a channel that names no function
-        // is still this channel, at its own offset, with its own fine byte.
-        working = StandAlone_Channel();
-        ranges.clear();
-        working.channelNumber = offsetsValid ? coarse : QString();
-        working.dmxChannelName = dmxChannelName;
-        working.initialFunctionName = initialFunctionName;
-        working.geometry = geometry;
-        fine = channelBytes == 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
-
-        bool recording = false;
-        QString logicalAttribute;
-        StandAlone_ChannelFunction function;
-        QList<Slots> wheelSlots;
-        bool inFirstLogical = true;
-        // Without "InitialFunction" the channel is named as every DMX channel is, by its
-        // geometry and its first logical channel's attribute ("Base_Dimmer"), and its
-        // initial function is the first function of that logical channel.
-        const bool namedByDefault = initialFunction.isEmpty();
-        bool firstFunctionSeen = false;
-        // The functions of the logical channel so far, which name those without a name.
-        int functionNumber = 0;
-        while (more(reader)) {
-            next(reader);
-            if (isEnd(reader, QLatin1String("DMXChannel")))
-                break;
-            if (!inFirstLogical)
-                continue;
-            if (isStart(reader, QLatin1String("LogicalChannel"))) {
-                functionNumber = 0;
-                logicalAttribute = attribute(reader, QLatin1String("Attribute"));
-                if (namedByDefault && !logicalAttribute.isEmpty())
-                    working.dmxChannelName = geometry + QLatin1Char('_') + logicalAttribute;
-                // A channel whose functions name it no other way is named by its
-                // logical channel.
-                if (working.channelName.isEmpty())
-                    working.channelName = logicalAttribute;
-            } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
-                if (!counted(1 + fillerSets))
-                    break;
-                const QString name = functionName(reader, ++functionNumber);
-                const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
-                if (namedByDefault && !firstFunctionSeen)
-                    working.initialFunctionName = name;
-                firstFunctionSeen = true;
-                // Many files leave the original attribute empty; the logical channel's
-                // attribute then names the channel. A no-feature function without one
-                // leaves the name as it is.
-                if (!original.isEmpty())
-                    working.channelName = original;
-                else if (!isNoFeature(name))
-                    working.channelName = logicalAttribute;
-                if (isNoFeature(name)) {
-                    const QString from = attribute(reader, QLatin1String("DMXFrom"));
-                    if (noFeatureStart == -1) {
-                        if (const auto start = dmxValueOn(from, channelBytes, refusals))
-                            noFeatureStart = *start;
-                    }
-                    skipElement(reader);
-                    continue;
-                }
-                function = StandAlone_ChannelFunction();
-                function.name = name;
-                const auto defaults = dmxValueOn(attribute(reader, QLatin1String("Default")), channelBytes, refusals);
-                function.defaultValue = defaults ? QString::number(*defaults) : QStringLiteral("0");
-                function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
-                if (!function.modeMaster.isEmpty()) {
-                    // Set on the master's bytes at the mode's end; 0 until then.
-                    ranges.append({working.functions.size(), function.modeMaster,
-                                   dmxValueOf(attribute(reader, QLatin1String("ModeFrom")), refusals),
-                                   dmxValueOf(attribute(reader, QLatin1String("ModeTo")), refusals)});
-                }
-                function.precedingNoFeatureStart = noFeatureStart;
-                StandAlone_ChannelSet dummy;
-                dummy.name = QStringLiteral("dummy");
-                function.sets = {dummy, dummy};
-                wheelSlots = wheels.value(attribute(reader, QLatin1String("Wheel")));
-                recording = true;
-            } else if (recording && isStart(reader, QLatin1String("ChannelSet"))) {
-                if (!counted(1))
-                    break;
-                StandAlone_ChannelSet set;
-                set.name = setName(attribute(reader, QLatin1String("Name")));
-                if (const auto value = dmxValueOn(attribute(reader, QLatin1String("DMXFrom")), channelBytes, refusals)) {
-                    set.resolution = resolutionText(channelBytes);
-                    if (channelBytes == 1)
-                        set.value8 = quint8(*value);
-                    else
-                        set.value16 = quint16(*value);
-                }
-                const qint64 slot = integer(attribute(reader, QLatin1String("WheelSlotIndex")));
-                if (slot < 1 || slot > wheelSlots.size()) {
-                    set.slotColour = QStringLiteral("grey");
-                } else {
-                    const Slots &chosen = wheelSlots.at(slot - 1);
-                    set.slotName = chosen.name;
-                    set.slotColour = chosen.colour;
-                    set.slotImage = chosen.image;
-                }
-                function.sets.append(set);
-            } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
-                noFeatureStart = -1;
-                StandAlone_ChannelSet dummy;
-                dummy.name = QStringLiteral("dummy");
-                function.sets.append(dummy);
-                function.sets.append(dummy);
-                working.functions.append(function);
-                recording = false;
-            } else if (isEnd(reader, QLatin1String("LogicalChannel"))) {
-                if (!working.functions.isEmpty())
-                    working.functions.last().trailingNoFeatureStart = noFeatureStart;
-                // Only the first logical channel of a DMX channel is read.
-                inFirstLogical = false;
-            }
-        }
-        channelEnded();
-    }
-    setModeRanges(mode.channels, waitingRanges, bytesOfName, refusals);
-    return mode;
-}
-
 // The references of one geometry below a mode's geometry, with their break offsets,
 // in file order. A later reference with the same break lands on the same channel
 // positions and replaces the earlier one there, so only the last reference of each
@@ -874,78 +542,409 @@ struct LayoutCost
     }
 };
 
-// Copies of the channels that sit on geometries repeated by geometry references,
-// one per reference at its break's offset. The 16-bit pairs (fine, keyed by the coarse
-// record's index) move with their records: a pair is kept wherever both its records
-// land next to each other, so every copy of a 16-bit channel is sent as one.
-// Stops with the fault when the copies would pass the limit's reference placements or
-// the characters of their names.
-QList<StandAlone_Channel> expandReferences(const QList<StandAlone_Channel> &channels, const QList<bool> &overwrite,
-                                           const QString &modeGeometry, const GdtfGeometryMaps &maps,
-                                           const GdtfLimits &limits, GdtfRefusalLog &refusals, QString &fault,
-                                           QHash<qint32, qint32> &fine)
+// ---- reading one DMX mode into channel records ----
+
+struct ModeReading
 {
-    LayoutCost cost;
-    if (maps.references.size() != maps.reverse.size()) {
-        LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
-                 maps.reverse.size());
-        return channels;
+    // One record per slot of the universe, from slot 1 on, laid out on the geometry
+    // references already: scenes send record k to slot k + 1.
+    QList<StandAlone_Channel> channels;
+    QHash<qint32, qint32> fineChannels;
+    bool overLimit = false;  // the reading stopped at a limit: its entries or a channel's offsets
+    // Why the channels could not be laid out on their geometry references (a limit of
+    // `LayoutCost`), empty when they were.
+    QString layoutFault;
+};
+
+// A function's "ModeFrom" and "ModeTo" are values of its mode master, another channel
+// that may come later in the file: they wait for the mode's end to be put on the
+// master's bytes.
+struct ModeRange
+{
+    qsizetype function = 0;  // its place in the channel's functions
+    QString master;
+    std::optional<DmxValue> from;
+    std::optional<DmxValue> to;
+};
+
+// The mode ranges of one channel's functions. The channel's copies (its fine byte, the
+// places filled in before it) share its function list, and keep sharing it once the
+// ranges are set: `functions` holds the list as read, so its address names no other
+// list while the ranges are set.
+struct ChannelModeRanges
+{
+    QList<StandAlone_ChannelFunction> functions;
+    QList<ModeRange> ranges;
+    std::optional<QList<StandAlone_ChannelFunction>> done;
+};
+
+// The DMX channel a "ModeMaster" links: it names a DMX channel of the mode, or a
+// channel function of one ("Channel.Logical.Function"), whose channel is then the master.
+QString masterChannel(const QString &modeMaster)
+{
+    return firstPart(modeMaster, QLatin1Char('.')).toString();
+}
+
+// Puts the mode ranges on their masters' bytes, the master found by its DMX channel
+// name. A link to no channel the mode places gives its range no bytes to be read on and
+// the editor no channel to follow: it is refused, and the function kept without a
+// master (a mode range of 0 to 0, as a function without one has).
+void setModeRanges(QList<StandAlone_Channel> &channels,
+                   QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> &waiting,
+                   const QHash<QString, int> &bytesOfName, GdtfRefusalLog &refusals)
+{
+    if (waiting.isEmpty())
+        return;
+    for (StandAlone_Channel &channel : channels) {
+        const auto found = waiting.find(channel.functions.constData());
+        if (found == waiting.end() || channel.functions.isEmpty())
+            continue;
+        if (!found->done) {
+            QList<StandAlone_ChannelFunction> functions = found->functions;
+            for (const ModeRange &range : std::as_const(found->ranges)) {
+                if (range.function < 0 || range.function >= functions.size())
+                    continue;
+                StandAlone_ChannelFunction &function = functions[range.function];
+                const auto master = bytesOfName.constFind(masterChannel(range.master));
+                if (master == bytesOfName.constEnd()) {
+                    refusals.refuse(refusedModeMasters, shortenedText(range.master)
+                                                            + QStringLiteral(" (no DMX channel of the mode)"));
+                    function.modeMaster.clear();
+                    function.modeFrom = 0;
+                    function.modeTo = 0;
+                    continue;
+                }
+                const int bytes = *master;
+                function.modeFrom = range.from ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.from, bytes)) : 0;
+                function.modeTo = range.to ? qint32(GdtfDescriptionReader::dmxValueOnChannel(*range.to, bytes)) : 0;
+            }
+            found->done = functions;
+        }
+        channel.functions = *found->done;
     }
-    if (!maps.references.contains(modeGeometry))
-        return channels;
-    const auto &references = maps.references.value(modeGeometry);
-    const auto &reverse = maps.reverse.value(modeGeometry);
-    // Per channel geometry and kind of channel (of a break of its own, or "Overwrite").
+}
+
+// The "dummy" sets every function is kept with, two before its sets and two after.
+constexpr int fillerSets = 4;
+
+// The bytes a set's value is kept in, as text: shared texts, not one allocation of
+// their own per set.
+QString resolutionText(int bytes)
+{
+    return bytes == 1 ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+// The channel elements of the DMX mode the reader stands on.
+ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfGeometryMaps &maps,
+                             const QString &modeGeometry, const GdtfLimits &limits, GdtfRefusalLog &refusals)
+{
+    ModeReading mode;
+    qint64 entries = 0;
+    // Counted as the finished mode counts them, filler sets included: a function of no
+    // sets is kept in five entries, some kilobyte for a tag of a few dozen bytes.
+    auto counted = [&](int count) {
+        entries += count;
+        if (entries <= limits.maxModeEntries)
+            return true;
+        mode.overLimit = true;
+        reader.raiseError(QStringLiteral("more than %1 channel functions and sets in one mode").arg(limits.maxModeEntries));
+        return false;
+    };
+    StandAlone_Channel working;
+    int fine = -1;
+    int noFeatureStart = -1;
+    // Set names: functions repeat a few ("Open", "Closed", "Slot 1") over and over, and
+    // a text of its own per set costs more than the set's tag. The first names read are
+    // shared by every set that repeats them; past that, a set keeps its own text.
+    constexpr qsizetype sharedNamesCap = 4096;
+    QSet<QString> sharedNames;
+    auto setName = [&sharedNames](const QString &name) {
+        const auto found = sharedNames.constFind(name);
+        if (found != sharedNames.constEnd())
+            return *found;
+        if (sharedNames.size() < sharedNamesCap)
+            sharedNames.insert(name);
+        return name;
+    };
+
+    // The "Offset" of the channel being read, as written and as slots, and the bytes its
+    // values are kept in.
+    QString offsetText;
+    QList<qint64> channelSlots;
+    int channelBytes = 1;
+    bool channelOverwrite = false;
+    // Mode ranges of the channel being read, and of the channels read, by function list.
+    QList<ModeRange> ranges;
+    QHash<const StandAlone_ChannelFunction *, ChannelModeRanges> waitingRanges;
+    // The bytes of each DMX channel name the mode places, as the first channel of that
+    // name has them.
+    QHash<QString, int> bytesOfName;
+    // The geometry references below the mode's geometry, and where each channel
+    // geometry's channels lie on them (per geometry and kind of channel: of a break of
+    // its own, or "Overwrite"), looked up once per geometry.
+    const QMap<QString, QPair<QString, qint32>> references = maps.references.value(modeGeometry);
+    const QMap<QString, QStringList> reverse = maps.reverse.value(modeGeometry);
     QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
-    QMap<qint64, StandAlone_Channel> byKey;
-    // The record each position was laid out from.
-    QHash<qint64, int> sourceOf;
-    qint64 counter = 0;
-    for (int n = 0; n < channels.size(); ++n) {
-        const StandAlone_Channel &channel = channels.at(n);
-        const bool overwriting = overwrite.value(n);
-        const QPair<QString, bool> kind(channel.geometry, overwriting);
-        auto found = byGeometry.constFind(kind);
-        if (found == byGeometry.constEnd())
-            found = byGeometry.insert(kind, referencesOf(reverse.value(channel.geometry), references, maps,
-                                                         &channel.geometry, overwriting));
-        if (reverse.value(channel.geometry).isEmpty()) {
-            sourceOf.insert(counter, n);
-            byKey.insert(counter++, channel);
+    LayoutCost cost;
+    // Parallel to the channels: the placing each record was put there by (0 for the
+    // copies that fill the slots before a channel), so a 16-bit pair is kept only where
+    // both its bytes still hold its own records once the mode is read.
+    QList<qint64> placedBy;
+    qint64 placings = 0;
+    QHash<qint32, qint64> pairs;
+    // Every DMX channel of the mode takes its own place, functions or not: scenes send
+    // the channel at index k to offset k + 1, so a channel left out would have the next
+    // one copied into its place, and one counted under the number before it would
+    // leave its own place to such a copy. A channel of a geometry that the mode's
+    // geometry repeats by geometry references lies once on each of them, its offset
+    // counted from the reference's break offset ("1" on a reference at 5 is slot 5), in
+    // the one universe it shares with the channels of the mode's own geometry; each
+    // copy is named after its reference and numbered by its 0-based slot.
+    auto channelEnded = [&]() {
+        const qint64 number = integer(working.channelNumber);
+        if (!isSlotOffset(number)) {
+            refusals.refuse(refusedOffsets, offsetText);
+        } else {
+            if (!bytesOfName.contains(working.dmxChannelName))
+                bytesOfName.insert(working.dmxChannelName, channelBytes);
+            if (!ranges.isEmpty())
+                waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
+            // (reference, slots its offsets move by); one unnamed at 0 off references.
+            QList<QPair<QString, qint64>> places;
+            const QStringList referenceNames = reverse.value(working.geometry);
+            if (referenceNames.isEmpty()) {
+                places.append(qMakePair(QString(), 0));
+            } else {
+                const QPair<QString, bool> kind(working.geometry, channelOverwrite);
+                auto found = byGeometry.constFind(kind);
+                if (found == byGeometry.constEnd())
+                    found = byGeometry.insert(
+                        kind, referencesOf(referenceNames, references, maps, &working.geometry, channelOverwrite));
+                if (!found->elsewhere.isEmpty()) {
+                    const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
+                    refusals.refuse(otherBreakChannels,
+                                    working.channelNumber + QStringLiteral(" on break ") + dmxBreak
+                                        + QStringLiteral(" of reference ") + shortenedText(reference),
+                                    found->elsewhere.size());
+                }
+                for (const auto &[reference, offset] : found->kept)
+                    places.append(qMakePair(reference, qint64(offset) - 1));
+            }
+            for (const auto &[reference, shift] : std::as_const(places)) {
+                StandAlone_Channel record = working;
+                if (!reference.isEmpty()) {
+                    if (!cost.add(working.channelName.size(), reference.size(), limits, mode.layoutFault))
+                        return;
+                    const qint64 key = number - 1 + shift;
+                    if (key < 0 || key >= lastSlot) {
+                        refusals.refuse(refusedPositions,
+                                        reference + QStringLiteral(" at channel ") + QString::number(key + 1));
+                        continue;
+                    }
+                    record.channelName += QLatin1Char(' ') + reference;
+                    record.channelNumber = QString::number(key);
+                }
+                const qint64 placing = ++placings;
+                // Each byte at its own slot, all of them inside the universe: channels
+                // that repeat an offset cost no more than the universe holds.
+                auto place = [&](qint64 slot, const StandAlone_Channel &placed) {
+                    // Only a byte moved by its reference can land outside the universe.
+                    if (!isSlotOffset(slot)) {
+                        refusals.refuse(refusedPositions,
+                                        reference + QStringLiteral(" at channel ") + QString::number(slot));
+                        return false;
+                    }
+                    while (mode.channels.size() < slot) {
+                        mode.channels.append(record);
+                        placedBy.append(0);
+                    }
+                    mode.channels[slot - 1] = placed;
+                    placedBy[slot - 1] = placing;
+                    return true;
+                };
+                place(number + shift, record);
+                // The fine byte of a 16-bit pair is a copy of its coarse one.
+                if (fine >= 0 && place(number + 1 + shift, record))
+                    pairs.insert(qint32(number - 1 + shift), placing);
+                // Bytes below the pair (or below a top byte driven alone) carry nothing
+                // of the values kept: they are held at 0, and are no mode master.
+                if (channelSlots.size() > channelBytes) {
+                    StandAlone_Channel held = record;
+                    held.functions.clear();
+                    held.dmxChannelName.clear();
+                    held.value = QStringLiteral("0");
+                    for (qsizetype part = channelBytes; part < channelSlots.size(); ++part)
+                        place(channelSlots.at(part) + shift, held);
+                }
+            }
+        }
+        working = StandAlone_Channel();
+        ranges.clear();
+    };
+
+    while (nextDmxChannel(reader)) {
+
+        const QString initialFunction = attribute(reader, QLatin1String("InitialFunction"));
+        const QString dmxChannelName = firstPart(initialFunction, QLatin1Char('.')).toString();
+        const QString initialFunctionName = lastPart(initialFunction, QLatin1Char('.')).toString();
+        const QString geometry = attribute(reader, QLatin1String("Geometry"));
+        offsetText = attribute(reader, QLatin1String("Offset"));
+        const QString dmxBreak = attribute(reader, QLatin1String("DMXBreak"));
+        const QString channelDefault = attribute(reader, QLatin1String("Default"));
+        // A channel on another DMX input of the fixture has no slot among this one's:
+        // placed by its offset, it would take the place of the channel there.
+        if (!isVirtualOffset(offsetText) && !onFirstBreak(dmxBreak)) {
+            refusals.refuse(otherBreakChannels, shortenedText(offsetText) + QStringLiteral(" on break ")
+                                                    + shortenedText(dmxBreak));
+            skipElement(reader);
             continue;
         }
-        // Told once per DMX channel, by its coarse record: its fine byte and the
-        // records filled in before it are copies of it.
-        if (!found->elsewhere.isEmpty() && integer(channel.channelNumber) == n + 1) {
-            const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
-            refusals.refuse(otherBreakChannels,
-                            channel.channelNumber + QStringLiteral(" on break ") + dmxBreak
-                                + QStringLiteral(" of reference ") + shortenedText(reference),
-                            found->elsewhere.size());
+        const DmxOffsets offsets = dmxOffsets(reader, offsetText, limits);
+        if (reader.hasError()) {
+            mode.overLimit = true;
+            break;
         }
-        for (const auto &[reference, offset] : found->kept) {
-            if (!cost.add(channel.channelName.size(), reference.size(), limits, fault))
-                return {};
-            const qint64 key = qint64(n) - 1 + offset;
-            if (key < 0 || key >= lastSlot) {
-                refusals.refuse(refusedPositions, reference + QStringLiteral(" at channel ") + QString::number(key + 1));
+        channelOverwrite = isOverwrite(dmxBreak);
+        const QString coarse = offsets.coarse.toString();
+        channelBytes = keptBytes(offsets);
+        channelSlots = offsets.slotList;
+        noFeatureStart = -1;
+        // A channel without an offset drives no DMX slot: it has no place in the mode.
+        if (isVirtualOffset(offsetText)) {
+            skipElement(reader);
+            continue;
+        }
+        const bool offsetsValid = offsets.valid;
+        // Nothing of the channel before carries over: a channel that names no function
+        // is still this channel, at its own offset, with its own fine byte.
+        working = StandAlone_Channel();
+        ranges.clear();
+        working.channelNumber = offsetsValid ? coarse : QString();
+        working.dmxChannelName = dmxChannelName;
+        working.initialFunctionName = initialFunctionName;
+        working.geometry = geometry;
+        fine = channelBytes == 2 && offsetsValid ? int(integer(coarse)) - 1 : -1;
+
+        bool recording = false;
+        QString logicalAttribute;
+        StandAlone_ChannelFunction function;
+        QList<Slots> wheelSlots;
+        bool inFirstLogical = true;
+        // Without "InitialFunction" the channel is named as every DMX channel is, by its
+        // geometry and its first logical channel's attribute ("Base_Dimmer"), and its
+        // initial function is the first function of that logical channel.
+        const bool namedByDefault = initialFunction.isEmpty();
+        bool firstFunctionSeen = false;
+        // The functions of the logical channel so far, which name those without a name.
+        int functionNumber = 0;
+        while (more(reader)) {
+            next(reader);
+            if (isEnd(reader, QLatin1String("DMXChannel")))
+                break;
+            if (!inFirstLogical)
                 continue;
+            if (isStart(reader, QLatin1String("LogicalChannel"))) {
+                functionNumber = 0;
+                logicalAttribute = attribute(reader, QLatin1String("Attribute"));
+                if (namedByDefault && !logicalAttribute.isEmpty())
+                    working.dmxChannelName = geometry + QLatin1Char('_') + logicalAttribute;
+                // A channel whose functions name it no other way is named by its
+                // logical channel.
+                if (working.channelName.isEmpty())
+                    working.channelName = logicalAttribute;
+            } else if (isStart(reader, QLatin1String("ChannelFunction"))) {
+                if (!counted(1 + fillerSets))
+                    break;
+                const QString name = functionName(reader, ++functionNumber);
+                const QString original = attribute(reader, QLatin1String("OriginalAttribute"));
+                if (namedByDefault && !firstFunctionSeen)
+                    working.initialFunctionName = name;
+                firstFunctionSeen = true;
+                // Many files leave the original attribute empty; the logical channel's
+                // attribute then names the channel. A no-feature function without one
+                // leaves the name as it is.
+                if (!original.isEmpty())
+                    working.channelName = original;
+                else if (!isNoFeature(name))
+                    working.channelName = logicalAttribute;
+                if (isNoFeature(name)) {
+                    const QString from = attribute(reader, QLatin1String("DMXFrom"));
+                    if (noFeatureStart == -1) {
+                        if (const auto start = dmxValueOn(from, channelBytes, refusals))
+                            noFeatureStart = *start;
+                    }
+                    skipElement(reader);
+                    continue;
+                }
+                function = StandAlone_ChannelFunction();
+                function.name = name;
+                // Files of the format's first version give the DMX channel the default
+                // value, not its functions: the initial function takes it.
+                QString defaultText = attribute(reader, QLatin1String("Default"));
+                if (defaultText.isEmpty() && name == working.initialFunctionName)
+                    defaultText = channelDefault;
+                const auto defaults = dmxValueOn(defaultText, channelBytes, refusals);
+                function.defaultValue = defaults ? QString::number(*defaults) : QStringLiteral("0");
+                function.modeMaster = attribute(reader, QLatin1String("ModeMaster"));
+                if (!function.modeMaster.isEmpty()) {
+                    // Set on the master's bytes at the mode's end; 0 until then.
+                    ranges.append({working.functions.size(), function.modeMaster,
+                                   dmxValueOf(attribute(reader, QLatin1String("ModeFrom")), refusals),
+                                   dmxValueOf(attribute(reader, QLatin1String("ModeTo")), refusals)});
+                }
+                function.precedingNoFeatureStart = noFeatureStart;
+                StandAlone_ChannelSet dummy;
+                dummy.name = QStringLiteral("dummy");
+                function.sets = {dummy, dummy};
+                wheelSlots = wheels.value(attribute(reader, QLatin1String("Wheel")));
+                recording = true;
+            } else if (recording && isStart(reader, QLatin1String("ChannelSet"))) {
+                if (!counted(1))
+                    break;
+                StandAlone_ChannelSet set;
+                set.name = setName(attribute(reader, QLatin1String("Name")));
+                if (const auto value = dmxValueOn(attribute(reader, QLatin1String("DMXFrom")), channelBytes, refusals)) {
+                    set.resolution = resolutionText(channelBytes);
+                    if (channelBytes == 1)
+                        set.value8 = quint8(*value);
+                    else
+                        set.value16 = quint16(*value);
+                }
+                const qint64 slot = integer(attribute(reader, QLatin1String("WheelSlotIndex")));
+                if (slot < 1 || slot > wheelSlots.size()) {
+                    set.slotColour = QStringLiteral("grey");
+                } else {
+                    const Slots &chosen = wheelSlots.at(slot - 1);
+                    set.slotName = chosen.name;
+                    set.slotColour = chosen.colour;
+                    set.slotImage = chosen.image;
+                }
+                function.sets.append(set);
+            } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
+                noFeatureStart = -1;
+                StandAlone_ChannelSet dummy;
+                dummy.name = QStringLiteral("dummy");
+                function.sets.append(dummy);
+                function.sets.append(dummy);
+                working.functions.append(function);
+                recording = false;
+            } else if (isEnd(reader, QLatin1String("LogicalChannel"))) {
+                if (!working.functions.isEmpty())
+                    working.functions.last().trailingNoFeatureStart = noFeatureStart;
+                // Only the first logical channel of a DMX channel is read.
+                inFirstLogical = false;
             }
-            StandAlone_Channel copy = channel;
-            copy.channelName += QLatin1Char(' ') + reference;
-            copy.channelNumber = QString::number(key);
-            sourceOf.insert(key, n);
-            byKey.insert(key, copy);
-            counter = key + 1;
         }
+        channelEnded();
+        if (!mode.layoutFault.isEmpty())
+            return mode;
     }
-    QHash<qint32, qint32> laidFine;
-    for (auto it = sourceOf.cbegin(); it != sourceOf.cend(); ++it) {
-        if (fine.contains(it.value()) && sourceOf.value(it.key() + 1, -1) == it.value() + 1)
-            laidFine.insert(qint32(it.key()), qint32(it.key() + 1));
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (placedBy.value(it.key(), -1) == it.value() && placedBy.value(it.key() + 1, -1) == it.value())
+            mode.fineChannels.insert(it.key(), it.key() + 1);
     }
-    fine = laidFine;
-    return byKey.values();
+    setModeRanges(mode.channels, waitingRanges, bytesOfName, refusals);
+    return mode;
 }
 
 // Channel functions plus sets of the laid-out channels.
@@ -1123,6 +1122,32 @@ qint32 fullRange(const StandAlone_ChannelFunction &function)
     return function.sets.size() > 2 && function.sets.at(2).resolution == QLatin1String("1") ? 255 : 65535;
 }
 
+// The ranges above run each function to the one listed after it. A channel whose
+// functions are listed out of the order of their values has each one of them run to
+// the value before the next one up instead, the highest to the channel's end: written
+// the other way round, the first would run over the second's values, or end before it
+// begins. Functions without a set value keep their range; so does a channel listed in
+// order.
+void endOutOfOrderRanges(QList<StandAlone_ChannelFunction> &functions)
+{
+    QList<qint32> starts;
+    for (const StandAlone_ChannelFunction &function : std::as_const(functions)) {
+        if (function.rangeStart >= 0)
+            starts.append(function.rangeStart);
+    }
+    if (std::is_sorted(starts.cbegin(), starts.cend()))
+        return;
+    std::sort(starts.begin(), starts.end());
+    for (StandAlone_ChannelFunction &function : functions) {
+        if (function.rangeStart < 0)
+            continue;
+        const auto above = std::upper_bound(starts.cbegin(), starts.cend(), function.rangeStart);
+        const qint32 last = above == starts.cend() ? fullRange(function) : *above - 1;
+        if (function.rangeEnd < function.rangeStart || function.rangeEnd > last)
+            function.rangeEnd = last;
+    }
+}
+
 // Set lists and ranges of one channel's functions; returns the largest set value.
 qint32 finishFunctions(QList<StandAlone_ChannelFunction> &functions, ValueTexts &texts)
 {
@@ -1161,6 +1186,7 @@ qint32 finishFunctions(QList<StandAlone_ChannelFunction> &functions, ValueTexts 
             }
         }
     }
+    endOutOfOrderRanges(functions);
     return channelLargest;
 }
 
@@ -1613,10 +1639,10 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
         } else if (reader.name() == QLatin1String("Geometries")) {
             result.geometries = readGeometries(reader, limits, &refusals);
         } else if (reader.name() == QLatin1String("DMXMode")
-                   && attribute(reader, QLatin1String("Name")).toUpper() == modeText) {
+                   && GdtfDescriptionReader::modeText(attribute(reader, QLatin1String("Name"))) == modeText) {
             result.modeFound = true;
             result.area.modeGeometry = attribute(reader, QLatin1String("Geometry"));
-            mode = readModeChannels(reader, wheels, limits, refusals);
+            mode = readModeChannels(reader, wheels, result.geometries, result.area.modeGeometry, limits, refusals);
             break;
         }
     }
@@ -1626,21 +1652,17 @@ GdtfDescriptionReader::DmxReading GdtfDescriptionReader::readDmxMode(const QStri
                  LineText::escaped(file.fileName()));
     }
 
+    if (!mode.layoutFault.isEmpty()) {
+        result.error = mode.layoutFault;
+        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
+        return result;
+    }
     // A mode cut at the limit is refused whole, as one that passes it once laid out.
     if (mode.channels.isEmpty() || mode.overLimit)
         return result;
     result.area.fineChannels = mode.fineChannels;
-    QString layoutFault;
-    result.area.channels = expandReferences(mode.channels, mode.overwrite, result.area.modeGeometry,
-                                            result.geometries, limits, refusals, layoutFault,
-                                            result.area.fineChannels);
+    result.area.channels = mode.channels;
     mode = {};
-    if (!layoutFault.isEmpty()) {
-        result.error = layoutFault;
-        LOG_INFO("ExtractGDTFDMX: ", LineText::escaped(result.error));
-        result.area.channels.clear();
-        return result;
-    }
     // The laid-out channels share their lists until they are finished; a mode whose
     // copies would hold more than the limit is refused before they are.
     if (modeEntries(result.area.channels) > limits.maxModeEntries) {

@@ -33,11 +33,16 @@ class QXmlStreamReader;
 // a channel of another "DMXBreak" takes no slot of it, and a geometry reference lays
 // its channels out at its first break-1 offset (one whose breaks all lie elsewhere lays
 // out none), its channels whose "DMXBreak" is "Overwrite" at its last break, which may
-// be another input's; what lies elsewhere is told as left out. A channel whose "Offset"
+// be another input's; what lies elsewhere is told as left out. A channel's offset on a
+// reference counts from the break's offset ("1" on a reference at 5 is slot 5), and its
+// copies share the one universe with the channels of the mode's own geometry: the
+// mode's records are one per slot, record k for slot k + 1. A channel whose "Offset"
 // is "None" is virtual: it has no slot and is no fault. A channel without
 // "InitialFunction" is named, as the format names DMX channels, "<Geometry>_<first
 // logical channel's attribute>", and its first function is its initial one; a channel
 // function without "Name" is named "<Attribute> <its number in the logical channel>".
+// An initial function without "Default" takes the DMX channel's, where files of the
+// format's first version write it.
 // What a reading refuses or leaves out entry by
 // entry is logged once per kind when it ends, counted and with its first few
 // (`GdtfRefusalLog`).
@@ -101,6 +106,8 @@ public:
                                   const GdtfLimits &limits = {});
     // The DMX mode name a personality description stands for, as readDmxMode compares
     // it: upper-cased, every " MODE" removed ("Extended mode" is the mode EXTENDED).
+    // The mode names of the file are compared the same way: a mode written "Extended
+    // Mode" is that mode too.
     static QString modeText(const QString &personalityDescription);
     // How many descriptions readDmxMode has parsed in this process (a test's seam).
     static qint64 dmxModeReadings();
