@@ -802,6 +802,60 @@ private slots:
         QCOMPARE(d.uidsPerIp().value(other), QList<qint64>{otherUid});
     }
 
+    // A fixture leaves a node's line while the program still lists it, and a request goes
+    // to it. A node that answers a request for a UID it does not list with its table of
+    // devices in place of an RDM answer (olad's habit) leaves the request unanswered: it
+    // ends as no answer, sent once, with nothing taken as the fixture's answer; the table
+    // that came instead is taken as any table is, and the fixture leaves the list within
+    // the usual cycles. The fixture still on the line stays and answers.
+    void requestToAUidTheNodeNoLongerListsEndsUnanswered()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(83, SimArtNetNode::Personality::SeveralPorts, 2, 0x5452, 0x800);
+        QVERIFY(node.tableForUnlistedUid);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        SimArtNetNode::Port &port = node.port(node.portCount() - 1);
+        const QList<qint64> uids = sortedUids(port.bus->uids());
+        QVERIFY(pollCycle(d, transport, listed, uids.size(), true));
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        const qint64 gone = uids.first();
+        const qint64 staying = uids.last();
+        {
+            std::lock_guard<std::recursive_mutex> lock(port.bus->mutex());
+            port.bus->remove(gone);
+        }
+        node.clearReceived();
+        listed.clear();
+        const auto ask = [&](qint64 uid, RDM_Packet &frame) {
+            frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            return offThreadExchange(*transport, frame, 60000);
+        };
+        RDM_Packet frame;
+        const int result = ask(gone, frame);
+        QVERIFY2(result == RDM_Packet::ResultTimeout || result == RDM_Packet::ResultFailed,
+                 qPrintable(QString::number(result)));
+        QVERIFY(!RDM_Packet::isAnswered(result, frame, RDM_Pid::held(RDM_Pid::DEVICE_INFO)));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+        // The node's table came in its place, listing the fixture still on the line.
+        QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 30000);
+        QCOMPARE(listed.first().at(1).toLongLong(), staying);
+        QCOMPARE(removed.size(), 0);
+
+        for (int cycle = 0; cycle < 4 && removed.isEmpty(); ++cycle)
+            QVERIFY(pollCycle(d, transport, listed, 1, true));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), gone);
+        QCOMPARE(d.fixtureList(), QList<qint64>{staying});
+        RDM_Packet answered;
+        QCOMPARE(ask(staying, answered), int(RDM_Packet::ResultSuccess));
+        QCOMPARE(answered.source(), staying);
+    }
+
     // The same on the wire: a node that sends nothing back for eight poll cycles keeps its
     // fixtures, reached through it as before once it answers again.
     void silentNodeOnTheWireKeepsItsFixtures()
