@@ -691,6 +691,12 @@ private slots:
         QTest::addColumn<bool>("comesBack");
         QTest::addColumn<bool>("removedMeanwhile"); // the user's refresh took them meanwhile
         QTest::newRow("back after one unanswered poll") << 2 << false << true << false;
+        // Polls answered late on a busy network take nothing out; the silence the user is
+        // told of is a restart.
+        QTest::newRow("back just before the user is told")
+            << RDM_Discovery_Thread::kSilentTellCycles << false << true << false;
+        QTest::newRow("back once the user was told")
+            << RDM_Discovery_Thread::kSilentTellCycles + 1 << false << true << false;
         QTest::newRow("back after 8 cycles") << 8 << false << true << false;
         QTest::newRow("back after 8 cycles at a new address") << 8 << true << true << false;
         QTest::newRow("back just within the grace")

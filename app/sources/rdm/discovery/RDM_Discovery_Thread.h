@@ -70,9 +70,10 @@ public:
     // may have changed meanwhile (a fixture swapped, an address or a personality set at the
     // fixture, a fixture gone). Once it answers again, the check that closes that cycle
     // takes its kept fixtures out of the list, as a refresh does, and its tables bring back
-    // those it still lists, read anew. One poll left unanswered is no restart: a node may
-    // take longer than a cycle to answer.
-    static constexpr int kRestartCycles = 2;
+    // those it still lists, read anew. It is the silence the user is told of: rows that
+    // leave and come back are always explained ("answers again; its fixtures are read
+    // again"), and a poll or two answered late (a busy network) takes nothing out.
+    static constexpr int kRestartCycles = kSilentTellCycles;
 
     // UIDs given up in one cable search that are each probed alone before the user is
     // told of them: a collision can decode to a UID no fixture has, which then never
