@@ -25,6 +25,7 @@
 #include "OlaArtNetNode.h"
 #include "cloud/CloudEndpoint.h"
 #include "communication/ConnectionSettings.h"
+#include "hub/RDM_Configuration.h"
 #include "hub/RDM_Controller.h"
 #include "main/AppInitializer.h"
 #include "main/ProgramComposition.h"
@@ -307,6 +308,27 @@ private slots:
         checkEditReaches(uidOfModel(model), subDevice, column, value, pidName, readBack);
     }
 
+    // olad stops and, once the user has been told that the node does not answer, starts
+    // again at the same address, its responders back at the values they start with (the
+    // edits above undone, as when fixtures are swapped or set up anew at the node while
+    // it is off). With nothing pressed, the page lists the responders as they state
+    // themselves now, and the last the user hears of the node is that it answers again.
+    void nodeBackWithinTheGraceListedAsItIsNow()
+    {
+        QString why;
+        QVERIFY(table()->rowCount() > 0);
+        QSignalSpy told(rdm()->getRDMConfiguration(), &RDM_Configuration::artNetNodeSilence);
+        m_node->halt();
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), kListWait);
+        QVERIFY2(told.last().at(0).toString().contains(QStringLiteral("does not answer")),
+                 qPrintable(told.last().at(0).toString()));
+        QVERIFY(table()->rowCount() > 0);
+        QVERIFY2(m_node->resume(&why), qPrintable(why));
+        checkListedAsTheNodeStates();
+        QVERIFY2(told.last().at(0).toString().contains(QStringLiteral("answers again")),
+                 qPrintable(told.last().at(0).toString()));
+    }
+
     // The node is switched off for longer than the grace a silent node has (olad alone,
     // or with its link, as a node on its own cable): its fixtures leave the page, and
     // when it is switched on again they are listed again as they state themselves, with
@@ -335,9 +357,9 @@ private slots:
     }
 
     // olad stops and starts again at the same address, its responders back at the
-    // values they start with. The node is silent for less than the grace a node has, so
-    // the program cannot tell: the user presses the refresh the page offers, and the
-    // page lists the responders again as they state themselves.
+    // values they start with. A restart that fits between two polls the program cannot
+    // tell from an answer lost on the way: the user presses the refresh the page offers,
+    // and the page lists the responders again as they state themselves.
     void restartedNodeListedAgainAfterARefresh()
     {
         QString why;

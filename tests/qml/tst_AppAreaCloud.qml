@@ -198,7 +198,7 @@ AppAreaCase {
         var dialog = area.errorDialog
         verify(!dialog.visible)
         var first = "Art-Net node 2.0.0.21 (Truss left) does not answer. Its 2 fixtures stay in the table for about 53 s more, in case it is restarting; what is asked of them meanwhile gets no answer."
-        var second = "Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures stayed in the table."
+        var second = "Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures are read again."
         fx.configure.artNetNodeSilence(first)
         tryVerify(function() { return dialog.visible }, 20000)
         compare(dialog.headingText, "Art-Net node not answering")

@@ -174,6 +174,7 @@ void SimArtNetNode::become(Personality personality)
     case Personality::SeveralPorts:
         artNet3 = true;
         portsPerReply = 4;
+        tableForUnlistedUid = true;
         for (uint8_t universe = 1; universe <= 4; ++universe)
             addPort(0, 0, 0, universe);
         break;
@@ -509,6 +510,11 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
         return;
     const QByteArray frame = QByteArray(1, char(0xCC)) + data.mid(24);
     const uint16_t pid = uint16_t(at(data, 24 + 20) << 8 | at(data, 24 + 21));
+    qint64 destination = 0;
+    for (int i = 0; i < 6; ++i)
+        destination = destination << 8 | at(data, 24 + 2 + i);
+    // A broadcast to every device, or to every device of one manufacturer.
+    const bool broadcast = (destination & 0xFFFFFFFFLL) == 0xFFFFFFFFLL;
     QList<int> lines = matchingPorts(at(data, 21), at(data, 23));
     if (rdmToEveryPort) {
         for (int i = int(m_ports.size()) - 1; i >= 0; --i)
@@ -521,6 +527,17 @@ void SimArtNetNode::handleRdm(const QByteArray &data, const QString &sender)
             continue;
         if (!fifteenBitPortAddress)
             p.net = 0;
+        if (tableForUnlistedUid && !broadcast && !p.silentUids.contains(destination)) {
+            bool listed = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(p.bus->mutex());
+                listed = p.bus->find(destination) != nullptr;
+            }
+            if (!listed) {
+                sendTod(p, sender);
+                continue;
+            }
+        }
         const SimRdmBus::Answer answer = p.bus->handle(frame);
         const QString fixtureNow = fixtureAddress();
         const bool moves = !fixtureNow.isEmpty() && fixtureNow != m_address;

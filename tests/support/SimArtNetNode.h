@@ -269,6 +269,11 @@ public:
     // Replies go out from a socket bound to another UDP port (set before start()); they
     // still go to the Art-Net port.
     bool repliesFromOtherPort = false;
+    // An ArtRdm to a UID the addressed port does not list in its table (not a broadcast)
+    // reaches no line and gets no RDM answer: the node sends that port's table of devices
+    // back instead, once per such request, as olad does (SeveralPorts, the personality
+    // that imitates it, has it).
+    bool tableForUnlistedUid = false;
     // ArtRdm requests dropped because the receive buffer was full.
     int dropped() const { return m_dropped; }
 

@@ -617,7 +617,7 @@ void RDM_Configuration::onNodeSilenceOver(QString ip, QString longName, int remo
     const QString text =
         removed > 0 ? QStringLiteral("%1 did not answer again: its %2 left the table.")
                           .arg(node, removed == 1 ? QStringLiteral("fixture") : QStringLiteral("%1 fixtures").arg(removed))
-                    : QStringLiteral("%1 answers again; its fixtures stayed in the table.").arg(node);
+                    : QStringLiteral("%1 answers again; its fixtures are read again.").arg(node);
     LOG_WARN(text);
     emit artNetNodeSilence(text);
 }

@@ -1172,7 +1172,7 @@ Item {
                         ? "Art-Net node 2.0.0.10 (Walk node) does not answer. Its 3 fixtures stay in the table for "
                           + "about 53 s more, in case it is restarting; what is asked of them meanwhile is not sent, "
                           + "until the node answers again."
-                        : "Art-Net node 2.0.0.10 (Walk node) answers again; its fixtures stayed in the table.")
+                        : "Art-Net node 2.0.0.10 (Walk node) answers again; its fixtures are read again.")
             })
         ]
         // A run the walk's own sync entries started may still report: a state another

@@ -261,6 +261,70 @@ private slots:
         QCOMPARE(m_transport->nodePorts().value(m_node->nodeAddress()), before);
     }
 
+    // A request for a UID the node does not list (the program holds a table of the node's
+    // that no longer holds): olad sends no RDM answer, only its port's table of devices,
+    // which lists its responders and not that UID (the simulator's olad-like personality
+    // does the same). The program's request ends as no answer, having reached the node
+    // once, with nothing taken as the device's answer; the UID leaves the list within
+    // discovery's usual cycles, and every responder stays.
+    void requestForAUidTheNodeDoesNotList()
+    {
+        const qint64 phantom = 0x7A7000ABCDEFLL;
+        QVERIFY(!m_listed.contains(phantom));
+        QVERIFY(poll());
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_listed.cbegin(), m_listed.cend(),
+                                             [this](qint64 uid) { return m_transport->uidToIp().contains(uid); }),
+                                 kFindWait);
+        // The stale table: the node's responders and one UID more, at the responders' port.
+        SimArtNetNode sim(QStringLiteral("127.0.0.1"), 0);
+        sim.become(SimArtNetNode::Personality::SeveralPorts);
+        QVERIFY(sim.tableForUnlistedUid);
+        SimArtNetNode::Port &port = sim.port(0);
+        port.net = uint8_t(m_node->portAddress() >> 8);
+        port.subNet = uint8_t(m_node->portAddress() >> 4 & 0x0F);
+        port.swOut = uint8_t(m_node->portAddress() & 0x0F);
+        port.bus->addUids(m_listed + QList<qint64>{phantom});
+        for (const QByteArray &block : sim.todData(port))
+            m_transport->handleDatagram(block, m_node->nodeAddress());
+        QCOMPARE(m_transport->uidToIp().value(phantom), m_node->nodeAddress());
+        QTRY_VERIFY_WITH_TIMEOUT(m_discovery->fixtureList().contains(phantom), kFindWait);
+
+        QSignalSpy listed(m_transport.get(), &RDM_ARTNET_Communication::emitNewFixture);
+        const auto requestsSeen = [this] {
+            return int(m_node->log().count(QStringLiteral("Can't find UID %1").arg(OlaArtNetNode::uidText(phantom))));
+        };
+        const int seenBefore = requestsSeen();
+        RDM_Packet packet;
+        packet.prepare(phantom, RDM_Packet::GET_COMMAND, RDM_Packet::swapPid(kDeviceInfo), 0, nullptr, 0);
+        const int result = offThreadExchange(*m_transport, packet, 60000);
+        QVERIFY2(result == RDM_Packet::ResultTimeout || result == RDM_Packet::ResultFailed,
+                 qPrintable(QString::number(result)));
+        QVERIFY(!RDM_Packet::isAnswered(result, packet, RDM_Packet::swapPid(kDeviceInfo)));
+        // No poll went out meanwhile: the table that came is olad's answer to the request.
+        QTRY_VERIFY_WITH_TIMEOUT(listed.size() >= m_listed.size(), kFindWait);
+        QList<qint64> inAnswer;
+        for (const QList<QVariant> &entry : std::as_const(listed))
+            if (!inAnswer.contains(entry.at(1).toLongLong()))
+                inAnswer.append(entry.at(1).toLongLong());
+        std::sort(inAnswer.begin(), inAnswer.end());
+        QCOMPARE(inAnswer, m_listed);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSeen(), seenBefore + 1, kFindWait);
+
+        QSignalSpy removed(m_discovery.get(), &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        for (int cycle = 0; cycle < 5 && removed.isEmpty(); ++cycle) {
+            m_discovery->checkETHFixtures();
+            listed.clear();
+            QVERIFY(poll());
+            QTRY_VERIFY_WITH_TIMEOUT(listed.size() >= m_listed.size(), kFindWait);
+        }
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), phantom);
+        QList<qint64> found = m_discovery->fixtureList();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, m_listed);
+        QCOMPARE(requestsSeen(), seenBefore + 1);
+    }
+
     // The node's port moves to another universe between polls: its responders are found
     // at the new port-address and answer there, and once the node has not reported the
     // old port-address for a few polls, the program keeps it no longer.

@@ -676,16 +676,27 @@ private slots:
     // A node whose fixtures are listed restarts (after a universe or firmware change):
     // it answers no poll at all for many cycles, then answers again, with a new lease or
     // at its old address, searching its line a few cycles more before its table lists
-    // them. Its fixtures keep their rows throughout (nothing removed, nothing added again),
-    // and the user hears once that it does not answer and once that it answers again.
-    // A node that stays silent past the grace loses its fixtures, and the user hears that.
-    // Another node that answers keeps its fixtures throughout.
+    // them. Its fixtures keep their rows while it is silent (nothing removed), and the user
+    // hears once that it does not answer and once that it answers again. What they show
+    // was read before the node went away, and the fixtures behind it may have changed
+    // meanwhile: once it answers again they leave the list, each once, and its next table
+    // brings them back, to be read anew. A node that missed a single poll was not away:
+    // its fixtures stay as they are. A node that stays silent past the grace loses its
+    // fixtures, and the user hears that. Another node that answers keeps its fixtures
+    // throughout.
     void nodeSilentThroughItsRestartKeepsItsFixtures_data()
     {
         QTest::addColumn<int>("silentCycles");
         QTest::addColumn<bool>("newLease");
         QTest::addColumn<bool>("comesBack");
         QTest::addColumn<bool>("removedMeanwhile"); // the user's refresh took them meanwhile
+        QTest::newRow("back after one unanswered poll") << 2 << false << true << false;
+        // Polls answered late on a busy network take nothing out; the silence the user is
+        // told of is a restart.
+        QTest::newRow("back just before the user is told")
+            << RDM_Discovery_Thread::kSilentTellCycles << false << true << false;
+        QTest::newRow("back once the user was told")
+            << RDM_Discovery_Thread::kSilentTellCycles + 1 << false << true << false;
         QTest::newRow("back after 8 cycles") << 8 << false << true << false;
         QTest::newRow("back after 8 cycles at a new address") << 8 << true << true << false;
         QTest::newRow("back just within the grace")
@@ -726,11 +737,17 @@ private slots:
             const bool inGrace = checks < RDM_Discovery_Thread::kSilentNodeCycles;
             QCOMPARE(removed.size(), inGrace ? 0 : 2);
         }
-        QCOMPARE(notAnswering.size(), 1);
-        QCOMPARE(notAnswering.first().at(0).toString(), restarting);
-        QCOMPARE(notAnswering.first().at(1).toString(), QStringLiteral("Truss left"));
-        QCOMPARE(notAnswering.first().at(2).toInt(), 2);
-        QVERIFY(notAnswering.first().at(3).toInt() > 0);
+        // Polls the node left unanswered, each closed by a check.
+        const int unanswered = silentCycles - 1;
+        const bool told = unanswered >= RDM_Discovery_Thread::kSilentTellCycles;
+        const bool away = unanswered >= RDM_Discovery_Thread::kRestartCycles;
+        QCOMPARE(notAnswering.size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(notAnswering.first().at(0).toString(), restarting);
+            QCOMPARE(notAnswering.first().at(1).toString(), QStringLiteral("Truss left"));
+            QCOMPARE(notAnswering.first().at(2).toInt(), 2);
+            QVERIFY(notAnswering.first().at(3).toInt() > 0);
+        }
         if (!comesBack) {
             QCOMPARE(sortedUids(d.fixtureList()), QList<qint64>{otherUid});
             QCOMPARE(over.size(), 1);
@@ -749,26 +766,100 @@ private slots:
             QCOMPARE(over.size(), 0);
             return;
         }
-        // Back: its own search runs two cycles, its table empty meanwhile.
+        // Back: its own search runs two cycles, its table empty meanwhile. At its old
+        // address its fixtures leave once the cycle it answered in is closed.
         const QString back = newLease ? lease : restarting;
         for (int i = 0; i < 2; ++i) {
             answer(back, {});
             d.checkETHFixtures();
             answer(other, {otherUid});
+            QCOMPARE(removed.size(), away && !newLease ? 2 : 0);
         }
         if (newLease)
             d.onFixturesMoved(restarting, lease, {uids.first(), uids.last()});
         answer(back, uids);
         d.checkETHFixtures();
-        QCOMPARE(removed.size(), 0);
-        QCOMPARE(added.size(), 3);
-        QCOMPARE(notAnswering.size(), 1);
-        QCOMPARE(over.size(), 1);
-        QCOMPARE(over.first().at(0).toString(), restarting);
-        QCOMPARE(over.first().at(2).toInt(), 0);
+        answer(other, {otherUid});
+        // At a new address they leave once the node lists them there; its next table
+        // brings them back.
+        answer(back, uids);
+        d.checkETHFixtures();
+        QCOMPARE(removed.size(), away ? 2 : 0);
+        QCOMPARE(added.size(), away ? 5 : 3);
+        if (away) {
+            QSet<qint64> left;
+            for (const QList<QVariant> &r : std::as_const(removed))
+                left.insert(r.at(0).toLongLong());
+            QCOMPARE(left, QSet<qint64>(uids.cbegin(), uids.cend()));
+            for (int i = 3; i < 5; ++i) {
+                QVERIFY(uids.contains(added.at(i).at(0).toLongLong()));
+                QCOMPARE(added.at(i).at(2).value<ETH_Packet>().IP, back);
+            }
+        }
+        QCOMPARE(notAnswering.size(), told ? 1 : 0);
+        QCOMPARE(over.size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(over.first().at(0).toString(), restarting);
+            QCOMPARE(over.first().at(2).toInt(), 0);
+        }
         for (qint64 uid : uids)
             QCOMPARE(d.missCount(uid), 1);
         QCOMPARE(d.uidsPerIp().value(back), uids);
+        QCOMPARE(d.uidsPerIp().value(other), QList<qint64>{otherUid});
+    }
+
+    // A fixture leaves a node's line while the program still lists it, and a request goes
+    // to it. A node that answers a request for a UID it does not list with its table of
+    // devices in place of an RDM answer (olad's habit) leaves the request unanswered: it
+    // ends as no answer, sent once, with nothing taken as the fixture's answer; the table
+    // that came instead is taken as any table is, and the fixture leaves the list within
+    // the usual cycles. The fixture still on the line stays and answers.
+    void requestToAUidTheNodeNoLongerListsEndsUnanswered()
+    {
+        SimArtNetRig rig;
+        SimArtNetNode &node = rig.addNode(83, SimArtNetNode::Personality::SeveralPorts, 2, 0x5452, 0x800);
+        QVERIFY(node.tableForUnlistedUid);
+        QVERIFY(rig.start());
+        RDM_ARTNET_Communication *transport = rig.transport.get();
+        const std::unique_ptr<RDM_Discovery_Thread> wired = wiredDiscovery(rig);
+        RDM_Discovery_Thread &d = *wired;
+        QSignalSpy listed(transport, &RDM_ARTNET_Communication::emitNewFixture);
+        QSignalSpy removed(&d, &RDM_Discovery_Thread::emitRemovedFixtureFromList);
+        SimArtNetNode::Port &port = node.port(node.portCount() - 1);
+        const QList<qint64> uids = sortedUids(port.bus->uids());
+        QVERIFY(pollCycle(d, transport, listed, uids.size(), true));
+        QCOMPARE(sortedUids(d.fixtureList()), uids);
+        const qint64 gone = uids.first();
+        const qint64 staying = uids.last();
+        {
+            std::lock_guard<std::recursive_mutex> lock(port.bus->mutex());
+            port.bus->remove(gone);
+        }
+        node.clearReceived();
+        listed.clear();
+        const auto ask = [&](qint64 uid, RDM_Packet &frame) {
+            frame.prepare(uid, RDM_Packet::GET_COMMAND, RDM_Pid::held(RDM_Pid::DEVICE_INFO), 0, nullptr, 0);
+            return offThreadExchange(*transport, frame, 60000);
+        };
+        RDM_Packet frame;
+        const int result = ask(gone, frame);
+        QVERIFY2(result == RDM_Packet::ResultTimeout || result == RDM_Packet::ResultFailed,
+                 qPrintable(QString::number(result)));
+        QVERIFY(!RDM_Packet::isAnswered(result, frame, RDM_Pid::held(RDM_Pid::DEVICE_INFO)));
+        QCOMPARE(node.receivedCount(RDM_ARTNET_Communication::kOpRdm), 1);
+        // The node's table came in its place, listing the fixture still on the line.
+        QTRY_VERIFY_WITH_TIMEOUT(!listed.isEmpty(), 30000);
+        QCOMPARE(listed.first().at(1).toLongLong(), staying);
+        QCOMPARE(removed.size(), 0);
+
+        for (int cycle = 0; cycle < 4 && removed.isEmpty(); ++cycle)
+            QVERIFY(pollCycle(d, transport, listed, 1, true));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(0).toLongLong(), gone);
+        QCOMPARE(d.fixtureList(), QList<qint64>{staying});
+        RDM_Packet answered;
+        QCOMPARE(ask(staying, answered), int(RDM_Packet::ResultSuccess));
+        QCOMPARE(answered.source(), staying);
     }
 
     // The same on the wire: a node that sends nothing back for eight poll cycles keeps its

@@ -498,7 +498,7 @@ private slots:
         emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.21"), QStringLiteral("Truss left"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 30000);
         QCOMPARE(told.last().at(0).toString(),
-                 QStringLiteral("Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures stayed in the table."));
+                 QStringLiteral("Art-Net node 2.0.0.21 (Truss left) answers again; its fixtures are read again."));
         emit discovery->nodeSilenceOver(QStringLiteral("2.0.0.22"), QString(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 30000);
         QCOMPARE(told.last().at(0).toString(),

@@ -85,6 +85,7 @@ void RDM_Discovery_Thread::forgetLocked(qint64 uid)
     m_missCounts.remove(uid);
     m_excusedMisses.remove(uid);
     m_silentMisses.remove(uid);
+    m_backFromAway.remove(uid);
     m_listedElsewhereAt.remove(uid);
     m_universes.remove(uid);
     m_oems.remove(uid);
@@ -147,7 +148,20 @@ void RDM_Discovery_Thread::listedAgainLocked(qint64 uid)
     if (m_missCounts.contains(uid))
         m_missCounts[uid] = 0;
     m_excusedMisses.remove(uid);
+    if (m_silentMisses.value(uid) >= kRestartCycles)
+        m_backFromAway.insert(uid);
     m_silentMisses.remove(uid);
+}
+
+bool RDM_Discovery_Thread::backFromAwayLocked(qint64 uid) const
+{
+    if (m_backFromAway.contains(uid))
+        return true;
+    if (m_ethChecks == 0 || m_silentMisses.value(uid) < kRestartCycles)
+        return false;
+    // Its node answers again (a poll reply, a table), whether or not it lists it yet.
+    const auto heard = m_nodeHeard.constFind(m_ipOfUid.value(uid));
+    return heard != m_nodeHeard.cend() && heard.value() >= m_ethChecks - 1;
 }
 
 bool RDM_Discovery_Thread::missExcusedLocked(qint64 uid) const
@@ -874,6 +888,7 @@ void RDM_Discovery_Thread::checkETHFixtures()
     int excused = 0;
     int silent = 0;
     bool remove = false;
+    bool backFromAway = false;
     QString ip;
     // Per node: its name, the fixtures that went because it stayed silent, and whether it
     // has just missed the polls the user is told of.
@@ -889,7 +904,13 @@ void RDM_Discovery_Thread::checkETHFixtures()
         excused = 0;
         silent = 0;
         remove = false;
-        if (isEthernetConnection(type)) {
+        backFromAway = false;
+        if (isEthernetConnection(type) && backFromAwayLocked(uid)) {
+            // Kept through its node's absence with what was read before it: found anew.
+            backFromAway = true;
+            remove = true;
+            ip = m_ipOfUid.value(uid);
+        } else if (isEthernetConnection(type)) {
             misses = m_missCounts.value(uid);
             m_missCounts[uid] = misses + 1;
             bool silentNow = false;
@@ -923,7 +944,10 @@ void RDM_Discovery_Thread::checkETHFixtures()
         ++m_ethChecks;
     }
     checkFixtures(RDM_Links::Ethernet, countMiss, [&](qint64 uid, Fixture_ConnectionType) {
-        if (remove && silent >= kSilentNodeCycles)
+        if (backFromAway)
+            LOG_INFO("Fixture removed to be found and read anew: its node ", ip,
+                     " answers again after polls it left unanswered ", RDM_Discovery_ThreadDetail::hex(uid));
+        else if (remove && silent >= kSilentNodeCycles)
             LOG_INFO("Fixture removed, its node ", ip, " answered no poll for ", silent, " cycles ",
                      RDM_Discovery_ThreadDetail::hex(uid));
         else if (remove)

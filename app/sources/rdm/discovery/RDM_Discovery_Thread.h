@@ -65,6 +65,15 @@ public:
     // (nodeNotAnswering), and again when it answers or its fixtures go (nodeSilenceOver).
     static constexpr int kSilentNodeCycles = 24;
     static constexpr int kSilentTellCycles = 3;
+    // A node that left kRestartCycles polls in a row or more unanswered while its fixtures
+    // were kept was away (restarted, switched off and on, its cable out): what is behind it
+    // may have changed meanwhile (a fixture swapped, an address or a personality set at the
+    // fixture, a fixture gone). Once it answers again, the check that closes that cycle
+    // takes its kept fixtures out of the list, as a refresh does, and its tables bring back
+    // those it still lists, read anew. It is the silence the user is told of: rows that
+    // leave and come back are always explained ("answers again; its fixtures are read
+    // again"), and a poll or two answered late (a busy network) takes nothing out.
+    static constexpr int kRestartCycles = kSilentTellCycles;
 
     // UIDs given up in one cable search that are each probed alone before the user is
     // told of them: a collision can decode to a UID no fixture has, which then never
@@ -219,8 +228,12 @@ private:
             return std::nullopt;
         return name;
     }
-    // A fixture's node listed it again: its misses start over. Expects m_lock held.
+    // A fixture's node listed it again: its misses start over (after its node was away,
+    // m_backFromAway). Expects m_lock held.
     void listedAgainLocked(qint64 uid);
+    // Whether the fixture's node was away for kRestartCycles cycles or more and has been
+    // heard from again by the cycle this check closes. Expects m_lock held.
+    bool backFromAwayLocked(qint64 uid) const;
     // Whether the Art-Net cycle this check closes was one in which the fixture's node
     // answered but listed nothing at its port-address, and no other node listed it (its
     // node still searching). Expects m_lock held.
@@ -323,6 +336,9 @@ private:
     // Per fixture, how many of its misses its node was silent for (missSilentLocked); the
     // silent nodes the user was told of (nodeNotAnswering), with their names.
     QHash<qint64, int> m_silentMisses;
+    // Fixtures whose node listed them again after it was away for kRestartCycles cycles or
+    // more: the next check takes them out, to be found and read anew.
+    QSet<qint64> m_backFromAway;
     QHash<QString, QString> m_toldSilent;
     // Taken around each tellLinkSilentNodes, so that the last one to run hands over what
     // holds now (a page change racing the end of a cycle).
