@@ -590,16 +590,22 @@ Item {
     // ---------------------------------------------------------------- check boxes
     // An unticked check box stands out from what lies behind it as a radio button's
     // circle does: its rim at 3:1, or its fill where the fill alone sets it apart (a
-    // white box on a grey table cell). A ticked box is filled in the selection colour.
+    // white box on a dark page). A ticked box is filled in the selection colour. In a
+    // table the rim alone counts: the cell behind the box changes its colour as cells are
+    // chosen or changed, and a white box on a grey cell with a pale rim has no edge the
+    // eye finds at a glance.
     function checkBoxRim(item, found) {
         if (item.checkState === undefined || item.tristate === undefined || !item.indicator || !item.indicator.border
                 || item.checkState !== Qt.Unchecked)
             return
         var behind = backgroundOf(item.indicator)
         var rim = contrast(item.indicator.border.color, behind)
-        var seen = Math.max(rim, contrast(item.indicator.color, behind))
+        var cell = dataCellOf(item)
+        var inTable = cell !== null && cell.parent.parent instanceof TableView
+        var seen = inTable ? rim : Math.max(rim, contrast(item.indicator.color, behind))
         if (seen < minimumControlContrast)
-            found.push("unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") "
+            found.push((inTable ? "unticked check box of a table hard to see (rim " + rim.toFixed(2) + ") "
+                                : "unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") ")
                        + describe({ text: item.text, objectName: item.objectName, parent: item.parent }))
     }
 
