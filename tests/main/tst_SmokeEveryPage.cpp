@@ -70,8 +70,8 @@ private slots:
     }
 
     // Every page and popup the walk showed, in both themes, reads as it should: no
-    // control's text cut or wider than the control, every text at a contrast of 4.5:1
-    // against what lies behind it; a picture of each was saved.
+    // control's text cut or wider than the control, no icon cut, every text at a contrast
+    // of 4.5:1 against what lies behind it; a picture of each was saved.
     void screensReadable()
     {
         const QStringList found = walkLines(QStringLiteral("SCREEN"));

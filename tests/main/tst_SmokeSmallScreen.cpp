@@ -6,8 +6,8 @@
 // technician's netbook (1024 x 600 at 96 dpi), the main window maximised on it as
 // the program shows it: every page, menu entry, popup and dialog of the frame is
 // still reachable, no popup reaches past the page area (its header, close button or
-// buttons would be out of reach), no text of the frame is cut, and the walk provokes
-// no QML warning.
+// buttons would be out of reach), no text of the frame and no icon anywhere is cut,
+// and the walk provokes no QML warning.
 class TestSmokeSmallScreen : public QObject
 {
     Q_OBJECT
@@ -54,6 +54,15 @@ private slots:
         if (!pages.isEmpty())
             qInfo().noquote() << "inside the pages at 1024 x 600:\n" + pages.join(QLatin1Char('\n'));
         QVERIFY2(frame.isEmpty(), qPrintable(frame.join(QLatin1Char('\n'))));
+    }
+
+    // Every icon and picture shown is drawn whole on the small screen, inside the pages
+    // too: one cut by its pane, the box that clips it or the window (a pane's header
+    // laid out wider than the pane) hides what its button does.
+    void iconsWhole()
+    {
+        const QStringList cut = m_run.walkLines(QStringLiteral("SCREEN")).filter(QStringLiteral(": icon cut off "));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // What a technician comes to a page for reads whole on the small screen: the firmware

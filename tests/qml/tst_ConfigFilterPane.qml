@@ -68,6 +68,43 @@ TestCase {
         return row
     }
 
+    // The header's menu lies whole inside the pane, and clear of the header's title, at
+    // the width each page gives the pane on the screens the program meets (96, 120 and
+    // 144 dpi), and at a width other than the pane's usual 299 at the same scale.
+    function test_header_menu_inside_the_pane_data() {
+        return [
+            { tag: "96 dpi", scale: 1.0, width: 299 },
+            { tag: "120 dpi", scale: 1.25, width: 299 * 1.25 },
+            { tag: "144 dpi", scale: 1.5, width: 299 * 1.5 },
+            { tag: "narrower than 299 at 96 dpi", scale: 1.0, width: 260 },
+            { tag: "wider than 299 at 96 dpi", scale: 1.0, width: 340 }
+        ]
+    }
+    function test_header_menu_inside_the_pane(data) {
+        cfg.screenScaleX = data.scale
+        cfg.screenScaleY = data.scale
+        pane.width = data.width
+        // the menu's row places its icons when it is next polished
+        waitForRendering(pane)
+        var header = find(pane, "filterPaneHeader")
+        var title = null
+        for (var c = 0; c < header.children.length; ++c)
+            if (header.children[c].text === "FIXTURE FILTER")
+                title = header.children[c]
+        verify(title, "the header's title")
+        var names = ["filterClearFilters", "filterHighlight", "filterHighlightAll", "filterExpand", "filterCollapse"]
+        for (var i = 0; i < names.length; ++i) {
+            var icon = find(pane, names[i])
+            verify(icon, names[i])
+            var left = icon.mapToItem(pane, 0, 0).x
+            var right = icon.mapToItem(pane, icon.width, 0).x
+            verify(left >= 0 && right <= pane.width + 0.5,
+                   names[i] + " drawn from " + left + " to " + right + " in a pane of " + pane.width)
+            verify(left >= title.mapToItem(pane, title.contentWidth, 0).x,
+                   names[i] + " at " + left + " over the title, which ends at " + title.mapToItem(pane, title.contentWidth, 0).x)
+        }
+    }
+
     // A value click in each group: filterRow(group, value, new state), twice inverts.
     function test_value_click_calls_filterRow_data() {
         return [

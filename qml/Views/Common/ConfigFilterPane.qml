@@ -124,12 +124,14 @@ Item {
     }
 
     // ------------------------------------------------------------ header
+    // As wide as the pane its page gives it, whatever width and scale that page lays it
+    // out with: the menu at its right end stays inside the pane.
     Rectangle {
         id: header
         objectName: "filterPaneHeader"
         anchors.left: parent.left
+        anchors.right: parent.right
         anchors.top: parent.top
-        width: pane.dpX(299)
         height: pane.dpY(28)
         color: ThemeHandler.sidePalletHeader_color
         Text {

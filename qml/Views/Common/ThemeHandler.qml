@@ -62,6 +62,10 @@ QtObject {
     readonly property color tableSelectedBorder_color: PR.const_LIGHT_BLUE
     readonly property color selectedBorder_color2: PR.const_LIGHT_BLUE
     readonly property color chkUnselectedBorder_color: isDarkMode ? PR.const_DARK_GREY5 : PR.const_DARK_GREY4
+    // The tables' check boxes, drawn by the style, rim their box a shade darker than this
+    // (their palette's window colour): on the grey cells of the dark theme only a dark rim
+    // stands out, on the light cells the check boxes' own rim colour does.
+    readonly property color tableChkRimShade_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_DARK_GREY4
     readonly property color grpPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2
     readonly property color tooltipPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2
     readonly property color menuPallet_color: isDarkMode ? PR.const_LIGHT_BLACK : PR.const_LIGHT_WHITE2

@@ -119,9 +119,9 @@ Item {
             }
             CheckBox {
                 objectName: "loadShowDone_" + cell.row
-                // the style rims its box in a shade of the window colour: in the check boxes' rim
-                // colour, an unticked box stays seen on a light cell
-                palette.window: ThemeHandler.chkUnselectedBorder_color
+                // the style rims its box in a shade of the window colour: in the tables' shade, an
+                // unticked box stays seen on the cells of both themes
+                palette.window: ThemeHandler.tableChkRimShade_color
                 visible: cell.sourceColumn === 4
                 anchors.centerIn: parent
                 checked: cell.parameterValue === true

@@ -110,9 +110,9 @@ Rectangle {
     }
     CheckBox {
         objectName: "selectTick_" + cell.sourceRow
-        // the style rims its box in a shade of the window colour: in the check boxes' rim
-        // colour, an unticked box stays seen on a light cell
-        palette.window: ThemeHandler.chkUnselectedBorder_color
+        // the style rims its box in a shade of the window colour: in the tables' shade, an
+        // unticked box stays seen on the cells of both themes
+        palette.window: ThemeHandler.tableChkRimShade_color
         visible: cell.isSelect
         anchors.centerIn: parent
         checked: cell.parameterValue === true

@@ -61,9 +61,9 @@ Rectangle {
     CheckBox {
         id: tick
         objectName: "sceneTick_" + cell.sourceRow
-        // the style rims its box in a shade of the window colour: in the check boxes' rim
-        // colour, an unticked box stays seen on a light cell
-        palette.window: ThemeHandler.chkUnselectedBorder_color
+        // the style rims its box in a shade of the window colour: in the tables' shade, an
+        // unticked box stays seen on the cells of both themes
+        palette.window: ThemeHandler.tableChkRimShade_color
         visible: cell.sourceColumn === 0
         enabled: cell.rowEnabled
         anchors.centerIn: parent

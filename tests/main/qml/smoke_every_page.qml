@@ -373,10 +373,10 @@ Item {
 
     // ---------------------------------------------------------------- what a person sees
     // After each page or popup is shown, every visible control on screen is checked the
-    // way a person reads it: no text cut off (see "texts cut off" below), no script
-    // value ("undefined", "NaN", "[object …]", "null") or stand-in text shown where a
-    // text belongs, and text colour against what lies behind it at a contrast ratio of
-    // at least 4.5:1. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
+    // way a person reads it: no text or icon cut off (see "texts cut off" and "icons cut
+    // off" below), no script value ("undefined", "NaN", "[object …]", "null") or stand-in
+    // text shown where a text belongs, and text colour against what lies behind it at a
+    // contrast ratio of at least 4.5:1. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
     // of each screen is saved in the folder beside this file (the test runs a copy of it in the
     // build folder). A radio button's circle stands out from what lies behind it: its
     // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
@@ -590,16 +590,22 @@ Item {
     // ---------------------------------------------------------------- check boxes
     // An unticked check box stands out from what lies behind it as a radio button's
     // circle does: its rim at 3:1, or its fill where the fill alone sets it apart (a
-    // white box on a grey table cell). A ticked box is filled in the selection colour.
+    // white box on a dark page). A ticked box is filled in the selection colour. In a
+    // table the rim alone counts: the cell behind the box changes its colour as cells are
+    // chosen or changed, and a white box on a grey cell with a pale rim has no edge the
+    // eye finds at a glance.
     function checkBoxRim(item, found) {
         if (item.checkState === undefined || item.tristate === undefined || !item.indicator || !item.indicator.border
                 || item.checkState !== Qt.Unchecked)
             return
         var behind = backgroundOf(item.indicator)
         var rim = contrast(item.indicator.border.color, behind)
-        var seen = Math.max(rim, contrast(item.indicator.color, behind))
+        var cell = dataCellOf(item)
+        var inTable = cell !== null && cell.parent.parent instanceof TableView
+        var seen = inTable ? rim : Math.max(rim, contrast(item.indicator.color, behind))
         if (seen < minimumControlContrast)
-            found.push("unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") "
+            found.push((inTable ? "unticked check box of a table hard to see (rim " + rim.toFixed(2) + ") "
+                                : "unticked check box hard to see (rim " + rim.toFixed(2) + ", fill and rim " + seen.toFixed(2) + ") ")
                        + describe({ text: item.text, objectName: item.objectName, parent: item.parent }))
     }
 
@@ -776,13 +782,14 @@ Item {
               : text.verticalAlignment === Text.AlignVCenter ? top + (high - text.contentHeight) / 2 : top
         return { x: x, y: y, width: text.contentWidth, height: text.contentHeight }
     }
-    // The sides of `box` the drawn text reaches past ("" when none), with both sizes.
+    // The sides of `box` the drawn text or picture reaches past ("" when none), with both
+    // sizes; a turned picture (an arrow that points another way) takes the room it turns in.
     function pastBox(text, drawn, box) {
-        var at = text.mapToItem(box, drawn.x, drawn.y)
-        var across = at.x < -cutTextSlack || at.x + drawn.width > box.width + cutTextSlack
-        var down = at.y < -cutTextSlack || at.y + drawn.height > box.height + cutTextSlack
+        var at = text.mapToItem(box, drawn.x, drawn.y, drawn.width, drawn.height)
+        var across = at.x < -cutTextSlack || at.x + at.width > box.width + cutTextSlack
+        var down = at.y < -cutTextSlack || at.y + at.height > box.height + cutTextSlack
         return { across: across, down: down,
-                 size: Math.round(drawn.width) + "x" + Math.round(drawn.height) + " drawn at " + Math.round(at.x) + ","
+                 size: Math.round(at.width) + "x" + Math.round(at.height) + " drawn at " + Math.round(at.x) + ","
                        + Math.round(at.y) + " in a box of " + Math.round(box.width) + "x" + Math.round(box.height) }
     }
     // Why the text cannot be read whole, or "".
@@ -797,7 +804,6 @@ Item {
         if (text.elide === Text.ElideNone && text.wrapMode === Text.NoWrap && text.width > 0
                 && text.contentWidth > text.width + cutTextSlack)
             return "wider than its own box: " + own.size
-        var button = null, cell = cellOf(text, true)
         // the box the text is drawn in: a filled or framed rectangle it is placed inside
         var holder = text.parent
         if (holder && holder instanceof Rectangle && holder.width > 0 && holder.height > 0) {
@@ -808,8 +814,15 @@ Item {
                     return "runs past the box it is drawn in: " + inHolder.size
             }
         }
+        return pastItsBoxes(text, drawn, root)
+    }
+    // What the drawn part of a text or picture reaches past on its way up to the window,
+    // as "<what>: <sizes>", or "": its button, its table cell or column heading, a box
+    // that clips it (unless that box scrolls to it), its pop-up or the window.
+    function pastItsBoxes(item, drawn, root) {
+        var button = null, cell = cellOf(item, true)
         var scrolledAcross = false, scrolledDown = false
-        for (var p = text.parent; p; p = p.parent) {
+        for (var p = item.parent; p; p = p.parent) {
             // what a view holds beyond its edge is reached by scrolling it that way, and
             // so is what lies further out
             if (p instanceof Flickable) {
@@ -819,25 +832,25 @@ Item {
             var past = null, what = ""
             if (!button && isButton(p)) {
                 button = p
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = "wider than its button"
             } else if (p === cell) {
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = p.parent.parent instanceof HorizontalHeaderView ? "wider than its column heading" : "wider than its cell"
             } else if (p.clip) {
                 // a box shut to nothing (a pane slid away) hides what it holds on purpose
                 if (p.width <= 0 || p.height <= 0)
                     return ""
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = "cut off by its box"
             } else if (String(p).indexOf("QQuickPopupItem") === 0) {
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = "runs past its pop-up"
             } else if (p.parent && p.parent.box === p && p.parent.headerText !== undefined) {
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = "runs past its pop-up's box"
             } else if (p === root) {
-                past = pastBox(text, drawn, p)
+                past = pastBox(item, drawn, p)
                 what = "runs past the window"
             }
             if (past && ((past.across && !scrolledAcross) || (past.down && !scrolledDown)))
@@ -860,15 +873,60 @@ Item {
         }
         return false
     }
-    // Every text cut off under `item`, each as { item, line }.
+    // ---------------------------------------------------------------- icons cut off
+    // Every picture shown (an Image, a button's or a tool button's icon) is drawn whole:
+    // none runs past the box that clips it (unless that box scrolls to it), past its
+    // button, its cell, its pop-up or the window. A pane whose room is shared out with
+    // another scale than its content cuts its content's icons at its edge.
+    function isIconItem(item) {
+        return item instanceof Image && String(item.source) !== "" && item.status === Image.Ready
+               && item.paintedWidth > 0 && item.paintedHeight > 0
+    }
+    // Where the picture is drawn, in its own coordinates: scaled to fit, it lies where
+    // its alignment places it.
+    function paintedIcon(image) {
+        var w = image.paintedWidth, h = image.paintedHeight
+        var x = image.horizontalAlignment === Image.AlignLeft ? 0
+              : image.horizontalAlignment === Image.AlignRight ? image.width - w : (image.width - w) / 2
+        var y = image.verticalAlignment === Image.AlignTop ? 0
+              : image.verticalAlignment === Image.AlignBottom ? image.height - h : (image.height - h) / 2
+        return { x: x, y: y, width: w, height: h }
+    }
+    function describeIcon(image) {
+        var file = String(image.source).replace(/^.*\//, "")
+        return describe({ text: file, objectName: image.objectName, parent: image.parent })
+    }
+    // Why the picture is not seen whole, or "".
+    function whyIconCut(image, root) {
+        var drawn = paintedIcon(image)
+        var own = pastBox(image, drawn, image)
+        if (image.clip && (own.across || own.down))
+            return "cut off by its own box: " + own.size
+        return pastItsBoxes(image, drawn, root)
+    }
+
+    // ---------------------------------------------------------------- looking twice
+    // The line of a text or picture cut off, or "".
+    function cutLine(item, root) {
+        if (!item || !item.visible || !shownOnScreen(item))
+            return ""
+        if (isTextItem(item)) {
+            var why = whyTextCut(item, root)
+            return why ? "text cut off " + describe(item) + ": " + why : ""
+        }
+        if (isIconItem(item)) {
+            var whyIcon = whyIconCut(item, root)
+            return whyIcon ? "icon cut off " + describeIcon(item) + ": " + whyIcon : ""
+        }
+        return ""
+    }
+    // Every text and picture cut off under `item`, each as { item, line }.
     function cutTextsUnder(item, root, found) {
         if (!item || !item.visible || item.opacity <= 0.01)
             return found
-        if (isTextItem(item) && shownOnScreen(item)) {
-            var why = whyTextCut(item, root)
-            if (why)
-                found.push({ item: item, line: "text cut off " + describe(item) + ": " + why })
-        }
+        var line = cutLine(item, root)
+        if (line)
+            found.push({ item: item, line: line })
         var lists = [item.children]
         if (item.contentItem && item.contentItem.parent !== item && item.contentItem !== item)
             lists.push([item.contentItem])
@@ -877,8 +935,8 @@ Item {
                 cutTextsUnder(lists[l][i], root, found)
         return found
     }
-    // The texts of the screen just checked that were cut, looked at again until they are
-    // cut the same way twice or no longer.
+    // The texts and pictures of the screen just checked that were cut, looked at again
+    // until they are cut the same way twice or no longer.
     property var cutTextsPending: []
     property var cutTextsRoot: null
     property string cutTextsScreen: ""
@@ -891,7 +949,7 @@ Item {
         cutTextsPending = cutTextsUnder(root, root, [])
         cutTextsNextLook = Date.now() + cutTextSettleMs
     }
-    // True once every text cut at the first look has been told or found whole.
+    // True once every text and picture cut at the first look has been told or found whole.
     function cutTextsTold() {
         if (cutTextsPending.length === 0)
             return true
@@ -902,10 +960,7 @@ Item {
         for (var i = 0; i < cutTextsPending.length; ++i) {
             var seen = cutTextsPending[i], line = ""
             try {
-                if (seen.item && seen.item.visible && shownOnScreen(seen.item) && isTextItem(seen.item)) {
-                    var why = whyTextCut(seen.item, cutTextsRoot)
-                    line = why ? "text cut off " + describe(seen.item) + ": " + why : ""
-                }
+                line = cutLine(seen.item, cutTextsRoot)
             } catch (e) {
                 line = ""
             }
