@@ -191,6 +191,32 @@ class tst_RDM_SelectTableSceneJobs : public QObject
         QObject scope;
     };
 
+    // What an erase tells: the fixtures announced as erased, its progress messages and
+    // its failure texts. An erase still running when a check fails ends before the spies
+    // go.
+    struct EraseWatch
+    {
+        explicit EraseWatch(RDM_SelectTableModel *table)
+            : table(table), deleted(table, &RDM_SelectTableModel::emitSceneDeleted),
+              messages(table, &RDM_SelectTableModel::emitSceneDeleteMessage), failures(table)
+        {
+        }
+        ~EraseWatch()
+        {
+            table->stopSceneJobs();
+            table->waitForJobs();
+        }
+        // The erase announced its end.
+        bool completed() const
+        {
+            return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
+        }
+        RDM_SelectTableModel *table;
+        QSignalSpy deleted;
+        QSignalSpy messages;
+        FailureTexts failures;
+    };
+
     static QStringList values(const StandAlone_Scenes &scene)
     {
         QStringList out;
@@ -958,19 +984,10 @@ private slots:
         RDM_SelectTableModel *t = rig.table.get();
         rig.eraseOnJobs();
         const int logA = int(rig.a->state().log.size());
-        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
-        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
-        FailureTexts failures(t);
-        // An erase still running when a check fails ends before the spies go.
-        const auto stopped = qScopeGuard([t] {
-            t->stopSceneJobs();
-            t->waitForJobs();
-        });
+        EraseWatch erase(t);
         t->eraseFixture(0);
         QVERIFY(rig.settle());
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
-                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(erase.completed(), 60000);
         QCoreApplication::sendPostedEvents(t);
         QList<int> blanked;
         for (const SimStandAloneModel::Command &cmd : rig.a->state().log.mid(logA)) {
@@ -980,17 +997,17 @@ private slots:
         QCOMPARE(blanked.size(), 255);
         QCOMPARE(blanked.first(), 1);
         QCOMPARE(blanked.last(), 255);
-        QCOMPARE(messages.at(messages.size() - 2).at(0).toString(), QStringLiteral("( 254 / 255)"));
+        QCOMPARE(erase.messages.at(erase.messages.size() - 2).at(0).toString(), QStringLiteral("( 254 / 255)"));
         QCOMPARE(int(rig.a->state().available), 0);
         QCOMPARE(rig.a->state().presets.value(3).mid(8), QByteArray(3, '\0'));
-        const QStringList texts = failures.taken();
+        const QStringList texts = erase.failures.taken();
         if (declared <= 255) {
             QCOMPARE(texts, QStringList{});
-            QCOMPARE(deleted.size(), 1);
+            QCOMPARE(erase.deleted.size(), 1);
             return;
         }
         // Still ticked: the fixture may hold scenes the erase did not reach.
-        QCOMPARE(deleted.size(), 0);
+        QCOMPARE(erase.deleted.size(), 0);
         QCOMPARE(rig.a->state().presets.value(256), beyond);
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.first().contains(QStringLiteral("Spot 81 (%1) (scenes 256 to %2)")
@@ -1036,20 +1053,12 @@ private slots:
         } else {
             rig.fault(kJobsB, fault, RDM_Pid::CAPTURE_PRESET);
         }
-        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
-        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
-        FailureTexts failures(t);
-        const auto stopped = qScopeGuard([t] {
-            t->stopSceneJobs();
-            t->waitForJobs();
-        });
+        EraseWatch erase(t);
         QElapsedTimer clock;
         clock.start();
         t->eraseFixture(0);
         // Generous: a fixture given up costs a few tries, not one per preset.
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
-                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
-                                 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(erase.completed(), 120000);
         qInfo() << "Erase beside a faulty fixture took" << clock.elapsed() << "ms";
         QCoreApplication::sendPostedEvents(t);
         // The answering fixture: every blank preset, its scene count 0, unticked.
@@ -1060,11 +1069,11 @@ private slots:
         }
         QCOMPARE(blanked.size(), kScenes);
         QCOMPARE(int(rig.a->state().available), 0);
-        QCOMPARE(deleted.size(), 1);
-        QCOMPARE(deleted.first().at(0).toInt(), 0);
+        QCOMPARE(erase.deleted.size(), 1);
+        QCOMPARE(erase.deleted.first().at(0).toInt(), 0);
         // The faulty one: given up before its presets, or asked for every one.
         QCOMPARE(presetsTo(rig.fixtureB) - presetsToB, givenUp ? 0 : kScenes);
-        const QStringList texts = failures.taken();
+        const QStringList texts = erase.failures.taken();
         QCOMPARE(texts.size(), 1);
         const QString b = QString::number(kJobsB, 16);
         QVERIFY2(texts.first().contains(QStringLiteral("Scene(s) could not be erased in fixture(s)")),
@@ -1095,22 +1104,14 @@ private slots:
                                            return own.set(r, q);
                                        }});
         }
-        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
-        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
-        FailureTexts failures(t);
-        const auto stopped = qScopeGuard([t] {
-            t->stopSceneJobs();
-            t->waitForJobs();
-        });
+        EraseWatch erase(t);
         t->eraseFixture(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty()
-                                     && messages.last().at(0).toString() == QStringLiteral(" Completed "),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(erase.completed(), 60000);
         QCoreApplication::sendPostedEvents(t);
-        QCOMPARE(deleted.size(), 0);
+        QCOMPARE(erase.deleted.size(), 0);
         const QString a = QString::number(kJobsA, 16);
         const QString b = QString::number(kJobsB, 16);
-        QCOMPARE(failures.taken(),
+        QCOMPARE(erase.failures.taken(),
                  QStringList{QStringLiteral("The erase was stopped as Orbanis closed; not done: Spot 81 (%1): scene(s) "
                                             "4 to %2 not erased, Spot 82 (%3): not erased.")
                                  .arg(a)
@@ -1138,22 +1139,13 @@ private slots:
                        && q->destination == kJobsA && q->data.size() >= 2 && q->data.at(0) == 0 && q->data.at(1) == 3;
             },
             SimulatedCable::PullPoint::BeforeLine);
-        QSignalSpy deleted(t, &RDM_SelectTableModel::emitSceneDeleted);
-        QSignalSpy messages(t, &RDM_SelectTableModel::emitSceneDeleteMessage);
-        FailureTexts failures(t);
-        const auto stopped = qScopeGuard([t] {
-            t->stopSceneJobs();
-            t->waitForJobs();
-        });
-        const auto completed = [&messages] {
-            return !messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed ");
-        };
+        EraseWatch erase(t);
         t->eraseFixture(0);
-        QTRY_VERIFY_WITH_TIMEOUT(completed(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(erase.completed(), 120000);
         QCoreApplication::sendPostedEvents(t);
         QVERIFY(cable->pulled());
-        QCOMPARE(deleted.size(), 0);
-        const QStringList texts = failures.taken();
+        QCOMPARE(erase.deleted.size(), 0);
+        const QStringList texts = erase.failures.taken();
         QCOMPARE(texts.size(), 1);
         for (qint64 uid : {kJobsA, kJobsB})
             QVERIFY2(texts.first().contains(QString::number(uid, 16)), qPrintable(texts.first()));
@@ -1161,15 +1153,15 @@ private slots:
 
         cable->setPresent(true);
         QVERIFY(rig.rig.cable->start());
-        messages.clear();
+        erase.messages.clear();
         t->valueChanged(0, 0, true);
         t->valueChanged(1, 0, true);
         QVERIFY(rig.settle());
         t->eraseFixture(0);
-        QTRY_VERIFY_WITH_TIMEOUT(completed(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(erase.completed(), 120000);
         QCoreApplication::sendPostedEvents(t);
-        QCOMPARE(failures.taken(), texts);
-        QCOMPARE(deleted.size(), 2); // one per fixture erased
+        QCOMPARE(erase.failures.taken(), texts);
+        QCOMPARE(erase.deleted.size(), 2); // one per fixture erased
         QCOMPARE(rig.a->state().available, quint16(0));
         QCOMPARE(rig.b->state().available, quint16(0));
     }
