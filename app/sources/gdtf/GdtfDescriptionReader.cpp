@@ -682,8 +682,15 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     // The geometry references below the mode's geometry, and where each channel
     // geometry's channels lie on them (per geometry and kind of channel: of a break of
     // its own, or "Overwrite"), looked up once per geometry.
-    const QMap<QString, QPair<QString, qint32>> references = maps.references.value(modeGeometry);
-    const QMap<QString, QStringList> reverse = maps.reverse.value(modeGeometry);
+    // Maps of a different number of geometries do not describe one tree: no channel is
+    // laid out on references then, each keeps its own offset.
+    const bool mapsAgree = maps.references.size() == maps.reverse.size();
+    if (!mapsAgree)
+        LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
+                 maps.reverse.size());
+    const QMap<QString, QPair<QString, qint32>> references =
+        mapsAgree ? maps.references.value(modeGeometry) : QMap<QString, QPair<QString, qint32>>();
+    const QMap<QString, QStringList> reverse = mapsAgree ? maps.reverse.value(modeGeometry) : QMap<QString, QStringList>();
     QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
     LayoutCost cost;
     // Parallel to the channels: the placing each record was put there by (0 for the
