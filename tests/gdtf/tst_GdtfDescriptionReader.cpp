@@ -301,6 +301,62 @@ private slots:
         QCOMPARE(read, ranges);
     }
 
+    // A channel set runs from its value to the next set's: sets listed out of the order
+    // of their values are read in that order, each with its name, value and wheel slot,
+    // so every centre value lies inside its own set. Sets of one value keep the order
+    // the file gives them; a file in order reads as written.
+    void channelSetsInDmxOrder_data()
+    {
+        QTest::addColumn<QString>("sets");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("centres");
+        QTest::addColumn<QStringList>("slotNames");
+        const QString open = set("Open", "0/1", "WheelSlotIndex=\"1\"");
+        const QString half = set("Half", "64/1", "WheelSlotIndex=\"2\"");
+        const QString full = set("Full", "128/1", "WheelSlotIndex=\"3\"");
+        const QStringList names({"Open", "Half", "Full"});
+        const QStringList values({"0", "64", "128"});
+        const QStringList centres({"31", "95", "128"});
+        const QStringList slotNames({"S1", "S2", "S3"});
+        QTest::newRow("in order") << open + half + full << names << values << centres << slotNames;
+        QTest::newRow("in reverse") << full + half + open << names << values << centres << slotNames;
+        QTest::newRow("the middle one last") << open + full + half << names << values << centres << slotNames;
+        QTest::newRow("two of one value")
+            << set("B", "64/1") + set("A", "0/1") + set("C", "64/1") << QStringList({"A", "B", "C"})
+            << QStringList({"0", "64", "64"}) << QStringList({"31", "64", "64"}) << QStringList({"", "", ""});
+        // Unnamed sets close a gap where they lie in the order of the values.
+        QTest::newRow("a gap listed before the set below it")
+            << set("", "10/1") + set("", "20/1") + set("Full", "100/1") + set("Open", "0/1")
+            << QStringList({"Open", "Full"}) << QStringList({"0", "100"}) << QStringList({"0", "100"})
+            << QStringList({"", ""});
+    }
+    void channelSetsInDmxOrder()
+    {
+        QFETCH(QString, sets);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, centres);
+        QFETCH(QStringList, slotNames);
+        const QString wheel = QStringLiteral("<Wheel Name=\"W\"><Slot Name=\"S1\"/><Slot Name=\"S2\"/>"
+                                             "<Slot Name=\"S3\"/></Wheel>");
+        const Reader::DmxReading reading = readMode(description(
+            mode("Standard", channel("1", "B.Z.Z", "Base", function("Z", "Zoom", "0/1", sets, "Wheel=\"W\""))),
+            baseGeometries, wheel));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const StandAlone_ChannelFunction &f = reading.area.channels.first().functions.first();
+        const qsizetype real = names.size();
+        QCOMPARE(f.setNames.mid(2, real), names);
+        QCOMPARE(f.setValues.mid(2, real), values);
+        QCOMPARE(f.setCentreValues.mid(2, real), centres);
+        QStringList readSlots;
+        for (const StandAlone_ChannelSet &s : f.sets.mid(2, real))
+            readSlots.append(s.slotName);
+        QCOMPARE(readSlots, slotNames);
+        QCOMPARE(f.rangeStart, 0);
+        QCOMPARE(f.rangeEnd, 255);
+    }
+
     // Unnamed sets between named ones are removed; the set after them is shifted.
     void unnamedSetsCloseAGap()
     {

@@ -722,6 +722,39 @@ QString resolutionText(int bytes)
     return bytes == 1 ? QStringLiteral("1") : QStringLiteral("2");
 }
 
+// A channel set runs from its value to the next set's value, so a function's sets are
+// kept in the order of their values, whatever order the file lists them in: each one's
+// end, and the centre value between it and the next, is then its own. A set without a
+// value is read at the value of the set before it, and stays behind that set; sets of
+// one value keep the file's order. Sets from the first one on (the ones before it are
+// the fillers) that are in order already are left as they are.
+void orderSetsByValue(QList<StandAlone_ChannelSet> &sets, qsizetype first)
+{
+    QList<QPair<qint32, qsizetype>> keys;
+    keys.reserve(sets.size() - first);
+    qint32 previous = 0;
+    bool ordered = true;
+    for (qsizetype i = first; i < sets.size(); ++i) {
+        const StandAlone_ChannelSet &set = sets.at(i);
+        qint32 value = previous;
+        if (set.resolution == QLatin1String("1"))
+            value = set.value8;
+        else if (set.resolution == QLatin1String("2"))
+            value = set.value16;
+        ordered = ordered && value >= previous;
+        keys.append(qMakePair(value, i));
+        previous = value;
+    }
+    if (ordered)
+        return;
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<StandAlone_ChannelSet> inOrder = sets.mid(0, first);
+    inOrder.reserve(sets.size());
+    for (const auto &key : std::as_const(keys))
+        inOrder.append(sets.at(key.second));
+    sets = inOrder;
+}
+
 // The channel elements of the DMX mode the reader stands on.
 ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfGeometryMaps &maps,
                              const QString &modeGeometry, const GdtfLimits &limits, GdtfRefusalLog &refusals)
@@ -1009,6 +1042,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 function.sets.append(set);
             } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
                 noFeatureStart = -1;
+                orderSetsByValue(function.sets, fillerSets / 2);
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
