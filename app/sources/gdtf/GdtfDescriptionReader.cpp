@@ -1840,6 +1840,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             continue;
         if (reader.name() == QLatin1String("FixtureType")) {
             result.fixtureTypeName = attribute(reader, QLatin1String("Name"));
+            result.fixtureTypeLongName = attribute(reader, QLatin1String("LongName"));
         } else if (reader.name() == QLatin1String("Wheel")) {
             const Wheel wheel = readWheel(reader, folder, wheelCount, limits, refusals);
             QStringList names;

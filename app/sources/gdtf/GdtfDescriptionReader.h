@@ -79,6 +79,7 @@ public:
         gdtfModelViewStruct view;
         GdtfGeometryMaps geometries;
         QString fixtureTypeName;
+        QString fixtureTypeLongName;  // its "LongName"
         bool hasRdm = false;      // an FTRDM element was read
         QString manufacturerId;   // its "ManufacturerID" text
         // upper-cased mode name -> "Description"
