@@ -301,6 +301,62 @@ private slots:
         QCOMPARE(read, ranges);
     }
 
+    // A channel set runs from its value to the next set's: sets listed out of the order
+    // of their values are read in that order, each with its name, value and wheel slot,
+    // so every centre value lies inside its own set. Sets of one value keep the order
+    // the file gives them; a file in order reads as written.
+    void channelSetsInDmxOrder_data()
+    {
+        QTest::addColumn<QString>("sets");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("centres");
+        QTest::addColumn<QStringList>("slotNames");
+        const QString open = set("Open", "0/1", "WheelSlotIndex=\"1\"");
+        const QString half = set("Half", "64/1", "WheelSlotIndex=\"2\"");
+        const QString full = set("Full", "128/1", "WheelSlotIndex=\"3\"");
+        const QStringList names({"Open", "Half", "Full"});
+        const QStringList values({"0", "64", "128"});
+        const QStringList centres({"31", "95", "128"});
+        const QStringList slotNames({"S1", "S2", "S3"});
+        QTest::newRow("in order") << open + half + full << names << values << centres << slotNames;
+        QTest::newRow("in reverse") << full + half + open << names << values << centres << slotNames;
+        QTest::newRow("the middle one last") << open + full + half << names << values << centres << slotNames;
+        QTest::newRow("two of one value")
+            << set("B", "64/1") + set("A", "0/1") + set("C", "64/1") << QStringList({"A", "B", "C"})
+            << QStringList({"0", "64", "64"}) << QStringList({"31", "64", "64"}) << QStringList({"", "", ""});
+        // Unnamed sets close a gap where they lie in the order of the values.
+        QTest::newRow("a gap listed before the set below it")
+            << set("", "10/1") + set("", "20/1") + set("Full", "100/1") + set("Open", "0/1")
+            << QStringList({"Open", "Full"}) << QStringList({"0", "100"}) << QStringList({"0", "100"})
+            << QStringList({"", ""});
+    }
+    void channelSetsInDmxOrder()
+    {
+        QFETCH(QString, sets);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, centres);
+        QFETCH(QStringList, slotNames);
+        const QString wheel = QStringLiteral("<Wheel Name=\"W\"><Slot Name=\"S1\"/><Slot Name=\"S2\"/>"
+                                             "<Slot Name=\"S3\"/></Wheel>");
+        const Reader::DmxReading reading = readMode(description(
+            mode("Standard", channel("1", "B.Z.Z", "Base", function("Z", "Zoom", "0/1", sets, "Wheel=\"W\""))),
+            baseGeometries, wheel));
+        QVERIFY2(reading.error.isEmpty(), qPrintable(reading.error));
+        const StandAlone_ChannelFunction &f = reading.area.channels.first().functions.first();
+        const qsizetype real = names.size();
+        QCOMPARE(f.setNames.mid(2, real), names);
+        QCOMPARE(f.setValues.mid(2, real), values);
+        QCOMPARE(f.setCentreValues.mid(2, real), centres);
+        QStringList readSlots;
+        for (const StandAlone_ChannelSet &s : f.sets.mid(2, real))
+            readSlots.append(s.slotName);
+        QCOMPARE(readSlots, slotNames);
+        QCOMPARE(f.rangeStart, 0);
+        QCOMPARE(f.rangeEnd, 255);
+    }
+
     // Unnamed sets between named ones are removed; the set after them is shifted.
     void unnamedSetsCloseAGap()
     {
@@ -1306,6 +1362,38 @@ private slots:
             << QStringLiteral("channel positions on geometry references")
             << QStringLiteral("channel positions on geometry references") << 0
             << QStringList({"Dimmer R500", "Dimmer R501"});
+        // The same channels, each on a part of its own of the repeated geometry: the parts'
+        // copies count against the same cap.
+        QString cellParts = QStringLiteral("<Geometry Name=\"Cell\">");
+        QString manyOnParts;
+        for (int c = 0; c < 2500; ++c) {
+            cellParts += QStringLiteral("<Beam Name=\"P%1\"/>").arg(c);
+            manyOnParts += channel(pairAt(c), "C.D.D", QStringLiteral("P%1").arg(c), function("D", "Dimmer", "0/1"));
+        }
+        cellParts += QStringLiteral("</Geometry>");
+        QTest::newRow("2500 channels on parts of a geometry on 500 reference offsets")
+            << description(mode("Standard", manyOnParts, "G0"),
+                           QStringLiteral("<Geometries><Geometry Name=\"G0\">") + references(1000, 500)
+                               + QStringLiteral("</Geometry>") + cellParts + QStringLiteral("</Geometries>"))
+            << QStringLiteral("channel positions on geometry references")
+            << QStringLiteral("channel positions on geometry references") << 0
+            << QStringList({"Dimmer R500", "Dimmer R501"});
+        // Geometries of one name in two places: each lies where its name was first
+        // given, and a channel is looked for no further up than a tree may be deep.
+        // 5,000 names each given inside the one before make a line of 5,000 places;
+        // followed to its top from each of them, it would be read 12.5 million times.
+        QString line = QStringLiteral("<Geometries><Geometry Name=\"G0\">") + references(1000, 500)
+                       + QStringLiteral("</Geometry><Geometry Name=\"Cell\"><Geometry Name=\"K1\"/></Geometry>");
+        QString onLine;
+        for (int k = 1; k <= 5000; ++k) {
+            line += QStringLiteral("<Geometry Name=\"K%1\"><Geometry Name=\"K%2\"/></Geometry>").arg(k).arg(k + 1);
+            onLine += channel("1", "C.D.D", QStringLiteral("K%1").arg(k), function("D", "Dimmer", "0/1"));
+        }
+        line += QStringLiteral("</Geometries>");
+        // Channels on K1 to K63 lie on the references, the later ones at their own offset.
+        QTest::newRow("5000 geometries each named inside the one before")
+            << description(mode("Standard", onLine, "G0"), line) << QString() << QString() << 500
+            << QStringList({"Dimmer", "Dimmer R501"});
 
         const auto masters = [&](int functions) {
             QString channels;
@@ -1926,6 +2014,39 @@ private slots:
             << pixel + onBreak("8", "1", "Shutter") + onBreak("1", "1", "Dimmer") << bar
             << QStringList({"1", "1", "2", "3", "4", "5", "6", "8"}) << barNames
             << QStringList({"001", "002", "003", "004", "005", "006", "007", "008"}) << barNames << QString();
+        // The pixel's channels written on the parts it is made of (its beam, the colour
+        // filter in front of that): each reference repeats them as it repeats the pixel's own.
+        const QString pixelParts = QStringLiteral(
+            "<Geometries><Geometry Name=\"Base\"><Geometry Name=\"Body\">"
+            "<GeometryReference Name=\"Pixel1\" Geometry=\"Pixel\"><Break DMXBreak=\"1\" DMXOffset=\"2\"/>"
+            "</GeometryReference>"
+            "<GeometryReference Name=\"Pixel2\" Geometry=\"Pixel\"><Break DMXBreak=\"1\" DMXOffset=\"5\"/>"
+            "</GeometryReference></Geometry></Geometry>"
+            "<Geometry Name=\"Pixel\"><Beam Name=\"PixelBeam\"><FilterColor Name=\"PixelFilter\"/></Beam></Geometry>"
+            "</Geometries>");
+        QTest::newRow("pixel channels on the parts of the pixel")
+            << onBreak("1", "1", "Dimmer") + onBreak("1", "1", "Red", "PixelBeam")
+                   + onBreak("2", "1", "Green", "PixelFilter") + onBreak("3", "1", "Blue", "Pixel")
+                   + onBreak("8", "1", "Shutter")
+            << pixelParts << QStringList({"1", "1", "2", "3", "4", "5", "6", "8"}) << barNames
+            << QStringList({"001", "002", "003", "004", "005", "006", "007", "008"}) << barNames << QString();
+        // Any kind of geometry may hold geometry references, at the top of the tree or
+        // inside it, and be the one a reference repeats.
+        for (const char *kind : {"Geometry", "Axis", "FilterBeam", "FilterColor", "FilterGobo", "FilterShaper", "Beam",
+                                 "MediaServerLayer", "MediaServerCamera", "MediaServerMaster", "Display", "Laser",
+                                 "WiringObject", "Inventory", "Structure", "Support", "Magnet"}) {
+            const QString references = QStringLiteral(
+                "<GeometryReference Name=\"C1\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"1\"/>"
+                "</GeometryReference><%1 Name=\"Inner\">"
+                "<GeometryReference Name=\"C2\" Geometry=\"Cell\"><Break DMXBreak=\"1\" DMXOffset=\"3\"/>"
+                "</GeometryReference></%1>").arg(QLatin1String(kind));
+            const QString top = QStringLiteral("<Geometries><%1 Name=\"Base\">%2</%1><%1 Name=\"Cell\"/></Geometries>")
+                                    .arg(QLatin1String(kind), references);
+            QTest::addRow("references below a top-level %s", kind)
+                << onBreak("1", "1", "Dimmer", "Cell") << top << QStringList({"0", "2", "2"})
+                << QStringList({"Dimmer C1", "Dimmer C2", "Dimmer C2"}) << QStringList({"001", "003"})
+                << QStringList({"Dimmer C1", "Dimmer C2"}) << QString();
+        }
     }
     void dmxModeShapesOfRealFiles()
     {

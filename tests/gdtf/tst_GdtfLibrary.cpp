@@ -1140,6 +1140,87 @@ private slots:
         QVERIFY(QDir(GdtfLibrary::convertedFolder() + "/Maker@Beam_Wash@2").exists());
     }
 
+    // The library lists a file by range, fixture and version, which an archive named
+    // "Maker@Fixture@Revision" gives. One named otherwise is listed under the fixture
+    // type's name its description gives ("Name", its "LongName" when it has none, the
+    // file's own name when it has neither), with the file's name as its version, so
+    // that two such files of one fixture stand side by side. It is listed, read again,
+    // unloaded and linked as any other; a name that follows the pattern keeps winning.
+    void filesNamedOtherwiseAreListedByTheirDescription_data()
+    {
+        QTest::addColumn<QString>("stem");         // the archive's name without ".gdtf"
+        QTest::addColumn<QString>("type");         // the FixtureType element's name attributes
+        QTest::addColumn<QStringList>("listed");   // range, fixture name, version
+        QTest::addColumn<QStringList>("reread");   // the same once its type is named "Renamed Spot"
+        QTest::newRow("the pattern followed") << "Maker@Beam_Wash-2@1.2" << "Name=\"Other Name\""
+                                              << QStringList({"Beam", "Beam Wash-2", "1.2"})
+                                              << QStringList({"Beam", "Beam Wash-2", "1.2"});
+        QTest::newRow("no @ in the name") << "MyWash" << "Name=\"Beam Wash-2\""
+                                          << QStringList({"Beam", "Beam Wash-2", "MyWash"})
+                                          << QStringList({"Renamed", "Renamed Spot", "MyWash"});
+        QTest::newRow("maker and fixture only") << "Maker@Spot" << "Name=\"Spot 400\" LongName=\"Long Spot 400\""
+                                                << QStringList({"Spot", "Spot 400", "Maker@Spot"})
+                                                << QStringList({"Renamed", "Renamed Spot", "Maker@Spot"});
+        QTest::newRow("an empty fixture part") << "Maker@@1" << "Name=\"Spot\""
+                                               << QStringList({"Spot", "Spot", "Maker@@1"})
+                                               << QStringList({"Renamed", "Renamed Spot", "Maker@@1"});
+        QTest::newRow("only a long name") << "MySpot" << "Name=\"\" LongName=\"Long Spot\""
+                                          << QStringList({"Long", "Long Spot", "MySpot"})
+                                          << QStringList({"Renamed", "Renamed Spot", "MySpot"});
+        QTest::newRow("no name at all") << "My_Spot" << ""
+                                        << QStringList({"My", "My Spot", "My_Spot"})
+                                        << QStringList({"Renamed", "Renamed Spot", "My_Spot"});
+    }
+    void filesNamedOtherwiseAreListedByTheirDescription()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, type);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, reread);
+        const auto named = [](const QString &attributes) {
+            return description("X", rdm("0xA3")).replace("<FixtureType Name=\"X\"", "<FixtureType " + attributes.toUtf8());
+        };
+        const auto listedAs = [](const GdtfLibrary &library) {
+            QStringList names;
+            for (auto range = library.library().cbegin(); range != library.library().cend(); ++range) {
+                for (auto versions = range->versions.cbegin(); versions != range->versions.cend(); ++versions) {
+                    for (const QString &version : *versions) {
+                        names << range.key() << versions.key() << version;
+                        if (!range->files.contains(versions.key() + "_" + version))
+                            names << "no file";
+                    }
+                }
+            }
+            return names;
+        };
+        const QString user = GdtfLibrary::userFolder();
+        writeArchive(user, stem + ".gdtf", named(type));
+        GdtfLibrary library;
+        library.unzipAndReparseGdtf(user);
+        QVERIFY(settled(library));
+        QCOMPARE(listedAs(library), listed);
+        QCOMPARE(library.fixtureList(), QStringList({listed.at(0)}));
+        QCOMPARE(library.selectedFileVersion(), listed.at(2));
+        QCOMPARE(library.dmxTableModel()->rowCount(), 1);
+        const QString folder = GdtfLibrary::convertedFolder() + "/" + stem;
+        QCOMPARE(library.linkedFolder(0xA3), folder);
+
+        // Read again with another name: listed once, where its names now put it.
+        GdtfBuilder builder;
+        builder.description(named("Name=\"Renamed Spot\""));
+        QVERIFY(builder.writeFolder(folder));
+        library.loadFile(stem);
+        QVERIFY(settled(library));
+        QCOMPARE(listedAs(library), reread);
+
+        // Unloaded by the name the cloud sync knows it by, its archive's.
+        library.unloadFile(stem);
+        QVERIFY(settled(library));
+        QCOMPARE(listedAs(library), QStringList());
+        QCOMPARE(library.gdtfFilesCount(), 0);
+        QCOMPARE(library.linkedFolder(0xA3), QString());
+    }
+
     // A listed file the viewer reads again and that is now refused (its folder no longer
     // holds a readable description) leaves the library, and the viewer's lists and the
     // fixture table's links are refreshed as after a landing: the pages never show a

@@ -133,6 +133,26 @@ bool isOverwrite(const QString &dmxBreak)
     return dmxBreak == QLatin1String("Overwrite");
 }
 
+// The kinds of geometry that may hold others and geometry references, and be repeated
+// by one: a tree may be built of any of them, a pixel bar's body a "Display", its
+// pixels "Beam"s. A geometry reference holds only its breaks; elements of other names
+// inside a geometry ("PinPatch", "Protocol") are none.
+bool isGeometryKind(QStringView name)
+{
+    static constexpr QLatin1String kinds[] = {
+        QLatin1String("Geometry"),          QLatin1String("Axis"),
+        QLatin1String("FilterBeam"),        QLatin1String("FilterColor"),
+        QLatin1String("FilterGobo"),        QLatin1String("FilterShaper"),
+        QLatin1String("Beam"),              QLatin1String("MediaServerLayer"),
+        QLatin1String("MediaServerCamera"), QLatin1String("MediaServerMaster"),
+        QLatin1String("Display"),           QLatin1String("Laser"),
+        QLatin1String("WiringObject"),      QLatin1String("Inventory"),
+        QLatin1String("Structure"),         QLatin1String("Support"),
+        QLatin1String("Magnet"),
+    };
+    return std::any_of(std::begin(kinds), std::end(kinds), [name](QLatin1String kind) { return name == kind; });
+}
+
 // The first and the last part of a text split at a separator. Taken without making the
 // list of parts: an attribute of a few megabytes of separators would be a list of
 // millions of texts, thirty times its size.
@@ -513,6 +533,74 @@ ReferencePlaces referencesOf(const QStringList &names, const QMap<QString, QPair
     return places;
 }
 
+// Where the channels of each geometry lie on the references below one mode's
+// geometry. A geometry's channels are repeated by the references to it or, for a part
+// of a referenced geometry (a pixel's beam), by those to the nearest geometry above it
+// that is referenced. Each channel geometry is looked up once, and the places of each
+// referenced geometry and kind of channel (of a break of its own, or "Overwrite") read
+// once, so the parts of a geometry share its references' places.
+class ReferenceLayout
+{
+public:
+    ReferenceLayout() = default;
+    // Maps that do not describe one tree (agree unset) repeat nothing.
+    ReferenceLayout(const GdtfGeometryMaps &maps, const QString &modeGeometry, const GdtfLimits &limits,
+                    bool agree = true)
+        : m_maps(&maps), m_maxDepth(limits.maxGeometryDepth)
+    {
+        if (agree) {
+            m_references = maps.references.value(modeGeometry);
+            m_reverse = maps.reverse.value(modeGeometry);
+        }
+    }
+
+    // The places of the channels of geometry; none when they lie at their own offsets.
+    // entriesRead counts the reference entries read for it.
+    const ReferencePlaces *places(const QString &geometry, bool overwrite, qint64 *entriesRead = nullptr)
+    {
+        if (m_reverse.isEmpty())
+            return nullptr;
+        auto repeated = m_repeated.constFind(geometry);
+        if (repeated == m_repeated.constEnd())
+            repeated = m_repeated.insert(geometry, repeatedGeometry(geometry));
+        if (repeated->isEmpty())
+            return nullptr;
+        const QPair<QString, bool> kind(*repeated, overwrite);
+        auto found = m_places.constFind(kind);
+        if (found == m_places.constEnd()) {
+            const QStringList names = m_reverse.value(*repeated);
+            if (entriesRead)
+                *entriesRead += names.size();
+            found = m_places.insert(kind, referencesOf(names, m_references, *m_maps, &*repeated, overwrite));
+        }
+        return &*found;
+    }
+
+private:
+    // The geometry itself or the nearest one it lies in that the mode's geometry
+    // references; empty when none is. Looked for no further up than a tree may be
+    // deep: names given to geometries in two places can make a line of as many
+    // places as the file has geometries.
+    QString repeatedGeometry(const QString &geometry) const
+    {
+        QString at = geometry;
+        for (int level = 0; level < m_maxDepth && !at.isEmpty(); ++level) {
+            const auto names = m_reverse.constFind(at);
+            if (names != m_reverse.constEnd() && !names->isEmpty())
+                return at;
+            at = m_maps->parents.value(at);
+        }
+        return {};
+    }
+
+    const GdtfGeometryMaps *m_maps = nullptr;
+    int m_maxDepth = 0;
+    QMap<QString, QPair<QString, qint32>> m_references;
+    QMap<QString, QStringList> m_reverse;
+    QHash<QString, QString> m_repeated;  // channel geometry -> the referenced one, empty for none
+    QHash<QPair<QString, bool>, ReferencePlaces> m_places;
+};
+
 QString namesError(const GdtfLimits &limits)
 {
     return QStringLiteral("more than %1 characters of channel names on geometry references")
@@ -634,6 +722,39 @@ QString resolutionText(int bytes)
     return bytes == 1 ? QStringLiteral("1") : QStringLiteral("2");
 }
 
+// A channel set runs from its value to the next set's value, so a function's sets are
+// kept in the order of their values, whatever order the file lists them in: each one's
+// end, and the centre value between it and the next, is then its own. A set without a
+// value is read at the value of the set before it, and stays behind that set; sets of
+// one value keep the file's order. Sets from the first one on (the ones before it are
+// the fillers) that are in order already are left as they are.
+void orderSetsByValue(QList<StandAlone_ChannelSet> &sets, qsizetype first)
+{
+    QList<QPair<qint32, qsizetype>> keys;
+    keys.reserve(sets.size() - first);
+    qint32 previous = 0;
+    bool ordered = true;
+    for (qsizetype i = first; i < sets.size(); ++i) {
+        const StandAlone_ChannelSet &set = sets.at(i);
+        qint32 value = previous;
+        if (set.resolution == QLatin1String("1"))
+            value = set.value8;
+        else if (set.resolution == QLatin1String("2"))
+            value = set.value16;
+        ordered = ordered && value >= previous;
+        keys.append(qMakePair(value, i));
+        previous = value;
+    }
+    if (ordered)
+        return;
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<StandAlone_ChannelSet> inOrder = sets.mid(0, first);
+    inOrder.reserve(sets.size());
+    for (const auto &key : std::as_const(keys))
+        inOrder.append(sets.at(key.second));
+    sets = inOrder;
+}
+
 // The channel elements of the DMX mode the reader stands on.
 ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, const GdtfGeometryMaps &maps,
                              const QString &modeGeometry, const GdtfLimits &limits, GdtfRefusalLog &refusals)
@@ -680,18 +801,14 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     // name has them.
     QHash<QString, int> bytesOfName;
     // The geometry references below the mode's geometry, and where each channel
-    // geometry's channels lie on them (per geometry and kind of channel: of a break of
-    // its own, or "Overwrite"), looked up once per geometry.
+    // geometry's channels lie on them.
     // Maps of a different number of geometries do not describe one tree: no channel is
     // laid out on references then, each keeps its own offset.
     const bool mapsAgree = maps.references.size() == maps.reverse.size();
     if (!mapsAgree)
         LOG_INFO("ExtractGDTFDMX: invalid key size (geometryPtr == geometryPtr) ", maps.references.size(), " ",
                  maps.reverse.size());
-    const QMap<QString, QPair<QString, qint32>> references =
-        mapsAgree ? maps.references.value(modeGeometry) : QMap<QString, QPair<QString, qint32>>();
-    const QMap<QString, QStringList> reverse = mapsAgree ? maps.reverse.value(modeGeometry) : QMap<QString, QStringList>();
-    QHash<QPair<QString, bool>, ReferencePlaces> byGeometry;
+    ReferenceLayout layout(maps, modeGeometry, limits, mapsAgree);
     LayoutCost cost;
     // Parallel to the channels: the placing each record was put there by (0 for the
     // copies that fill the slots before a channel), so a 16-bit pair is kept only where
@@ -706,7 +823,8 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
     // geometry repeats by geometry references lies once on each of them, its offset
     // counted from the reference's break offset ("1" on a reference at 5 is slot 5), in
     // the one universe it shares with the channels of the mode's own geometry; each
-    // copy is named after its reference and numbered by its 0-based slot.
+    // copy is named after its reference and numbered by its 0-based slot. The channels
+    // of a part of the repeated geometry (a pixel's beam) are repeated with it.
     auto channelEnded = [&]() {
         const qint64 number = integer(working.channelNumber);
         if (!isSlotOffset(number)) {
@@ -718,15 +836,10 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 waitingRanges.insert(working.functions.constData(), {working.functions, ranges, std::nullopt});
             // (reference, slots its offsets move by); one unnamed at 0 off references.
             QList<QPair<QString, qint64>> places;
-            const QStringList referenceNames = reverse.value(working.geometry);
-            if (referenceNames.isEmpty()) {
+            const ReferencePlaces *found = layout.places(working.geometry, channelOverwrite);
+            if (!found) {
                 places.append(qMakePair(QString(), 0));
             } else {
-                const QPair<QString, bool> kind(working.geometry, channelOverwrite);
-                auto found = byGeometry.constFind(kind);
-                if (found == byGeometry.constEnd())
-                    found = byGeometry.insert(
-                        kind, referencesOf(referenceNames, references, maps, &working.geometry, channelOverwrite));
                 if (!found->elsewhere.isEmpty()) {
                     const auto &[reference, dmxBreak] = found->elsewhere.constFirst();
                     refusals.refuse(otherBreakChannels,
@@ -929,6 +1042,7 @@ ModeReading readModeChannels(QXmlStreamReader &reader, const WheelMap &wheels, c
                 function.sets.append(set);
             } else if (recording && isEnd(reader, QLatin1String("ChannelFunction"))) {
                 noFeatureStart = -1;
+                orderSetsByValue(function.sets, fillerSets / 2);
                 StandAlone_ChannelSet dummy;
                 dummy.name = QStringLiteral("dummy");
                 function.sets.append(dummy);
@@ -1280,7 +1394,7 @@ struct ViewEntry
 // The references each channel geometry is laid out on, per mode geometry, kept over
 // one reading: modes that share a geometry (most do) read its references once, so a
 // file of many modes over many references costs what it declares, not their product.
-using LayoutCache = QHash<QString, QHash<QPair<QString, bool>, ReferencePlaces>>;
+using LayoutCache = QHash<QString, ReferenceLayout>;
 
 // cost counts the channel positions laid out on geometry references, and their names,
 // over the whole reading; past its limits the reading ends with an error.
@@ -1296,9 +1410,9 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
     result.modeDescriptions.insert(name.toUpper(), description);
     view.modeGeometries.insert(name.toUpper(), geometry);
 
-    const auto reverse = result.geometries.reverse.value(geometry);
-    const auto references = result.geometries.references.value(geometry);
-    QHash<QPair<QString, bool>, ReferencePlaces> &byGeometry = layouts[geometry];
+    auto layout = layouts.find(geometry);
+    if (layout == layouts.end())
+        layout = layouts.insert(geometry, ReferenceLayout(result.geometries, geometry, limits));
     QMap<qint64, ViewEntry> entries;
     auto padded = [](qint64 key) { return QStringLiteral("%1").arg(key, 3, 10, QLatin1Char('0')); };
     while (nextDmxChannel(reader)) {
@@ -1347,16 +1461,11 @@ void readViewMode(QXmlStreamReader &reader, GdtfDescriptionReader::ViewReading &
         const qint64 coarse = offsets.coarse.toLongLong();
         // Its bytes lie where its coarse one lies, in the order the file gives them.
         const qint64 above = offsets.highest - coarse;
-        if (reverse.value(channelGeometry).isEmpty()) {
+        const ReferencePlaces *found =
+            layout->places(channelGeometry, isOverwrite(dmxBreak), &result.referenceEntriesRead);
+        if (!found) {
             entries.insert(coarse, {padded(coarse), original, coarse + above});
             continue;
-        }
-        const QPair<QString, bool> kind(channelGeometry, isOverwrite(dmxBreak));
-        auto found = byGeometry.constFind(kind);
-        if (found == byGeometry.constEnd()) {
-            const QStringList names = reverse.value(channelGeometry);
-            result.referenceEntriesRead += names.size();
-            found = byGeometry.insert(kind, referencesOf(names, references, result.geometries, nullptr, kind.second));
         }
         if (!found->elsewhere.isEmpty()) {
             const auto &[reference, otherBreak] = found->elsewhere.constFirst();
@@ -1516,7 +1625,7 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
     while (more(reader)) {
         next(reader);
         if (reader.isStartElement()) {
-            if (reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) {
+            if (isGeometryKind(reader.name())) {
                 if (open.size() >= limits.maxGeometryDepth) {
                     reader.raiseError(QStringLiteral("geometries nested deeper than %1").arg(limits.maxGeometryDepth));
                     break;
@@ -1526,8 +1635,8 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
                     break;
                 }
                 const QString name = attribute(reader, QLatin1String("Name"));
+                maps.appendGeometry(name, open.isEmpty() ? QString() : open.constLast());
                 open.append(name);
-                maps.appendGeometry(name);
             } else if (reader.name() == QLatin1String("GeometryReference")) {
                 if (++references > limits.maxGeometryReferences) {
                     reader.raiseError(
@@ -1574,7 +1683,7 @@ GdtfGeometryMaps GdtfDescriptionReader::readGeometries(QXmlStreamReader &reader,
         } else if (reader.isEndElement()) {
             if (reader.name() == QLatin1String("Geometries"))
                 break;
-            if ((reader.name() == QLatin1String("Geometry") || reader.name() == QLatin1String("Axis")) && !open.isEmpty())
+            if (isGeometryKind(reader.name()) && !open.isEmpty())
                 open.removeLast();
             else if (reader.name() == QLatin1String("GeometryReference")) {
                 if (referenceOnOther && !referenceOnFirst && !reference.isEmpty()) {
@@ -1731,6 +1840,7 @@ GdtfDescriptionReader::ViewReading GdtfDescriptionReader::readView(const QString
             continue;
         if (reader.name() == QLatin1String("FixtureType")) {
             result.fixtureTypeName = attribute(reader, QLatin1String("Name"));
+            result.fixtureTypeLongName = attribute(reader, QLatin1String("LongName"));
         } else if (reader.name() == QLatin1String("Wheel")) {
             const Wheel wheel = readWheel(reader, folder, wheelCount, limits, refusals);
             QStringList names;

@@ -33,7 +33,9 @@ class QXmlStreamReader;
 // a channel of another "DMXBreak" takes no slot of it, and a geometry reference lays
 // its channels out at its first break-1 offset (one whose breaks all lie elsewhere lays
 // out none), its channels whose "DMXBreak" is "Overwrite" at its last break, which may
-// be another input's; what lies elsewhere is told as left out. A channel's offset on a
+// be another input's; what lies elsewhere is told as left out. A reference repeats the
+// channels of the geometry it names and of every part of it (a pixel's beam), and
+// geometries of every kind of the format may hold references. A channel's offset on a
 // reference counts from the break's offset ("1" on a reference at 5 is slot 5), and its
 // copies share the one universe with the channels of the mode's own geometry: the
 // mode's records are one per slot, record k for slot k + 1. A channel whose "Offset"
@@ -77,6 +79,7 @@ public:
         gdtfModelViewStruct view;
         GdtfGeometryMaps geometries;
         QString fixtureTypeName;
+        QString fixtureTypeLongName;  // its "LongName"
         bool hasRdm = false;      // an FTRDM element was read
         QString manufacturerId;   // its "ManufacturerID" text
         // upper-cased mode name -> "Description"

@@ -1,7 +1,9 @@
 #include "gdtf/GdtfGeometryMaps.h"
 
-void GdtfGeometryMaps::appendGeometry(const QString &geometry)
+void GdtfGeometryMaps::appendGeometry(const QString &geometry, const QString &parent)
 {
+    if (!parents.contains(geometry))
+        parents.insert(geometry, parent);
     references[geometry].insert(QString(), qMakePair(QString(), 0));
     reverse[geometry].insert(QString(), QStringList());
 }

@@ -25,8 +25,13 @@ struct GdtfGeometryMaps
     // outside the universe is 0): the break and offset its referenced geometry's
     // channels whose "DMXBreak" is "Overwrite" are laid out on.
     QMap<QString, QPair<QString, qint32>> overwriteBreaks;
+    // geometry -> the geometry it lies in, empty for one at the top of the tree: the
+    // parts of a referenced geometry are repeated with it. A name given to more than
+    // one geometry keeps the place where it was first given; a geometry is first named
+    // after the one it lies in, so going up from any of them never comes back round.
+    QMap<QString, QString> parents;
 
-    void appendGeometry(const QString &geometry);
+    void appendGeometry(const QString &geometry, const QString &parent = {});
     void appendGeometryRef(const QString &geometry, const QString &referencedGeometry, const QString &referenceName);
     void appendGeometryRefOffset(const QString &geometry, const QString &referenceName, qint32 breakOffset);
 

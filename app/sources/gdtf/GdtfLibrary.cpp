@@ -141,15 +141,38 @@ QString GdtfLibrary::convertedFolder()
     return gdtfFolder() + QStringLiteral("/Converted");
 }
 
+namespace {
+// The fixture name and range a fixture key gives: "Beam_Wash-2" is the fixture
+// "Beam Wash-2" of the range "Beam".
+GdtfLibrary::FolderNames namesOfFixture(const QString &fixtureKey, const QString &version)
+{
+    GdtfLibrary::FolderNames names;
+    names.fixtureKey = fixtureKey;
+    names.version = version;
+    names.fixtureName = QString(fixtureKey).replace(QLatin1Char('_'), QLatin1Char(' '));
+    names.range = fixtureKey.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    return names;
+}
+} // namespace
+
 GdtfLibrary::FolderNames GdtfLibrary::namesOf(const QString &folderName)
 {
     const QStringList parts = folderName.split(QLatin1Char('@'));
-    FolderNames names;
-    names.fixtureKey = parts.value(1);
-    names.version = parts.value(2);
-    names.fixtureName = QString(names.fixtureKey).replace(QLatin1Char('_'), QLatin1Char(' '));
-    names.range = names.fixtureKey.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
-    return names;
+    return namesOfFixture(parts.value(1), parts.value(2));
+}
+
+GdtfLibrary::FolderNames GdtfLibrary::listedNames(const QString &folderName, const QString &typeName,
+                                                  const QString &longName)
+{
+    const QStringList parts = folderName.split(QLatin1Char('@'));
+    if (parts.size() >= 3 && !parts.at(1).isEmpty())
+        return namesOf(folderName);
+    QString fixture = typeName.simplified();
+    if (fixture.isEmpty())
+        fixture = longName.simplified();
+    if (fixture.isEmpty())
+        fixture = folderName;
+    return namesOfFixture(fixture.replace(QLatin1Char(' '), QLatin1Char('_')), folderName);
 }
 
 QString GdtfLibrary::normalizeHex(const QString &hex)
@@ -533,18 +556,23 @@ void GdtfLibrary::doUnloadFile(const QString &stem)
     const QSet<QString> archives = m_unpackRefusedOf.value(stem);
     for (const QString &archive : archives)
         setUnpackRefused(archive, QString());
-    if (stem.split(QLatin1Char('@')).size() < 3)
+    // A name that gives no fixture is gone with nothing, unless the library lists it
+    // by its description.
+    if (stem.split(QLatin1Char('@')).size() < 3 && !m_listedAs.contains(stem))
         return;
     // The folder is gone: fixtures must not stay linked to it, nor the fixture table
     // show its pictures and modes, whether or not the library lists it.
     m_viewMaps.drop(stem);
     GdtfModeCache::instance().forget(convertedFolder() + QLatin1Char('/') + stem);
     const bool unlinked = unlinkFolders({convertedFolder() + QLatin1Char('/') + stem});
-    const FolderNames names = namesOf(stem);
-    const bool listed = dropFile(m_library, names);
     // The search's own copy goes along at once: the viewer never shows a file that is gone.
-    if (m_filterActive)
-        dropFile(m_filtered, names);
+    bool listed = dropListing(stem);
+    if (!listed) {
+        const FolderNames names = namesOf(stem);
+        listed = dropFile(m_library, names);
+        if (m_filterActive)
+            dropFile(m_filtered, names);
+    }
     countFiles();
     refreshLater(listed, unlinked);
 }
@@ -569,6 +597,19 @@ bool GdtfLibrary::dropFile(Library &library, const FolderNames &names)
     }
     if (entry.versions.isEmpty() && entry.files.isEmpty())
         library.erase(range);
+    return true;
+}
+
+bool GdtfLibrary::dropListing(const QString &name)
+{
+    const auto listed = m_listedAs.constFind(name);
+    if (listed == m_listedAs.constEnd())
+        return false;
+    const FolderNames names = *listed;
+    m_listedAs.erase(listed);
+    dropFile(m_library, names);
+    if (m_filterActive)
+        dropFile(m_filtered, names);
     return true;
 }
 
@@ -681,10 +722,7 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
         // The folder no longer holds what an earlier reading listed (a sync unpacked a
         // new archive over it): the library stops listing it, as reading all the
         // folders afresh would.
-        const FolderNames names = namesOf(reading.name);
-        dropFile(m_library, names);
-        if (m_filterActive)
-            dropFile(m_filtered, names);
+        dropListing(reading.name);
         return;
     }
     setRefused(m_readRefused, reading.name, QString());
@@ -692,7 +730,11 @@ void GdtfLibrary::applyReading(const FolderReading &reading, bool isSelected)
     if (!view.leftOut.isEmpty())
         LOG_WARN("GDTF file partly read:", LineText::escaped(reading.name), LineText::escaped(view.leftOut));
     setPartlyRead(reading.name, view.leftOut);
-    const FolderNames names = namesOf(reading.name);
+    const FolderNames names = listedNames(reading.name, view.fixtureTypeName, view.fixtureTypeLongName);
+    // Read again, its description may name it otherwise: it leaves its earlier place.
+    if (m_listedAs.value(reading.name, names) != names)
+        dropListing(reading.name);
+    m_listedAs.insert(reading.name, names);
     RangeEntry &entry = m_library[names.range];
     insertName(entry.fixtureNames, names.fixtureName);
     insertVersion(entry.versions[names.fixtureName], names.version);
@@ -768,6 +810,7 @@ void GdtfLibrary::loadFile(QString file)
 void GdtfLibrary::applyLibrary(const QList<FolderReading> &readings)
 {
     m_library.clear();
+    m_listedAs.clear();
     m_filtered.clear();
     // What the folders read now give is all the maps hold.
     m_viewMaps.clear();

@@ -102,8 +102,20 @@ public:
         QString version;
         QString fixtureName;
         QString range;
+
+        bool operator==(const FolderNames &other) const = default;
     };
     static FolderNames namesOf(const QString &folderName);
+    // The names the library lists a converted folder under. A folder named after the
+    // pattern "Maker@Fixture@Revision" (three "@" parts or more, the fixture's not
+    // empty) is listed under the names its name gives (namesOf). One named otherwise
+    // would have no fixture and no range: it is listed under the fixture type's name its
+    // description gives ("Name", else "LongName", else the folder's own name), taken as
+    // a fixture key with its blanks written "_" ("Beam Wash-2" is the fixture "Beam
+    // Wash-2" of the range "Beam"), and the folder's name as its version, so that two
+    // such files of one fixture are listed side by side. The maker's part of a name is
+    // not listed.
+    static FolderNames listedNames(const QString &folderName, const QString &typeName, const QString &longName);
 
     // "0x" and at least four upper-case hexadecimal digits of the number the text
     // reads as (base from its prefix); empty for 0 or an unreadable text.
@@ -254,6 +266,9 @@ private:
     // Takes one file out of a library by range, fixture and version; false when its
     // range is not there.
     static bool dropFile(Library &library, const FolderNames &names);
+    // Takes a converted folder out of the library (and the search's copy) under the
+    // names it is listed by; false when it is not listed.
+    bool dropListing(const QString &name);
     // After a file came (a view handled) or went (an unload): the viewer's lists and
     // selection (view) and the fixture table's links (relink) are refreshed once, on the
     // next turn of the event loop, for all the files a sync brings or takes away in one
@@ -324,6 +339,10 @@ private:
     QHash<QString, QSet<QString>> m_importRefused;
 
     Library m_library;
+    // Converted folder name -> the names m_library lists it under: a folder named
+    // otherwise than "Maker@Fixture@Revision" is listed by its description, which may
+    // name it otherwise when it is read again, and is gone when it is unloaded.
+    QHash<QString, FolderNames> m_listedAs;
     Library m_filtered;
     bool m_filterActive = false;
     QString m_searchText;  // the search in force, rerun when the library changes

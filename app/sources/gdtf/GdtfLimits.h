@@ -44,9 +44,9 @@ struct GdtfLimits
     // caps keep a hostile file from costing more than a small multiple of its size.
     // Geometry nesting depth.
     int maxGeometryDepth = 64;
-    // "Geometry" and "Axis" elements. Each is filed in both geometry maps, a few hundred
-    // bytes for a tag of two dozen; real fixtures have some dozens, a pixel-mapped one
-    // some thousands.
+    // Geometries of every kind ("Geometry", "Axis", "Beam", "Display" …). Each is filed
+    // in both geometry maps, a few hundred bytes for a tag of two dozen; real fixtures
+    // have some dozens, a pixel-mapped one some thousands.
     int maxGeometries = 20000;
     // "GeometryReference" elements.
     int maxGeometryReferences = 20000;
