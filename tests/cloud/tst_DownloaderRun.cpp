@@ -2075,6 +2075,12 @@ private slots:
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
+            // An answer that states no length, its connection closed in order before the
+            // document's end (a proxy on the way streaming it on): the manifest or list is
+            // told as cut short, as one short of its stated length, never read in part.
+            if (!package)
+                QTest::addRow("%s closed early, no length stated", qPrintable(target.first))
+                    << target.second << int(BlobFaultProxy::Fault::NoLength) << 0 << cut;
             // A server that takes the request and never answers: told as that, with what
             // the run was waiting for, not as a vague error. The manifest ends the run; a
             // list or package is that item's failure, and the run goes on.
@@ -2103,6 +2109,7 @@ private slots:
         rule.contains = target.toUtf8();
         rule.fault = BlobFaultProxy::Fault(fault);
         rule.status = status;
+        rule.unstatedCutAfter = 100; // NoLength: before the end of the manifest and the list
         if (status == 200) {
             rule.errorCode.clear();
             rule.headers = "Content-Type: text/html\r\n";

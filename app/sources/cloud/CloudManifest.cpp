@@ -92,6 +92,16 @@ bool CloudManifest::wellFormed(const QByteArray &document)
     return !reader.hasError() && revision;
 }
 
+bool CloudManifest::endsEarly(const QByteArray &document)
+{
+    if (!UntrustedXml::shapeRefusal(document).isEmpty())
+        return false;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd())
+        UntrustedXml::readNext(reader);
+    return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+}
+
 QString CloudManifest::nameOf(const QString &url)
 {
     // The query (an access token) and a fragment are no part of the blob's name.

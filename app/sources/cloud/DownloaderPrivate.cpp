@@ -199,6 +199,24 @@ bool answerIntact(const QNetworkReply *reply, qint64 received, const QByteArray 
     return stated.isEmpty() || QByteArray::fromBase64(stated) == md5;
 }
 
+// Whether the answer marks its own end: a stated length, chunks or an HTTP/2 stream (one
+// cut before that end fails as a transfer error). Any other answer ends with its
+// connection, and a connection cut in the middle of it ends it the same way.
+bool answerEndFramed(const QNetworkReply *reply)
+{
+    return reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+        || reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
+        || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+}
+
+// Whether a JSON text stops before its document does: what an answer cut short leaves.
+bool jsonRunsOut(const QByteArray &text)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    return error.error != QJsonParseError::NoError && error.offset >= text.size();
+}
+
 // The library tokens of listed entries (key -> entry text), for one removeAll.
 template <class Token, class Extract>
 QMap<QString, Token> tokensOfListed(const QMap<QString, QString> &listed, Extract extract)
@@ -1492,12 +1510,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             skipPackage(library, key, PackageDamagedText + key);
             return;
         }
-        // Chunks and HTTP/2 streams mark their own end (one cut before it fails as a
-        // transfer error), so only an answer that ends with its connection is in doubt.
-        const bool framedEnd = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
-            || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-        if (!framedEnd && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
-            && reply->rawHeader("Content-MD5").isEmpty()) {
+        // Only an answer that ends with its connection is in doubt.
+        if (!answerEndFramed(reply) && reply->rawHeader("Content-MD5").isEmpty()) {
             // Nothing tells this end from a cut: a package cut short is never stored as
             // whole. The next run asks for it again.
             LOG_CRITICAL("Package answer with neither length nor checksum, not taken:", AccessToken::hidden(reply->url()),
@@ -1537,7 +1551,26 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
     }
     // A manifest or list that is not whole is refused as malformed: a list cut short
     // must never read as the cloud's whole library.
-    if (!answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5))) {
+    const bool intact = answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5));
+    // An answer that states no length ended with its connection before the document's
+    // end (its checksum does not match, or its text stops inside the document): the
+    // transfer was cut short on the way, which is told as such, as a cut the network
+    // reports is, not as a document the cloud holds broken. Nothing of it is read.
+    if (phase == Phase::Manifest && !answerEndFramed(reply) && (!intact || CloudManifest::endsEarly(m_buffer))) {
+        LOG_CRITICAL("Cloud manifest answer ended before the manifest:", AccessToken::hidden(reply->url()),
+                     m_buffer.size(), "bytes");
+        endRunWithError(BrokeOffText);
+        return;
+    }
+    if (phase == Phase::List && !answerEndFramed(reply) && (!intact || jsonRunsOut(m_buffer))) {
+        // That list's failure: the libraries after it are still reached.
+        LOG_CRITICAL("Cloud list answer ended before the list:", AccessToken::hidden(reply->url()), m_buffer.size(),
+                     "bytes");
+        releaseReply();
+        listUnavailable(library, ListCutText + QLatin1String(Facts[library].status));
+        return;
+    }
+    if (!intact) {
         LOG_CRITICAL("Cloud document arrived incomplete:", AccessToken::hidden(reply->url()));
         m_buffer.clear();
     }
