@@ -823,6 +823,14 @@ private slots:
             << "FirmwareEntries.json" << "" << "old notify";
         QTest::newRow("URL with a fragment") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json#top\"/></Q>")
                                              << "https://h/c/F.json#top" << "F.json" << "" << "old notify";
+        // The name ends at the first "?" or "#", whichever comes first: a "/" after it is
+        // no folder of the blob's.
+        QTest::newRow("URL with a fragment holding a slash and a question mark")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json#a/b?c\"/></Q>")
+            << "https://h/c/F.json#a/b?c" << "F.json" << "" << "old notify";
+        QTest::newRow("URL with a query holding a slash and a fragment")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json?a=/b#c/d\"/></Q>")
+            << "https://h/c/F.json?a=/b#c/d" << "F.json" << "" << "old notify";
         QTest::newRow("no revision keeps earlier values") << QByteArray("<Q/>") << "https://old/FirmwareEntries.json"
                                                           << "FirmwareEntries.json" << "oldG" << "old notify";
     }
