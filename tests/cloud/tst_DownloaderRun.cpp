@@ -26,6 +26,9 @@
 #include "cloud/SharedKeySigner.h"
 #include "cloud/latestVersionResolver.h"
 #include "library/FwFilehandler.h"
+#include "library/LibraryHandler.h"
+#include "library/Range.h"
+#include "library/Series.h"
 #include "library/PfFileHandler.h"
 #include "main/Controller.h"
 #include "library/TfFilehandler.h"
@@ -1313,6 +1316,144 @@ private slots:
         QJsonObject root;
         QVERIFY(FileLoader::loadJsonObject(index, root));
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
+    }
+
+    // Several packages left the cloud in one list; some of them cannot be deleted (their
+    // file marked immutable, or their folder closed to writes, which holds for root
+    // too). The user is told of each package that stayed, by name, once; each of them
+    // stays listed as it was, and the library's list (index and tree) then shows
+    // exactly the packages on disk: the ones that went are in neither.
+    void packagesThatStayAreEachToldAndListed_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QList<int>>("held");   // of keys, those whose file is made immutable
+        QTest::addColumn<QString>("closedFolder"); // a folder closed to writes (below the library root); empty: none
+        QTest::newRow("firmware, files held")
+            << "firmwarefiles"
+            << QStringList{"S_F_1.0.TovrekFirmware", "S_F_2.0.TovrekFirmware", "S_F_3.0.TovrekFirmware", "S_F_4.0.TovrekFirmware"}
+            << QStringList{"/S/F/1.0", "/S/F/2.0", "/S/F/3.0", "/S/F/4.0"} << QList<int>{0, 2} << QString();
+        QTest::newRow("firmware, one version folder closed")
+            << "firmwarefiles"
+            << QStringList{"S_F_1.0.TovrekFirmware", "S_F_2.0.TovrekFirmware", "S_F_3.0.TovrekFirmware"}
+            << QStringList{"/S/F/1.0", "/S/F/2.0", "/S/F/3.0"} << QList<int>{} << "/S/F/2.0";
+        QTest::newRow("fixture files, files held")
+            << "fixturefiles"
+            << QStringList{"F_1.0.TovrekFixture", "F_2.0.TovrekFixture", "F_3.0.TovrekFixture", "F_4.0.TovrekFixture"}
+            << QStringList{"/S/F", "/S/F", "/S/F", "/S/F"} << QList<int>{1, 3} << QString();
+        QTest::newRow("fixture files, their folder closed")
+            << "fixturefiles" << QStringList{"F_1.0.TovrekFixture", "F_2.0.TovrekFixture", "G_1.0.TovrekFixture"}
+            << QStringList{"/S/F", "/S/F", "/S/G"} << QList<int>{} << "/S/F";
+        QTest::newRow("parts finder, files held")
+            << "partsfinderfiles"
+            << QStringList{"R_P_C1.TovrekPartsFinder", "R_P_C2.TovrekPartsFinder", "R_P_C3.TovrekPartsFinder"}
+            << QStringList{"/R/P/C1", "/R/P/C2", "/R/P/C3"} << QList<int>{0, 2} << QString();
+    }
+    void packagesThatStayAreEachToldAndListed()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, paths);
+        QFETCH(QList<int>, held);
+        QFETCH(QString, closedFolder);
+        const LibraryPaths::Library library = listKey == "firmwarefiles" ? LibraryPaths::Library::Firmware
+            : listKey == "fixturefiles"                                   ? LibraryPaths::Library::Fixture
+                                                                          : LibraryPaths::Library::PartsFinder;
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        // The merge marked every one of them NONE: the cloud lists none of them any more.
+        QJsonObject entries;
+        for (int i = 0; i < keys.size(); ++i)
+            entries.insert(keys.at(i), listKey == "firmwarefiles" ? fwEntry(paths.at(i), Enums::NONE)
+                                           : listKey == "fixturefiles" ? fixEntry(paths.at(i), Enums::NONE)
+                                                                       : pfEntry(paths.at(i), Enums::NONE));
+        const QString index = LibraryPaths::indexFile(library);
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, entries}}));
+        const QString root = LibraryPaths::downloadedRoot(library);
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY(FileLoader::writeBufToFile(root + paths.at(i) + "/" + keys.at(i), "package"));
+        LibraryHandler *handler = listKey == "firmwarefiles" ? static_cast<LibraryHandler *>(FwFilehandler::getInstance())
+            : listKey == "fixturefiles" ? static_cast<LibraryHandler *>(TfFilehandler::getInstance())
+                                        : static_cast<LibraryHandler *>(PfFileHandler::getInstance());
+        handler->updateCloudModel();
+        // The keys the library's tree lists.
+        const auto treeKeys = [&] {
+            QStringList listed;
+            if (pending == DownloaderPrivate::PartsFinder) {
+                for (const Range &range : PfFileHandler::getInstance()->ranges())
+                    for (const PfProductEntry &product : range.products)
+                        for (const PfComponentEntry &component : product.components)
+                            listed.append(component.key);
+            } else {
+                const QList<Series> tree = pending == DownloaderPrivate::Firmware
+                    ? FwFilehandler::getInstance()->seriesList()
+                    : TfFilehandler::getInstance()->seriesList();
+                for (const Series &series : tree)
+                    for (const SeriesFixture &fixture : series.fixtures)
+                        for (const FixtureVersion &version : fixture.versions)
+                            if (!version.key.isEmpty())
+                                listed.append(version.key);
+            }
+            listed.sort();
+            return listed;
+        };
+        QCOMPARE(treeKeys(), keys);
+
+        QStringList lockedFiles;
+        for (int i : held)
+            lockedFiles.append(root + paths.at(i) + "/" + keys.at(i));
+        for (const QString &file : std::as_const(lockedFiles))
+            if (!TestEnvironment::setImmutable(file, true))
+                QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+        bool closed = false;
+        auto restore = qScopeGuard([&] {
+            for (const QString &file : std::as_const(lockedFiles))
+                TestEnvironment::setImmutable(file, false);
+            if (closed)
+                TestEnvironment::setFolderWritable(root + closedFolder, true);
+        });
+        if (!closedFolder.isEmpty()) {
+            closed = TestEnvironment::setFolderWritable(root + closedFolder, false);
+            if (!closed)
+                QSKIP("writes into a folder cannot be stopped here");
+        }
+
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + keys.first(), entries.value(keys.first())}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
+        QCOMPARE(worker.toRemove(pending).keys(), keys);
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        QVERIFY(worker.deleteOldEntries(listKey));
+
+        // What stayed on disk, each told once by name, in key order.
+        QStringList onDisk;
+        QStringList told;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (QFile::exists(root + paths.at(i) + "/" + keys.at(i))) {
+                onDisk.append(keys.at(i));
+                told.append("Package file could not be removed: " + keys.at(i));
+            }
+        }
+        QVERIFY(!onDisk.isEmpty());
+        QVERIFY(onDisk.size() < keys.size() || !closedFolder.isEmpty());
+        QStringList reported;
+        for (const QList<QVariant> &error : std::as_const(errors))
+            reported.append(error.first().toString());
+        QCOMPARE(reported, told);
+        QJsonObject stored;
+        QVERIFY(FileLoader::loadJsonObject(index, stored));
+        const QJsonObject listed = stored.value(listKey).toObject();
+        QCOMPARE(listed.keys(), onDisk);
+        for (const QString &key : std::as_const(onDisk))
+            QCOMPARE(listed.value(key), entries.value(key));
+        QCOMPARE(treeKeys(), onDisk);
+        // Read again from the index, the library lists the same.
+        handler->updateCloudModel();
+        QCOMPARE(treeKeys(), onDisk);
     }
 
     // Two packages left the cloud: one goes, the other stays on disk (its folder a link
