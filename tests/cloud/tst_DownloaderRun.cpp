@@ -129,6 +129,7 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
                 && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list names several mapping files, none of them taken: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud transfer too slow: "))
                 && !(errors.at(i).startsWith(QLatin1String("No answer from the library server within "))
                      && !errors.at(i).endsWith(QLatin1String(": library manifest"))))
@@ -245,6 +246,30 @@ class TestDownloaderRun : public QObject
     static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
     {
         return QTest::qWaitFor([&] { return recorder.complete() || recorder.endedWithError(errorsBefore); }, 60000);
+    }
+
+    // A worker whose first run against the cloud of putCloud completed, both sync modes
+    // "Auto-Download All": the cloud's mapping file lies downloaded in the library.
+    struct SyncedWorker {
+        std::unique_ptr<DownloaderPrivate> worker;
+        std::unique_ptr<RunRecorder> recorder;
+    };
+    void syncWithMapping(SyncedWorker &synced)
+    {
+        setModes("Auto-Download All", "Auto-Download All");
+        synced.worker = makeWorker(m_emulator.endpoint());
+        synced.recorder = std::make_unique<RunRecorder>(synced.worker.get());
+        QVERIFY(waitRunEnd(*synced.recorder));
+        QVERIFY(synced.recorder->complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+    }
+    // Asks the worker for another run (a new or an entire sync) and waits for its end.
+    static void runAgain(SyncedWorker &synced, void (DownloaderPrivate::*asked)())
+    {
+        synced.recorder->statuses.clear();
+        synced.recorder->errors.clear();
+        emit(synced.worker.get()->*asked)();
+        QVERIFY(waitRunEnd(*synced.recorder));
     }
 
 private slots:
@@ -760,6 +785,20 @@ private slots:
                                                  << QStringList() << false;
         QTest::newRow("the index a nameless text") << QStringList{""} << QStringList{"C.xml|1"} << QStringList{"C.xml"} << c
                                                    << QStringList() << true;
+        // A cloud that names several files does not say which is current: none of them
+        // is added or fetched, and the index's files stay as they are, the current one
+        // (downloaded) and one listed before alike; none is marked as gone.
+        const QByteArray several = R"(["A.xml|1", "B.xml|1"])";
+        QTest::newRow("several, the index's current file another")
+            << QStringList{"C.xml|2"} << QStringList{"C.xml|2"} << QStringList() << several << QStringList() << true;
+        QTest::newRow("several, the index listing others")
+            << QStringList{"X.xml|1", "C.xml|2"} << QStringList{"X.xml|1", "C.xml|2"} << QStringList() << several
+            << QStringList() << false;
+        QTest::newRow("several, the index listing one of them")
+            << QStringList{"A.xml|2", "Z.xml|1"} << QStringList{"A.xml|2", "Z.xml|1"} << QStringList() << several
+            << QStringList() << false;
+        QTest::newRow("several, first run") << QStringList() << QStringList() << QStringList() << several
+                                            << QStringList() << false;
     }
     void mappingMergeWritesEachFileOnce()
     {
@@ -2820,13 +2859,12 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         QFETCH(QByteArray, member);
         QFETCH(bool, removed);
-        setModes("Auto-Download All", "Auto-Download All");
-        auto worker = makeWorker(m_emulator.endpoint());
-        RunRecorder recorder(worker.get());
-        QVERIFY(waitRunEnd(recorder));
-        QVERIFY(recorder.complete());
+        SyncedWorker synced;
+        syncWithMapping(synced);
+        if (QTest::currentTestFailed())
+            return;
+        RunRecorder &recorder = *synced.recorder;
         const QString downloaded = dataPath("Tovrek_Fixtures/Map.xml");
-        QCOMPARE(fileBytes(downloaded), QByteArray("<map/>"));
         const QString index = LibraryPaths::indexFolder() + "/FixtureEntries.json";
         const QString mine = LibraryPaths::localRoot(LibraryPaths::Library::Fixture) + "/Mine.xml";
         QVERIFY(FileLoader::writeBufToFile(mine, "<mine/>"));
@@ -2841,9 +2879,7 @@ private slots:
         if (!member.isEmpty())
             list.insert("parametermappingfile", QJsonDocument::fromJson("[" + member + "]").array().first());
         QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
-        recorder.statuses.clear();
-        emit worker->newCloudsync();
-        QVERIFY(waitRunEnd(recorder));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
         QVERIFY(FileLoader::loadJsonObject(index, root));
@@ -2858,6 +2894,70 @@ private slots:
         }
         QCOMPARE(fileBytes(mine), QByteArray("<mine/>"));
         QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+    }
+
+    // The cloud's list comes to name several mapping files at once: it does not say which
+    // of them is the current one. The user is told which files were not taken; the
+    // mapping file this machine has stays, on disk and as the library's current one, and
+    // the fixture files still come; an entire sync takes none of them either. Once the
+    // list names one file again, the next sync takes it in place of the old one.
+    void cloudNamesSeveralMappingFiles()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        SyncedWorker synced;
+        syncWithMapping(synced);
+        if (QTest::currentTestFailed())
+            return;
+        RunRecorder &recorder = *synced.recorder;
+        const QString current = dataPath("Tovrek_Fixtures/Map.xml");
+        const QString index = LibraryPaths::indexFolder() + "/FixtureEntries.json";
+
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/New1.xml", "<new1/>"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/New2.xml", "<new2/>"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/S/F/F_2.0.TovrekFixture", "fixture 2.0"));
+        QJsonObject list{{"fixturefiles", QJsonObject{{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)},
+                                                      {"F_2.0.TovrekFixture", fixEntry("/S/F", 1)}}},
+                         {"Last-Modified", "Sun, 13 Dec 2026 10:00:00 GMT"},
+                         {"parametermappingfile", QJsonArray{"New1.xml|1", "New2.xml|1"}}};
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
+        const QString told = "Cloud list names several mapping files, none of them taken: New1.xml, New2.xml";
+        QCOMPARE(recorder.errors,
+                 (QStringList{told, "Synchronization Incomplete: " + told
+                                        + outcomeLines("FIRMWARE: 0/0 brought in",
+                                                       "FIXTURE: 1/3 brought in; failed: New1.xml, New2.xml",
+                                                       "GDTF: 0/0 brought in", "PARTSFINDER: 0/0 brought in")}));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(current), QByteArray("<map/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New2.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_2.0.TovrekFixture")), QByteArray("fixture 2.0"));
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("Map.xml|2"));
+        QCOMPARE(TfFilehandler::getInstance()->getFixToken("Map.xml").fileSource, qint32(Enums::DOWNLOADED));
+        QVERIFY(TfFilehandler::getInstance()->getFixToken("New1.xml").key.isEmpty());
+        // An entire sync, which fetches every package again, takes none of them either.
+        runAgain(synced, &DownloaderPrivate::entireCloudsync);
+        QCOMPARE(recorder.errors.value(0), told);
+        QVERIFY(recorder.errors.last().startsWith("Synchronization Incomplete: " + told + "\n"));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(current), QByteArray("<map/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New2.xml")), QByteArray("<absent>"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("Map.xml|2"));
+
+        list.insert("parametermappingfile", "New1.xml|1");
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<new1/>"));
+        QCOMPARE(fileBytes(current), QByteArray("<absent>"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("New1.xml|2"));
     }
 
     // A manual download while idle fetches that package and ends after the firmware; an

@@ -138,6 +138,10 @@ const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
 // the other lists: "Cloud access refused" with what it refused and the service's code.
 const QString BeyondReachText = QStringLiteral(" (not readable with the sync's access: %1)");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
+// The cloud's list names one current mapping file; one that names several does not say
+// which of them the library is to use. None of them is fetched or added, and none the
+// library has is marked as gone because of it: its current one stays.
+const QString SeveralMappingsText = QStringLiteral("Cloud list names several mapping files, none of them taken: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
 // access (a wrong signature or key), or an access it takes as good not reaching the
@@ -348,6 +352,25 @@ QStringList mappingTexts(const QJsonValue &value)
 bool plainCloudName(const QString &name)
 {
     return LibraryPaths::isPlainName(name) && !CloudText::breaksLine(name);
+}
+
+// The file names of a cloud mapping value that names several files the library could
+// take (an array of more than one plain name), in their order; empty for one that names
+// one such file or none. A name that cannot be a file name is refused on its own.
+QStringList severalMappingNames(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return {};
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &text : mappingTexts(value)) {
+        const QString name = TfFilehandler::mappingTokenFromEntry(text).key;
+        if (plainCloudName(name) && !seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names.size() > 1 ? names : QStringList();
 }
 
 // Whether a cloud entry can be taken in: a plain key, an entry path of plain names (for
@@ -1670,6 +1693,19 @@ void DownloaderPrivate::listArrived(int library)
             ++m_failedInList;
             reportFailure(EntryRefusedText + it.key());
         }
+        // Mapping files that cannot be taken as the current one are told, each counted
+        // as not brought in: the run does not end as complete with the library not in
+        // step with its list.
+        const QStringList several =
+            library == Fixture ? severalMappingNames(document.object().value(MappingKey)) : QStringList();
+        for (const QString &name : several) {
+            m_outcome.added(library, name);
+            m_outcome.failed(library, name);
+            ++m_addCount;
+            ++m_failedInList;
+        }
+        if (!several.isEmpty())
+            reportFailure(SeveralMappingsText + several.join(QStringLiteral(", ")));
         LOG_INFO(" add count : ", key, m_addCount);
     }
     m_buffer.clear();
@@ -2144,6 +2180,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // First run: the cleaned cloud list becomes the local index.
             local = cloud;
             local.insert(fileType, cloudList);
+            if (!severalMappingNames(local.value(MappingKey)).isEmpty())
+                local.remove(MappingKey); // none of them is taken
             if (local.contains(MappingKey)) {
                 const QJsonValue mapping = safeMapping(local.value(MappingKey));
                 if (mapping.isUndefined())
@@ -2207,8 +2245,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             local.insert(fileType, entries);
             // A list without the member says nothing of mapping files (every writer puts
             // it in, null when the cloud has none): the index's mapping files stay as
-            // they are. null, [] and "" name none.
-            if (library == Fixture && cloud.contains(MappingKey)) {
+            // they are. null, [] and "" name none. A list that names several does not say
+            // which one is current: it changes none of them either.
+            if (library == Fixture && cloud.contains(MappingKey)
+                && severalMappingNames(cloud.value(MappingKey)).isEmpty()) {
                 const QJsonValue cloudValue = cloud.value(MappingKey);
                 // The cloud's current file is its one text; an array counts as none.
                 const QString cloudText = cloudValue.isString() ? cloudValue.toString() : QString();
@@ -2437,7 +2477,10 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
         library == Firmware ? m_fwSyncMode : Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
     LibraryState &lib = m_lib[library];
     if (library == Fixture) {
-        lib.toDownload = diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode);
+        // Of a list that names several mapping files none is fetched.
+        lib.toDownload = severalMappingNames(cloud.value(MappingKey)).isEmpty()
+            ? diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode)
+            : QMap<QString, QString>();
         for (const QString &name : lib.toDownload.keys()) {
             if (!plainCloudName(name)) {
                 LOG_WARN("Cloud mapping file refused:", CloudText::escaped(name));
@@ -2488,7 +2531,7 @@ void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QStr
                 lib.toDownload.insert(key, list.value(key).toString());
         return;
     }
-    if (library == Fixture) {
+    if (library == Fixture && severalMappingNames(cloud.value(MappingKey)).isEmpty()) {
         for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
             if ((token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED)
