@@ -11,6 +11,10 @@
 // on the GUI thread. The files are read back between rounds (not timed). The time per
 // round should grow with R, never as R times the library.
 //
+// Removing R firmware packages of which every one stays on disk (a library folder
+// closed to writes): each entry is put back as it was. The time per round should grow
+// with R, never as R times the index.
+//
 // Removing every package of a parts-finder index of N entries, all of one product or
 // spread over many, and every version of one firmware fixture of N versions: the time
 // should grow with N.
@@ -99,10 +103,12 @@ PfToken partsFinderToken(int i)
 }
 
 // An index of tokens, written afresh before every round and, with load, read into the
-// handler's tree (not timed); the round removes those `goes` picks in one call.
+// handler's tree (not timed); the round removes those `goes` picks in one call. With
+// staying, each of them is found still on disk afterwards.
 template <typename Token, typename Handler>
 void removeFromIndex(benchmark::State &state, LibraryPaths::Library library, const QList<Token> &tokens,
-                     const std::function<bool(qsizetype)> &goes, void (Handler::*load)(const QJsonObject &) = nullptr)
+                     const std::function<bool(qsizetype)> &goes, void (Handler::*load)(const QJsonObject &) = nullptr,
+                     bool staying = false)
 {
     dataFolder();
     QJsonObject list;
@@ -124,7 +130,10 @@ void removeFromIndex(benchmark::State &state, LibraryPaths::Library library, con
         if (load)
             (handler.*load)(index);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(handler.removeAll(removed));
+        if (staying)
+            benchmark::DoNotOptimize(handler.removeAll(removed, [](const QString &, const Token &) { return true; }));
+        else
+            benchmark::DoNotOptimize(handler.removeAll(removed));
     }
     state.counters["removed"] = double(removed.size());
 }
@@ -151,6 +160,17 @@ void BM_FirmwareRemoveAll(benchmark::State &state)
     removeAll<FwToken, FwFilehandler>(state, LibraryPaths::Library::Firmware, &firmwareToken);
 }
 BENCHMARK(BM_FirmwareRemoveAll)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_FirmwareRemoveAllStaying(benchmark::State &state)
+{
+    QList<FwToken> tokens;
+    for (int i = 0; i < IndexSize; ++i)
+        tokens.append(firmwareToken(i));
+    const qsizetype step = IndexSize / state.range(0);
+    removeFromIndex<FwToken, FwFilehandler>(
+        state, LibraryPaths::Library::Firmware, tokens, [step](qsizetype i) { return i % step == 0; }, nullptr, true);
+}
+BENCHMARK(BM_FirmwareRemoveAllStaying)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PartsFinderRemoveAll(benchmark::State &state)
 {

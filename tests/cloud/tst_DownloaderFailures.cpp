@@ -476,6 +476,85 @@ private slots:
         QVERIFY(!worker->isSyncInProgress());
     }
 
+    // A list answer that stops before the list's end: the connection closed in order
+    // with no length stated (a proxy streaming it on), with or without the blob's
+    // checksum; cut inside a chunk; closed or cut before the length it stated. What came
+    // is never read as the cloud's library (the entries after the cut would look removed
+    // from the cloud): the list's library fetches and removes nothing, the user is told
+    // the transfer was cut short, and the next sync brings the library in. An answer
+    // without a length that reads whole is the list.
+    void listAnswerCutShort_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("unstatedMd5");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("cut"); // where the body ends: 0 after the first entry, 1 before the last brace, -1 whole
+        QTest::addColumn<QString>("error"); // empty: the list is taken
+        const int noLength = int(BlobFaultProxy::Fault::NoLength);
+        const QString cut = "Cloud list transfer cut short: FIRMWARE";
+        QTest::newRow("no length, checksum stated, after the first entry") << noLength << false << false << 0 << cut;
+        QTest::newRow("no length, checksum stated, before the last brace") << noLength << false << false << 1 << cut;
+        QTest::newRow("no length, no checksum, after the first entry") << noLength << true << false << 0 << cut;
+        QTest::newRow("no length, no checksum, before the last brace") << noLength << true << false << 1 << cut;
+        QTest::newRow("in chunks, cut inside one") << noLength << true << true << 0 << cut;
+        QTest::newRow("length stated, closed before it") << int(BlobFaultProxy::Fault::ShortAnswer) << false << false << -1 << cut;
+        QTest::newRow("length stated, connection cut") << int(BlobFaultProxy::Fault::CutAnswer) << false << false << -1 << cut;
+        QTest::newRow("no length, no checksum, whole") << noLength << true << false << -1 << QString();
+        QTest::newRow("in chunks, whole") << noLength << true << true << -1 << QString();
+    }
+    void listAnswerCutShort()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, unstatedMd5);
+        QFETCH(bool, chunked);
+        QFETCH(int, cut);
+        QFETCH(QString, error);
+        BlobFaultProxy proxy(m_emulator.port());
+        QVERIFY(proxy.listen());
+        putManifest(throughProxy(proxy).containerUrl().toString());
+        auto worker = makeWorker(throughProxy(proxy));
+        FailureRecorder recorder(worker.get());
+        QVERIFY(recorder.waitEnd());
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        verifyLibraryIntact();
+
+        const QByteArray list = listDocument("firmwarefiles", {{"S_F_1.9.TovrekFirmware", fwEntry("/S/F/1.9", 1)},
+                                                               {"S_G_2.0.TovrekFirmware", fwEntry("/S/G/2.0", 1)}});
+        BlobFaultProxy::Rule rule{"GET", "lists/FirmwareEntries.json", 0, BlobFaultProxy::Fault(fault)};
+        rule.unstatedMd5 = unstatedMd5;
+        rule.unstatedChunked = chunked;
+        // After the first entry the text holds a whole list of one package; the other
+        // would read as gone from the cloud.
+        if (cut == 0)
+            rule.unstatedCutAfter = list.indexOf("\"S_G_2.0");
+        else if (cut == 1)
+            rule.unstatedCutAfter = list.lastIndexOf('}');
+        QVERIFY(rule.unstatedCutAfter < list.size());
+        proxy.addRule(rule);
+        recorder.clear();
+        emit worker->newCloudsync();
+        QVERIFY(recorder.waitEnd());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isSyncInProgress(), 60000);
+        if (error.isEmpty()) {
+            QCOMPARE(recorder.errors, QStringList());
+            QVERIFY(recorder.complete());
+            verifyLibraryIntact();
+            return;
+        }
+        QStringList lines;
+        for (const QString &name : QStringList{"FIRMWARE", "FIXTURE", "GDTF", "PARTSFINDER"})
+            lines.append(name + (name == "FIRMWARE" ? ": list not taken in, nothing fetched" : ": 0/0 brought in"));
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines(lines)}));
+        QVERIFY(!recorder.complete());
+        // Nothing of the library went: both packages stand, downloaded, in the index.
+        verifyLibraryIntact();
+        QVERIFY(recorder.requests.join(' ').contains("lists/PartsFinderEntries.json"));
+
+        proxy.clearRules();
+        nextRunCompletes(recorder, worker.get());
+    }
+
     // An entry of the user's index that lacks fields (written by hand, or by another
     // program) is no reason to hold the whole library: the run merges the cloud list
     // around it, keeps it as it stands unless the cloud lists that key, and brings
@@ -983,30 +1062,76 @@ private slots:
     }
 
     // A package whose bytes do not match the checksum the cloud gives for it is that
-    // package's error: it is not stored or recorded, the packages and lists after it
-    // come, and once the blob is mended the next run fetches it.
+    // package's error, in every library: it is not stored, unpacked or recorded, the
+    // packages and lists after it come, and once the blob is mended the next run
+    // fetches it.
+    void damagedPackage_data()
+    {
+        QTest::addColumn<int>("library");
+        QTest::addColumn<QString>("blob");
+        QTest::addColumn<QString>("landed"); // below the data folder
+        QTest::addColumn<QString>("indexFile");
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QStringList>("lines"); // the run's outcome lines
+        const QString fw = "S_F_1.9.TovrekFirmware";
+        QTest::newRow("firmware") << int(DownloaderPrivate::Firmware) << "Firmwares/S/F/1.9/" + fw
+                                  << "Tovrek_Firmwares/S/F/1.9/" + fw << "FirmwareEntries.json" << "firmwarefiles"
+                                  << QStringList{"FIRMWARE: 1/2 brought in; failed: " + fw, FixtureIn, GdtfIn, PartsFinderIn};
+        const QString fix = "F_1.0.TovrekFixture";
+        QTest::newRow("fixture file") << int(DownloaderPrivate::Fixture) << "Fixtures/S/F/" + fix
+                                      << "Tovrek_Fixtures/S/F/" + fix << "FixtureEntries.json" << "fixturefiles"
+                                      << QStringList{FirmwareIn, "FIXTURE: 1/2 brought in; failed: " + fix, GdtfIn, PartsFinderIn};
+        const QString gdtf = "M@F@V1.2.gdtf";
+        QTest::newRow("GDTF file") << int(DownloaderPrivate::Gdtf) << "GDTFs/" + gdtf << "Tovrek_GDTFs/Share/" + gdtf
+                                   << "GDTFEntries.json" << "gdtffiles"
+                                   << QStringList{FirmwareIn, FixtureIn, "GDTF: 0/1 brought in; failed: " + gdtf, PartsFinderIn};
+        const QString pf = "R_P_C.TovrekPartsFinder";
+        QTest::newRow("parts finder") << int(DownloaderPrivate::PartsFinder) << "PartsFinders/R/P/C/" + pf
+                                      << "Tovrek_PartsFinders/R/P/C/" + pf << "PartsFinderEntries.json" << "partsfinderfiles"
+                                      << QStringList{FirmwareIn, FixtureIn, GdtfIn, "PARTSFINDER: 0/1 brought in; failed: " + pf};
+    }
     void damagedPackage()
     {
-        QVERIFY(m_emulator.setStatedMd5(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", QCryptographicHash::hash("other", QCryptographicHash::Md5)));
+        QFETCH(int, library);
+        QFETCH(QString, blob);
+        QFETCH(QString, landed);
+        QFETCH(QString, indexFile);
+        QFETCH(QString, listKey);
+        QFETCH(QStringList, lines);
+        const QString key = blob.section('/', -1);
+        const QByteArray good = m_emulator.getBlob(Container, blob);
+        QVERIFY(!good.isEmpty());
+        QVERIFY(m_emulator.setStatedMd5(Container, blob, QCryptographicHash::hash("other", QCryptographicHash::Md5)));
         auto worker = makeWorker(m_emulator.endpoint());
         FailureRecorder recorder(worker.get());
         QVERIFY(recorder.waitEnd());
-        const QString error = "Package damaged in the cloud: S_F_1.9.TovrekFirmware";
-        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error
-                                                          + outcomeLines({"FIRMWARE: 1/2 brought in; failed: S_F_1.9.TovrekFirmware",
-                                                                          FixtureIn, GdtfIn, PartsFinderIn})}));
+        const QString error = "Package damaged in the cloud: " + key;
+        QCOMPARE(recorder.errors, (QStringList{error, Incomplete + error + outcomeLines(lines)}));
         QVERIFY(!recorder.complete());
-        QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware")), QByteArray("<absent>"));
-        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"), int(Enums::CLOUD));
+        QCOMPARE(fileBytes(dataPath(landed)), QByteArray("<absent>"));
+        QCOMPARE(QDir(QFileInfo(dataPath(landed)).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(sourceOf(indexFile, listKey, key), int(Enums::CLOUD));
+        // Every other package of the cloud came.
+        const QList<QStringList> packages{{"FirmwareEntries.json", "firmwarefiles", "S_F_1.9.TovrekFirmware"},
+                                          {"FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"},
+                                          {"FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"},
+                                          {"GDTFEntries.json", "gdtffiles", "M@F@V1.2.gdtf"},
+                                          {"PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"}};
+        for (const QStringList &package : packages)
+            if (package.at(2) != key)
+                QCOMPARE(sourceOf(package.at(0), package.at(1), package.at(2)), int(Enums::DOWNLOADED));
         QCOMPARE(fileBytes(dataPath("Tovrek_Firmwares/S/G/2.0/S_G_2.0.TovrekFirmware")), QByteArray("fw G 2.0"));
-        QCOMPARE(sourceOf("FirmwareEntries.json", "firmwarefiles", "S_G_2.0.TovrekFirmware"), int(Enums::DOWNLOADED));
-        QCOMPARE(sourceOf("FixtureEntries.json", "fixturefiles", "F_1.0.TovrekFixture"), int(Enums::DOWNLOADED));
-        QCOMPARE(sourceOf("PartsFinderEntries.json", "partsfinderfiles", "R_P_C.TovrekPartsFinder"), int(Enums::DOWNLOADED));
-        QVERIFY(!worker->hasSynced(DownloaderPrivate::Firmware));
+        if (library == DownloaderPrivate::Gdtf) {
+            QVERIFY(!m_gdtf->calls().contains("unzip:" + key));
+            QVERIFY(!QFile::exists(dataPath("Tovrek_GDTFs/Converted/" + GdtfArchive::folderName(key))));
+        }
+        QVERIFY(!worker->hasSynced(DownloaderPrivate::Library(library)));
         QVERIFY(store().value("Data/LastCloudSync").toString().isEmpty());
 
-        QVERIFY(m_emulator.putBlob(Container, "Firmwares/S/F/1.9/S_F_1.9.TovrekFirmware", "fw 1.9"));
+        QVERIFY(m_emulator.putBlob(Container, blob, good));
         nextRunCompletes(recorder, worker.get());
+        QCOMPARE(fileBytes(dataPath(landed)), good);
+        QCOMPARE(sourceOf(indexFile, listKey, key), int(Enums::DOWNLOADED));
     }
 
     // Blobs that state no MD5 (put together from blocks, as other tools upload large

@@ -26,6 +26,9 @@
 #include "cloud/SharedKeySigner.h"
 #include "cloud/latestVersionResolver.h"
 #include "library/FwFilehandler.h"
+#include "library/LibraryHandler.h"
+#include "library/Range.h"
+#include "library/Series.h"
 #include "library/PfFileHandler.h"
 #include "main/Controller.h"
 #include "library/TfFilehandler.h"
@@ -126,6 +129,7 @@ public:
                 && !errors.at(i).startsWith(QLatin1String("Cloud list missing: "))
                 && !errors.at(i).startsWith(QLatin1String("Package transfer cut short: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud list transfer cut short: "))
+                && !errors.at(i).startsWith(QLatin1String("Cloud list names several mapping files, none of them taken: "))
                 && !errors.at(i).startsWith(QLatin1String("Cloud transfer too slow: "))
                 && !(errors.at(i).startsWith(QLatin1String("No answer from the library server within "))
                      && !errors.at(i).endsWith(QLatin1String(": library manifest"))))
@@ -242,6 +246,30 @@ class TestDownloaderRun : public QObject
     static bool waitRunEnd(RunRecorder &recorder, int errorsBefore = 0)
     {
         return QTest::qWaitFor([&] { return recorder.complete() || recorder.endedWithError(errorsBefore); }, 60000);
+    }
+
+    // A worker whose first run against the cloud of putCloud completed, both sync modes
+    // "Auto-Download All": the cloud's mapping file lies downloaded in the library.
+    struct SyncedWorker {
+        std::unique_ptr<DownloaderPrivate> worker;
+        std::unique_ptr<RunRecorder> recorder;
+    };
+    void syncWithMapping(SyncedWorker &synced)
+    {
+        setModes("Auto-Download All", "Auto-Download All");
+        synced.worker = makeWorker(m_emulator.endpoint());
+        synced.recorder = std::make_unique<RunRecorder>(synced.worker.get());
+        QVERIFY(waitRunEnd(*synced.recorder));
+        QVERIFY(synced.recorder->complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/Map.xml")), QByteArray("<map/>"));
+    }
+    // Asks the worker for another run (a new or an entire sync) and waits for its end.
+    static void runAgain(SyncedWorker &synced, void (DownloaderPrivate::*asked)())
+    {
+        synced.recorder->statuses.clear();
+        synced.recorder->errors.clear();
+        emit(synced.worker.get()->*asked)();
+        QVERIFY(waitRunEnd(*synced.recorder));
     }
 
 private slots:
@@ -757,6 +785,20 @@ private slots:
                                                  << QStringList() << false;
         QTest::newRow("the index a nameless text") << QStringList{""} << QStringList{"C.xml|1"} << QStringList{"C.xml"} << c
                                                    << QStringList() << true;
+        // A cloud that names several files does not say which is current: none of them
+        // is added or fetched, and the index's files stay as they are, the current one
+        // (downloaded) and one listed before alike; none is marked as gone.
+        const QByteArray several = R"(["A.xml|1", "B.xml|1"])";
+        QTest::newRow("several, the index's current file another")
+            << QStringList{"C.xml|2"} << QStringList{"C.xml|2"} << QStringList() << several << QStringList() << true;
+        QTest::newRow("several, the index listing others")
+            << QStringList{"X.xml|1", "C.xml|2"} << QStringList{"X.xml|1", "C.xml|2"} << QStringList() << several
+            << QStringList() << false;
+        QTest::newRow("several, the index listing one of them")
+            << QStringList{"A.xml|2", "Z.xml|1"} << QStringList{"A.xml|2", "Z.xml|1"} << QStringList() << several
+            << QStringList() << false;
+        QTest::newRow("several, first run") << QStringList() << QStringList() << QStringList() << several
+                                            << QStringList() << false;
     }
     void mappingMergeWritesEachFileOnce()
     {
@@ -823,6 +865,14 @@ private slots:
             << "FirmwareEntries.json" << "" << "old notify";
         QTest::newRow("URL with a fragment") << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json#top\"/></Q>")
                                              << "https://h/c/F.json#top" << "F.json" << "" << "old notify";
+        // The name ends at the first "?" or "#", whichever comes first: a "/" after it is
+        // no folder of the blob's.
+        QTest::newRow("URL with a fragment holding a slash and a question mark")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json#a/b?c\"/></Q>")
+            << "https://h/c/F.json#a/b?c" << "F.json" << "" << "old notify";
+        QTest::newRow("URL with a query holding a slash and a fragment")
+            << QByteArray("<Q><Revision FirmwareEntries_v220Url=\"https://h/c/F.json?a=/b#c/d\"/></Q>")
+            << "https://h/c/F.json?a=/b#c/d" << "F.json" << "" << "old notify";
         QTest::newRow("no revision keeps earlier values") << QByteArray("<Q/>") << "https://old/FirmwareEntries.json"
                                                           << "FirmwareEntries.json" << "oldG" << "old notify";
     }
@@ -1305,6 +1355,144 @@ private slots:
         QJsonObject root;
         QVERIFY(FileLoader::loadJsonObject(index, root));
         QCOMPARE(root.value(listKey).toObject().value(key).toString(), entry);
+    }
+
+    // Several packages left the cloud in one list; some of them cannot be deleted (their
+    // file marked immutable, or their folder closed to writes, which holds for root
+    // too). The user is told of each package that stayed, by name, once; each of them
+    // stays listed as it was, and the library's list (index and tree) then shows
+    // exactly the packages on disk: the ones that went are in neither.
+    void packagesThatStayAreEachToldAndListed_data()
+    {
+        QTest::addColumn<QString>("listKey");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QList<int>>("held");   // of keys, those whose file is made immutable
+        QTest::addColumn<QString>("closedFolder"); // a folder closed to writes (below the library root); empty: none
+        QTest::newRow("firmware, files held")
+            << "firmwarefiles"
+            << QStringList{"S_F_1.0.TovrekFirmware", "S_F_2.0.TovrekFirmware", "S_F_3.0.TovrekFirmware", "S_F_4.0.TovrekFirmware"}
+            << QStringList{"/S/F/1.0", "/S/F/2.0", "/S/F/3.0", "/S/F/4.0"} << QList<int>{0, 2} << QString();
+        QTest::newRow("firmware, one version folder closed")
+            << "firmwarefiles"
+            << QStringList{"S_F_1.0.TovrekFirmware", "S_F_2.0.TovrekFirmware", "S_F_3.0.TovrekFirmware"}
+            << QStringList{"/S/F/1.0", "/S/F/2.0", "/S/F/3.0"} << QList<int>{} << "/S/F/2.0";
+        QTest::newRow("fixture files, files held")
+            << "fixturefiles"
+            << QStringList{"F_1.0.TovrekFixture", "F_2.0.TovrekFixture", "F_3.0.TovrekFixture", "F_4.0.TovrekFixture"}
+            << QStringList{"/S/F", "/S/F", "/S/F", "/S/F"} << QList<int>{1, 3} << QString();
+        QTest::newRow("fixture files, their folder closed")
+            << "fixturefiles" << QStringList{"F_1.0.TovrekFixture", "F_2.0.TovrekFixture", "G_1.0.TovrekFixture"}
+            << QStringList{"/S/F", "/S/F", "/S/G"} << QList<int>{} << "/S/F";
+        QTest::newRow("parts finder, files held")
+            << "partsfinderfiles"
+            << QStringList{"R_P_C1.TovrekPartsFinder", "R_P_C2.TovrekPartsFinder", "R_P_C3.TovrekPartsFinder"}
+            << QStringList{"/R/P/C1", "/R/P/C2", "/R/P/C3"} << QList<int>{0, 2} << QString();
+    }
+    void packagesThatStayAreEachToldAndListed()
+    {
+        QFETCH(QString, listKey);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, paths);
+        QFETCH(QList<int>, held);
+        QFETCH(QString, closedFolder);
+        const LibraryPaths::Library library = listKey == "firmwarefiles" ? LibraryPaths::Library::Firmware
+            : listKey == "fixturefiles"                                   ? LibraryPaths::Library::Fixture
+                                                                          : LibraryPaths::Library::PartsFinder;
+        const DownloaderPrivate::Library pending = listKey == "firmwarefiles" ? DownloaderPrivate::Firmware
+            : listKey == "fixturefiles"                                       ? DownloaderPrivate::Fixture
+                                                                              : DownloaderPrivate::PartsFinder;
+        // The merge marked every one of them NONE: the cloud lists none of them any more.
+        QJsonObject entries;
+        for (int i = 0; i < keys.size(); ++i)
+            entries.insert(keys.at(i), listKey == "firmwarefiles" ? fwEntry(paths.at(i), Enums::NONE)
+                                           : listKey == "fixturefiles" ? fixEntry(paths.at(i), Enums::NONE)
+                                                                       : pfEntry(paths.at(i), Enums::NONE));
+        const QString index = LibraryPaths::indexFile(library);
+        QVERIFY(FileLoader::writeJsonObject(index, QJsonObject{{listKey, entries}}));
+        const QString root = LibraryPaths::downloadedRoot(library);
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY(FileLoader::writeBufToFile(root + paths.at(i) + "/" + keys.at(i), "package"));
+        LibraryHandler *handler = listKey == "firmwarefiles" ? static_cast<LibraryHandler *>(FwFilehandler::getInstance())
+            : listKey == "fixturefiles" ? static_cast<LibraryHandler *>(TfFilehandler::getInstance())
+                                        : static_cast<LibraryHandler *>(PfFileHandler::getInstance());
+        handler->updateCloudModel();
+        // The keys the library's tree lists.
+        const auto treeKeys = [&] {
+            QStringList listed;
+            if (pending == DownloaderPrivate::PartsFinder) {
+                for (const Range &range : PfFileHandler::getInstance()->ranges())
+                    for (const PfProductEntry &product : range.products)
+                        for (const PfComponentEntry &component : product.components)
+                            listed.append(component.key);
+            } else {
+                const QList<Series> tree = pending == DownloaderPrivate::Firmware
+                    ? FwFilehandler::getInstance()->seriesList()
+                    : TfFilehandler::getInstance()->seriesList();
+                for (const Series &series : tree)
+                    for (const SeriesFixture &fixture : series.fixtures)
+                        for (const FixtureVersion &version : fixture.versions)
+                            if (!version.key.isEmpty())
+                                listed.append(version.key);
+            }
+            listed.sort();
+            return listed;
+        };
+        QCOMPARE(treeKeys(), keys);
+
+        QStringList lockedFiles;
+        for (int i : held)
+            lockedFiles.append(root + paths.at(i) + "/" + keys.at(i));
+        for (const QString &file : std::as_const(lockedFiles))
+            if (!TestEnvironment::setImmutable(file, true))
+                QSKIP("the immutable mark is not available here (it needs root and a file system that keeps it)");
+        bool closed = false;
+        auto restore = qScopeGuard([&] {
+            for (const QString &file : std::as_const(lockedFiles))
+                TestEnvironment::setImmutable(file, false);
+            if (closed)
+                TestEnvironment::setFolderWritable(root + closedFolder, true);
+        });
+        if (!closedFolder.isEmpty()) {
+            closed = TestEnvironment::setFolderWritable(root + closedFolder, false);
+            if (!closed)
+                QSKIP("writes into a folder cannot be stopped here");
+        }
+
+        QTemporaryDir dir;
+        const QString cloudPath = dir.filePath("list.tmp");
+        QVERIFY(FileLoader::writeBufToFile(cloudPath, listDocument(listKey, {{"Other" + keys.first(), entries.value(keys.first())}})));
+        DownloaderPrivate worker(m_timings, CloudEndpoint::injected(QUrl("http://127.0.0.1:9/a")), m_network.get(), m_gdtf.get());
+        QVERIFY(worker.compareMap(cloudPath, index, listKey, false));
+        QCOMPARE(worker.toRemove(pending).keys(), keys);
+        QSignalSpy errors(&worker, &DownloaderPrivate::error);
+        QVERIFY(worker.deleteOldEntries(listKey));
+
+        // What stayed on disk, each told once by name, in key order.
+        QStringList onDisk;
+        QStringList told;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (QFile::exists(root + paths.at(i) + "/" + keys.at(i))) {
+                onDisk.append(keys.at(i));
+                told.append("Package file could not be removed: " + keys.at(i));
+            }
+        }
+        QVERIFY(!onDisk.isEmpty());
+        QVERIFY(onDisk.size() < keys.size() || !closedFolder.isEmpty());
+        QStringList reported;
+        for (const QList<QVariant> &error : std::as_const(errors))
+            reported.append(error.first().toString());
+        QCOMPARE(reported, told);
+        QJsonObject stored;
+        QVERIFY(FileLoader::loadJsonObject(index, stored));
+        const QJsonObject listed = stored.value(listKey).toObject();
+        QCOMPARE(listed.keys(), onDisk);
+        for (const QString &key : std::as_const(onDisk))
+            QCOMPARE(listed.value(key), entries.value(key));
+        QCOMPARE(treeKeys(), onDisk);
+        // Read again from the index, the library lists the same.
+        handler->updateCloudModel();
+        QCOMPARE(treeKeys(), onDisk);
     }
 
     // Two packages left the cloud: one goes, the other stays on disk (its folder a link
@@ -2075,6 +2263,12 @@ private slots:
             // The same answer short of its stated length, its connection closed in order.
             QTest::addRow("%s closed short", qPrintable(target.first))
                 << target.second << int(BlobFaultProxy::Fault::ShortAnswer) << 0 << cut;
+            // An answer that states no length, its connection closed in order before the
+            // document's end (a proxy on the way streaming it on): the manifest or list is
+            // told as cut short, as one short of its stated length, never read in part.
+            if (!package)
+                QTest::addRow("%s closed early, no length stated", qPrintable(target.first))
+                    << target.second << int(BlobFaultProxy::Fault::NoLength) << 0 << cut;
             // A server that takes the request and never answers: told as that, with what
             // the run was waiting for, not as a vague error. The manifest ends the run; a
             // list or package is that item's failure, and the run goes on.
@@ -2103,6 +2297,7 @@ private slots:
         rule.contains = target.toUtf8();
         rule.fault = BlobFaultProxy::Fault(fault);
         rule.status = status;
+        rule.unstatedCutAfter = 100; // NoLength: before the end of the manifest and the list
         if (status == 200) {
             rule.errorCode.clear();
             rule.headers = "Content-Type: text/html\r\n";
@@ -2664,13 +2859,12 @@ private slots:
             QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
         QFETCH(QByteArray, member);
         QFETCH(bool, removed);
-        setModes("Auto-Download All", "Auto-Download All");
-        auto worker = makeWorker(m_emulator.endpoint());
-        RunRecorder recorder(worker.get());
-        QVERIFY(waitRunEnd(recorder));
-        QVERIFY(recorder.complete());
+        SyncedWorker synced;
+        syncWithMapping(synced);
+        if (QTest::currentTestFailed())
+            return;
+        RunRecorder &recorder = *synced.recorder;
         const QString downloaded = dataPath("Tovrek_Fixtures/Map.xml");
-        QCOMPARE(fileBytes(downloaded), QByteArray("<map/>"));
         const QString index = LibraryPaths::indexFolder() + "/FixtureEntries.json";
         const QString mine = LibraryPaths::localRoot(LibraryPaths::Library::Fixture) + "/Mine.xml";
         QVERIFY(FileLoader::writeBufToFile(mine, "<mine/>"));
@@ -2685,9 +2879,7 @@ private slots:
         if (!member.isEmpty())
             list.insert("parametermappingfile", QJsonDocument::fromJson("[" + member + "]").array().first());
         QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
-        recorder.statuses.clear();
-        emit worker->newCloudsync();
-        QVERIFY(waitRunEnd(recorder));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
         QCOMPARE(recorder.errors, QStringList());
         QVERIFY(recorder.complete());
         QVERIFY(FileLoader::loadJsonObject(index, root));
@@ -2702,6 +2894,70 @@ private slots:
         }
         QCOMPARE(fileBytes(mine), QByteArray("<mine/>"));
         QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_1.0.TovrekFixture")), QByteArray("fixture"));
+    }
+
+    // The cloud's list comes to name several mapping files at once: it does not say which
+    // of them is the current one. The user is told which files were not taken; the
+    // mapping file this machine has stays, on disk and as the library's current one, and
+    // the fixture files still come; an entire sync takes none of them either. Once the
+    // list names one file again, the next sync takes it in place of the old one.
+    void cloudNamesSeveralMappingFiles()
+    {
+        if (!m_emulatorUp)
+            QSKIP(qPrintable("blob emulator not available: " + m_whyNoEmulator));
+        SyncedWorker synced;
+        syncWithMapping(synced);
+        if (QTest::currentTestFailed())
+            return;
+        RunRecorder &recorder = *synced.recorder;
+        const QString current = dataPath("Tovrek_Fixtures/Map.xml");
+        const QString index = LibraryPaths::indexFolder() + "/FixtureEntries.json";
+
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/New1.xml", "<new1/>"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/New2.xml", "<new2/>"));
+        QVERIFY(m_emulator.putBlob(Container, "Fixtures/S/F/F_2.0.TovrekFixture", "fixture 2.0"));
+        QJsonObject list{{"fixturefiles", QJsonObject{{"F_1.0.TovrekFixture", fixEntry("/S/F", 1)},
+                                                      {"F_2.0.TovrekFixture", fixEntry("/S/F", 1)}}},
+                         {"Last-Modified", "Sun, 13 Dec 2026 10:00:00 GMT"},
+                         {"parametermappingfile", QJsonArray{"New1.xml|1", "New2.xml|1"}}};
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
+        const QString told = "Cloud list names several mapping files, none of them taken: New1.xml, New2.xml";
+        QCOMPARE(recorder.errors,
+                 (QStringList{told, "Synchronization Incomplete: " + told
+                                        + outcomeLines("FIRMWARE: 0/0 brought in",
+                                                       "FIXTURE: 1/3 brought in; failed: New1.xml, New2.xml",
+                                                       "GDTF: 0/0 brought in", "PARTSFINDER: 0/0 brought in")}));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(current), QByteArray("<map/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New2.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/S/F/F_2.0.TovrekFixture")), QByteArray("fixture 2.0"));
+        QJsonObject root;
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("Map.xml|2"));
+        QCOMPARE(TfFilehandler::getInstance()->getFixToken("Map.xml").fileSource, qint32(Enums::DOWNLOADED));
+        QVERIFY(TfFilehandler::getInstance()->getFixToken("New1.xml").key.isEmpty());
+        // An entire sync, which fetches every package again, takes none of them either.
+        runAgain(synced, &DownloaderPrivate::entireCloudsync);
+        QCOMPARE(recorder.errors.value(0), told);
+        QVERIFY(recorder.errors.last().startsWith("Synchronization Incomplete: " + told + "\n"));
+        QVERIFY(!recorder.complete());
+        QCOMPARE(fileBytes(current), QByteArray("<map/>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<absent>"));
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New2.xml")), QByteArray("<absent>"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("Map.xml|2"));
+
+        list.insert("parametermappingfile", "New1.xml|1");
+        QVERIFY(m_emulator.putBlob(Container, "lists/FixtureEntries.json", QJsonDocument(list).toJson()));
+        runAgain(synced, &DownloaderPrivate::newCloudsync);
+        QCOMPARE(recorder.errors, QStringList());
+        QVERIFY(recorder.complete());
+        QCOMPARE(fileBytes(dataPath("Tovrek_Fixtures/New1.xml")), QByteArray("<new1/>"));
+        QCOMPARE(fileBytes(current), QByteArray("<absent>"));
+        QVERIFY(FileLoader::loadJsonObject(index, root));
+        QCOMPARE(root.value("parametermappingfile"), QJsonValue("New1.xml|2"));
     }
 
     // A manual download while idle fetches that package and ends after the firmware; an

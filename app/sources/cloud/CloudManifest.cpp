@@ -1,7 +1,8 @@
 #include "cloud/CloudManifest.h"
 
+#include <algorithm>
+
 #include <QMutex>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "LogMacros.h"
@@ -92,11 +93,22 @@ bool CloudManifest::wellFormed(const QByteArray &document)
     return !reader.hasError() && revision;
 }
 
+bool CloudManifest::endsEarly(const QByteArray &document)
+{
+    if (!UntrustedXml::shapeRefusal(document).isEmpty())
+        return false;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd())
+        UntrustedXml::readNext(reader);
+    return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+}
+
 QString CloudManifest::nameOf(const QString &url)
 {
-    // The query (an access token) and a fragment are no part of the blob's name.
-    const qsizetype end = url.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    const QString path = end < 0 ? url : url.left(end);
+    // The query (an access token) and a fragment are no part of the blob's name: the
+    // name ends at the first "?" or "#".
+    const auto end = std::find_if(url.cbegin(), url.cend(), [](QChar c) { return c == u'?' || c == u'#'; });
+    const QString path = url.left(end - url.cbegin());
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
 }

@@ -42,6 +42,9 @@ public:
     // Whether the document is well-formed XML to its end with a "Revision" element
     // naming the firmware list: a manifest that fails is refused whole.
     static bool wellFormed(const QByteArray &document);
+    // Whether the document stops before its root element's end: what an answer cut
+    // short on the way leaves of a manifest.
+    static bool endsEarly(const QByteArray &document);
     // The blob name a list address gives: the part of its path after its last "/" (the
     // whole path without "/"), without the query or fragment.
     static QString nameOf(const QString &url);

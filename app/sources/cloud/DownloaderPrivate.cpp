@@ -138,6 +138,10 @@ const QString ListExpiredText = QStringLiteral("Cloud list access expired: ");
 // the other lists: "Cloud access refused" with what it refused and the service's code.
 const QString BeyondReachText = QStringLiteral(" (not readable with the sync's access: %1)");
 const QString GdtfImportKeptText = QStringLiteral("GDTF file kept as imported, the cloud's copy is not shown: ");
+// The cloud's list names one current mapping file; one that names several does not say
+// which of them the library is to use. None of them is fetched or added, and none the
+// library has is marked as gone because of it: its current one stays.
+const QString SeveralMappingsText = QStringLiteral("Cloud list names several mapping files, none of them taken: ");
 
 // The cause of a failed answer: the connection itself; the storage refusing the
 // access (a wrong signature or key), or an access it takes as good not reaching the
@@ -197,6 +201,24 @@ bool answerIntact(const QNetworkReply *reply, qint64 received, const QByteArray 
         return false;
     const QByteArray stated = reply->rawHeader("Content-MD5");
     return stated.isEmpty() || QByteArray::fromBase64(stated) == md5;
+}
+
+// Whether the answer marks its own end: a stated length, chunks or an HTTP/2 stream (one
+// cut before that end fails as a transfer error). Any other answer ends with its
+// connection, and a connection cut in the middle of it ends it the same way.
+bool answerEndFramed(const QNetworkReply *reply)
+{
+    return reply->header(QNetworkRequest::ContentLengthHeader).isValid()
+        || reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
+        || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+}
+
+// Whether a JSON text stops before its document does: what an answer cut short leaves.
+bool jsonRunsOut(const QByteArray &text)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(text, &error);
+    return error.error != QJsonParseError::NoError && error.offset >= text.size();
 }
 
 // The library tokens of listed entries (key -> entry text), for one removeAll.
@@ -330,6 +352,25 @@ QStringList mappingTexts(const QJsonValue &value)
 bool plainCloudName(const QString &name)
 {
     return LibraryPaths::isPlainName(name) && !CloudText::breaksLine(name);
+}
+
+// The file names of a cloud mapping value that names several files the library could
+// take (an array of more than one plain name), in their order; empty for one that names
+// one such file or none. A name that cannot be a file name is refused on its own.
+QStringList severalMappingNames(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return {};
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString &text : mappingTexts(value)) {
+        const QString name = TfFilehandler::mappingTokenFromEntry(text).key;
+        if (plainCloudName(name) && !seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names.size() > 1 ? names : QStringList();
 }
 
 // Whether a cloud entry can be taken in: a plain key, an entry path of plain names (for
@@ -1492,12 +1533,8 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
             skipPackage(library, key, PackageDamagedText + key);
             return;
         }
-        // Chunks and HTTP/2 streams mark their own end (one cut before it fails as a
-        // transfer error), so only an answer that ends with its connection is in doubt.
-        const bool framedEnd = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")
-            || reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
-        if (!framedEnd && !reply->header(QNetworkRequest::ContentLengthHeader).isValid()
-            && reply->rawHeader("Content-MD5").isEmpty()) {
+        // Only an answer that ends with its connection is in doubt.
+        if (!answerEndFramed(reply) && reply->rawHeader("Content-MD5").isEmpty()) {
             // Nothing tells this end from a cut: a package cut short is never stored as
             // whole. The next run asks for it again.
             LOG_CRITICAL("Package answer with neither length nor checksum, not taken:", AccessToken::hidden(reply->url()),
@@ -1537,7 +1574,26 @@ void DownloaderPrivate::judgeAnswer(QNetworkReply *reply)
     }
     // A manifest or list that is not whole is refused as malformed: a list cut short
     // must never read as the cloud's whole library.
-    if (!answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5))) {
+    const bool intact = answerIntact(reply, m_buffer.size(), QCryptographicHash::hash(m_buffer, QCryptographicHash::Md5));
+    // An answer that states no length ended with its connection before the document's
+    // end (its checksum does not match, or its text stops inside the document): the
+    // transfer was cut short on the way, which is told as such, as a cut the network
+    // reports is, not as a document the cloud holds broken. Nothing of it is read.
+    if (phase == Phase::Manifest && !answerEndFramed(reply) && (!intact || CloudManifest::endsEarly(m_buffer))) {
+        LOG_CRITICAL("Cloud manifest answer ended before the manifest:", AccessToken::hidden(reply->url()),
+                     m_buffer.size(), "bytes");
+        endRunWithError(BrokeOffText);
+        return;
+    }
+    if (phase == Phase::List && !answerEndFramed(reply) && (!intact || jsonRunsOut(m_buffer))) {
+        // That list's failure: the libraries after it are still reached.
+        LOG_CRITICAL("Cloud list answer ended before the list:", AccessToken::hidden(reply->url()), m_buffer.size(),
+                     "bytes");
+        releaseReply();
+        listUnavailable(library, ListCutText + QLatin1String(Facts[library].status));
+        return;
+    }
+    if (!intact) {
         LOG_CRITICAL("Cloud document arrived incomplete:", AccessToken::hidden(reply->url()));
         m_buffer.clear();
     }
@@ -1637,6 +1693,19 @@ void DownloaderPrivate::listArrived(int library)
             ++m_failedInList;
             reportFailure(EntryRefusedText + it.key());
         }
+        // Mapping files that cannot be taken as the current one are told, each counted
+        // as not brought in: the run does not end as complete with the library not in
+        // step with its list.
+        const QStringList several =
+            library == Fixture ? severalMappingNames(document.object().value(MappingKey)) : QStringList();
+        for (const QString &name : several) {
+            m_outcome.added(library, name);
+            m_outcome.failed(library, name);
+            ++m_addCount;
+            ++m_failedInList;
+        }
+        if (!several.isEmpty())
+            reportFailure(SeveralMappingsText + several.join(QStringLiteral(", ")));
         LOG_INFO(" add count : ", key, m_addCount);
     }
     m_buffer.clear();
@@ -2111,6 +2180,8 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             // First run: the cleaned cloud list becomes the local index.
             local = cloud;
             local.insert(fileType, cloudList);
+            if (!severalMappingNames(local.value(MappingKey)).isEmpty())
+                local.remove(MappingKey); // none of them is taken
             if (local.contains(MappingKey)) {
                 const QJsonValue mapping = safeMapping(local.value(MappingKey));
                 if (mapping.isUndefined())
@@ -2174,8 +2245,10 @@ bool DownloaderPrivate::mergeCloudAndLocalFiles(const QString &cloudFilePath, co
             local.insert(fileType, entries);
             // A list without the member says nothing of mapping files (every writer puts
             // it in, null when the cloud has none): the index's mapping files stay as
-            // they are. null, [] and "" name none.
-            if (library == Fixture && cloud.contains(MappingKey)) {
+            // they are. null, [] and "" name none. A list that names several does not say
+            // which one is current: it changes none of them either.
+            if (library == Fixture && cloud.contains(MappingKey)
+                && severalMappingNames(cloud.value(MappingKey)).isEmpty()) {
                 const QJsonValue cloudValue = cloud.value(MappingKey);
                 // The cloud's current file is its one text; an array counts as none.
                 const QString cloudText = cloudValue.isString() ? cloudValue.toString() : QString();
@@ -2404,7 +2477,10 @@ void DownloaderPrivate::updateDiffList(const QJsonObject &local, const QJsonObje
         library == Firmware ? m_fwSyncMode : Enums::CloudSyncMode::AUTO_DOWNLOAD_ALL;
     LibraryState &lib = m_lib[library];
     if (library == Fixture) {
-        lib.toDownload = diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode);
+        // Of a list that names several mapping files none is fetched.
+        lib.toDownload = severalMappingNames(cloud.value(MappingKey)).isEmpty()
+            ? diffEntries(local, cloud, MappingKey, Enums::CLOUD, mode)
+            : QMap<QString, QString>();
         for (const QString &name : lib.toDownload.keys()) {
             if (!plainCloudName(name)) {
                 LOG_WARN("Cloud mapping file refused:", CloudText::escaped(name));
@@ -2455,7 +2531,7 @@ void DownloaderPrivate::updateAllCloudFiles(const QJsonObject &cloud, const QStr
                 lib.toDownload.insert(key, list.value(key).toString());
         return;
     }
-    if (library == Fixture) {
+    if (library == Fixture && severalMappingNames(cloud.value(MappingKey)).isEmpty()) {
         for (const QString &text : mappingTexts(cloud.value(MappingKey))) {
             const FixToken token = TfFilehandler::mappingTokenFromEntry(text);
             if ((token.fileSource == Enums::CLOUD || token.fileSource == Enums::DOWNLOADED)
