@@ -213,32 +213,83 @@ Item {
           run: function() { clickTick("sceneTick_0") },
           done: function() { return tickedBox("sceneTick_0") && findShown("faderSlider_0") !== null },
           trace: standAloneTrace },
-        // The way back as the user takes it: the editor's Back asks, the confirmation's Yes
-        // leads back. The confirmation returns to the page the request names, so it is
-        // answered only after the request (a Yes alone would follow an older request).
-        { name: "stand-alone rig: leaving asked", page: 4, minTicks: 5,
+        leaveStandAloneStep("stand-alone rig: leaving asked", "backToSelection"),
+        backToSelectionStep("stand-alone rig: back to the selection"),
+        // The show loading with the walk's stored show, which names two fixtures of the
+        // rig's model under fixture IDs none of them has: linked by hand, it lists both
+        // rows, each with its "done" check box.
+        { name: "stand-alone rig: the walk's show chosen", page: 4, minTicks: 5,
           run: function() {
-              var back = findShown("backToSelection")
-              if (!back || !back.enabled)
-                  throw new Error("backToSelection cannot be clicked")
-              back.clickedList()
+              var view = find("standAloneSelectView")
+              var row = view.shows.indexOf(walkShow)
+              if (row < 0)
+                  throw new Error("no show \"" + walkShow + "\" among " + JSON.stringify(view.shows))
+              view.clickShow(row, Qt.NoModifier)
           },
-          done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+          done: function() { return find("standAloneSelectView").showSelectionCount === 1 },
           trace: standAloneTrace },
-        { name: "stand-alone rig: back to the selection", page: 4, minTicks: 5,
+        { name: "stand-alone rig: one fixture ticked for the show", page: 4, minTicks: 5,
+          run: function() { clickTick("selectTick_0") },
+          done: function() { return tickedBox("selectTick_0") && find("loadShowButton").enabled },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: show loading with the show's fixtures", page: 4, minTicks: 5,
+          deadlineTicks: 1500,
           run: function() {
-              var yes = findIn(area.popupLoaderItem.item, "switchYes")
-              if (!yes || !yes.visible || !yes.enabled)
-                  throw new Error("switchYes cannot be clicked")
-              yes.clickedList()
+              var load = find("loadShowButton")
+              if (!load.enabled)
+                  throw new Error("loadShowButton cannot be clicked")
+              load.clickedList()
           },
           done: function() {
               var p = find("standAlonePage")
-              return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
-                  && p.selectTable.selectionCount === 0 && nothingOpen()
+              return p.loadShowShown && !find("standAloneProgressDialog").visible
+                  && findShown("loadShowDone_0") !== null && findShown("loadShowDone_1") !== null
           },
-          trace: standAloneTrace }
+          trace: function() {
+              var t = find("standAlonePage").configure.loadShowTableModel
+              return "load-show rows " + (t ? t.rowCount() : "none") + "; " + standAloneTrace()
+          } },
+        leaveStandAloneStep("stand-alone rig: show loading: leaving asked", "loadShowCancel"),
+        backToSelectionStep("stand-alone rig: show loading: back to the selection", function() {
+            // the show chosen goes again as a second click on it lets it go
+            var view = find("standAloneSelectView")
+            view.clickShow(view.shows.indexOf(walkShow), Qt.NoModifier)
+        })
     ]
+    // The show the test stored in the documents folder
+    readonly property string walkShow: "Walk Show"
+    // The way back as the user takes it: the view's Back (or Cancel) asks, the
+    // confirmation's Yes leads back. The confirmation returns to the page the request
+    // names, so it is answered only after the request (a Yes alone would follow an older
+    // request).
+    function leaveStandAloneStep(name, button) {
+        return { name: name, page: 4, minTicks: 5,
+                 run: function() {
+                     var back = findShown(button)
+                     if (!back || !back.enabled)
+                         throw new Error(button + " cannot be clicked")
+                     back.clickedList()
+                 },
+                 done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+                 trace: standAloneTrace }
+    }
+    function backToSelectionStep(name, after) {
+        return { name: name, page: 4, minTicks: 5,
+                 run: function() {
+                     var yes = findIn(area.popupLoaderItem.item, "switchYes")
+                     if (!yes || !yes.visible || !yes.enabled)
+                         throw new Error("switchYes cannot be clicked")
+                     yes.clickedList()
+                 },
+                 done: function() {
+                     var p = find("standAlonePage")
+                     return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
+                         && p.selectTable.selectionCount === 0 && nothingOpen()
+                 },
+                 after: after,
+                 settled: function() { return find("standAloneSelectView").showSelectionCount === 0 },
+                 trace: standAloneTrace }
+    }
     readonly property var rigSteps: [
         // A tab chosen a moment before clears the selection once its table is shown; the
         // row is clicked again then, as a user would.
