@@ -427,7 +427,8 @@ Item {
     // way a person reads it: no text or icon cut off (see "texts cut off" and "icons cut
     // off" below), no script value ("undefined", "NaN", "[object …]", "null") or stand-in
     // text shown where a text belongs, and text colour against what lies behind it at a
-    // contrast ratio of at least 4.5:1. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
+    // contrast ratio of at least 4.5:1, the texts of a table's rows against their cell too.
+    // Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
     // of each screen is saved in the folder beside this file (the test runs a copy of it in the
     // build folder). A radio button's circle stands out from what lies behind it: its
     // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
@@ -538,7 +539,8 @@ Item {
         // text left as a stand-in (in cells too, and in fields and buttons)
         if (typeof item.text === "string" && strayText.test(item.text))
             found.push("stray text " + describe(item))
-        if (isText && String(item.text).length > 0 && !insideTable(item)) {
+        // a list's entries are not looked at; a table's rows are, on the cell behind them
+        if (isText && String(item.text).length > 0 && (!insideTable(item) || tableRowCellOf(item) !== null)) {
             var ratio = contrast(item.color, backgroundOf(item))
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
@@ -651,8 +653,7 @@ Item {
             return
         var behind = backgroundOf(item.indicator)
         var rim = contrast(item.indicator.border.color, behind)
-        var cell = dataCellOf(item)
-        var inTable = cell !== null && cell.parent.parent instanceof TableView
+        var inTable = tableRowCellOf(item) !== null
         var seen = inTable ? rim : Math.max(rim, contrast(item.indicator.color, behind))
         if (seen < minimumControlContrast)
             found.push((inTable ? "unticked check box of a table hard to see (rim " + rim.toFixed(2) + ") "
@@ -776,7 +777,7 @@ Item {
         // the data tables' rows: fixtures' labels, models and modes, the values fixtures
         // report, show files, scene timings, a GDTF file's modes
         { why: "a value in a data table's row",
-          holds: function(text) { var cell = dataCellOf(text); return cell !== null && cell.parent.parent instanceof TableView } },
+          holds: function(text) { return tableRowCellOf(text) !== null } },
         // names as the library, the user or a file gives them: packages, products and
         // versions, templates, show files, a GDTF file's channels, wheels and slots, the
         // sensors a fixture reports, the cable's firmware images, a scene's channels
@@ -820,6 +821,11 @@ Item {
         return null
     }
     function dataCellOf(text) { return cellOf(text, false) }
+    // The cell of a data table's row the item lies in, or null.
+    function tableRowCellOf(item) {
+        var cell = dataCellOf(item)
+        return cell !== null && cell.parent.parent instanceof TableView ? cell : null
+    }
     // Where the text's glyphs are drawn, in its own coordinates.
     function paintedBox(text) {
         var align = text.effectiveHorizontalAlignment !== undefined ? text.effectiveHorizontalAlignment
