@@ -13,4 +13,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/fuzz/RezSplit.cmake)
 # The walk with simulated fixtures starts the hand-run rig program beside the program;
 # it walks three screens one after the other, each walk given up to fifteen minutes.
 set_tests_properties(main_tst_SmokeEveryPageRig PROPERTIES RESOURCE_LOCK orbanis_single_instance TIMEOUT 3000)
+# The small-screen walk runs with the same rig, its fixtures' search and steps on top
+# of the walk, within its fifteen minutes.
+set_tests_properties(main_tst_SmokeSmallScreen PROPERTIES TIMEOUT 1200)
 add_dependencies(main_tests orbanis_simrig)

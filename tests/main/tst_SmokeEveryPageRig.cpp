@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "NetNamespace.h"
-#include "SmokeWalkRun.h"
+#include "SmokeWalkRig.h"
 
 // The every-page walk of the real program again, now with fixtures on screen: two
 // simulated Art-Net nodes of three fixtures each, with two sensors per fixture (the
@@ -18,7 +17,9 @@
 // fixture configuration page and opens the template window and the auto increment for
 // it. A third node holds stand-alone fixtures of the maker: on each visit of the
 // stand-alone page (so in both themes) one is ticked, taken into the scene editor, its
-// faders shown, and the page led back to its selection. Any QML warning or error on the
+// faders shown, and the page led back to its selection; then the walk's stored show is
+// loaded for a ticked fixture, the show loading lists the show's two fixtures (each
+// with its "done" check box), and the page is led back again. Any QML warning or error on the
 // way fails the test, as do unreadable screens. The walk runs on the screens of
 // technicians' laptops (1280 x 720 and 1366 x 768) and on full HD, the main window
 // maximised on each.
@@ -29,11 +30,8 @@ class TestSmokeEveryPageRig : public QObject
     // the fixtures' search and their steps come on top of the whole walk; a sanitized
     // program on a loaded two-core machine takes minutes for it
     static constexpr int RunDeadlineMs = 900000;
-    static constexpr int Fixtures = 6;
-    // sensors of each fixture: the walk waits for the panel to list them
-    static constexpr int Sensors = 2;
-    // stand-alone fixtures behind a node of their own, listed on the RDM page too
-    static constexpr int StandAloneFixtures = 2;
+    static constexpr int Fixtures = SmokeWalkRig::Fixtures;
+    static constexpr int StandAloneFixtures = SmokeWalkRig::StandAloneFixtures;
 
     // One walk per screen, each in a folder of its own ("smoke-walk-rig-<size>").
     struct Walk
@@ -43,9 +41,7 @@ class TestSmokeEveryPageRig : public QObject
         bool finished = false;
     };
     std::vector<Walk> m_walks;
-    std::unique_ptr<NetNamespace> m_namespace;
-    QProcess m_rig;
-    QProcess m_standAloneRig;
+    SmokeWalkRig m_rig;
 
     // two laptops' screens and full HD
     static constexpr QSize Screens[] = {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)};
@@ -77,58 +73,23 @@ private slots:
                                   screen)};
             SmokeWalkRun &run = *walk.run;
             QVERIFY2(run.prepare(), qPrintable(run.error()));
-            // the walk file as a type of the walk folder, and a main window that is the walk
-            // with the rig's fixtures awaited
-            QVERIFY(run.copyIntoWalk("tests/main/qml/smoke_every_page.qml", QStringLiteral("SmokeEveryPage.qml")));
-            QVERIFY(run.writeIntoWalk(QStringLiteral("smoke_rig_walk.qml"),
-                                      QStringLiteral("SmokeEveryPage { rigFixtures: %1; rigSensors: %2; rigStandAlone: %3 }\n")
-                                          .arg(Fixtures + StandAloneFixtures)
-                                          .arg(Sensors)
-                                          .arg(StandAloneFixtures)
-                                          .toUtf8()));
-            run.storeProgramSetting(QStringLiteral("connection/interface_key"), QStringLiteral("lo"));
+            QVERIFY(SmokeWalkRig::prepareWalk(run));
             m_walks.push_back(std::move(walk));
         }
 
-        m_namespace = std::make_unique<NetNamespace>(QStringLiteral("walk"));
-        if (!m_namespace->create())
-            QSKIP(qPrintable(QStringLiteral("no private network namespace here: ") + m_namespace->error()));
-        QVERIFY(m_namespace->ip({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
-        QVERIFY2(m_namespace->enter(), qPrintable(m_namespace->error()));
-        auto leave = qScopeGuard([&] { m_namespace->leave(); });
-
-        m_rig.setProcessChannelMode(QProcess::MergedChannels);
-        m_rig.start(QStringLiteral(ORBANIS_BINARY_DIR "/tests/orbanis_simrig"),
-                    {QStringLiteral("--artnet"), QStringLiteral("--nodes"), QStringLiteral("2"), QStringLiteral("--fixtures"),
-                     QString::number(Fixtures / 2), QStringLiteral("--sensors"), QString::number(Sensors)});
-        QVERIFY2(m_rig.waitForStarted(10000), qPrintable(m_rig.errorString()));
-        // one line per node once it listens
-        QTRY_VERIFY_WITH_TIMEOUT(m_rig.canReadLine() && QString::fromLocal8Bit(m_rig.peek(4096)).count(QLatin1Char('\n')) >= 2,
-                                 60000);
-        m_standAloneRig.setProcessChannelMode(QProcess::MergedChannels);
-        m_standAloneRig.start(QStringLiteral(ORBANIS_BINARY_DIR "/tests/orbanis_simrig"),
-                              {QStringLiteral("--artnet"), QStringLiteral("--first-host"), QStringLiteral("20"),
-                               QStringLiteral("--fixtures"), QString::number(StandAloneFixtures),
-                               QStringLiteral("--stand-alone-capable")});
-        QVERIFY2(m_standAloneRig.waitForStarted(10000), qPrintable(m_standAloneRig.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_standAloneRig.canReadLine(), 60000);
-
+        if (!m_rig.create())
+            QSKIP(qPrintable(m_rig.error()));
         // one walk after the other, against the same rig
-        for (Walk &walk : m_walks)
-            walk.finished = walk.run->run(QStringLiteral("smoke_rig_walk.qml"), RunDeadlineMs);
+        QVERIFY2(m_rig.walkWith([this] {
+                     for (Walk &walk : m_walks)
+                         walk.finished = walk.run->run(SmokeWalkRig::WalkFile, RunDeadlineMs);
+                 }),
+                 qPrintable(m_rig.error()));
         for (const Walk &walk : m_walks)
             QVERIFY2(walk.finished, qPrintable(walk.run->error() + QLatin1Char('\n') + walk.run->output()));
     }
 
-    void cleanupTestCase()
-    {
-        for (QProcess *rig : {&m_rig, &m_standAloneRig})
-            if (rig->state() != QProcess::NotRunning) {
-                rig->kill();
-                rig->waitForFinished(10000);
-            }
-        m_namespace.reset();
-    }
+    void cleanupTestCase() { m_rig.stop(); }
 
     void walkEndsAndTheProgramWithIt_data() { screenRows(); }
     void walkEndsAndTheProgramWithIt()
@@ -166,7 +127,8 @@ private slots:
         for (const char *step : {"stand-alone rig: fixtures listed", "stand-alone rig: a fixture ticked",
                                  "stand-alone rig: scene editor with the ticked fixture",
                                  "stand-alone rig: the fixture's faders", "stand-alone rig: leaving asked",
-                                 "stand-alone rig: back to the selection"})
+                                 "stand-alone rig: back to the selection", "stand-alone rig: show loading with the show's fixtures",
+                                 "stand-alone rig: show loading: back to the selection"})
             QVERIFY2(shown.filter(QLatin1String(step)).size() == 2, step);
     }
 

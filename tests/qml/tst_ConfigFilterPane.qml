@@ -105,6 +105,43 @@ TestCase {
         }
     }
 
+    // While a page slides the pane open or shut (its width animated between nothing and
+    // its open width), the header's menu never lies over the "FIXTURE FILTER" title, at
+    // any width on the way, on the screens the program meets; what the narrowing pane
+    // does not hold is cut at its edge.
+    function test_header_title_and_menu_apart_while_sliding_data() {
+        return [
+            { tag: "96 dpi", scale: 1.0 },
+            { tag: "120 dpi", scale: 1.25 },
+            { tag: "144 dpi", scale: 1.5 }
+        ]
+    }
+    function test_header_title_and_menu_apart_while_sliding(data) {
+        cfg.screenScaleX = data.scale
+        cfg.screenScaleY = data.scale
+        var header = find(pane, "filterPaneHeader")
+        var title = null
+        for (var c = 0; c < header.children.length; ++c)
+            if (header.children[c].text === "FIXTURE FILTER")
+                title = header.children[c]
+        verify(title, "the header's title")
+        var names = ["filterClearFilters", "filterHighlight", "filterHighlightAll", "filterExpand", "filterCollapse"]
+        // forty steps of the slide, from open to shut
+        for (var step = 0; step <= 40; ++step) {
+            var width = 299 * data.scale * (40 - step) / 40
+            pane.width = width
+            waitForRendering(pane)
+            var titleEnd = title.mapToItem(pane, title.contentWidth, 0).x
+            verify(pane.clip, "the pane cuts what it does not hold")
+            for (var i = 0; i < names.length; ++i) {
+                var icon = find(pane, names[i])
+                var left = icon.mapToItem(pane, 0, 0).x
+                verify(left >= titleEnd, names[i] + " at " + left + " over the title, which ends at " + titleEnd
+                                         + ", in a pane " + width + " wide")
+            }
+        }
+    }
+
     // A value click in each group: filterRow(group, value, new state), twice inverts.
     function test_value_click_calls_filterRow_data() {
         return [

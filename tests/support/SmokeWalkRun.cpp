@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "standalone/StandAlone_ShowFile.h"
 #include "templates/SettingsTemplateFile.h"
 #include "utility/Utils.h"
 
@@ -59,6 +60,32 @@ bool SmokeWalkRun::prepare()
                                                         + SettingsTemplateFile::storedFileName(maker, model, QStringLiteral("Walk")),
                                                     stored)) {
             m_error = QStringLiteral("the walk's template was not stored");
+            return false;
+        }
+    }
+    {
+        // A stored show for the walk's show loading: two fixtures of the model the rig's
+        // stand-alone fixtures report, with fixture IDs none of them has, so the show
+        // is linked by hand and the show loading lists both.
+        const QString shows = m_root.filePath(QStringLiteral("home/Documents/Orbanis/Stand Alone Shows"));
+        QList<StandAlone_ShowFile::Fixture> fixtures;
+        for (quint16 id : {quint16(901), quint16(902)}) {
+            StandAlone_ShowFile::Fixture fixture;
+            fixture.fixtureId = id;
+            fixture.deviceModelId = 0x0150;
+            fixture.label = QStringLiteral("Walk show %1").arg(id);
+            fixture.mode = 1;
+            fixture.channelCount = 1;
+            fixture.sceneValues = {{QStringLiteral("128")}};
+            fixtures << fixture;
+        }
+        StandAlone_Scenes scene;
+        scene.duration = 20;
+        const QByteArray image = StandAlone_ShowFile::build(QStringLiteral("Walk Show"), {scene}, fixtures);
+        if (image.isEmpty() || !QDir().mkpath(shows)
+            || StandAlone_ShowFile::write(shows + QStringLiteral("/Walk Show.StandAloneShow"), image, true)
+                   != StandAlone_ShowFile::Written) {
+            m_error = QStringLiteral("the walk's show was not stored");
             return false;
         }
     }

@@ -10,7 +10,8 @@
 // size given), with a page walk (a QML
 // file of tests/main/qml) loaded in place of its main window: private data, settings,
 // temporary and home folders with both sync modes stored, an administrator pair of the
-// walk's own and a stored template for the template editor. The walk, the program's
+// walk's own, a stored template for the template editor and a stored show for the
+// show loading. The walk, the program's
 // whole output, its log file and the walk's pictures are kept in a folder of the build
 // tree, for a person reading what the walk saw.
 //

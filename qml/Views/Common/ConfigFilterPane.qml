@@ -125,16 +125,20 @@ Item {
 
     // ------------------------------------------------------------ header
     // As wide as the pane its page gives it, whatever width and scale that page lays it
-    // out with: the menu at its right end stays inside the pane.
+    // out with: the menu at its right end stays inside the pane. While a page slides the
+    // pane open or shut, the header keeps the room its title and menu take side by side
+    // and the pane cuts it at its edge: the menu never runs over the title.
     Rectangle {
         id: header
         objectName: "filterPaneHeader"
         anchors.left: parent.left
-        anchors.right: parent.right
         anchors.top: parent.top
+        width: Math.max(pane.width, headerTitle.x + headerTitle.implicitWidth + pane.dpX(8) + headerMenu.width
+                                    + headerMenu.anchors.rightMargin)
         height: pane.dpY(28)
         color: ThemeHandler.sidePalletHeader_color
         Text {
+            id: headerTitle
             anchors.left: parent.left
             anchors.leftMargin: pane.dpX(6)
             anchors.verticalCenter: parent.verticalCenter
@@ -145,6 +149,7 @@ Item {
             font.weight: Font.DemiBold
         }
         Row {
+            id: headerMenu
             anchors.right: parent.right
             anchors.rightMargin: pane.dpX(4)
             anchors.verticalCenter: parent.verticalCenter

@@ -116,10 +116,14 @@ QtObject {
     readonly property color buttonInvalidBorder_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE4
     readonly property color textfieldInvalidText_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE4
     readonly property color textfieldInvalidBorder_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE4
-    readonly property color tableCell_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
-    readonly property color tableUnselected_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
-    readonly property color spreadsheetSelected_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
-    readonly property color spreadsheetUnselected_color: isDarkMode ? PR.const_DARK_GREY4 : PR.const_LIGHT_WHITE2
+    // The cells of the tables' rows: in the dark theme a grey a shade darker than the
+    // fields' grey, so that the white texts of the rows read at 4.8:1 (4.0:1 on the
+    // fields' grey), while the tables' dark check box rims still stand out from it.
+    readonly property color tableRowCell_dark: "#6b737c"
+    readonly property color tableCell_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
+    readonly property color tableUnselected_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
+    readonly property color spreadsheetSelected_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
+    readonly property color spreadsheetUnselected_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
     readonly property color tableCellModified_color: PR.const_YELLOW
     readonly property color tableCellRefused_color: PR.const_RED
     readonly property color gdtfWheels_color: isDarkMode ? PR.const_DARK_GREY2 : PR.const_LIGHT_WHITE2

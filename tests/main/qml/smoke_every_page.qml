@@ -213,32 +213,83 @@ Item {
           run: function() { clickTick("sceneTick_0") },
           done: function() { return tickedBox("sceneTick_0") && findShown("faderSlider_0") !== null },
           trace: standAloneTrace },
-        // The way back as the user takes it: the editor's Back asks, the confirmation's Yes
-        // leads back. The confirmation returns to the page the request names, so it is
-        // answered only after the request (a Yes alone would follow an older request).
-        { name: "stand-alone rig: leaving asked", page: 4, minTicks: 5,
+        leaveStandAloneStep("stand-alone rig: leaving asked", "backToSelection"),
+        backToSelectionStep("stand-alone rig: back to the selection"),
+        // The show loading with the walk's stored show, which names two fixtures of the
+        // rig's model under fixture IDs none of them has: linked by hand, it lists both
+        // rows, each with its "done" check box.
+        { name: "stand-alone rig: the walk's show chosen", page: 4, minTicks: 5,
           run: function() {
-              var back = findShown("backToSelection")
-              if (!back || !back.enabled)
-                  throw new Error("backToSelection cannot be clicked")
-              back.clickedList()
+              var view = find("standAloneSelectView")
+              var row = view.shows.indexOf(walkShow)
+              if (row < 0)
+                  throw new Error("no show \"" + walkShow + "\" among " + JSON.stringify(view.shows))
+              view.clickShow(row, Qt.NoModifier)
           },
-          done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+          done: function() { return find("standAloneSelectView").showSelectionCount === 1 },
           trace: standAloneTrace },
-        { name: "stand-alone rig: back to the selection", page: 4, minTicks: 5,
+        { name: "stand-alone rig: one fixture ticked for the show", page: 4, minTicks: 5,
+          run: function() { clickTick("selectTick_0") },
+          done: function() { return tickedBox("selectTick_0") && find("loadShowButton").enabled },
+          trace: standAloneTrace },
+        { name: "stand-alone rig: show loading with the show's fixtures", page: 4, minTicks: 5,
+          deadlineTicks: 1500,
           run: function() {
-              var yes = findIn(area.popupLoaderItem.item, "switchYes")
-              if (!yes || !yes.visible || !yes.enabled)
-                  throw new Error("switchYes cannot be clicked")
-              yes.clickedList()
+              var load = find("loadShowButton")
+              if (!load.enabled)
+                  throw new Error("loadShowButton cannot be clicked")
+              load.clickedList()
           },
           done: function() {
               var p = find("standAlonePage")
-              return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
-                  && p.selectTable.selectionCount === 0 && nothingOpen()
+              return p.loadShowShown && !find("standAloneProgressDialog").visible
+                  && findShown("loadShowDone_0") !== null && findShown("loadShowDone_1") !== null
           },
-          trace: standAloneTrace }
+          trace: function() {
+              var t = find("standAlonePage").configure.loadShowTableModel
+              return "load-show rows " + (t ? t.rowCount() : "none") + "; " + standAloneTrace()
+          } },
+        leaveStandAloneStep("stand-alone rig: show loading: leaving asked", "loadShowCancel"),
+        backToSelectionStep("stand-alone rig: show loading: back to the selection", function() {
+            // the show chosen goes again as a second click on it lets it go
+            var view = find("standAloneSelectView")
+            view.clickShow(view.shows.indexOf(walkShow), Qt.NoModifier)
+        })
     ]
+    // The show the test stored in the documents folder
+    readonly property string walkShow: "Walk Show"
+    // The way back as the user takes it: the view's Back (or Cancel) asks, the
+    // confirmation's Yes leads back. The confirmation returns to the page the request
+    // names, so it is answered only after the request (a Yes alone would follow an older
+    // request).
+    function leaveStandAloneStep(name, button) {
+        return { name: name, page: 4, minTicks: 5,
+                 run: function() {
+                     var back = findShown(button)
+                     if (!back || !back.enabled)
+                         throw new Error(button + " cannot be clicked")
+                     back.clickedList()
+                 },
+                 done: function() { return popupShown(area.popupLoaderItem, PR.const_POPUP_STANDALONE_SWITCH) },
+                 trace: standAloneTrace }
+    }
+    function backToSelectionStep(name, after) {
+        return { name: name, page: 4, minTicks: 5,
+                 run: function() {
+                     var yes = findIn(area.popupLoaderItem.item, "switchYes")
+                     if (!yes || !yes.visible || !yes.enabled)
+                         throw new Error("switchYes cannot be clicked")
+                     yes.clickedList()
+                 },
+                 done: function() {
+                     var p = find("standAlonePage")
+                     return cfg.currentPage === 4 && p.lookType === "" && p.selectShown
+                         && p.selectTable.selectionCount === 0 && nothingOpen()
+                 },
+                 after: after,
+                 settled: function() { return find("standAloneSelectView").showSelectionCount === 0 },
+                 trace: standAloneTrace }
+    }
     readonly property var rigSteps: [
         // A tab chosen a moment before clears the selection once its table is shown; the
         // row is clicked again then, as a user would.
@@ -376,7 +427,8 @@ Item {
     // way a person reads it: no text or icon cut off (see "texts cut off" and "icons cut
     // off" below), no script value ("undefined", "NaN", "[object …]", "null") or stand-in
     // text shown where a text belongs, and text colour against what lies behind it at a
-    // contrast ratio of at least 4.5:1. Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
+    // contrast ratio of at least 4.5:1, the texts of a table's rows against their cell too.
+    // Each finding is printed as "SMOKE SCREEN <step>: <what>"; a picture
     // of each screen is saved in the folder beside this file (the test runs a copy of it in the
     // build folder). A radio button's circle stands out from what lies behind it: its
     // fill or its rim at 3:1, as for any part of a control a user must see; the tabs of a
@@ -487,7 +539,8 @@ Item {
         // text left as a stand-in (in cells too, and in fields and buttons)
         if (typeof item.text === "string" && strayText.test(item.text))
             found.push("stray text " + describe(item))
-        if (isText && String(item.text).length > 0 && !insideTable(item)) {
+        // a list's entries are not looked at; a table's rows are, on the cell behind them
+        if (isText && String(item.text).length > 0 && (!insideTable(item) || tableRowCellOf(item) !== null)) {
             var ratio = contrast(item.color, backgroundOf(item))
             if (item.enabled && ratio < minimumContrast)
                 found.push("contrast " + ratio.toFixed(2) + " " + describe(item))
@@ -600,8 +653,7 @@ Item {
             return
         var behind = backgroundOf(item.indicator)
         var rim = contrast(item.indicator.border.color, behind)
-        var cell = dataCellOf(item)
-        var inTable = cell !== null && cell.parent.parent instanceof TableView
+        var inTable = tableRowCellOf(item) !== null
         var seen = inTable ? rim : Math.max(rim, contrast(item.indicator.color, behind))
         if (seen < minimumControlContrast)
             found.push((inTable ? "unticked check box of a table hard to see (rim " + rim.toFixed(2) + ") "
@@ -725,7 +777,7 @@ Item {
         // the data tables' rows: fixtures' labels, models and modes, the values fixtures
         // report, show files, scene timings, a GDTF file's modes
         { why: "a value in a data table's row",
-          holds: function(text) { var cell = dataCellOf(text); return cell !== null && cell.parent.parent instanceof TableView } },
+          holds: function(text) { return tableRowCellOf(text) !== null } },
         // names as the library, the user or a file gives them: packages, products and
         // versions, templates, show files, a GDTF file's channels, wheels and slots, the
         // sensors a fixture reports, the cable's firmware images, a scene's channels
@@ -769,6 +821,11 @@ Item {
         return null
     }
     function dataCellOf(text) { return cellOf(text, false) }
+    // The cell of a data table's row the item lies in, or null.
+    function tableRowCellOf(item) {
+        var cell = dataCellOf(item)
+        return cell !== null && cell.parent.parent instanceof TableView ? cell : null
+    }
     // Where the text's glyphs are drawn, in its own coordinates.
     function paintedBox(text) {
         var align = text.effectiveHorizontalAlignment !== undefined ? text.effectiveHorizontalAlignment
