@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "communication/Communication.h"
 #include "communication/ConnectionSettings.h"
@@ -25,6 +26,7 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "standalone/RDM_SelectTableModel.h"
 #include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/RDM_TemplateApply.h"
@@ -33,6 +35,8 @@
 #include "QuietConnectionSettings.h"
 #include "SimFixtureModels.h"
 #include "SimRig.h"
+#include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
 #include "TestLog.h"
 
 namespace tst_RDM_CableUnplugRoad {
@@ -770,6 +774,50 @@ private slots:
         std::lock_guard lock(road.rig.bus.mutex());
         QCOMPARE(road.rig.bus.find(target)->device(0).dmxAddress, quint16(201));
         QCOMPARE(road.rig.bus.find(target)->device(0).values.value(RDM_Pid::FIXTURE_ID), QByteArray("\x01\x2c", 2));
+    }
+
+    // The cable pulled as the stand-alone page's erase starts on the first of the ticked
+    // fixtures (at its first request): the erase ends, none is told as erased, and each fixture it could not
+    // erase is named in each of its sentences once, with the cable's disconnection as why.
+    void eraseCablePulled()
+    {
+        Road road;
+        std::vector<std::unique_ptr<SimStandAloneModel>> scenes;
+        {
+            std::lock_guard lock(road.rig.bus.mutex());
+            for (qint64 uid : kUids)
+                scenes.push_back(std::make_unique<SimStandAloneModel>(*road.rig.bus.find(uid), 5, 3));
+        }
+        QVERIFY(road.open());
+        RDM_SelectTableModel *table = road.hub()->selectTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kFixtures, kWait);
+        for (int row = 0; row < kFixtures; ++row)
+            table->valueChanged(row, 0, true);
+        QVERIFY(StandAloneEditorFixtures::settleLanes(*table, kWait));
+        road.rig.cable->pullAt(
+            [](const QByteArray &frame) {
+                const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
+                return q && q->pid == RDM_Pid::PRESET_PLAYBACK_LIMIT && q->commandClass == SimRdm::SET_COMMAND;
+            },
+            SimulatedCable::PullPoint::BeforeLine);
+        QSignalSpy messages(table, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        QSignalSpy deleted(table, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy failed(table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table->eraseFixture(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed "),
+                                 kWait);
+        QVERIFY(road.rig.cable->pulled());
+        QCOMPARE(deleted.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        const QString told = failed.first().first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Scene(s) could not be erased in fixture(s) ")), qPrintable(told));
+        for (qint64 uid : kUids) {
+            const QString named = QStringLiteral("(%1)").arg(QString::number(uid, 16));
+            QVERIFY2(told.contains(named), qPrintable(told));
+            QCOMPARE(told.count(named), told.count(named + QStringLiteral(" (the Orbanis Cable was disconnected)")));
+            for (const QString &sentence : told.split(QStringLiteral(". ")))
+                QVERIFY2(sentence.count(named) <= 1, qPrintable(told));
+        }
     }
 
     // Put back, but the first opens are refused (the system has not yet given the

@@ -212,6 +212,8 @@ RDM_TemplateApply::RDM_TemplateApply(RDM_Communication *cable, RDM_Communication
     for (const ApplyFixture &f : std::as_const(m_fixtures)) {
         m_report.addFixture(f.uid, f.subDevice);
         m_subDevicesOf[f.uid].append(f.subDevice);
+        if (isCableConnection(f.connectionType))
+            m_onCable.insert(f.uid);
     }
     m_thread = new QThread;
     connect(m_thread, &QThread::started, this, &RDM_TemplateApply::applyTemplate);
@@ -341,7 +343,14 @@ void RDM_TemplateApply::forgetOutcome(int fixture)
 void RDM_TemplateApply::fixtureLeft(qlonglong uid, ushort subDevice)
 {
     const QMutexLocker lock(&m_leftMutex);
-    m_left[uid].insert(subDevice);
+    QSet<int> &left = m_left[uid];
+    if (left.contains(subDevice))
+        return;
+    left.insert(subDevice);
+    // Heard while the cable is out: the program forgets every fixture on it, which
+    // tells nothing of what the fixture did before the cable went.
+    if (m_cableOut && m_onCable.contains(uid))
+        m_leftWithCable[uid].insert(subDevice);
 }
 
 void RDM_TemplateApply::fixtureBack(qlonglong uid)
@@ -351,8 +360,10 @@ void RDM_TemplateApply::fixtureBack(qlonglong uid)
     if (it == m_left.cend())
         return;
     // Sub-device 0 left with all its sub-devices.
+    QSet<int> left = it.value();
+    left.subtract(m_leftWithCable.take(uid));
     for (int subDevice : m_subDevicesOf.value(uid))
-        if (it->contains(0) || it->contains(subDevice))
+        if (left.contains(0) || left.contains(subDevice))
             m_returned.insert({uid, subDevice});
     m_left.erase(it);
 }
@@ -384,12 +395,16 @@ TemplateApplyReport RDM_TemplateApply::report() const
 {
     // A leave is heard some time after the fixture went (the next search, a poll): an
     // exchange that gave up first was most likely with a fixture already gone. Until the
-    // report is read it is still open to what the program has heard since.
+    // report is read it is still open to what the program has heard since. A leave
+    // heard while the cable is out is the program forgetting the cable's fixtures, which
+    // says nothing of an exchange that gave up before: the cable, if it cut that short,
+    // is named for it instead.
     TemplateApplyReport report = m_report;
     const QMutexLocker lock(&m_leftMutex);
     for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
         for (int subDevice : it.value())
-            report.heardLeaving(it.key(), subDevice);
+            if (!m_leftWithCable.value(it.key()).contains(subDevice))
+                report.heardLeaving(it.key(), subDevice);
     for (const auto &[uid, subDevice] : m_returned)
         report.heardLeavingOf(uid, subDevice);
     // So is the cable's disconnection: a transfer fails at once, the loss is heard after.

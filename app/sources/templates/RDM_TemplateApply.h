@@ -260,6 +260,11 @@ private:
     // 0 stands for the whole fixture. Written by any thread.
     mutable QMutex m_leftMutex;
     QHash<qint64, QSet<int>> m_left;
+    // Of those, the ones heard while the cable was out, by UID: no sign that the fixture
+    // left before an exchange with it gave up (with m_leftMutex).
+    QHash<qint64, QSet<int>> m_leftWithCable;
+    // The UIDs of the run's fixtures on the cable (read only).
+    QSet<qint64> m_onCable;
     // Those of them found again since, per fixture and sub-device of the run (with
     // m_leftMutex): a fixture written again forgets its own return only.
     QSet<std::pair<qint64, int>> m_returned;
