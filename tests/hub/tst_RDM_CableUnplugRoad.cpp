@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "communication/Communication.h"
 #include "communication/ConnectionSettings.h"
@@ -25,6 +26,7 @@
 #include "rdm/records/RDM_ConfigParameters.h"
 #include "rdm/table/RDM_ParametersVM.h"
 #include "rdm/table/RDM_Table_Parameters.h"
+#include "standalone/RDM_SelectTableModel.h"
 #include "templates/RDM_AutoIncrement.h"
 #include "templates/RDM_FixtureTemplateModel.h"
 #include "templates/RDM_TemplateApply.h"
@@ -33,6 +35,8 @@
 #include "QuietConnectionSettings.h"
 #include "SimFixtureModels.h"
 #include "SimRig.h"
+#include "SimStandAloneModel.h"
+#include "StandAloneEditorFixtures.h"
 #include "TestLog.h"
 
 namespace tst_RDM_CableUnplugRoad {
@@ -539,29 +543,35 @@ private slots:
     // anything, between two fixtures, while a fixture's entry takes several exchanges
     // (its address cleared, the change applied), during the address read-back, or once a
     // fixture took a SET whose answer went with the cable. The run ends; a fixture that
-    // did not take every entry, or whose answer was lost, is named as failed and never
-    // shown as applied; the change records claim only values the fixtures hold; and once
-    // the cable is back, the same template reaches every fixture.
+    // did not take every entry, or whose answer was lost, is named as failed, once, and
+    // never shown as applied, and what the user reads names the cable's disconnection
+    // for it, once; one that did not answer while the cable was in is named for that
+    // alone. The change records claim only values the fixtures hold; and once the cable
+    // is back, the same template reaches every fixture.
     void templateRunPulled_data()
     {
         QTest::addColumn<quint16>("pid");      // the request the pull happens at; 0: any
         QTest::addColumn<quint8>("command");
         QTest::addColumn<int>("fixture");      // to this fixture
         QTest::addColumn<int>("point");        // SimulatedCable::PullPoint
-        QTest::addColumn<int>("appliedFirst"); // fixtures that took everything before
+        QTest::addColumn<QList<int>>("applied"); // fixtures that took everything before
+        QTest::addColumn<int>("silent");       // a fixture that leaves Fixture ID unanswered; -1: none
         using PP = SimulatedCable::PullPoint;
         const quint8 set = SimRdm::SET_COMMAND;
         const quint8 get = SimRdm::GET_COMMAND;
-        QTest::newRow("before the first fixture") << quint16(0) << set << 0 << int(PP::BeforeLine) << 0;
-        QTest::newRow("between two fixtures") << quint16(RDM_Pid::FIXTURE_ID) << set << 1 << int(PP::BeforeLine) << 0;
+        QTest::newRow("before the first fixture") << quint16(0) << set << 0 << int(PP::BeforeLine) << QList<int>{} << -1;
+        QTest::newRow("between two fixtures")
+            << quint16(RDM_Pid::FIXTURE_ID) << set << 1 << int(PP::BeforeLine) << QList<int>{} << -1;
         QTest::newRow("answer of a taken SET lost")
-            << quint16(RDM_Pid::DMX_START_ADDRESS) << set << 1 << int(PP::AfterFixture) << 0;
+            << quint16(RDM_Pid::DMX_START_ADDRESS) << set << 1 << int(PP::AfterFixture) << QList<int>{} << -1;
         QTest::newRow("within a fixture's address step")
-            << quint16(RDM_Pid::INTERFACE_APPLY_CONFIGURATION) << set << 0 << int(PP::BeforeLine) << 0;
+            << quint16(RDM_Pid::INTERFACE_APPLY_CONFIGURATION) << set << 0 << int(PP::BeforeLine) << QList<int>{} << -1;
         QTest::newRow("address cleared, answer lost")
-            << quint16(RDM_Pid::IPV4_STATIC_ADDRESS) << set << 0 << int(PP::AfterFixture) << 0;
+            << quint16(RDM_Pid::IPV4_STATIC_ADDRESS) << set << 0 << int(PP::AfterFixture) << QList<int>{} << -1;
         QTest::newRow("during the address read-back")
-            << quint16(RDM_Pid::IPV4_CURRENT_ADDRESS) << get << 1 << int(PP::BeforeLine) << 1;
+            << quint16(RDM_Pid::IPV4_CURRENT_ADDRESS) << get << 1 << int(PP::BeforeLine) << QList<int>{0} << -1;
+        QTest::newRow("after a fixture silent with the cable in")
+            << quint16(RDM_Pid::IPV4_CURRENT_ADDRESS) << get << 2 << int(PP::BeforeLine) << QList<int>{1} << 0;
     }
     void templateRunPulled()
     {
@@ -569,11 +579,16 @@ private slots:
         QFETCH(quint8, command);
         QFETCH(int, fixture);
         QFETCH(int, point);
-        QFETCH(int, appliedFirst);
+        QFETCH(QList<int>, applied);
+        QFETCH(int, silent);
         Road road;
         QVERIFY(road.open());
         const QString file = writeTemplate(road.hub()->templateTableModel()->getFixtureModelName(0));
         QVERIFY(!file.isEmpty());
+        if (silent >= 0) {
+            std::lock_guard lock(road.rig.bus.mutex());
+            road.rig.bus.find(kUids[silent])->addFault(SimFault{SimFault::Silent, RDM_Pid::FIXTURE_ID, 0, 0});
+        }
         const qint64 target = kUids[fixture];
         road.rig.cable->pullAt(
             [pid, command, target](const QByteArray &frame) {
@@ -591,6 +606,8 @@ private slots:
 
         std::lock_guard guard(run.lock);
         QCOMPARE(run.report.fixtureCount(), kFixtures);
+        const QString told = road.hub()->settingsTemplateProgressMsg();
+        const QString cable = TemplateApplyReport::cableDisconnectedText();
         for (int i = 0; i < kFixtures; ++i) {
             const qint64 uid = kUids[i];
             SimSubDevice held;
@@ -607,15 +624,21 @@ private slots:
                                     .arg(int(outcome))
                                     .arg(holdsAll)
                                     .arg(run.report.failureText());
-            if (i < appliedFirst) {
+            const QString named = TemplateApplyReport::fixtureText(uid, 0) + QStringLiteral(": ");
+            if (applied.contains(i)) {
                 // Done before the pull: reported as done.
                 QVERIFY2(outcome == TemplateApplyReport::Outcome::Applied && holdsAll, qPrintable(why));
-                QVERIFY(!road.hub()->settingsTemplateProgressMsg().contains(TemplateApplyReport::fixtureText(uid, 0)));
+                QVERIFY(!told.contains(TemplateApplyReport::fixtureText(uid, 0)));
+            } else if (i == silent) {
+                // Silent while the cable was in: that, and no cable.
+                QVERIFY2(told.contains(named + QStringLiteral("no answer to Fixture ID;")), qPrintable(told));
+                QCOMPARE(told.count(TemplateApplyReport::fixtureText(uid, 0)), 1);
             } else {
-                // Not done, or not known to be done: never reported as done, and named.
+                // Not done, or not known to be done: never reported as done, and named
+                // once, the cable's disconnection with it.
                 QVERIFY2(outcome != TemplateApplyReport::Outcome::Applied, qPrintable(why));
-                QVERIFY2(road.hub()->settingsTemplateProgressMsg().contains(TemplateApplyReport::fixtureText(uid, 0)),
-                         qPrintable(why));
+                QCOMPARE(told.count(TemplateApplyReport::fixtureText(uid, 0)), 1);
+                QVERIFY2(told.contains(named + cable + QStringLiteral(", ")), qPrintable(told));
             }
             // A change record shows only what the fixture holds.
             for (const ModifiedFixture &m : std::as_const(run.records)) {
@@ -632,8 +655,14 @@ private slots:
                 }
             }
         }
+        // One cable, pulled once: named once for each fixture it cut short.
+        QCOMPARE(int(told.count(cable)), kFixtures - int(applied.size()) - (silent >= 0 ? 1 : 0));
         // Back in: the fixtures return and the same template reaches each of them.
         QTRY_VERIFY_WITH_TIMEOUT(!road.controller->isUsbRdmStarted(), kWait);
+        if (silent >= 0) {
+            std::lock_guard lock(road.rig.bus.mutex());
+            road.rig.bus.find(kUids[silent])->clearFaults();
+        }
         road.rig.cable->setPresent(true);
         QTRY_VERIFY_WITH_TIMEOUT(road.controller->isUsbRdmStarted(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(road.shown(), kFixtures, kWait);
@@ -709,11 +738,15 @@ private slots:
         QVERIFY(!page->data(page->index(0, C::AINC_DONE_ID), RDM_AutoIncrement::ParameterValueRole).toBool());
         QCOMPARE(refused.size(), 1);
         const QString told = refused[0][0].toString();
-        // Unanswered, or left during it when the leave is heard first: never refused.
+        // Unanswered, or left during it when the leave is heard first: never refused, and
+        // said to be the cable's doing, once.
         const QString failure = page->data(page->index(0, C::AINC_DONE_ID), RDM_AutoIncrement::WriteFailureRole).toString();
         QCOMPARE(told, QStringLiteral("Row 1 not written: ") + failure);
-        QVERIFY2(failure.startsWith(named + QStringLiteral(": ")) && !failure.contains(QStringLiteral("refused")),
+        const QString cable = TemplateApplyReport::cableDisconnectedText();
+        QVERIFY2(failure.startsWith(named + QStringLiteral(": ") + cable + QStringLiteral(", "))
+                     && !failure.contains(QStringLiteral("refused")),
                  qPrintable(failure));
+        QCOMPARE(failure.count(cable), 1);
         for (const char *entry : {"DMX Start Address", "Fixture ID"})
             QVERIFY2(failure.contains(QLatin1String(entry)) == notTaken.contains(QLatin1String(entry)),
                      qPrintable(failure));
@@ -741,6 +774,50 @@ private slots:
         std::lock_guard lock(road.rig.bus.mutex());
         QCOMPARE(road.rig.bus.find(target)->device(0).dmxAddress, quint16(201));
         QCOMPARE(road.rig.bus.find(target)->device(0).values.value(RDM_Pid::FIXTURE_ID), QByteArray("\x01\x2c", 2));
+    }
+
+    // The cable pulled as the stand-alone page's erase starts on the first of the ticked
+    // fixtures (at its first request): the erase ends, none is told as erased, and each fixture it could not
+    // erase is named in each of its sentences once, with the cable's disconnection as why.
+    void eraseCablePulled()
+    {
+        Road road;
+        std::vector<std::unique_ptr<SimStandAloneModel>> scenes;
+        {
+            std::lock_guard lock(road.rig.bus.mutex());
+            for (qint64 uid : kUids)
+                scenes.push_back(std::make_unique<SimStandAloneModel>(*road.rig.bus.find(uid), 5, 3));
+        }
+        QVERIFY(road.open());
+        RDM_SelectTableModel *table = road.hub()->selectTableModel();
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kFixtures, kWait);
+        for (int row = 0; row < kFixtures; ++row)
+            table->valueChanged(row, 0, true);
+        QVERIFY(StandAloneEditorFixtures::settleLanes(*table, kWait));
+        road.rig.cable->pullAt(
+            [](const QByteArray &frame) {
+                const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
+                return q && q->pid == RDM_Pid::PRESET_PLAYBACK_LIMIT && q->commandClass == SimRdm::SET_COMMAND;
+            },
+            SimulatedCable::PullPoint::BeforeLine);
+        QSignalSpy messages(table, &RDM_SelectTableModel::emitSceneDeleteMessage);
+        QSignalSpy deleted(table, &RDM_SelectTableModel::emitSceneDeleted);
+        QSignalSpy failed(table, &RDM_SelectTableModel::emitCreateEditFailedMessage);
+        table->eraseFixture(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral(" Completed "),
+                                 kWait);
+        QVERIFY(road.rig.cable->pulled());
+        QCOMPARE(deleted.size(), 0);
+        QCOMPARE(failed.size(), 1);
+        const QString told = failed.first().first().toString();
+        QVERIFY2(told.startsWith(QStringLiteral("Scene(s) could not be erased in fixture(s) ")), qPrintable(told));
+        for (qint64 uid : kUids) {
+            const QString named = QStringLiteral("(%1)").arg(QString::number(uid, 16));
+            QVERIFY2(told.contains(named), qPrintable(told));
+            QCOMPARE(told.count(named), told.count(named + QStringLiteral(" (the Orbanis Cable was disconnected)")));
+            for (const QString &sentence : told.split(QStringLiteral(". ")))
+                QVERIFY2(sentence.count(named) <= 1, qPrintable(told));
+        }
     }
 
     // Put back, but the first opens are refused (the system has not yet given the

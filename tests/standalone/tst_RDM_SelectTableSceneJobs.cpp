@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "communication/Communication.h"
 #include "standalone/RDM_SelectTableModel.h"
 #include "standalone/StandAlone_Commands.h"
 #include "standalone/StandAlone_EditorSeam.h"
@@ -1123,8 +1124,9 @@ private slots:
 
     // The cable pulled while the erase blanks the first of two ticked fixtures on it
     // (before its third blank preset reaches it): the erase ends without hanging,
-    // neither fixture is told as erased, and both are named as not erased. Once the
-    // cable is back and opened again, as the RDM page does, a new erase empties both.
+    // neither fixture is told as erased, and both are named as not erased, each once
+    // wherever it is named, with the cable's disconnection as why. Once the cable is
+    // back and opened again, as the RDM page does, a new erase empties both.
     void eraseCablePulled()
     {
         constexpr int kScenes = 10;
@@ -1132,6 +1134,13 @@ private slots:
         QVERIFY(rig.tickedForErase(kScenes));
         RDM_SelectTableModel *t = rig.table.get();
         SimulatedCable *cable = rig.rig.cable->cable;
+        // The cable's presence reaches the table as the page frame and the RDM page's
+        // controller carry it: each change once.
+        QObject presence;
+        connect(rig.rig.cable->communication.get(), &Communication::deviceStatus, &presence, [t](int status) {
+            if (status == 0 || status == 1)
+                t->cableConnectionChanged(status == 0);
+        });
         cable->pullAt(
             [](const QByteArray &frame) {
                 const std::optional<SimRdm::Request> q = SimRdm::Request::parse(frame);
@@ -1147,8 +1156,16 @@ private slots:
         QCOMPARE(erase.deleted.size(), 0);
         const QStringList texts = erase.failures.taken();
         QCOMPARE(texts.size(), 1);
-        for (qint64 uid : {kJobsA, kJobsB})
-            QVERIFY2(texts.first().contains(QString::number(uid, 16)), qPrintable(texts.first()));
+        const QString told = texts.first();
+        QVERIFY2(told.startsWith(QStringLiteral("Scene(s) could not be erased in fixture(s) ")), qPrintable(told));
+        for (qint64 uid : {kJobsA, kJobsB}) {
+            const QString named = QStringLiteral("(%1)").arg(QString::number(uid, 16));
+            QVERIFY2(told.contains(named), qPrintable(told));
+            // Wherever it is named, with why, and in no sentence twice.
+            QCOMPARE(told.count(named), told.count(named + QStringLiteral(" (the Orbanis Cable was disconnected)")));
+            for (const QString &sentence : told.split(QStringLiteral(". ")))
+                QVERIFY2(sentence.count(named) <= 1, qPrintable(told));
+        }
         QCOMPARE(rig.b->state().available, quint16(3));
 
         cable->setPresent(true);

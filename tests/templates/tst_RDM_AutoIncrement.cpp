@@ -9,6 +9,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "templates/RDM_AutoIncrement.h"
@@ -693,6 +695,60 @@ private slots:
         QCOMPARE(f->requestCount(P::FIXTURE_ID, SimRdm::SET_COMMAND), written ? 1 : 0);
         if (written)
             QCOMPARE(int(f->device(0).dmxAddress), 101);
+    }
+
+    // One fixture with two sub-devices, a row each. The second's value goes out as the
+    // fixture is unplugged: unanswered, and the leave heard after it says it left during
+    // it. Found again, the first sub-device's row is written, now while the first does
+    // not answer in the rig: that write starts its own outcome anew, and no other. The
+    // second still reads as left during its value (not as never gone, giving no
+    // answer); the first reads as giving no answer (not as still gone).
+    void writingOneSubDeviceKeepsTheOthersReturn()
+    {
+        constexpr qint64 kUid = 0x7FF440000031LL;
+        auto bench = std::make_unique<CableRun>();
+        bench->rig.addFullFixture(kUid, 2, 1);
+        QVERIFY(bench->rig.start());
+        // Sub-device `silent` leaves the address unanswered (0: none).
+        auto silent = std::make_shared<std::atomic<int>>(2);
+        {
+            std::lock_guard<std::recursive_mutex> lock(bench->rig.mutex());
+            SimRdmResponder *f = bench->rig.find(kUid);
+            const SimRdmResponder::PidHandlers own = f->handlersOf(P::DMX_START_ADDRESS);
+            f->setHandlers(P::DMX_START_ADDRESS, {own.get, [own, silent](SimRdmResponder &r, const SimRdm::Request &q) {
+                               return q.subDevice == silent->load() ? SimRdmResponder::Reply::noReply() : own.set(r, q);
+                           }});
+        }
+        const QString file =
+            writeTemplate(m_folder.path(), {{QStringLiteral("DMX Start Address"), QStringLiteral("101"), true}});
+        const QList<ApplyFixture> subs{{USB_CABLE, kUid, 1, QStringLiteral("Tovrek"), QStringLiteral("Spot")},
+                                       {USB_CABLE, kUid, 2, QStringLiteral("Tovrek"), QStringLiteral("Spot")}};
+        bench->run = std::make_unique<RDM_TemplateApply>(bench->rig.usb(), nullptr, subs, QStringList{}, 16,
+                                                         m_folder.path(), QStringLiteral("Spot"), file);
+        RDM_TemplateApply *run = bench->run.get();
+        run->collectApplyAndSupportedParametersByFixtureModel();
+        run->generateAutoTable();
+        bench->table = std::make_unique<RDM_AutoIncrement>(run);
+        bench->table->onUpdateModel();
+        bench->table->visibilityChange(true);
+
+        const QString leftDuring = QStringLiteral("0x7ff440000031 sub-device 2: no longer connected, left during DMX "
+                                                  "Start Address (sent, not known whether taken)");
+        bench->table->setCurrentPhyFixture(1);
+        QVERIFY(!bench->write(1));
+        run->fixtureLeft(kUid, 0);
+        QCOMPARE(run->report().failureTextOf(kUid, 2), leftDuring);
+        run->fixtureBack(kUid);
+        QCOMPARE(run->report().failureTextOf(kUid, 2), leftDuring);
+
+        silent->store(1);
+        bench->table->setCurrentPhyFixture(0);
+        QVERIFY(!bench->write(0));
+        const TemplateApplyReport report = run->report();
+        QCOMPARE(report.failureTextOf(kUid, 2), leftDuring);
+        QCOMPARE(report.failureTextOf(kUid, 1),
+                 QStringLiteral("0x7ff440000031 sub-device 1: no answer to DMX Start Address"));
+        QCOMPARE(run->autoIncrementRows()[0].writeFailure, report.failureTextOf(kUid, 1));
     }
 
     void writeFailures_data()

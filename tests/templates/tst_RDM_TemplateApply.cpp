@@ -1844,6 +1844,36 @@ private slots:
         QCOMPARE(simValue(kUids[0], 0, P::PAN_INVERT), QByteArray(1, 1));
     }
 
+    // The program forgets every fixture on a cable it hears gone. A fixture that gave no
+    // answer while the cable was in, forgotten with the cable after the run, still reads
+    // as giving no answer (not as left during it), and the cable is not named for it:
+    // the cable carried the request. So after it is found again.
+    void aFixtureForgottenWithTheCableKeepsItsNoAnswer()
+    {
+        const QList<ApplyFixture> fixtures = startRig(Link::Cable, 2);
+        QCOMPARE(fixtures.size(), 2);
+        const QString file = writeTemplate(m_folder.path(), QStringLiteral("Tovrek_Spot_CableGone.json"),
+                                           {{"Patch", "Fixture ID", QStringLiteral("5")}});
+        auto run = makeRun(fixtures, file);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_rig->mutex());
+            m_rig->find(kUids[1])->addFault(SimFault{SimFault::Silent, P::FIXTURE_ID, 0, 0});
+        }
+        RunRecorder rec(*run);
+        run->startThread();
+        QTRY_COMPARE_WITH_TIMEOUT(rec.completions, 1, kWait);
+        QVERIFY(!rec.result);
+        const QString noAnswer = QStringLiteral("0x7ff440000022: no answer to Fixture ID");
+        run->cableConnectionChanged(false);
+        for (int i = 0; i < 2; ++i)
+            run->fixtureLeft(kUids[i], 0);
+        QCOMPARE(run->report().failureTextOf(kUids[1], 0), noAnswer);
+        QCOMPARE(run->report().failureTextOf(kUids[0], 0), QString());
+        run->cableConnectionChanged(true);
+        run->fixtureBack(kUids[1]);
+        QCOMPARE(run->report().failureTextOf(kUids[1], 0), noAnswer);
+    }
+
     // A fixture that leaves while its node is to confirm its new universe: the wait for
     // the node ends (the node's answer wait here outlasts the test's), and the report says
     // the fixture left with the universe sent and its taking unknown, not "no answer".

@@ -194,6 +194,9 @@ RDM_Configuration::RDM_Configuration(RDM_Communication *usbComm, RDM_Communicati
             &RDM_SelectTableModel::onRemoveAllFixture, Qt::UniqueConnection);
     connect(this, &RDM_Configuration::emitExistingFixtureRemoved, m_selectTable,
             qOverload<qlonglong, ushort>(&RDM_SelectTableModel::onExistingFixtureDisconnected), Qt::QueuedConnection);
+    // Heard before anything the erase tells after it: the erase tells on this thread.
+    connect(this, &RDM_Configuration::cableConnectionChanged, m_selectTable,
+            &RDM_SelectTableModel::cableConnectionChanged, Qt::DirectConnection);
     connect(
         m_selectTable, &RDM_SelectTableModel::setRDMParameter, this,
         [this](SetRDMParameter request) { relayFromPage(IdentifyClaims::Page::StandAlone, request); },
@@ -749,6 +752,12 @@ void RDM_Configuration::onUSBAbortOperations()
     emit abortOperations(true);
 }
 
+void RDM_Configuration::onCableConnectionChanged(bool connected)
+{
+    LOG_INFO(Q_FUNC_INFO, connected);
+    emit cableConnectionChanged(connected);
+}
+
 void RDM_Configuration::onETHAbortOperations()
 {
     LOG_FUNCTION();
@@ -883,6 +892,9 @@ bool RDM_Configuration::applySettingsTemplate(const QString &fixtureModelName, c
     // the auto-increment page keeps the run long after it left.
     connect(this, &RDM_Configuration::emitNewFixtureDetected, m_templateRun, &RDM_TemplateApply::fixtureBack,
             Qt::DirectConnection);
+    // The cable heard gone names the cause for the fixtures on it that it cut short.
+    connect(this, &RDM_Configuration::cableConnectionChanged, m_templateRun,
+            &RDM_TemplateApply::cableConnectionChanged, Qt::DirectConnection);
     m_templateRun->startThread();
     return true;
 }

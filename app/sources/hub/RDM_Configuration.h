@@ -179,6 +179,9 @@ signals:
     void emitFixtureIdentifyMode(bool flag);
     void abortOperations(bool isUSB);
     void emitDiscoveryStarted(bool started);
+    // The interface cable was heard disconnected (false) or connected again (true): the
+    // template run and the stand-alone jobs name it for the fixtures it cut short.
+    void cableConnectionChanged(bool connected);
     // For QML binding only: the table never changes.
     void selectTableModelChanged();
     // Scene editor: for QML binding only.
@@ -224,6 +227,8 @@ public slots:
     void onSupportedFixtureParametersOfModelReceived(QString modelName, QStringList supportedParaList);
     void onUSBAbortOperations();
     void onETHAbortOperations();
+    // The RDM page controller heard the cable's presence change (each change once).
+    void onCableConnectionChanged(bool connected);
     void restartRecollectTimer(bool isJustStop);
     void restartRecollectTimer();
     void startPolling(bool isUSB);

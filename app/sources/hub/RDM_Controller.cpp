@@ -263,6 +263,11 @@ void RDM_Controller::updateCurrentPopup(int popupName)
 void RDM_Controller::update_USBConnectionState(bool isConnected, bool isUSBCalled)
 {
     LOG_INFO(Q_FUNC_INFO, isConnected, isUSBCalled);
+    // The jobs working through the cable hear of it whichever page shows.
+    if (isUSBCalled && isConnected != m_cablePresenceTold && m_configuration) {
+        m_cablePresenceTold = isConnected;
+        m_configuration->onCableConnectionChanged(isConnected);
+    }
     m_usbConnected = !m_settings->isUSB();
     const bool eth = m_settings->isEth();
     if (!isRdmWanted()) {

@@ -112,6 +112,8 @@ private:
     bool m_usbDeviceConnected = false;
     bool m_ethDeviceConnected = false;
     bool m_usbConnected = false;
+    // The cable's presence as last passed to the hub: each change is passed once.
+    bool m_cablePresenceTold = false;
     bool m_usbRdmStarted = false;
     bool m_ethRdmStarted = false;
     bool m_identifyMode = false;

@@ -2341,9 +2341,10 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             commands->commandEnded();
     });
     const int total = int(targets.size());
-    QStringList notErased;
-    QStringList notIndividual;
-    QStringList notBlackedOut;
+    using Failed = QList<StandAlone_Commands::FailedFixture>;
+    Failed notErased;
+    Failed notIndividual;
+    Failed notBlackedOut;
     QStringList beyondShow;
     QStringList stopped;
     for (int t = 0; t < total && commands; ++t) {
@@ -2369,10 +2370,10 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
         // playing on its own: each mode is read back, and one not held is named.
         if (!commands->holdsMode(commands->setSynchronized(uid, 0, r.subDevice), RDM_Pid::STAND_ALONE_MODE, uid,
                                  r.subDevice, 0))
-            notIndividual.append(commands->failedFixtureText(r));
+            notIndividual.append(commands->failedFixture(r));
         if (!commands->holdsMode(commands->setOffline(uid, 2, r.subDevice), RDM_Pid::DMX_LOST_MODE, uid,
                                  r.subDevice, 2))
-            notBlackedOut.append(commands->failedFixtureText(r));
+            notBlackedOut.append(commands->failedFixture(r));
         // Up to the largest scene count, or up to what a show holds when that is less: no
         // show reaches a preset past it (no fetch, capture or scene count goes further),
         // and a fixture declaring 65535 would hold the page for hours.
@@ -2418,25 +2419,45 @@ void RDM_SelectTableModel::eraseWith(int row, const QList<RDM_ConfigParameters> 
             announceSceneDeleted(uid, r.subDevice);
         } else if (!erased) {
             // Left ticked: the fixture still holds (some of) its scenes.
-            notErased.append(commands->failedFixtureText(r));
+            notErased.append(commands->failedFixture(r));
         }
     }
-    QStringList sentences;
-    appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), notErased);
-    appendFailure(sentences,
-                  QStringLiteral("Fixture(s) %1 declare(s) more scenes than a show holds (%2): only scenes 1 to %2 "
-                                 "were erased, the others are left as the fixture holds them.")
-                      .arg(QStringLiteral("%1"), QString::number(StandAlone_ShowFile::kMaxScenes)),
-                  beyondShow);
-    appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), notIndividual);
-    appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), notBlackedOut);
-    appendFailure(sentences, QStringLiteral("The erase was stopped as Orbanis closed; not done: %1."), stopped);
-    if (!sentences.isEmpty()) {
-        const QString failure = sentences.join(QLatin1Char(' '));
-        LOG_WARN("Erase:", failure);
-        emit emitCreateEditFailedMessage(failure);
-    }
-    emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
+    // Told on this table's thread: a cable pulled during the erase is heard there, after
+    // the requests it cut short failed here, and before what is posted from here now.
+    const auto tell = [this, commands, notErased, notIndividual, notBlackedOut, beyondShow, stopped] {
+        const auto named = [commands](const Failed &failed) {
+            QStringList out;
+            for (const StandAlone_Commands::FailedFixture &f : failed)
+                out.append(commands ? commands->named(f) : f.text);
+            return out;
+        };
+        QStringList sentences;
+        appendFailure(sentences, QStringLiteral("Scene(s) could not be erased in fixture(s) %1."), named(notErased));
+        appendFailure(sentences,
+                      QStringLiteral("Fixture(s) %1 declare(s) more scenes than a show holds (%2): only scenes 1 to "
+                                     "%2 were erased, the others are left as the fixture holds them.")
+                          .arg(QStringLiteral("%1"), QString::number(StandAlone_ShowFile::kMaxScenes)),
+                      beyondShow);
+        appendFailure(sentences, QStringLiteral("Individual could not be set in fixture(s) %1."), named(notIndividual));
+        appendFailure(sentences, QStringLiteral("Blackout could not be set in fixture(s) %1."), named(notBlackedOut));
+        appendFailure(sentences, QStringLiteral("The erase was stopped as Orbanis closed; not done: %1."), stopped);
+        if (!sentences.isEmpty()) {
+            const QString failure = sentences.join(QLatin1Char(' '));
+            LOG_WARN("Erase:", failure);
+            emit emitCreateEditFailedMessage(failure);
+        }
+        emit emitSceneDeleteMessage(QStringLiteral(" Completed "), 0);
+    };
+    if (thread() == QThread::currentThread())
+        tell();
+    else
+        QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+}
+
+void RDM_SelectTableModel::cableConnectionChanged(bool connected)
+{
+    if (m_commands)
+        m_commands->cableConnectionChanged(connected);
 }
 
 void RDM_SelectTableModel::resetPPLResend()

@@ -357,6 +357,10 @@ public:
     // none is ticked) as a job.
     Q_INVOKABLE void eraseFixture(int row);
     void eraseFixtureData(int row);
+    // The program heard the interface cable disconnected (false) or connected again
+    // (true), each change once: an erase names the cable's disconnection for the
+    // fixtures on it that it cut short. Any thread.
+    void cableConnectionChanged(bool connected);
     // The show-loading popup's Cancel: the playback-limit re-send count starts again.
     Q_INVOKABLE void resetPPLResend();
     // s49-jobs: taking fixtures into the editor, and the create and fetch jobs.

@@ -187,6 +187,7 @@ void StandAlone_Commands::commandEnded()
         return;
     it->unanswered.clear();
     it->givenUp.clear();
+    it->cableCut.clear();
     forgetIfIdle(it);
 }
 
@@ -225,6 +226,48 @@ void StandAlone_Commands::noteInCommand(const FixtureKey &fixture, bool answered
     it->givenUp.insert(fixture);
     LOG_WARN("Fixture given up for the rest of this command: no answer to", kUnansweredToGiveUp,
              "requests in a row", SAC::hex(fixture.first), fixture.second);
+}
+
+void StandAlone_Commands::noteCableCut(const FixtureKey &fixture)
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_threads.find(QThread::currentThread());
+    if (it == m_threads.end() || it->depth <= 0)
+        return;
+    const int loss = m_cableOut ? m_cableLosses - 1 : m_cableLosses;
+    const auto cut = it->cableCut.constFind(fixture);
+    if (cut == it->cableCut.cend() || *cut > loss)
+        it->cableCut.insert(fixture, loss);
+}
+
+void StandAlone_Commands::cableConnectionChanged(bool connected)
+{
+    QMutexLocker lock(&m_lock);
+    if (connected) {
+        m_cableOut = false;
+    } else if (!m_cableOut) {
+        m_cableOut = true;
+        ++m_cableLosses;
+    }
+}
+
+StandAlone_Commands::FailedFixture StandAlone_Commands::failedFixture(const RDM_ConfigParameters &fixture) const
+{
+    FailedFixture failed;
+    failed.text = failedFixtureText(fixture);
+    failed.cableText =
+        fixtureText(fixture) + QStringLiteral(" (%1)").arg(RDM_NackReason::cableDisconnectedReason());
+    QMutexLocker lock(&m_lock);
+    const auto it = m_threads.constFind(QThread::currentThread());
+    if (it != m_threads.cend())
+        failed.cableLoss = it->cableCut.value({qlonglong(fixture.devUID.value), ushort(fixture.subDevice)}, -1);
+    return failed;
+}
+
+QString StandAlone_Commands::named(const FailedFixture &fixture) const
+{
+    QMutexLocker lock(&m_lock);
+    return fixture.cableLoss >= 0 && m_cableLosses > fixture.cableLoss ? fixture.cableText : fixture.text;
 }
 
 QString StandAlone_Commands::sendRefusedText()
@@ -272,10 +315,14 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
     bool unanswered = true;
     bool answered = false;
     bool nothingBack = true;
+    // The latest try failed as the cable did not carry it.
+    bool notCarried = false;
     int tries = 0;
     const auto noted = qScopeGuard([&] {
         noteOutcome(fixture, anyTryRefused && !anyTryLeft, linkStopped, !accepted && anyTryLeft);
         noteInCommand(fixture, answered, anyTryLeft && nothingBack);
+        if (!accepted && notCarried)
+            noteCableCut(fixture);
     });
     const quint16 heldPid = RDM_Pid::held(command.pid);
     // A fixture busy with this request (or with everything) is asked once, not waited for.
@@ -298,6 +345,9 @@ bool StandAlone_Commands::request(const Command &command, qlonglong devUID, usho
                       reinterpret_cast<const uint8_t *>(data.constData()), subDev);
         const int result = transport->send_And_Receive_RDM_Message(reply);
         ++tries;
+        // On the cable a failure is a transfer that did not go through (the cable gone,
+        // its link stopped or closed); a fixture's silence times out.
+        notCarried = transport == m_usb && result == RDM_Packet::ResultFailed;
         // Over Art-Net a try that left and got no reply fails (the node's own time-out
         // marker aside); on the cable it times out. Anything else is no silence of the
         // fixture.

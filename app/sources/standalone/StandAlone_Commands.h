@@ -116,6 +116,23 @@ public:
     // fixture's link failed to send)" (the network refused it, or the link stopped
     // itself after a write failed for good).
     QString failedFixtureText(const RDM_ConfigParameters &fixture) const;
+    // The same taken on the thread of the command, given later: a fixture on the cable
+    // whose failed request the cable did not carry (no transfer, its link stopped or
+    // closed) is named with " (the Orbanis Cable was disconnected)" instead of another
+    // reason once the program has heard the cable disconnected, which it hears some time
+    // after the requests it cut short failed.
+    struct FailedFixture
+    {
+        QString text;        // failedFixtureText
+        QString cableText;   // fixtureText with the cable's disconnection
+        int cableLoss = -1;  // the disconnection that explains it (see cableCutMark); -1: none
+    };
+    FailedFixture failedFixture(const RDM_ConfigParameters &fixture) const;
+    // Its text as the program knows it now (any thread).
+    QString named(const FailedFixture &fixture) const;
+    // The program heard the interface cable disconnected (false) or connected again
+    // (true); each change once. Any thread.
+    void cableConnectionChanged(bool connected);
 
     // A command on the calling thread: from commandStarted to commandEnded its requests
     // count towards giving a silent fixture up (see the class comment). Commands on one
@@ -224,6 +241,10 @@ private:
     // A request of the calling thread's command ended: the fixture answered something,
     // or every try that left ran out without a reply (neither: it tells nothing).
     void noteInCommand(const FixtureKey &fixture, bool answered, bool unanswered);
+    // A request of the calling thread's command to a fixture on the cable failed as the
+    // cable did not carry it: the cable's disconnection heard now, or the next one,
+    // explains it.
+    void noteCableCut(const FixtureKey &fixture);
 
     RDM_Communication *const m_usb;
     RDM_Communication *const m_artNet;
@@ -246,9 +267,13 @@ private:
         int depth = 0;
         QHash<FixtureKey, int> unanswered;
         QSet<FixtureKey> givenUp;
+        QHash<FixtureKey, int> cableCut;  // noteCableCut's disconnection, per fixture
     };
     QHash<const QThread *, ThreadRecord> m_threads;
     // Drops a thread's record once it holds nothing. Called with m_lock held.
     void forgetIfIdle(QHash<const QThread *, ThreadRecord>::iterator it);
     int m_pplResend = 0;
+    // The cable's disconnections heard, and whether it is heard out now (m_lock).
+    int m_cableLosses = 0;
+    bool m_cableOut = false;
 };

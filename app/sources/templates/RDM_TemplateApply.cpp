@@ -209,8 +209,12 @@ RDM_TemplateApply::RDM_TemplateApply(RDM_Communication *cable, RDM_Communication
       m_currentFootprint(currentFootprint), m_cable(cable), m_artNet(artNet)
 {
     s_abort = false;
-    for (const ApplyFixture &f : std::as_const(m_fixtures))
+    for (const ApplyFixture &f : std::as_const(m_fixtures)) {
         m_report.addFixture(f.uid, f.subDevice);
+        m_subDevicesOf[f.uid].append(f.subDevice);
+        if (isCableConnection(f.connectionType))
+            m_onCable.insert(f.uid);
+    }
     m_thread = new QThread;
     connect(m_thread, &QThread::started, this, &RDM_TemplateApply::applyTemplate);
     moveToThread(m_thread);
@@ -284,6 +288,8 @@ void RDM_TemplateApply::unansweredBy(qint64 uid, int subDevice, const QString &p
 {
     const bool waitCancelled = std::exchange(m_waitCancelled, false);
     const QString notSent = std::exchange(m_notSent, QString());
+    if (std::exchange(m_notCarried, false))
+        cutOnCable(uid, subDevice);
     if (leftRig(uid, subDevice)) {
         // The program heard the fixture leave while the request was out: it went out,
         // and whether the fixture took it is not known.
@@ -325,16 +331,26 @@ void RDM_TemplateApply::forgetOutcome(int fixture)
 {
     if (fixture < 0 || fixture >= m_fixtures.size())
         return;
-    m_report.forget(m_fixtures[fixture].uid, m_fixtures[fixture].subDevice);
-    // A leave it came back from belongs to the outcome forgotten.
+    const std::pair<qint64, int> key{m_fixtures[fixture].uid, m_fixtures[fixture].subDevice};
+    m_report.forget(key.first, key.second);
+    // A leave it came back from, and the cable that cut it short, belong to the outcome
+    // forgotten; the fixture's other sub-devices keep theirs.
     const QMutexLocker lock(&m_leftMutex);
-    m_returned.remove(m_fixtures[fixture].uid);
+    m_returned.remove(key);
+    m_cableCut.remove(key);
 }
 
 void RDM_TemplateApply::fixtureLeft(qlonglong uid, ushort subDevice)
 {
     const QMutexLocker lock(&m_leftMutex);
-    m_left[uid].insert(subDevice);
+    QSet<int> &left = m_left[uid];
+    if (left.contains(subDevice))
+        return;
+    left.insert(subDevice);
+    // Heard while the cable is out: the program forgets every fixture on it, which
+    // tells nothing of what the fixture did before the cable went.
+    if (m_cableOut && m_onCable.contains(uid))
+        m_leftWithCable[uid].insert(subDevice);
 }
 
 void RDM_TemplateApply::fixtureBack(qlonglong uid)
@@ -343,21 +359,58 @@ void RDM_TemplateApply::fixtureBack(qlonglong uid)
     const auto it = m_left.constFind(uid);
     if (it == m_left.cend())
         return;
-    m_returned[uid].unite(it.value());
+    // Sub-device 0 left with all its sub-devices.
+    QSet<int> left = it.value();
+    left.subtract(m_leftWithCable.take(uid));
+    for (int subDevice : m_subDevicesOf.value(uid))
+        if (left.contains(0) || left.contains(subDevice))
+            m_returned.insert({uid, subDevice});
     m_left.erase(it);
+}
+
+void RDM_TemplateApply::cableConnectionChanged(bool connected)
+{
+    const QMutexLocker lock(&m_leftMutex);
+    if (connected) {
+        m_cableOut = false;
+        return;
+    }
+    if (m_cableOut)
+        return;
+    m_cableOut = true;
+    ++m_cableLosses;
+    LOG_WARN("Settings template: the Orbanis Cable was disconnected during the run");
+}
+
+void RDM_TemplateApply::cutOnCable(qint64 uid, int subDevice)
+{
+    const QMutexLocker lock(&m_leftMutex);
+    const int loss = m_cableOut ? m_cableLosses - 1 : m_cableLosses;
+    const auto it = m_cableCut.constFind({uid, subDevice});
+    if (it == m_cableCut.cend() || *it > loss)
+        m_cableCut.insert({uid, subDevice}, loss);
 }
 
 TemplateApplyReport RDM_TemplateApply::report() const
 {
     // A leave is heard some time after the fixture went (the next search, a poll): an
     // exchange that gave up first was most likely with a fixture already gone. Until the
-    // report is read it is still open to what the program has heard since.
+    // report is read it is still open to what the program has heard since. A leave
+    // heard while the cable is out is the program forgetting the cable's fixtures, which
+    // says nothing of an exchange that gave up before: the cable, if it cut that short,
+    // is named for it instead.
     TemplateApplyReport report = m_report;
     const QMutexLocker lock(&m_leftMutex);
-    for (const QHash<qint64, QSet<int>> *heard : {&m_left, &m_returned})
-        for (auto it = heard->cbegin(); it != heard->cend(); ++it)
-            for (int subDevice : it.value())
+    for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
+        for (int subDevice : it.value())
+            if (!m_leftWithCable.value(it.key()).contains(subDevice))
                 report.heardLeaving(it.key(), subDevice);
+    for (const auto &[uid, subDevice] : m_returned)
+        report.heardLeavingOf(uid, subDevice);
+    // So is the cable's disconnection: a transfer fails at once, the loss is heard after.
+    for (auto it = m_cableCut.cbegin(); it != m_cableCut.cend(); ++it)
+        if (m_cableLosses > it.value())
+            report.cutByCable(it.key().first, it.key().second);
     return report;
 }
 
@@ -379,6 +432,14 @@ bool RDM_TemplateApply::keptOut(int index, const QString &entry)
     const ApplyFixture &f = m_fixtures[index];
     if (f.connected && leftRig(f.uid, f.subDevice)) {
         m_report.notConnected(f.uid, f.subDevice, entry);
+        // The program forgets every fixture on a cable it hears gone.
+        bool cableOut = false;
+        {
+            const QMutexLocker lock(&m_leftMutex);
+            cableOut = m_cableOut;
+        }
+        if (cableOut && isCableConnection(f.connectionType))
+            cutOnCable(f.uid, f.subDevice);
         return true;
     }
     if (!f.connected) {
@@ -1142,12 +1203,14 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
 {
     m_waitCancelled = false;
     m_notSent.clear();
+    m_notCarried = false;
     // Whether any try left (was not refused on the spot by the network): only then may
     // the fixture have the request.
     bool anyTryLeft = false;
     for (int attempt = 1; attempt <= tries; ++attempt) {
         // A stopped link sends nothing: the request is not tried at all.
         if (link->isAborted()) {
+            m_notCarried = link == m_cable;
             m_notSent = link->getDeviceInitStatus() ? RDM_TemplateApplyDetail::stoppedText(*link)
                                                     : RDM_TemplateApplyDetail::notSentText(RDM_ChangeConversion::kNotSent);
             return false;
@@ -1155,6 +1218,9 @@ bool RDM_TemplateApply::exchange(RDM_Communication *link, RDM_Packet &frame, qin
         frame.prepare(uid, commandClass, heldPid, quint8(data.size()), reinterpret_cast<const quint8 *>(data.constData()),
                       quint16(subDevice));
         const int result = link->send_And_Receive_RDM_Message(frame);
+        // On the cable, a failure is a transfer that did not go through (the cable gone,
+        // its link stopped or closed); a fixture's silence times out.
+        m_notCarried = link == m_cable && result == RDM_Packet::ResultFailed;
         // Refused on the spot by the network (no route to the fixture's node): that try
         // never left. Tried again as any failure; said as not sent when no try left.
         const bool refused = link->refusedOnTheSpot(result);

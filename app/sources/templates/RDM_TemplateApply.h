@@ -117,6 +117,12 @@ public slots:
     // (or the auto-increment page's next write) sends it what is still to go. What went
     // unanswered while it was away still reads as left during it. Any thread.
     void fixtureBack(qlonglong uid);
+    // The program heard the interface cable disconnected (false) or connected again
+    // (true). A fixture on the cable that the run could not reach because of it (a
+    // request the cable did not carry, an entry kept from it as it left with the cable)
+    // is said to have been cut short by the disconnection: the cable is heard gone some
+    // time after it went, so what failed before that counts too. Any thread.
+    void cableConnectionChanged(bool connected);
     void applyTemplate();
     // Builds the auto-increment rows from the apply list (GUI thread).
     void generateAutoTable();
@@ -223,6 +229,9 @@ private:
     bool readBlockFootprint();
     // Whether the program heard that the fixture left the rig during the run.
     bool leftRig(qint64 uid, int subDevice) const;
+    // The fixture (on the cable) could not be reached through the cable: its outcome
+    // names the cable's disconnection once the program has heard of it.
+    void cutOnCable(qint64 uid, int subDevice);
     // The name the report gives the parameter being sent.
     QString parameterName(const SetRDMParameter &parameter) const;
 
@@ -251,8 +260,25 @@ private:
     // 0 stands for the whole fixture. Written by any thread.
     mutable QMutex m_leftMutex;
     QHash<qint64, QSet<int>> m_left;
-    // Those of them found again since (with m_leftMutex).
-    QHash<qint64, QSet<int>> m_returned;
+    // Of those, the ones heard while the cable was out, by UID: no sign that the fixture
+    // left before an exchange with it gave up (with m_leftMutex).
+    QHash<qint64, QSet<int>> m_leftWithCable;
+    // The UIDs of the run's fixtures on the cable (read only).
+    QSet<qint64> m_onCable;
+    // Those of them found again since, per fixture and sub-device of the run (with
+    // m_leftMutex): a fixture written again forgets its own return only.
+    QSet<std::pair<qint64, int>> m_returned;
+    // The sub-devices of the run's fixtures, by UID, as the run was made (read only).
+    QHash<qint64, QList<int>> m_subDevicesOf;
+    // The cable's disconnections heard during the run, whether it is heard out now, and
+    // per fixture cut short on it the disconnection that explains that: the one it was
+    // out for, or the next one heard (with m_leftMutex).
+    int m_cableLosses = 0;
+    bool m_cableOut = false;
+    QHash<std::pair<qint64, int>, int> m_cableCut;
+    // The last exchange failed as the cable link did not carry it: no transfer, or the
+    // link stopped or closed (the thread that applies only).
+    bool m_notCarried = false;
     QString m_templateManufacturer;  // as the template file names them
     QString m_templateModel;
     QString m_folder;

@@ -134,15 +134,27 @@ void TemplateApplyReport::sentUnanswered(qint64 uid, int subDevice, const QStrin
 
 void TemplateApplyReport::heardLeaving(qint64 uid, int subDevice)
 {
-    for (Fixture &f : m_fixtures) {
-        if (f.uid != uid || (subDevice != 0 && f.subDevice != subDevice))
-            continue;
-        for (const QString &parameter : std::as_const(f.sentUnanswered)) {
-            f.unanswered.removeOne(parameter);
-            TemplateApplyReportDetail::addOnce(f.leftDuring, parameter);
-        }
-        f.sentUnanswered.clear();
+    for (const Fixture &f : std::as_const(m_fixtures))
+        if (f.uid == uid && (subDevice == 0 || f.subDevice == subDevice))
+            heardLeavingOf(f.uid, f.subDevice);
+}
+
+void TemplateApplyReport::heardLeavingOf(qint64 uid, int subDevice)
+{
+    const auto place = m_places.constFind({uid, subDevice});
+    if (place == m_places.cend())
+        return;
+    Fixture &f = m_fixtures[*place];
+    for (const QString &parameter : std::as_const(f.sentUnanswered)) {
+        f.unanswered.removeOne(parameter);
+        TemplateApplyReportDetail::addOnce(f.leftDuring, parameter);
     }
+    f.sentUnanswered.clear();
+}
+
+void TemplateApplyReport::cutByCable(qint64 uid, int subDevice)
+{
+    fixture(uid, subDevice).cutByCable = true;
 }
 
 void TemplateApplyReport::notConnected(qint64 uid, int subDevice, const QString &parameter)
@@ -212,6 +224,7 @@ void TemplateApplyReport::forget(qint64 uid, int subDevice)
     f.leftBefore.clear();
     f.leftDuring.clear();
     f.refusedWhole.clear();
+    f.cutByCable = false;
     f.notReadBack.clear();
     f.notReadBackWhy.clear();
 }
@@ -304,6 +317,9 @@ QString TemplateApplyReport::textOf(const Fixture &f)
         what.append(QStringLiteral("not sent ") + f.notSent.join(QStringLiteral(", ")));
     if (what.isEmpty())
         return {};
+    // The cause the program knows of comes first, once, whatever the fixture did not take.
+    if (f.cutByCable)
+        what.prepend(cableDisconnectedText());
     return fixtureText(f.uid, f.subDevice) + QStringLiteral(": ") + what.join(QStringLiteral(", "));
 }
 
@@ -325,7 +341,8 @@ QString TemplateApplyReport::failureText(int shownFixtures) const
         const QString text = textOf(f);
         if (text.isEmpty())
             continue;
-        if (!f.gone && f.leftBefore.isEmpty() && f.leftDuring.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
+        // One the cable's disconnection cut short was not stopped by a cancel.
+        if (!f.cutByCable && !f.gone && f.leftBefore.isEmpty() && f.leftDuring.isEmpty() && f.refusedWhole.isEmpty() && f.refused.isEmpty() && f.unanswered.isEmpty()
             && f.notAsAsked.isEmpty() && f.notApplied.isEmpty())
             stopped.append(text);
         else

@@ -8,6 +8,8 @@
 
 #include <limits>
 
+#include "rdm/transport/RDM_NackReason.h"
+
 // What a template run did to each of its fixtures (and sub-devices): a fixture has
 // applied the template until one of its parameters is refused (by the fixture, or by
 // the program before sending), goes unanswered, or is never sent (the run was
@@ -70,6 +72,16 @@ public:
     // goes, so those entries are said to have been sent with their taking unknown, as
     // left during them, rather than unanswered.
     void heardLeaving(qint64 uid, int subDevice);
+    // The same for that fixture or sub-device alone (sub-device 0: the root only).
+    void heardLeavingOf(qint64 uid, int subDevice);
+    // The program heard the interface cable disconnected, and the fixture (reached
+    // through it) was cut short by that: a request the cable did not carry, or an entry
+    // kept from it as it left with the cable. Its failure text names the cable once,
+    // before what it did not take; what it did not take reads as before.
+    void cutByCable(qint64 uid, int subDevice);
+    // How that reads: "0x7ff4000000a2: the Orbanis Cable was disconnected, no answer to
+    // DMX Start Address".
+    static QString cableDisconnectedText() { return RDM_NackReason::cableDisconnectedReason(); }
     // The fixture left the rig: before the run took it (no `parameter`: nothing was sent
     // to it), or during the run, before `parameter` was sent.
     void notConnected(qint64 uid, int subDevice, const QString &parameter = QString());
@@ -155,6 +167,7 @@ private:
         QStringList leftBefore;  // left during the run: the parameters it was not sent
         QStringList leftDuring;  // left while these were sent: whether it took them is unknown
         QString refusedWhole;  // why nothing of the template was written; empty: it was
+        bool cutByCable = false;  // cut short as the cable was disconnected (cutByCable)
         QStringList notReadBack;     // acknowledged, not read back
         QStringList notReadBackWhy;  // beside `notReadBack`
     };

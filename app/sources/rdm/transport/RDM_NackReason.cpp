@@ -68,3 +68,8 @@ QString RDM_NackReason::linkStoppedReason()
 {
     return QStringLiteral("not sent: the fixture's link was stopped");
 }
+
+QString RDM_NackReason::cableDisconnectedReason()
+{
+    return QStringLiteral("the Orbanis Cable was disconnected");
+}

@@ -29,4 +29,7 @@ public:
     // Why nothing went out on a link stopped from outside (the user stopped RDM, the
     // program's close), inside a sentence: "not sent: the fixture's link was stopped".
     static QString linkStoppedReason();
+    // What cut a job short for a fixture on the interface cable once the program heard
+    // the cable disconnected, inside a sentence: "the Orbanis Cable was disconnected".
+    static QString cableDisconnectedReason();
 };
