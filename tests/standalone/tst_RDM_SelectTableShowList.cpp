@@ -202,7 +202,7 @@ private slots:
 
     void clicks_data()
     {
-        QTest::addColumn<QString>("clicks"); // p plain, c Ctrl, s Shift, then the row
+        QTest::addColumn<QString>("clicks"); // p plain, c Ctrl, s Shift, then the row; d Escape
         QTest::addColumn<QList<bool>>("marked");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("selected");
@@ -215,6 +215,13 @@ private slots:
         QTest::newRow("shift on a marked row counts it once") << QString("p0 s0") << marks({1, 0, 0}) << 1 << QString("A") << true;
         QTest::newRow("shift range") << QString("p0 s1 s2") << marks({1, 1, 1}) << 3 << QString("") << true;
         QTest::newRow("outside") << QString("p0 c3") << marks({1, 0, 0}) << 1 << QString("A") << false;
+        // After Escape cleared the marks, the show clicked last is marked again by the
+        // next click (it did nothing before), and unmarked by the one after.
+        QTest::newRow("plain after Escape") << QString("p0 d p0") << marks({1, 0, 0}) << 1 << QString("A") << true;
+        QTest::newRow("plain twice after Escape") << QString("p0 d p0 p0") << marks({0, 0, 0}) << 0 << QString("")
+                                                  << false;
+        QTest::newRow("ctrl after Escape") << QString("p0 c1 d c1") << marks({0, 1, 0}) << 1 << QString("B c")
+                                           << true;
     }
 
     void clicks()
@@ -227,8 +234,12 @@ private slots:
         RDM_SelectTableModel table(nullptr, nullptr);
         threeShows(table);
         bool result = false;
-        for (const QString &click : clicks.split(' '))
-            result = table.selectShow(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        for (const QString &click : clicks.split(' ')) {
+            if (click == QLatin1String("d"))
+                table.deselectAllShow();
+            else
+                result = table.selectShow(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        }
         QCOMPARE(result, lastResult);
         QCOMPARE(table.selectedShow(), marked);
         QCOMPARE(table.selectionShowCount(), count);

@@ -191,7 +191,7 @@ private slots:
     // Click sequences on a list of four: flags, count, name and anchor.
     void clickSequences_data()
     {
-        QTest::addColumn<QString>("clicks");  // p plain, c Ctrl, s Shift, then the row
+        QTest::addColumn<QString>("clicks");  // p plain, c Ctrl, s Shift, then the row; d Escape
         QTest::addColumn<QList<bool>>("flags");
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "p1" << QList<bool>{false, true, false, false} << "Spot - B";
@@ -203,6 +203,14 @@ private slots:
         // Shift on a selected row keeps one selection, counted once.
         QTest::newRow("shift again") << "p3 s3" << QList<bool>{false, false, false, true} << "Spot - D";
         QTest::newRow("outside") << "p1 p9" << QList<bool>{false, true, false, false} << "Spot - B";
+        // Marks cleared (Escape, focus lost, a fixture ticked): the entry clicked last is
+        // marked again by the next click, then unmarked by the one after.
+        QTest::newRow("plain after the marks were cleared") << "p1 d p1" << QList<bool>{false, true, false, false}
+                                                            << "Spot - B";
+        QTest::newRow("plain twice after the marks were cleared") << "p1 d p1 p1"
+                                                                  << QList<bool>{false, false, false, false} << "";
+        QTest::newRow("ctrl after the marks were cleared") << "p0 c2 d c2" << QList<bool>{false, false, true, false}
+                                                           << "Spot - C";
     }
 
     void clickSequences()
@@ -214,8 +222,12 @@ private slots:
             add(file);
         RDM_FixtureTemplateModel table(nullptr);
         table.checkForTemplatesListAndUpdate();
-        for (const QString &click : clicks.split(' '))
-            table.selectTemplate(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        for (const QString &click : clicks.split(' ')) {
+            if (click == QLatin1String("d"))
+                table.deselectAllTemplate();
+            else
+                table.selectTemplate(click[0] == 'c', click[0] == 's', click.mid(1).toInt());
+        }
         QCOMPARE(table.selectedTemplate(), flags);
         QCOMPARE(table.selectionCount(), int(flags.count(true)));
         QCOMPARE(table.getSelectedTemplate(), name);

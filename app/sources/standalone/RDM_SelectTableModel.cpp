@@ -1834,10 +1834,8 @@ bool RDM_SelectTableModel::selectShow(bool isCntl, bool isShift, int row)
 {
     if (row < 0 || row >= m_shows.size())
         return false;
-    if (!isCntl && !isShift) {
-        m_shows.deselectAll();
-        emit selectionChanged();
-    }
+    // The list clears the other marks of a plain click itself: it needs to know whether
+    // the clicked show was marked to tell a second click from a first.
     const bool marked = m_shows.select(isCntl, isShift, row);
     const QString before = m_selectedShowFile;
     recountShowSelection();

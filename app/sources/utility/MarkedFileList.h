@@ -10,7 +10,7 @@
 #include "utility/FolderFileCopy.h"
 
 // The list of user files the configuration pages show with marks (settings templates,
-// stand-alone shows): a plain click marks one entry, or unmarks the entry clicked last;
+// stand-alone shows): a plain click marks one entry, or unmarks the marked entry clicked last;
 // Ctrl adds or toggles; Shift always marks. The mark count and the one marked entry
 // follow the marks, so a deleted or unmarked file never stays "selected". `Entry`
 // holds at least `QString fileName` and `bool selected`. GUI thread only.
@@ -60,10 +60,14 @@ public:
     {
         if (row < 0 || row >= m_entries.size())
             return false;
+        Entry &clicked = m_entries[row];
+        // A second click unmarks only an entry still marked: after the marks were
+        // cleared (Escape, the list losing the focus, a fixture ticked), a click on the
+        // entry clicked last marks it again instead of doing nothing.
+        const bool wasMarked = clicked.selected;
         if (!isCtrl && !isShift)
             deselectAll();
-        Entry &clicked = m_entries[row];
-        clicked.selected = isShift || (!clicked.selected && m_lastClicked != row);
+        clicked.selected = isShift || (isCtrl ? !wasMarked : !(wasMarked && m_lastClicked == row));
         m_lastClicked = clicked.selected ? row : -1;
         return clicked.selected;
     }
