@@ -7,6 +7,7 @@ import QVSettings 1.0
 import Logging 1.0
 import StandInLog 1.0
 import Quarvo.screenid 1.0
+import Quarvo.theme 1.0
 import "stubs"
 import "../../qml/Pages" as Pages
 import "../../qml/Views/Common" as Common
@@ -528,6 +529,41 @@ TestCase {
         box.activated(3)
         compare(StandInLog.of("ParameterTable.valueChanged"), [[0, 27, 3]])
         compare(page.editRowIndex, -1)
+    }
+
+    // A modified cell (cyan in both themes) keeps its text readable, 4.5:1 at least: the
+    // dark theme's white text read at 2.3:1 there. A selected cell keeps its own colours.
+    function luminance(c) {
+        function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(a, b) {
+        var la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    function test_modified_cell_text_readable_data() {
+        return [
+            { tag: "dark, modified", dark: true, modified: true, selection: false },
+            { tag: "light, modified", dark: false, modified: true, selection: false },
+            { tag: "dark, modified and selected", dark: true, modified: true, selection: true },
+            { tag: "dark, unmodified", dark: true, modified: false, selection: false }
+        ]
+    }
+    function test_modified_cell_text_readable(data) {
+        var wasDark = ThemeHandler.isDarkMode
+        ThemeHandler.isDarkMode = data.dark
+        proxy.append({ parameterValue: "Spot 1", deviceModeTypeList: "", dimmerTypeList: "", selection: data.selection,
+                       modified: data.modified, refusal: "" })
+        table.append({ parameterValue: "Spot 1" })
+        vm.discoveredFixtureCount = table.count
+        var text = null
+        tryVerify(function() { text = find(page.table, "rdmCellText"); return text !== null })
+        var cell = text.parent
+        var ratio = contrast(text.color, cell.color)
+        var drawnModified = Qt.colorEqual(cell.color, PR.const_YELLOW)
+        ThemeHandler.isDarkMode = wasDark
+        compare(drawnModified, data.modified && !data.selection)
+        verify(ratio >= 4.5, "text at " + ratio.toFixed(2) + ":1 on its cell")
     }
 
     function openEditor(column, shown, editorName) {

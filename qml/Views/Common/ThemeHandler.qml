@@ -125,6 +125,9 @@ QtObject {
     readonly property color spreadsheetSelected_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
     readonly property color spreadsheetUnselected_color: isDarkMode ? tableRowCell_dark : PR.const_LIGHT_WHITE2
     readonly property color tableCellModified_color: PR.const_YELLOW
+    // The texts of a modified cell, on its cyan in both themes: black reads at 9.1:1
+    // there, the dark theme's white at 2.3:1.
+    readonly property color tableCellModifiedText_color: PR.const_BLACK
     readonly property color tableCellRefused_color: PR.const_RED
     readonly property color gdtfWheels_color: isDarkMode ? PR.const_DARK_GREY2 : PR.const_LIGHT_WHITE2
     readonly property color text_color2: isDarkMode ? PR.const_BLACK : PR.const_WHITE

@@ -56,6 +56,7 @@ Rectangle {
         text: cell.shownText
         textFormat: Text.PlainText
         color: !cell.enabled ? ThemeHandler.unselectedText_color
+               : cell.modified === true ? ThemeHandler.tableCellModifiedText_color
                : cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
         font.pixelSize: Number(PR.const_FONT_SIZE_12)

@@ -215,7 +215,8 @@ Rectangle {
         anchors.rightMargin: cell.infoShown ? infoIcon.width + 6 : 4
         text: cell.shownText
         textFormat: Text.PlainText
-        color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
+        color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color
+               : cell.modified === true ? ThemeHandler.tableCellModifiedText_color : ThemeHandler.text_color
         font.family: Editors.FONT_FAMILY
         font.italic: cell.modified === true
         font.pixelSize: Editors.FONT_SIZE

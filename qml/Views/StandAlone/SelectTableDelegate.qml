@@ -78,7 +78,8 @@ Rectangle {
         text: cell.shownText
         // labels, makers, models and modes come from the fixtures
         textFormat: Text.PlainText
-        color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
+        color: cell.modified === true ? ThemeHandler.tableCellModifiedText_color
+               : cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
         font.pixelSize: Number(PR.const_FONT_SIZE_12)
         verticalAlignment: Text.AlignVCenter

@@ -51,7 +51,8 @@ Rectangle {
         anchors.rightMargin: cell.infoShown ? 24 : 4
         text: cell.shownText
         textFormat: Text.PlainText
-        color: cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
+        color: cell.modified === true ? ThemeHandler.tableCellModifiedText_color
+               : cell.selection === true ? ThemeHandler.spreadsheetSelectedText_color : ThemeHandler.text_color
         font.family: PR.const_FONT_FAMILY
         font.pixelSize: Number(PR.const_FONT_SIZE_12)
         verticalAlignment: Text.AlignVCenter
